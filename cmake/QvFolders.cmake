@@ -1,0 +1,26 @@
+# Each folder of src/ is an object library of its own; the two link libraries
+# (qv_core headless, qv_ui with widgets) are made from them. Sources are
+# globbed so that adding a file never needs an edit here.
+function(qv_folder_sources out dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+       "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.c")
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+# qv_test_folder(<name> <dir> <libs...>): one GoogleTest program per tests/ folder.
+function(qv_test_folder name dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(qv_test_${name} ${_srcs})
+  target_link_libraries(qv_test_${name} PRIVATE ${ARGN} qv_test_common GTest::gtest GTest::gmock)
+  set(_env "QT_QPA_PLATFORM=offscreen;QV_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
+  if(TARGET qv-gateway-sim)
+    list(APPEND _env "QV_GATEWAY_SIM=$<TARGET_FILE:qv-gateway-sim>")
+    add_dependencies(qv_test_${name} qv-gateway-sim)
+  endif()
+  gtest_discover_tests(qv_test_${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,82 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::test {
+
+namespace {
+std::string g_root;
+std::atomic<int> g_counter{0};
+}
+
+void prepareIsolatedRoot()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qvtest-XXXXXX";
+    char* made = mkdtemp(tmpl.data());
+    if (!made)
+        std::abort();
+    g_root = made;
+    const std::string dirs[] = {"home", "config", "data", "cache", "tmp", "runtime", "machine"};
+    for (const auto& d : dirs)
+        QDir().mkpath(QString::fromStdString(g_root + "/" + d));
+    ::chmod((g_root + "/runtime").c_str(), 0700);
+    setenv("HOME", (g_root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_root + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_root + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (g_root + "/runtime").c_str(), 1);
+    setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
+    setenv("QV_MACHINE_ROOT", (g_root + "/machine").c_str(), 1);
+}
+
+void removeIsolatedRoot()
+{
+    if (!g_root.empty() && !std::getenv("QV_KEEP_TEST_ROOT"))
+        QDir(QString::fromStdString(g_root)).removeRecursively();
+}
+
+QString isolatedRoot()
+{
+    return QString::fromStdString(g_root);
+}
+
+QString freshFolder(const QString& hint)
+{
+    const QString p = isolatedRoot() + QStringLiteral("/work/%1-%2").arg(hint).arg(++g_counter);
+    QDir().mkpath(p);
+    return p;
+}
+
+QString fixturePath(const QString& relative)
+{
+    const char* f = std::getenv("QV_FIXTURES");
+    return QString::fromLocal8Bit(f ? f : "tests/fixtures") + QLatin1Char('/') + relative;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+} // namespace qv::test
