@@ -1,0 +1,83 @@
+#include "platform/PrivateProfile.h"
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::platform;
+
+namespace {
+QString sample()
+{
+    const QString p = qv::test::freshFolder() + "/a.ini";
+    qv::test::writeFile(p, "; leading comment\r\n"
+                           "[Main]\r\n"
+                           "  Host = srv:4400 \r\n"
+                           "Quoted=\"  padded  \"\r\n"
+                           "Empty=\r\n"
+                           "\r\n"
+                           "[Other]\r\n"
+                           "Host=second\r\n");
+    return p;
+}
+} // namespace
+
+TEST(PrivateProfile, ReadsCaseInsensitivelyAndTrims)
+{
+    const QString p = sample();
+    EXPECT_EQ(*readProfileValue(p, "main", "HOST"), "srv:4400");
+    EXPECT_EQ(*readProfileValue(p, "OTHER", "host"), "second");
+    EXPECT_EQ(*readProfileValue(p, "Main", "Quoted"), "  padded  ");
+    EXPECT_EQ(*readProfileValue(p, "Main", "Empty"), "");
+    EXPECT_FALSE(readProfileValue(p, "Main", "Missing"));
+    EXPECT_FALSE(readProfileValue(p, "Nope", "Host"));
+    EXPECT_FALSE(readProfileValue(p + ".none", "Main", "Host"));
+    EXPECT_EQ(profileSectionNames(p), (QStringList{"Main", "Other"}));
+    EXPECT_EQ(profileKeyNames(p, "main"), (QStringList{"Host", "Quoted", "Empty"}));
+}
+
+TEST(PrivateProfile, GetStringReportsMissingAsZeroAndCuts)
+{
+    const QString p = sample();
+    int n = -1;
+    EXPECT_EQ(getPrivateProfileString("Main", "Missing", "dflt", p, 100, &n), "dflt");
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(getPrivateProfileString("Main", "Host", "", p, 4, &n), "srv");
+    EXPECT_EQ(n, 3);
+}
+
+TEST(PrivateProfile, WritesKeepOtherLines)
+{
+    const QString p = sample();
+    ASSERT_TRUE(writePrivateProfileString("MAIN", QString("host"), QString("new:1"), p));
+    ASSERT_TRUE(writePrivateProfileString("Main", QString("Added"), QString("x"), p));
+    ASSERT_TRUE(writePrivateProfileString("Third", QString("K"), QString("v"), p));
+    const QString text = QString::fromUtf8(qv::test::readFile(p));
+    EXPECT_TRUE(text.startsWith("; leading comment\n[Main]\nhost=new:1\n"));
+    EXPECT_TRUE(text.contains("Empty=\nAdded=x\n\n[Other]"));
+    EXPECT_TRUE(text.endsWith("[Third]\nK=v\n"));
+
+    ASSERT_TRUE(writePrivateProfileString("Main", QString("Added"), std::nullopt, p));
+    EXPECT_FALSE(readProfileValue(p, "Main", "Added"));
+    ASSERT_TRUE(writePrivateProfileString("Other", std::nullopt, std::nullopt, p));
+    EXPECT_EQ(profileSectionNames(p), (QStringList{"Main", "Third"}));
+}
+
+TEST(PrivateProfile, RelativeNamesLiveInTheProfileFolder)
+{
+    ASSERT_TRUE(writePrivateProfileString("S", QString("K"), QString("V"), "rel.ini"));
+    EXPECT_TRUE(resolveProfilePath("rel.ini").startsWith(qv::test::isolatedRoot()));
+    EXPECT_EQ(qv::test::readFile(resolveProfilePath("rel.ini")), "[S]\nK=V\n");
+}
+
+TEST(PrivateProfile, Utf16FilesStayUtf16)
+{
+    const QString p = qv::test::freshFolder() + "/w.ini";
+    const QString text = "[S]\r\nK=città\r\n";
+    QByteArray raw("\xFF\xFE", 2);
+    raw.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    qv::test::writeFile(p, raw);
+    EXPECT_EQ(*readProfileValue(p, "s", "k"), QString("città"));
+    ASSERT_TRUE(writePrivateProfileString("S", QString("J"), QString("è"), p));
+    EXPECT_TRUE(qv::test::readFile(p).startsWith("\xFF\xFE"));
+    EXPECT_EQ(*readProfileValue(p, "S", "J"), QString("è"));
+}
