@@ -152,10 +152,12 @@ void xfJoinDateParts(int type, QString& output, const QString& year, const QStri
     if (y2.size() < 2)
         y2.prepend(QLatin1Char('0'));
     switch (type) {
-    case 11: output = year + m + d; break;
+    // "*JIS" is a four-digit-year layout: written as it is read, so that a
+    // confirmed date keeps its century.
+    case 11:
+    case 14: output = year + m + d; break;
     case 12: output = m + d + year; break;
     case 13: output = d + m + year; break;
-    case 14:
     case 16: output = y2 + m + d; break;
     case 17: output = d + m + y2; break;
     case 18: output = m + d + y2; break;

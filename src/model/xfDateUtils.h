@@ -33,7 +33,9 @@ bool xfIsValidTime(int hours, int minutes, int seconds);
 // keeps what the caller passed in that case.
 void xfSplitDate(const QString& value, QString& day, QString& month, QString& year, int type,
                  bool fourDigitYears);
-// A date value from its parts (types 11-18; any other type leaves `output`).
+// A date value from its parts (types 11-14 and 16-18; any other type leaves
+// `output`). Types 16-18 keep the last two digits of the year; "*JIS" (14)
+// keeps four, like "*ISO".
 void xfJoinDateParts(int type, QString& output, const QString& year, const QString& month,
                      const QString& day);
 

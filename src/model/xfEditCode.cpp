@@ -122,6 +122,10 @@ int xfFormatEditedNumber(QString& output, double value, int length, int decimals
     if (thou != kBlank)
         suppress = true;
 
+    if (length == 0) {
+        output.clear();
+        return 0;
+    }
     const QString digits = scaledDigits(value, length, decimals);
     // A value is zero when nothing of it survives the field's decimals, so
     // that -0.001 in a two-decimal field never shows a sign.
