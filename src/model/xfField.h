@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/xfFormat.h"
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+// Fixed definition of a field as the display-file definition describes it.
+// Carries no value; the field model combines it with its model base, and
+// the definition reader fills it.
+class xfField
+{
+public:
+    static constexpr quint32 kDefaultStyle = 0x50000000u; // a visible child window
+
+    xfField() = default;
+    virtual ~xfField() = default;
+
+    // Name, external name and alternate name become `name`; the host-safe
+    // name its form with national characters replaced.
+    virtual void SetName(const QString& name);
+    virtual int GetWidth() const { return m_Width; }
+    virtual int GetHeight() const { return m_Height; }
+    virtual int GetXPos() const { return m_XPos; }
+    virtual int GetYPos() const { return m_YPos; }
+    virtual void SetWidth(int width) { m_Width = width; }
+    virtual void SetHeight(int height) { m_Height = height; }
+    virtual void SetXPos(int x) { m_XPos = x; }
+    virtual void SetYPos(int y) { m_YPos = y; }
+    // True when `name` equals (exactly) the name, the alternate name, the
+    // external name or the host-safe name.
+    virtual bool IsName(const QString& name) const;
+    virtual void SetDisplayYPos(int y) { m_DisplayYPos = y; }
+    virtual void SetDisplayXPos(int x) { m_DisplayXPos = x; }
+    // The display position, or the ordinary position while it is unset (-1).
+    virtual int GetDisplayYPos() const { return m_DisplayYPos == -1 ? GetYPos() : m_DisplayYPos; }
+    virtual int GetDisplayXPos() const { return m_DisplayXPos == -1 ? GetXPos() : m_DisplayXPos; }
+    // The display position as stored (-1 while unset).
+    virtual int GetStoredDisplayYPos() const { return m_DisplayYPos; }
+    virtual int GetStoredDisplayXPos() const { return m_DisplayXPos; }
+
+    bool IsHidden() const { return m_Hidden != 0; }
+
+    // A host-safe name given by the definition ("XFFLXT"), with the same
+    // replacements.
+    void SetHostSafeName(const QString& name) { m_HostSafeName = xfHostSafeName(name); }
+    // The keyboard shift from its definition text: its first character when
+    // it is one of A, D, I, M, N, S, W, X, Y; otherwise it stays as it is.
+    void SetKeyboardShift(const QString& text);
+
+    QString m_Name;
+    QString m_ExternalName;
+    QString m_HostSafeName;
+    QString m_AlternateName;
+    QString m_Description;
+    QChar m_DataType = QLatin1Char('A');
+    qint32 m_Length = 0;
+    qint32 m_Decimals = 0;
+    qint32 m_ControlType = 2;
+    quint32 m_Style = kDefaultStyle;
+    quint32 m_ExStyle = 0;
+    qint32 m_Width = 0;
+    qint32 m_Height = 0;
+    qint32 m_XPos = 0;
+    qint32 m_YPos = 0;
+    qint32 m_Spare = 0;
+    qint32 m_Hidden = 0;
+    qint32 m_Spare2[4] = {0, 0, 0, 0};
+    qint32 m_DisplayYPos = -1;
+    qint32 m_DisplayXPos = -1;
+    QChar m_KeyboardShift = QLatin1Char('B');
+};
