@@ -71,6 +71,15 @@ TEST(Ind99, OutOfRangeIndicatorsAreIgnored)
     EXPECT_FALSE(m.IsOn(0));
 }
 
+TEST(Ind99, OrAndAndWithOnlyIndicator02On)
+{
+    xfInd99Model m;
+    m.SetIndicator(2, true);
+    EXPECT_TRUE(m.EvaluateCondition("01O02"));
+    EXPECT_FALSE(m.EvaluateCondition("01A02"));
+    EXPECT_TRUE(m.EvaluateCondition(""));
+}
+
 TEST(Ind99, ConditionLanguage)
 {
     xfInd99Model m;
