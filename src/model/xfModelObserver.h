@@ -6,12 +6,22 @@ class xfObservedModel;
 class xfModelMessage;
 
 // An observer of a model (a view, a frame, a bar): told of every change the
-// model announces. An observer detaches itself before it is destroyed.
+// model announces. Model and observer know of each other, so whichever goes
+// first takes itself out of the other's list: no notification ever reaches
+// a destroyed observer.
 class xfModelObserver
 {
 public:
-    virtual ~xfModelObserver() = default;
+    xfModelObserver() = default;
+    xfModelObserver(const xfModelObserver&) = delete;
+    xfModelObserver& operator=(const xfModelObserver&) = delete;
+    virtual ~xfModelObserver();
+
     virtual void OnUpdate(xfObservedModel* model, xfModelMessage* message) = 0;
+
+private:
+    friend class xfObservedModel;
+    QList<xfObservedModel*> m_models;
 };
 
 // The observer list of a model. Observers are not owned.
@@ -21,12 +31,12 @@ public:
     xfObservedModel() = default;
     xfObservedModel(const xfObservedModel&) = delete;
     xfObservedModel& operator=(const xfObservedModel&) = delete;
-    virtual ~xfObservedModel() = default;
+    virtual ~xfObservedModel();
 
     // Attaching an observer twice keeps one entry.
     void AddObserver(xfModelObserver* observer);
     void RemoveObserver(xfModelObserver* observer);
-    void RemoveAllObservers() { m_observers.clear(); }
+    void RemoveAllObservers();
     qsizetype GetObserverCount() const { return m_observers.size(); }
 
     // Tells every observer except `sender` of `message`. Observers may attach
@@ -34,5 +44,6 @@ public:
     void UpdateAllObservers(xfModelObserver* sender, xfModelMessage* message);
 
 private:
+    friend class xfModelObserver;
     QList<xfModelObserver*> m_observers;
 };

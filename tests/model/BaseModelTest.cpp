@@ -240,6 +240,26 @@ TEST(BaseModel, ObserversAreToldExceptTheSender)
     EXPECT_EQ(m.GetObserverCount(), 0);
 }
 
+TEST(BaseModel, ObserverAndModelForgetEachOtherWhenDestroyed)
+{
+    xfBaseModel m;
+    {
+        Recorder gone;
+        m.AddObserver(&gone);
+        EXPECT_EQ(m.GetObserverCount(), 1);
+    }
+    EXPECT_EQ(m.GetObserverCount(), 0);
+    xfShowMessage show(1);
+    m.UpdateAllObservers(nullptr, &show); // reaches no destroyed observer
+
+    Recorder stays;
+    {
+        xfBaseModel shortLived;
+        shortLived.AddObserver(&stays);
+    }
+    // The observer outlives the model; its destructor must not touch it.
+}
+
 namespace {
 
 class Services : public xfModelServices
