@@ -12,7 +12,7 @@ std::unique_ptr<xfSflSetting> xfSflSetting::FromAttribute(const xfAttribute& att
         setting->m_value = value.mid(sep + 2);
     }
     if (attribute.m_identifier == 7001 || attribute.m_identifier == 7101) {
-        setting->m_specificity = (attribute.m_company.isEmpty() ? 0 : 1) + (attribute.m_language.isEmpty() ? 0 : 10)
+        setting->m_ownerWeight = (attribute.m_company.isEmpty() ? 0 : 1) + (attribute.m_language.isEmpty() ? 0 : 10)
             + (attribute.m_group.isEmpty() ? 0 : 100) + (attribute.m_user.isEmpty() ? 0 : 1000);
         setting->m_extended = 1;
     }
@@ -24,7 +24,7 @@ void xfSflSetting::CopyFrom(const xfSflSetting& other)
     m_attribute.Copy(other.m_attribute);
     m_name = other.m_name;
     m_value = other.m_value;
-    m_specificity = other.m_specificity;
+    m_ownerWeight = other.m_ownerWeight;
     m_extended = other.m_extended;
     m_spare = other.m_spare;
 }

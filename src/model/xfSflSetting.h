@@ -20,7 +20,7 @@ public:
     QString m_name;
     QString m_value;
     // 1 company, 10 language, 100 group, 1000 user key present (7001, 7101).
-    int m_specificity = 0;
+    int m_ownerWeight = 0;
     int m_extended = 0;
     int m_spare = 0;
 };

@@ -117,7 +117,7 @@ TEST(BaseModel, SubfileSettingsAreOrderedByNameAndKeepArrivalOrder)
     EXPECT_EQ(s.GetAt(1)->m_name, "ALPHA");
     EXPECT_EQ(s.GetAt(1)->m_value, "x::y");
     EXPECT_EQ(s.GetAt(2)->m_value, "one");
-    EXPECT_EQ(s.GetAt(2)->m_specificity, 1001);
+    EXPECT_EQ(s.GetAt(2)->m_ownerWeight, 1001);
     EXPECT_EQ(s.GetAt(2)->m_extended, 1);
     EXPECT_EQ(s.GetAt(3)->m_value, "two");
     EXPECT_EQ(s.GetAt(3)->m_extended, 0);
@@ -127,7 +127,7 @@ TEST(BaseModel, SubfileSettingsAreOrderedByNameAndKeepArrivalOrder)
     xfSflSetting copy;
     copy.CopyFrom(*s.GetAt(2));
     EXPECT_EQ(copy.m_attribute.m_user, "U");
-    EXPECT_EQ(copy.m_specificity, 1001);
+    EXPECT_EQ(copy.m_ownerWeight, 1001);
 }
 
 TEST(BaseModel, FunctionKeyAttributes)
@@ -333,7 +333,7 @@ TEST(BaseModel, HelpCommandFileIsPrivateAndNamesTheChosenDocument)
     field.SetRootModel(&format);
     field.AddAttribute(attr(6002, "R(K9::low priority)"));
     field.AddAttribute(attr(6001, "R(K1::generic *)"));
-    field.AddAttribute(attr(6001, "R(K2::specific)"));
+    field.AddAttribute(attr(6001, "R(K2::exact)"));
 
     QString path;
     ASSERT_TRUE(field.WriteHelpCommandFile(path));
