@@ -31,8 +31,13 @@ QByteArray CSharedMemory::SegmentName(const QString& mappingName)
 void* CSharedMemory::Create(const QString& fileName, const QString& mappingName, std::size_t size)
 {
     m_status = Refused;
-    if (m_fileFd >= 0 || m_mappingFd >= 0 || size == 0 || fileName.isEmpty() || mappingName.isEmpty())
+    if (m_fileFd >= 0 || m_mappingFd >= 0)
         return nullptr;
+    m_status = BackingFile;
+    if (fileName.isEmpty() || mappingName.isEmpty() || size == 0) {
+        m_lastError = EINVAL;
+        return nullptr;
+    }
 
     QString folder = m_baseFolder;
     if (!folder.endsWith(QLatin1Char('/')))

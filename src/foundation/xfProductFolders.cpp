@@ -191,7 +191,12 @@ int xfSetMainInstallFolder(const QString& folder)
     xfStoreMainInstallFolder(folder, 1);
     createOneLevel(folder);
     CQuovaneRegistry reg;
-    return reg.SetRootValueInBothRoots(kMainInstallValue, folder);
+    // The write runs the requested detection, which reloads the values from
+    // the registry before the new folder is there: keep the new folder in
+    // memory afterwards (also when the write fails).
+    const int ok = reg.SetRootValueInBothRoots(kMainInstallValue, folder);
+    g_mainInstall = folder;
+    return ok;
 }
 
 int xfGetMainAppDataFolder(QString& out, int store)

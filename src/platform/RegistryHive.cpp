@@ -280,11 +280,18 @@ bool modify(const QString& path, F change)
         return false;
     if (!changed)
         return true;
+    const bool isNew = !QFileInfo::exists(path);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(serialise(d).toUtf8());
-    return out.commit();
+    if (!out.commit())
+        return false;
+    // The user's own hive is nobody else's business; the machine hive keeps
+    // the permissions its installer gave it (others must read it).
+    if (isNew && path == RegistryHive::hiveFilePath(Hive::User))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
 }
 
 } // namespace

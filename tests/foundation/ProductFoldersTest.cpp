@@ -136,3 +136,20 @@ TEST_F(ProductFolders, ReportEditorInADivazeFolderWorksInTheSystemDrivesDivaze)
     EXPECT_EQ(folder, base + QStringLiteral("/otherdrive/DIVAZE/JVQ/JVQ/Res"));
     EXPECT_EQ(valueOf(kQ, QStringLiteral("JVQ Resource Folder")), folder);
 }
+
+TEST_F(ProductFolders, ANewMainInstallFolderIsKeptAndRedetectsTheRoot)
+{
+    seed(kZ, QStringLiteral("Main Install Directory"), QStringLiteral("/old"));
+    seed(kZ, QStringLiteral("Program Files Directory"), QStringLiteral("/pf"));
+    seed(kZ, QStringLiteral("Main Application Data Directory"), QStringLiteral("/ad"));
+    xfLoadProductFolderValues();
+    ASSERT_EQ(xfGetProductRootPath(), kZ);
+    const QString fresh = base + QStringLiteral("/newinstall");
+    EXPECT_EQ(xfSetMainInstallFolder(fresh), 1);
+    QString folder;
+    xfGetMainInstallFolder(folder);
+    EXPECT_EQ(folder, fresh);
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    EXPECT_EQ(valueOf(kZ, QStringLiteral("Main Install Directory")), fresh);
+    EXPECT_EQ(xfGetProductRootPath(), kZ);
+}

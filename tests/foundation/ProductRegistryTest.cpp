@@ -139,3 +139,15 @@ TEST_F(ProductRegistry, CreateSecuredKeyAnswersWhetherItCreated)
     xfFormatProductKeyPath(key, QStringLiteral("%1\\%2").arg(QStringLiteral("A"), QStringLiteral("B")));
     EXPECT_EQ(key, kQ + QStringLiteral("\\A\\B"));
 }
+
+TEST_F(ProductRegistry, PlainReadsAndWritesNeverSwitchRoots)
+{
+    seed(kZ + QStringLiteral("\\APP"), QStringLiteral("v"), QStringLiteral("maker"));
+    CQuovaneRegistry reg;
+    QString v;
+    EXPECT_EQ(reg.ReadValue(kQ + QStringLiteral("\\APP"), QStringLiteral("v"), v), 0);
+    EXPECT_EQ(reg.WriteValue(kQ + QStringLiteral("\\APP"), QStringLiteral("v"), QStringLiteral("x")), 0);
+    EXPECT_FALSE(machine().keyExists(kQ));
+    EXPECT_EQ(reg.ReadValue(kZ + QStringLiteral("\\app"), QStringLiteral("V"), v), 1);
+    EXPECT_EQ(v, QStringLiteral("maker"));
+}

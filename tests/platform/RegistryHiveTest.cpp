@@ -142,3 +142,12 @@ TEST(RegistryHive, TwoObjectsSeeEachOthersWrites)
     ASSERT_TRUE(a.writeString(QStringLiteral("K"), QStringLiteral("from a"), QStringLiteral("2")));
     EXPECT_EQ(b.valueNames(QStringLiteral("K")).size(), 2);
 }
+
+TEST(RegistryHive, TheUserHiveIsOwnerOnly)
+{
+    RegistryHive h(Hive::User);
+    ASSERT_TRUE(h.createKey(QStringLiteral("Software\\Quovane\\QUOVANE400\\Settings")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(h.filePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
