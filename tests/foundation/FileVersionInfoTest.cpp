@@ -2,6 +2,9 @@
 #include "platform/VersionRecord.h"
 #include "common/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 // This test program's own version record.
@@ -101,4 +104,16 @@ TEST(FileVersionInfo, NeutralAndFirstTablesAreTheFallbacks)
     ASSERT_EQ(info.Load(noTables, 0x0410), 1);
     EXPECT_TRUE(info.GetInternalName().isEmpty());
     EXPECT_EQ(info.GetFileVersionPart(0), 4);
+}
+
+TEST(FileVersionInfo, AnotherBuiltProgramWithoutARecordHasNone)
+{
+    // The platform test program is built from the same library but declares
+    // no record of its own.
+    const QString other = QCoreApplication::applicationDirPath() + QStringLiteral("/qv_test_platform");
+    if (!QFileInfo::exists(other))
+        GTEST_SKIP() << "platform test program not built";
+    xfFileVersionInfo info;
+    EXPECT_EQ(info.Load(other), 0);
+    EXPECT_TRUE(info.GetInternalName().isEmpty());
 }
