@@ -2,6 +2,7 @@
 #include "foundation/xfInflate.h"
 
 #include "common/TestSupport.h"
+#include "CompressFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-using qv::test::fixturePath;
+
 using qv::test::freshFolder;
 using qv::test::readFile;
 using qv::test::writeFile;
@@ -104,7 +105,9 @@ TEST_P(UnsafeArchiveTest, IsRefusedOnExtraction)
     const QString dir = freshFolder();
     const QString target = dir + "/inner/target";
     QDir().mkpath(target);
-    const QByteArray archive = QFile::encodeName(fixturePath(QStringLiteral("compress/") + GetParam().fixture));
+    const QString archivePath = compressFixture(QString::fromLatin1(GetParam().fixture));
+    ASSERT_TRUE(QFileInfo::exists(archivePath));
+    const QByteArray archive = QFile::encodeName(archivePath);
     const QByteArray folder = QFile::encodeName(target);
     const QByteArray file = QFile::encodeName(dir + "/one.bin");
 
@@ -130,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, UnsafeArchiveTest,
 TEST(CompressionWrapper, FolderExtractionWritesSafeEntriesAndRefusesExistingLinks)
 {
     const QString dir = freshFolder();
-    const QByteArray archive = QFile::encodeName(fixturePath("compress/plain.zip"));
+    const QByteArray archive = QFile::encodeName(compressFixture("plain.zip"));
     CEZCompressionLibrary32Wrapper w;
     w.BindFunctions();
 
@@ -151,7 +154,7 @@ TEST(CompressionWrapper, FolderExtractionWritesSafeEntriesAndRefusesExistingLink
 TEST(Inflate, WholeStreamInflates)
 {
     const QString dir = freshFolder();
-    EXPECT_EQ(xfInflateFileToFile(fixturePath("compress/whole.zlib"), dir + "/out"), Z_OK);
+    EXPECT_EQ(xfInflateFileToFile(compressFixture("whole.zlib"), dir + "/out"), Z_OK);
     EXPECT_EQ(readFile(dir + "/out"), QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(2000));
 }
 
@@ -175,7 +178,7 @@ TEST(Inflate, LargeStreamCrossesChunks)
 TEST(Inflate, TruncatedStreamGivesDataErrorAndKeepsWhatWasInflated)
 {
     const QString dir = freshFolder();
-    EXPECT_EQ(xfInflateFileToFile(fixturePath("compress/truncated.zlib"), dir + "/out"), Z_DATA_ERROR);
+    EXPECT_EQ(xfInflateFileToFile(compressFixture("truncated.zlib"), dir + "/out"), Z_DATA_ERROR);
     const QByteArray out = readFile(dir + "/out");
     EXPECT_FALSE(out.isEmpty());
     EXPECT_TRUE(QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(2000).startsWith(out));
@@ -189,5 +192,5 @@ TEST(Inflate, BadInputs)
     EXPECT_EQ(xfInflateFileToFile(dir + "/empty", dir + "/o1"), Z_DATA_ERROR);
     EXPECT_EQ(xfInflateFileToFile(dir + "/text", dir + "/o2"), Z_DATA_ERROR);
     EXPECT_EQ(xfInflateFileToFile(dir + "/missing", dir + "/o3"), Z_ERRNO);
-    EXPECT_EQ(xfInflateFileToFile(fixturePath("compress/whole.zlib"), dir + "/no/such/folder/o4"), Z_ERRNO);
+    EXPECT_EQ(xfInflateFileToFile(compressFixture("whole.zlib"), dir + "/no/such/folder/o4"), Z_ERRNO);
 }
