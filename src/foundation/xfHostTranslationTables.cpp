@@ -119,19 +119,19 @@ struct AllPairs
     AllPairs()
     {
         for (int i = 0; i < kHostTranslationPairs; ++i) {
-            const PairSpec& spec = kPairs[i];
+            const PairSpec& want = kPairs[i];
             xfTranslationPair& pair = pairs[i];
-            if (!xfBuildTranslationPair(spec.pcCodePage, spec.ccsid, &pair)) {
+            if (!xfBuildTranslationPair(want.pcCodePage, want.ccsid, &pair)) {
                 qv::platform::trace(QStringLiteral("Translation tables %1/%2 unavailable from iconv; identity used")
-                                        .arg(spec.pcCodePage)
-                                        .arg(spec.ccsid));
+                                        .arg(want.pcCodePage)
+                                        .arg(want.ccsid));
                 for (int b = 0; b < 256; ++b)
                     pair.toHost[b] = static_cast<unsigned char>(b);
             }
-            for (int r = 0; r < spec.rowCount; ++r)
-                patchRow(&pair, spec.rows[r].pc, spec.rows[r].host);
-            if (spec.extra.pc)
-                patchRow(&pair, spec.extra.pc, spec.extra.host);
+            for (int r = 0; r < want.rowCount; ++r)
+                patchRow(&pair, want.rows[r].pc, want.rows[r].host);
+            if (want.extra.pc)
+                patchRow(&pair, want.extra.pc, want.extra.host);
             invert(&pair);
         }
     }
