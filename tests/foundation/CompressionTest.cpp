@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <memory>
@@ -193,4 +194,28 @@ TEST(Inflate, BadInputs)
     EXPECT_EQ(xfInflateFileToFile(dir + "/text", dir + "/o2"), Z_DATA_ERROR);
     EXPECT_EQ(xfInflateFileToFile(dir + "/missing", dir + "/o3"), Z_ERRNO);
     EXPECT_EQ(xfInflateFileToFile(compressFixture("whole.zlib"), dir + "/no/such/folder/o4"), Z_ERRNO);
+}
+
+TEST(CompressionWrapper, ReadsTraditionallyEncryptedEntries)
+{
+    // Archives made by other writers often use the traditional PKWARE
+    // encryption rather than AES.
+    if (!zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1))
+        GTEST_SKIP() << "libzip cannot write traditional encryption here";
+    const QString dir = freshFolder();
+    const QByteArray archive = QFile::encodeName(dir + "/trad.zip");
+    int error = 0;
+    zip_t* z = zip_open(archive.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    static const char payload[] = "traditional payload";
+    zip_source_t* src = zip_source_buffer(z, payload, sizeof payload - 1, 0);
+    const zip_int64_t index = zip_file_add(z, "entry.txt", src, 0);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(zip_file_set_encryption(z, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, "ABCDEF0123"), 0);
+    ASSERT_EQ(zip_close(z), 0);
+
+    CEZCompressionLibrary32Wrapper w;
+    w.BindFunctions();
+    ASSERT_NE(w.ExtractWithPassword(dir + "/out.txt", dir + "/trad.zip", "ABCDEF0123"), 0);
+    EXPECT_EQ(readFile(dir + "/out.txt"), payload);
 }

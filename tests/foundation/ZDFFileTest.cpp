@@ -216,3 +216,20 @@ TEST(ZDFFile, ScrambleTablesAreInverse)
     ZDFHeader::Unscramble(s.data(), s.size());
     EXPECT_EQ(s, all);
 }
+
+TEST(ZDFFile, UnscrambledPayloadIsReadWhenTheFlagSaysSo)
+{
+    const QString dir = freshFolder();
+    const QByteArray content = sampleContent();
+    ASSERT_TRUE(writeFile(dir + "/a.txt", content));
+    QByteArray bytes = readFile(store(dir, dir + "/a.txt"));
+    ZDFHeader::Unscramble(bytes.data() + 796, bytes.size() - 796);
+    qToLittleEndian<quint32>(0, bytes.data() + 28 + 260);
+    EXPECT_TRUE(bytes.mid(796).startsWith("PK"));
+    ASSERT_TRUE(writeFile(dir + "/plain.zdf", bytes));
+    ZDFFile zdf;
+    ASSERT_EQ(zdf.Open(dir + "/plain.zdf", ZDFFile::modeRead), 1);
+    EXPECT_FALSE(zdf.GetHeader().IsScrambled());
+    ASSERT_NE(zdf.ExtractContent(dir + "/out"), 0);
+    EXPECT_EQ(readFile(dir + "/out"), content);
+}
