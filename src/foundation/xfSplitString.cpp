@@ -1,6 +1,6 @@
 #include "foundation/xfSplitString.h"
 
-void xfSplitString(const QString& text, const QString& separator, QStringList& pieces,
+void xfSplitString(const QString& text, const QString& separator, QStringList& items,
                    bool keepEmpty)
 {
     const QString sep = separator.isEmpty() ? QStringLiteral(",") : separator;
@@ -10,9 +10,9 @@ void xfSplitString(const QString& text, const QString& separator, QStringList& p
         if (p < 0)
             break;
         if (p > start || keepEmpty)
-            pieces.append(text.mid(start, p - start));
+            items.append(text.mid(start, p - start));
         start = p + sep.size();
     }
     if (start < text.size())
-        pieces.append(text.mid(start));
+        items.append(text.mid(start));
 }

@@ -135,8 +135,8 @@ TEST(SplitString, Cases)
         {"plain", ";", false, {"plain"}},
     };
     for (const SplitCase& c : cases) {
-        QStringList pieces{"kept"};
-        xfSplitString(QString::fromUtf8(c.text), QString::fromUtf8(c.separator), pieces, c.keepEmpty);
-        EXPECT_EQ(pieces, QStringList{"kept"} + c.expected) << c.text << " at " << c.separator;
+        QStringList items{"kept"};
+        xfSplitString(QString::fromUtf8(c.text), QString::fromUtf8(c.separator), items, c.keepEmpty);
+        EXPECT_EQ(items, QStringList{"kept"} + c.expected) << c.text << " at " << c.separator;
     }
 }
