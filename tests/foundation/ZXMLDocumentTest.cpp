@@ -2,12 +2,13 @@
 #include "foundation/ZXMLParser.h"
 #include "foundation/xfFormatToStaticBuffer.h"
 #include "common/TestSupport.h"
+#include "ZXMLTestFixtures.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-using qv::test::fixturePath;
+
 using qv::test::freshFolder;
 using qv::test::readFile;
 using qv::test::writeFile;
@@ -25,7 +26,8 @@ QString nameOf(const ZXMLNode& node)
 
 TEST(ZXMLDocument, LoadFailuresLeaveNoTree)
 {
-    const QString bad[] = {fixturePath("xml/malformed.xml"), freshFolder() + "/missing.xml", QString()};
+    ASSERT_TRUE(QFile::exists(xmlFixture("malformed.xml")));
+    const QString bad[] = {xmlFixture("malformed.xml"), freshFolder() + "/missing.xml", QString()};
     for (const QString& path : bad) {
         ZXMLDocument doc;
         ASSERT_EQ(doc.Create(), true);
@@ -38,7 +40,7 @@ TEST(ZXMLDocument, LoadFailuresLeaveNoTree)
 TEST(ZXMLDocument, WalkSkipsBlankTextButStopsOnComment)
 {
     ZXMLDocument doc;
-    ASSERT_EQ(doc.Load(fixturePath("xml/indented.xml")), 0);
+    ASSERT_EQ(doc.Load(xmlFixture("indented.xml")), 0);
     ZXMLNode root = doc.GetRootNode();
     EXPECT_EQ(nameOf(root), "list");
 
@@ -71,7 +73,7 @@ TEST(ZXMLDocument, WalkSkipsBlankTextButStopsOnComment)
 TEST(ZXMLDocument, AttributeReadsKeepDefaults)
 {
     ZXMLDocument doc;
-    ASSERT_EQ(doc.Load(fixturePath("xml/indented.xml")), 0);
+    ASSERT_EQ(doc.Load(xmlFixture("indented.xml")), 0);
     const ZXMLNode item = doc.GetRootNode().FirstChild();
 
     struct Case {
@@ -189,7 +191,7 @@ TEST(ZXMLParser, LibraryLivesWhileAnyParserDoes)
     EXPECT_EQ(ZXMLParser::LiveCount(), before);
     // After the clean-up the library serves again.
     ZXMLDocument doc;
-    EXPECT_EQ(doc.Load(fixturePath("xml/indented.xml")), 0);
+    EXPECT_EQ(doc.Load(xmlFixture("indented.xml")), 0);
 }
 
 TEST(xfFormatToStaticBuffer, FormatsAndCuts)

@@ -1,5 +1,6 @@
 #include "foundation/ZXMLReader.h"
 #include "common/TestSupport.h"
+#include "ZXMLTestFixtures.h"
 
 #include <QFile>
 #include <QMap>
@@ -8,7 +9,7 @@
 
 #include <stdexcept>
 
-using qv::test::fixturePath;
+
 using qv::test::freshFolder;
 using qv::test::writeFile;
 
@@ -62,7 +63,7 @@ protected:
 TEST(ZXMLReader, UndeclaredEntityReachesTheErrorHandler)
 {
     RecordingReader reader;
-    EXPECT_NE(reader.ParseFile(fixturePath("xml/undeclared-entity.xml")), 0);
+    EXPECT_NE(reader.ParseFile(xmlFixture("undeclared-entity.xml")), 0);
     ASSERT_FALSE(reader.errors.isEmpty());
     EXPECT_TRUE(reader.errors.first().contains("chips")) << qPrintable(reader.errors.first());
     EXPECT_TRUE(reader.GetErrorText().startsWith("xmlSAXUserParseFile returned error "));
