@@ -135,7 +135,11 @@ void ZXMLWriter::WriteAttribute(const QString& name, const QByteArray& utf8Value
 {
     if (!IsOpen() || name.isEmpty())
         return;
-    WriteRaw(" " + name.toUtf8() + "=\"" + Escape(utf8Value) + "\"");
+    // Line feeds and tabs are written as references too: a parser turns them
+    // into blanks in an attribute value, so the value would not read back.
+    QByteArray escaped = Escape(utf8Value);
+    escaped.replace('\n', "&#10;").replace('\t', "&#9;");
+    WriteRaw(" " + name.toUtf8() + "=\"" + escaped + "\"");
 }
 
 void ZXMLWriter::WriteProperty(const ZXMLNodeProperty* property)

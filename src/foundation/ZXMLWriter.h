@@ -59,7 +59,9 @@ public:
 
     void WriteProperties(const ZXMLNodePropertyArray* properties);
     void WriteProperty(const ZXMLNodeProperty* property);
-    // ` name="escaped value"`; skipped when the name is empty.
+    // ` name="escaped value"`; skipped when the name is empty. Besides what
+    // Escape does, line feeds and tabs become references so that the value
+    // reads back whole.
     void WriteAttribute(const QString& name, const QByteArray& utf8Value);
 
     // Escapes &, <, >, " and carriage return as the writer does for texts

@@ -1,4 +1,5 @@
 #include "foundation/ZXMLReader.h"
+#include "foundation/ZXMLWriter.h"
 #include "common/TestSupport.h"
 #include "ZXMLTestFixtures.h"
 
@@ -190,4 +191,43 @@ TEST(ZXMLReader, OutsideEntitiesAreNeverRead)
     reader.ParseFile(folder + "/xxe.xml");
     EXPECT_FALSE(reader.texts.value("d").contains("TOPSECRET"));
     EXPECT_EQ(reader.GetFileName(), folder + "/xxe.xml");
+}
+
+TEST(ZXMLReader, ReadsBackWhatTheWriterWrote)
+{
+    const QString path = freshFolder() + "/round.xml";
+    const QString value = QStringLiteral("a\"b' & <c> \r\n\t\u00e8\u20ac");
+    const QString text = QStringLiteral("x < y & \"z\" \u00e8");
+    {
+        ZXMLWriter writer;
+        ASSERT_TRUE(writer.Open(path, "UTF-8"));
+        ZXMLNodePropertyArray attrs;
+        attrs.Add("v", value);
+        writer.WriteStartElement("doc", &attrs);
+        writer.WriteElementString("t", text, &attrs, true);
+        writer.WriteEndElement("doc");
+    }
+    class Reader : public ZXMLReader
+    {
+    public:
+        QStringList values;
+        QString text;
+
+    protected:
+        void OnStartElement() override
+        {
+            QString v;
+            GetCurrentNode()->GetProperty("v", &v);
+            values << v;
+        }
+        void OnEndElement() override
+        {
+            if (GetCurrentNode()->GetName() == "t")
+                text = GetCurrentNode()->GetText();
+        }
+    } reader;
+    EXPECT_EQ(reader.ParseFile(path), 0);
+    // Line breaks and tabs in attribute values survive too.
+    EXPECT_EQ(reader.values, (QStringList{value, value}));
+    EXPECT_EQ(reader.text, text);
 }

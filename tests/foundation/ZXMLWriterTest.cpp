@@ -48,13 +48,13 @@ TEST(ZXMLWriter, EscapesAttributeValuesAndTexts)
     attrs.Add("q", "say \"hi\" & <bye>");
     attrs.Add("", "skipped");
     attrs.Add("e", "");
-    attrs.Add("cr", "a\rb");
+    attrs.Add("cr", "a\rb\nc\td");
     const QByteArray out = written([&](ZXMLWriter& w) {
         w.WriteStartElement("x", &attrs, true);
         w.WriteElementString("t", QStringLiteral("1 < 2 & \"3\" > 0 \u20ac"), nullptr, true);
     });
     EXPECT_EQ(out, kDecl +
-                       "<x q=\"say &quot;hi&quot; &amp; &lt;bye&gt;\" e=\"\" cr=\"a&#13;b\"/>\n"
+                       "<x q=\"say &quot;hi&quot; &amp; &lt;bye&gt;\" e=\"\" cr=\"a&#13;b&#10;c&#9;d\"/>\n"
                        "<t>1 &lt; 2 &amp; &quot;3&quot; &gt; 0 \xe2\x82\xac</t>\n");
 }
 
