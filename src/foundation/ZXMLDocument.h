@@ -39,8 +39,9 @@ public:
     xmlDocPtr GetHandle() const { return m_handle; }
 
     // A new element of this document, not yet linked into the tree. Until it
-    // is linked it stays valid and is freed with the document. `content` is
-    // XML text for the library, as in ZXMLNode::AppendChild.
+    // is linked it stays valid and is freed with the document (so never free
+    // it by other means). `content` is XML text for the library, as in
+    // ZXMLNode::AppendChild.
     ZXMLNode CreateNode(const QString& name, const QString& content = QString(), xmlNsPtr ns = nullptr);
     ZXMLNode CreateNode(const char* name, const QString& content = QString(), xmlNsPtr ns = nullptr);
 
