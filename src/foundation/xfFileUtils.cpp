@@ -2,6 +2,7 @@
 
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfPathUtils.h"
+#include "platform/ProductRoots.h"
 #include "platform/Roots.h"
 
 #include <QDir>
@@ -173,8 +174,7 @@ QString xfGetWindowsFolder(QString& out)
 
 QString xfGetSystemFolder(QString& out)
 {
-    out = qv::platform::rootFromEnvironment(
-        "QV_SYSTEM_FOLDER", QStringLiteral(QV_INSTALL_PREFIX "/lib/quovane400"));
+    out = qv::platform::systemFolder();
     return out;
 }
 
@@ -276,7 +276,7 @@ void xfGetSpecialSubfolder(int folderId, QString& subpath)
 
 QString xfGetSystemProgramFilesFolder(QString& out)
 {
-    out = qv::platform::rootFromEnvironment("QV_PROGRAM_FILES", QStringLiteral(QV_INSTALL_PREFIX));
+    out = qv::platform::programFilesRoot();
     return out;
 }
 

@@ -54,7 +54,7 @@ QString xfGetModuleFolder(bool fullPath = false);
 QString xfGetWindowsFolder(QString& out);
 inline QString xfGetWindowsFolder() { QString s; return xfGetWindowsFolder(s); }
 // The folder of shared libraries that the product installs for every program
-// (QV_SYSTEM_FOLDER, else <install prefix>/lib/quovane400).
+// (qv::platform::systemFolder()).
 QString xfGetSystemFolder(QString& out);
 inline QString xfGetSystemFolder() { QString s; return xfGetSystemFolder(s); }
 
@@ -106,7 +106,7 @@ QString xfGetSpecialFolder(int folderId, QString& out);
 inline QString xfGetSpecialFolder(int folderId) { QString s; return xfGetSpecialFolder(folderId, s); }
 // `subpath` becomes <special folder>/<subpath>, created (one level) when missing.
 void xfGetSpecialSubfolder(int folderId, QString& subpath);
-// Where programs are installed (QV_PROGRAM_FILES, else the install prefix).
+// Where programs are installed (qv::platform::programFilesRoot()).
 QString xfGetSystemProgramFilesFolder(QString& out);
 // Machine-wide application data (the machine root).
 QString xfGetSystemCommonAppDataFolder(QString& out);

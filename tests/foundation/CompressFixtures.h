@@ -2,15 +2,10 @@
 
 #include "common/TestSupport.h"
 
-#include <QFileInfo>
 #include <QString>
 
-// A fixture of tests/fixtures/compress. QV_FIXTURES names the folder when
-// the test runner sets it; otherwise it is found next to this source.
+// A fixture of tests/fixtures/compress.
 inline QString compressFixture(const QString& name)
 {
-    const QString viaEnvironment = qv::test::fixturePath(QStringLiteral("compress/") + name);
-    if (QFileInfo::exists(viaEnvironment))
-        return viaEnvironment;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/compress/") + name;
+    return qv::test::fixturePath(QStringLiteral("compress/") + name);
 }

@@ -11,15 +11,7 @@ using qv::test::writeFile;
 
 namespace {
 
-// The shared fixture folder; when the test's environment does not name it,
-// the folder next to this source file.
-QString fixturePath(const QString& relative)
-{
-    const QString named = qv::test::fixturePath(relative);
-    if (QFileInfo::exists(named))
-        return named;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../fixtures/") + relative;
-}
+using qv::test::fixturePath;
 
 QByteArray object(int number, const QByteArray& dictionary)
 {
