@@ -437,6 +437,30 @@ TEST_F(GatewaySim, AppletFolderServesItsFilesOnly)
     }
 }
 
+TEST_F(GatewaySim, AppletFolderAsksCredentialsWhenTold)
+{
+    startSim({QStringLiteral("--applet-auth")});
+    HttpRequest r;
+    r.url = sim.base() + QStringLiteral("/quovane400/applet/RV.VER");
+    EXPECT_EQ(http(r).status, 401);
+    r.user = kUser;
+    r.password = kPassword;
+    EXPECT_EQ(http(r).status, 200);
+}
+
+TEST_F(GatewaySim, UploadBodiesAreNotReadAsDocuments)
+{
+    startSim();
+    // An IFS upload (path block + data) has no document; until its handler
+    // exists the display program answers it as an unknown action.
+    HttpRequest r = post(sim.displayUrl(), QByteArray(1024, '\x40') + "data");
+    r.headers << "Content-Type: application/qv-file-encoded;";
+    const Answer a = parseAnswer(http(r).body);
+    EXPECT_EQ(a.action(), QStringLiteral("PROGRAMERROR"));
+    EXPECT_EQ(a.head.value(QStringLiteral("EXCEPTION_ID")), QStringLiteral("QVS0001"));
+    EXPECT_EQ(logLines().value(0).value(QStringLiteral("action")).toString(), QStringLiteral("*UPLOAD"));
+}
+
 TEST_F(GatewaySim, ServesHttpsWithTheGeneratedTestCa)
 {
     const QString caDir = qv::test::freshFolder(QStringLiteral("ca"));

@@ -72,7 +72,11 @@ HttpResult http(const HttpRequest& r)
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.body.constData());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(r.body.size()));
-        headers = curl_slist_append(headers, "Content-Type: application/octet-stream;");
+        bool typed = false;
+        for (const QByteArray& h : r.headers)
+            typed = typed || h.toLower().startsWith("content-type:");
+        if (!typed)
+            headers = curl_slist_append(headers, "Content-Type: application/octet-stream;");
     } else if (r.method != "GET") {
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.method.constData());
     }

@@ -22,6 +22,11 @@ inline const QString Display = QStringLiteral("qsxhtml09.pgm");
 inline const QString UserProfile = QStringLiteral("qvsupgm.pgm");
 } // namespace program
 
+// A POST whose Content-Type is "application/qv-file-encoded" (an IFS upload:
+// a 1024-byte EBCDIC path block, then the file) carries no request document;
+// it is dispatched under this action name with the raw body in the context.
+inline const QString kUploadAction = QStringLiteral("*UPLOAD");
+
 // Everything a handler sees of one request and everything it answers.
 struct ActionContext {
     // The request.
@@ -30,6 +35,8 @@ struct ActionContext {
     QString action;                        // ACTION of the query or the document
     QList<QPair<QString, QString>> query;  // decoded query string, in order
     const RequestDocument* document = nullptr; // POSTed document, or none
+    QByteArray requestBody;                // the POST body as it arrived
+    QByteArray requestContentType;
     QString user;                          // the authenticated user
     QString remoteAddr;
     QString userAgent;

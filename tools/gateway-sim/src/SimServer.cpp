@@ -212,7 +212,11 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
 
     RequestDocument doc;
     QString action;
-    if (isProgram && req.method == "POST") {
+    const bool isUpload = isProgram && req.method == "POST"
+        && QByteArray::fromStdString(req.get_header_value("Content-Type")).startsWith("application/qv-file-encoded");
+    if (isUpload) {
+        action = kUploadAction;
+    } else if (isProgram && req.method == "POST") {
         doc = parseRequestDocument(QByteArray::fromStdString(req.body));
         action = doc.value(QStringLiteral("ACTION"));
     } else {
@@ -281,7 +285,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         if (req.method != "GET" && req.method != "POST")
             setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET or POST."));
         else
-            runProgram(programName, req, req.method == "POST" ? &doc : nullptr, query, action, user,
+            runProgram(programName, req, req.method == "POST" && !isUpload ? &doc : nullptr, query, action, user,
                        fault ? fault->packing : std::nullopt, res);
     } else if (isApplet) {
         if (req.method != "GET")
@@ -313,6 +317,10 @@ void SimServer::runProgram(const QString& programName, const httplib::Request& r
     c.action = action;
     c.query = query;
     c.document = doc;
+    if (req.method == "POST") {
+        c.requestBody = QByteArray::fromStdString(req.body);
+        c.requestContentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
+    }
     c.user = user;
     c.remoteAddr = QString::fromStdString(req.remote_addr);
     c.userAgent = QString::fromStdString(req.get_header_value("User-Agent"));
