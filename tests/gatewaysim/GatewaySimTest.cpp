@@ -517,3 +517,16 @@ TEST(GatewaySimCommandLine, RefusesBadOptions)
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
 }
+
+TEST(GatewaySimCommandLine, HashesAPasswordForTheUsersFile)
+{
+    QProcess p;
+    p.start(simulatorPath(), {QStringLiteral("--hash-password")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    p.write("demo\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(),
+              QByteArray("2a97516c354b68848cdbd8f54a226a0a55b21ed138e207ad6c5cbb9c00aa5aea"));
+}

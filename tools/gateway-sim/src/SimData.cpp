@@ -27,7 +27,9 @@ bool SimData::load(const QString& folder, const QString& usersFile, QString* err
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0)
+            // Keys become element names of the answer header.
+            static const QRegularExpression keyRe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            if (eq <= 0 || !keyRe.match(line.left(eq).trimmed()).hasMatch())
                 continue;
             m_serverEnv.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
         }
