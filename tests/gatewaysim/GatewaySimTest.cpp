@@ -89,12 +89,12 @@ protected:
                 lines.append(QJsonDocument::fromJson(l).object());
         return lines;
     }
-    HttpResult addFault(const QByteArray& spec)
+    HttpResult addFault(const QByteArray& setting)
     {
         HttpRequest r;
         r.url = sim.base() + QStringLiteral("/__sim/fault");
         r.method = "POST";
-        r.body = spec;
+        r.body = setting;
         return http(r);
     }
 

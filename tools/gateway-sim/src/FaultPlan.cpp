@@ -31,11 +31,11 @@ QJsonObject Fault::toJson() const
     return o;
 }
 
-bool parseFault(const QString& spec, Fault* out, QString* error)
+bool parseFault(const QString& setting, Fault* out, QString* error)
 {
     Fault f;
     bool any = false;
-    const QStringList pairs = spec.split(QRegularExpression(QStringLiteral("[&,]")), Qt::SkipEmptyParts);
+    const QStringList pairs = setting.split(QRegularExpression(QStringLiteral("[&,]")), Qt::SkipEmptyParts);
     for (const QString& pair : pairs) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         const QString key = (eq < 0 ? pair : pair.left(eq)).trimmed().toLower();

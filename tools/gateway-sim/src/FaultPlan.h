@@ -13,7 +13,7 @@
 namespace qvsim {
 
 // A fault applied to the next `count` requests that match it.
-// Spec form (command line "--fault", control path body or query):
+// Written form (command line "--fault", control path body or query):
 //   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1
 //   &path=/quovane400p/qsxhtml09.pgm&action=IDLE
 // ("," may separate the pairs as well as "&").
@@ -30,7 +30,7 @@ struct Fault {
     QJsonObject toJson() const;
 };
 
-bool parseFault(const QString& spec, Fault* out, QString* error);
+bool parseFault(const QString& setting, Fault* out, QString* error);
 
 class FaultPlan {
 public:

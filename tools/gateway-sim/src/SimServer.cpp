@@ -110,12 +110,12 @@ void setHtml(httplib::Response& res, int status, const QString& title, const QSt
 QList<QPair<QString, QString>> parseCgiQuery(const QByteArray& raw)
 {
     QList<QPair<QString, QString>> out;
-    for (const QByteArray& piece : raw.split('&')) {
-        if (piece.isEmpty())
+    for (const QByteArray& field : raw.split('&')) {
+        if (field.isEmpty())
             continue;
-        const qsizetype eq = piece.indexOf('=');
-        const QByteArray key = eq < 0 ? piece : piece.left(eq);
-        const QByteArray value = eq < 0 ? QByteArray() : piece.mid(eq + 1);
+        const qsizetype eq = field.indexOf('=');
+        const QByteArray key = eq < 0 ? field : field.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : field.mid(eq + 1);
         out.append({decodeQueryPart(key), decodeQueryPart(value)});
     }
     return out;
@@ -426,13 +426,13 @@ void SimServer::handleControl(const httplib::Request& req, httplib::Response& re
             return;
         }
         if (req.method == "POST") {
-            QString spec = QString::fromStdString(req.body).trimmed();
+            QString setting = QString::fromStdString(req.body).trimmed();
             const size_t q = req.target.find('?');
-            if (spec.isEmpty() && q != std::string::npos)
-                spec = QString::fromStdString(req.target.substr(q + 1));
+            if (setting.isEmpty() && q != std::string::npos)
+                setting = QString::fromStdString(req.target.substr(q + 1));
             Fault f;
             QString error;
-            if (!parseFault(spec, &f, &error)) {
+            if (!parseFault(setting, &f, &error)) {
                 res.status = 400;
                 const QByteArray b = error.toUtf8() + '\n';
                 res.set_content(b.constData(), static_cast<size_t>(b.size()), "text/plain");

@@ -29,7 +29,7 @@ const char* kUsage =
     "  --tls-cert FILE     serve HTTPS with this certificate (PEM) ...\n"
     "  --tls-key FILE      ... and this key (PEM)\n"
     "  --applet-auth       ask credentials for the applet folder too\n"
-    "  --fault SPEC        fault for the next requests, e.g. \"count=2&status=503\"\n"
+    "  --fault SETTING        fault for the next requests, e.g. \"count=2&status=503\"\n"
     "                      keys: count status type packing delay cut path action\n"
     "  --make-test-ca DIR  write a test CA and a server certificate for\n"
     "                      127.0.0.1/localhost into DIR, then exit\n"
