@@ -251,10 +251,12 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         if (fault->delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         if (fault->cut) {
-            cutConnection(req);
+            // Logged first: the client may send its next request as soon as
+            // it sees the connection go.
             log.cut = true;
             log.status = 0;
             m_log.write(log);
+            cutConnection(req);
             res.status = 500;
             return;
         }
