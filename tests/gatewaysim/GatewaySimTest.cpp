@@ -1,5 +1,5 @@
 // The gateway simulator as a real process over real HTTP(S) on loopback.
-#include "SimHarness.h"
+#include "common/SimHarness.h"
 
 #include "common/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "SimHarness.h"
+#include "common/SimHarness.h"
 
 #include "common/TestSupport.h"
 
@@ -185,13 +185,7 @@ QString makeDataFolder()
 
 QString simulatorPath()
 {
-    const QString fromHarness = qEnvironmentVariable("QV_GATEWAY_SIM");
-    if (!fromHarness.isEmpty())
-        return fromHarness;
-    // Fallback: the simulator's place in the same build tree.
-    const QString built = QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../tools/gateway-sim/qv-gateway-sim");
-    return QFileInfo::exists(built) ? QFileInfo(built).canonicalFilePath() : QString();
+    return qEnvironmentVariable("QV_GATEWAY_SIM");
 }
 
 SimProcess::~SimProcess()
