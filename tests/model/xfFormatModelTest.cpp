@@ -2,6 +2,7 @@
 #include "model/xfField.h"
 #include "model/xfFieldMember.h"
 #include "model/xfFormatModel.h"
+#include "model/xfModelServices.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -493,4 +494,40 @@ TEST(FormatModel, SubfileFormatsComeFromTheInstalledFactory)
     EXPECT_NE(dynamic_cast<MarkedSubfile*>(subfile.get()), nullptr);
     EXPECT_TRUE(subfile->IsSubfile());
     EXPECT_EQ(dynamic_cast<MarkedSubfile*>(record.get()), nullptr);
+}
+
+namespace {
+struct TraceCapture : xfModelServices {
+    void Trace(const QString& line) override { lines.append(line); }
+    QStringList lines;
+};
+} // namespace
+
+TEST(FormatModel, DeleteAllMembersGoesLastToFirst)
+{
+    TraceCapture capture;
+    xfFormatModel top;
+    xfFormatModel* child = addFormat(top, QStringLiteral("C"), 1, 1);
+    addField(*child, QStringLiteral("A"), 1, 1);
+    addFormat(*child, QStringLiteral("SUB"), 1, 1);
+    addField(*child, QStringLiteral("K"), 1, 1, 5, 1, 803);
+    xfSetModelServices(&capture);
+    child->DeleteAllMembers();
+    xfSetModelServices(nullptr);
+    EXPECT_EQ(capture.lines, QStringList({
+        QStringLiteral("xfFormatModel::DeleteAllMembers()"),
+        QStringLiteral("xfFormatModel::DeleteVariableCmdField()"),
+        QStringLiteral("xfFormatModel::DeleteVariableCmdField(END)"),
+        QStringLiteral("DeleteAllMembers(Format) - SUB"),
+        // SUB's own (empty) clean-up runs as it is deleted.
+        QStringLiteral("xfFormatModel::DeleteAllMembers()"),
+        QStringLiteral("xfFormatModel::DeleteVariableCmdField()"),
+        QStringLiteral("xfFormatModel::DeleteVariableCmdField(END)"),
+        QStringLiteral("xfFormatModel::DeleteAllMembers(End)"),
+        QStringLiteral("DeleteAllMembers(Field) - A"),
+        QStringLiteral("DeleteAllMembers(Field) - K"),
+        QStringLiteral("xfFormatModel::DeleteAllMembers(End)"),
+    }));
+    EXPECT_TRUE(child->GetMembers().IsEmpty());
+    EXPECT_TRUE(child->GetCommandFields().IsEmpty());
 }
