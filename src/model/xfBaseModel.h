@@ -156,6 +156,8 @@ public:
     const QStringList& GetCursorConditions() const { return m_cursorConditions; }
     const QString& GetAttributeText() const { return m_attributeText; }
     int GetRangeWord() const { return m_range; }
+    // Record-format models keep a member's control id in this word.
+    void SetRangeWord(int value) { m_range = value; }
 
     QString m_company;
     QString m_language;

@@ -20,6 +20,9 @@ public:
     // Name, external name and alternate name become `name`; the host-safe
     // name its form with national characters replaced.
     virtual void SetName(const QString& name);
+    // Size and position in use. The field model replaces these with its
+    // run-time geometry; the definition values stay reachable through the
+    // plain accessors below.
     virtual int GetWidth() const { return m_Width; }
     virtual int GetHeight() const { return m_Height; }
     virtual int GetXPos() const { return m_XPos; }
@@ -28,6 +31,17 @@ public:
     virtual void SetHeight(int height) { m_Height = height; }
     virtual void SetXPos(int x) { m_XPos = x; }
     virtual void SetYPos(int y) { m_YPos = y; }
+
+    // The definition's own size and position, whatever a model overrides.
+    int GetDefinitionWidth() const { return m_Width; }
+    int GetDefinitionHeight() const { return m_Height; }
+    int GetDefinitionXPos() const { return m_XPos; }
+    int GetDefinitionYPos() const { return m_YPos; }
+    void SetDefinitionWidth(int width) { m_Width = width; }
+    void SetDefinitionHeight(int height) { m_Height = height; }
+    void SetDefinitionXPos(int x) { m_XPos = x; }
+    void SetDefinitionYPos(int y) { m_YPos = y; }
+
     // True when `name` equals (exactly) the name, the alternate name, the
     // external name or the host-safe name.
     virtual bool IsName(const QString& name) const;

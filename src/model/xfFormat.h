@@ -19,6 +19,9 @@ public:
     xfFormat() = default;
     virtual ~xfFormat() = default;
 
+    // Size and position in use. A record-format model replaces these with
+    // its run-time geometry; the definition values stay reachable through
+    // the plain accessors below.
     virtual int GetWidth() const { return m_Width; }
     virtual int GetHeight() const { return m_Height; }
     virtual int GetXPos() const { return m_XPos; }
@@ -27,6 +30,19 @@ public:
     virtual void SetHeight(int height) { m_Height = height; }
     virtual void SetXPos(int x) { m_XPos = x; }
     virtual void SetYPos(int y) { m_YPos = y; }
+
+    // The definition's own size and position, whatever a model overrides.
+    int GetDefinitionWidth() const { return m_Width; }
+    int GetDefinitionHeight() const { return m_Height; }
+    int GetDefinitionXPos() const { return m_XPos; }
+    int GetDefinitionYPos() const { return m_YPos; }
+    void SetDefinitionWidth(int width) { m_Width = width; }
+    void SetDefinitionHeight(int height) { m_Height = height; }
+    void SetDefinitionXPos(int x) { m_XPos = x; }
+    void SetDefinitionYPos(int y) { m_YPos = y; }
+
+    bool IsHidden() const { return m_Hidden != 0; }
+
     // True when `name` equals (exactly) the name, the second name, the
     // external name or the host-safe name.
     virtual bool IsName(const QString& name) const;

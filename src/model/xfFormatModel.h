@@ -1,0 +1,367 @@
+#pragma once
+
+#include "model/xfBaseModel.h"
+#include "model/xfBaseModelList.h"
+#include "model/xfFormat.h"
+#include "model/xfInd99Model.h"
+#include "model/xfModelSession.h"
+#include "model/xfSflSetting.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QByteArray;
+class xfBaseViewport;
+class xfQuovane400Response;
+class xfSflFilterList;
+
+// The run-time model of one record format of a display file. The
+// display-file reader builds one per format of the definition and hangs the
+// fields and nested formats under it; the top format model is the root of
+// that tree and is what a session document holds. It keeps the format's
+// run-time geometry, its members (child formats and fields, in definition
+// order), the values of the last host answer for the whole display, the
+// session it talks to the host through and the subfile load settings.
+//
+// Members are reached through their xfBaseModel part: kind 1 is a format
+// model, kind 2 a field model (an xfField with an xfBaseModel, answering to
+// xfFieldMember). The format model owns its members and command fields.
+//
+// Geometry: GetWidth/GetHeight/GetX/GetY answer the run-time values (the
+// base's association words) when they are set (non-zero), else the
+// definition's; the setters store the run-time value and also the
+// definition's while that is still 0. The definition values themselves are
+// read and written with xfFormat's GetDefinition*/SetDefinition*.
+class xfFormatModel : public xfFormat, public xfBaseModel
+{
+public:
+    static constexpr int kFirstControlId = 0x9000;
+
+    // Header values of an answer, in the order the answer carries them.
+    enum HeaderValue {
+        ServerDate, ServerTime, SystemName, ServerUser, Action, JobKey, ProgramKey,
+        DisplayFileName, DisplayFileLibrary, MasterFormatName, HeaderValueCount
+    };
+    // Subfile paging values, in the order the answer decoder sets them.
+    enum PagingValue {
+        SflTopRrn, SflLastRrn, SflLastRecordSent, SflRollTop, SflPage, SflFirstLine,
+        SflLastRecord, SflAvailableRecords, SflPageLength, PagingValueCount
+    };
+    static constexpr int kFunctionKeys = 24;
+    static constexpr int kIconTexts = 25;
+    static constexpr int kIconSlots = 26;
+
+    xfFormatModel();
+    ~xfFormatModel() override;
+
+    xfFormatModel(const xfFormatModel&) = delete;
+    xfFormatModel& operator=(const xfFormatModel&) = delete;
+
+    // Serialisation does nothing: the definition reader fills formats.
+    virtual void Serialize() {}
+
+    // --- Geometry (both the definition's and the base's slots) ---
+    int GetWidth() const override;
+    int GetHeight() const override;
+    virtual int GetX() const;
+    virtual int GetY() const;
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    virtual void SetX(int x);
+    virtual void SetY(int y);
+    // The definition's and the base's names for the column and row.
+    int GetXPos() const final { return GetX(); }
+    int GetYPos() const final { return GetY(); }
+    void SetXPos(int x) final { SetX(x); }
+    void SetYPos(int y) final { SetY(y); }
+    int GetXPosition() const final { return GetX(); }
+    int GetYPosition() const final { return GetY(); }
+    void SetXPosition(int x) final { SetX(x); }
+    void SetYPosition(int y) final { SetY(y); }
+
+    // --- Members ---
+    // The add operations take ownership of a non-null member and answer 1;
+    // a null member is ignored (0).
+    virtual int AddMember(xfBaseModel* member);
+    virtual int AddCommandField(xfBaseModel* member);
+    // Remove every occurrence without deleting (the caller takes the
+    // member over): 0 for null, else 1.
+    virtual int RemoveMember(xfBaseModel* member);
+    virtual int RemoveCommandField(xfBaseModel* member);
+    virtual int AddField(xfBaseModel* field);
+    virtual int AddFormat(xfBaseModel* format);
+    // True when `name` is one of the formats of the last answer (asked of
+    // the owner format when there is one).
+    virtual bool IsFormatInAnswer(const QString& name) const;
+    bool IsFormatInAnswer() const override { return IsFormatInAnswer(m_Name); }
+
+    // Filled by the answer loading work: layout memory of answers.
+    virtual bool IsLayoutKnown(const QString& signature) const { Q_UNUSED(signature); return false; }
+    virtual void RememberLayout(const QString& signature) { Q_UNUSED(signature); }
+    virtual void GetAnswerSignature(QString& text) const { text.clear(); }
+
+    // The top format only: appends to `list`, in (row, height) order, every
+    // member format that the last answer showed.
+    virtual void GetFormatsByPosition(xfBaseModelList& list) const;
+    // The top format only: orders the members by row, then height.
+    virtual void SortMembers();
+    // Filled by the answer loading work.
+    virtual bool WasInPreviousAnswer(const QString& name) const { Q_UNUSED(name); return false; }
+    // Deletes the members and command fields, last to first.
+    virtual void DeleteAllMembers();
+    virtual const xfBaseModelList& GetMembers() const { return m_members; }
+    virtual const xfBaseModelList& GetCommandFields() const { return m_commandFields; }
+
+    // --- Lookups (exact, case-sensitive names; first hit in member order) ---
+    virtual xfFormatModel* FindFormatByName(const QString& name);
+    virtual xfBaseModel* FindFieldInFormat(const QString& formatName, const QString& fieldName);
+    virtual xfBaseModel* FindField(const QString& name, bool withChildren) const;
+    virtual xfFormatModel* FindFormatByRecordName(const QString& name) const;
+    virtual xfBaseModel* FindCommandField(const QString& name) const;
+
+    // --- Session (owned when the owned flag is set) ---
+    // Filled by the session work; creates nothing until then.
+    virtual xfModelSession* CreateSession(const QString& agentName) { Q_UNUSED(agentName); return nullptr; }
+    // Deletes the session when this format owns it, then forgets it.
+    virtual void DeleteSession();
+    // Filled by the session work (ends the host job).
+    virtual void EndJob(int force) { Q_UNUSED(force); }
+    virtual xfModelSession* GetSession() const { return m_session; }
+    // Replaces the session (an owned previous one is deleted first).
+    virtual void SetSession(xfModelSession* session, bool owned);
+
+    // --- Answers and subfile pages (filled by the answer loading work) ---
+    virtual int Load(xfQuovane400Response* response) { Q_UNUSED(response); return 0; }
+    virtual void CopyHeader(const xfFormatModel& other) { Q_UNUSED(other); }
+    virtual void TakeHeader(xfQuovane400Response* response) { Q_UNUSED(response); }
+    // Scales the columns of the members from `oldWidth` to `newWidth` when
+    // `oldWidth` is this format's width; answers the width in use.
+    virtual int ScaleColumns(int oldWidth, int a, int newWidth, int b);
+    virtual void ApplyWindowStack() {}
+    virtual qsizetype BuildSubfileQuery(xfFormatModel* subfile, QByteArray& buffer) { Q_UNUSED(subfile); Q_UNUSED(buffer); return 0; }
+    virtual int LoadSubfilesData(xfQuovane400Response* response) { Q_UNUSED(response); return 0; }
+    virtual bool RequestSubfileRows(xfFormatModel* subfile, int from, int to, int pageSize, const QString& target)
+    { Q_UNUSED(subfile); Q_UNUSED(from); Q_UNUSED(to); Q_UNUSED(pageSize); Q_UNUSED(target); return false; }
+    virtual int LoadSubfileData(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
+
+    // --- Query documents, filters and stored settings (filled by the
+    // subfile settings work; a plain format does nothing) ---
+    virtual bool WriteQueryDocument(const QString& path) { Q_UNUSED(path); return false; }
+    virtual int ApplySflSettingAttributes(xfSflSetting* setting) { Q_UNUSED(setting); return 0; }
+    virtual int ApplyLatestSflSetting() { return 0; }
+    virtual int ApplySflFilterSetting(xfSflSetting* setting) { Q_UNUSED(setting); return 0; }
+    virtual void ApplyFilterSettings(xfSflFilterList* filters) { Q_UNUSED(filters); }
+    virtual int ApplyBestSflSetting() { return 0; }
+    virtual void ClearFilterRows() {}
+    virtual void BuildFilterRows() {}
+    virtual void BuildFilterList() {}
+    virtual void ClearSflFilter() {}
+    virtual bool HasFlaggedSflSetting() const { return false; }
+    virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey) { Q_UNUSED(setting); Q_UNUSED(byKey); return 0; }
+
+    // --- Function keys, indicators, end key (filled by the keys work) ---
+    virtual void SetFunctionKeyTitles() {}
+    // Filled by the answer loading work: empties the format for a new
+    // display file.
+    virtual void DeleteContents() {}
+    virtual bool IsFunctionKeyEnabled(int n) const { Q_UNUSED(n); return false; }
+    virtual void SetFunctionKeyEnabled(int n, bool on) { Q_UNUSED(n); Q_UNUSED(on); }
+    virtual void MarkIndicator(int n) { Q_UNUSED(n); }
+    virtual int ApplyKeyAssignments(const QString& text) { Q_UNUSED(text); return 0; }
+    virtual bool ApplyKeyAssignment(const QString& text) { Q_UNUSED(text); return false; }
+    virtual void SetEndKey(int virtualKey, bool shift) { Q_UNUSED(virtualKey); Q_UNUSED(shift); }
+
+    // --- Job-model links (filled by the session work) ---
+    virtual void SetJobFieldName1(xfBaseModel* model) { Q_UNUSED(model); }
+    // Sets the last title field and appends its name to the title fields.
+    virtual void AddTitleField(const QString& name);
+    virtual void SetJobFieldName2(xfBaseModel* model) { Q_UNUSED(model); }
+    virtual void AddJobObject1(void* object) { Q_UNUSED(object); }
+    virtual void SetJobFieldName3(xfBaseModel* model) { Q_UNUSED(model); }
+    virtual void AddJobObject2(void* object) { Q_UNUSED(object); }
+    virtual xfBaseModel* FindJobField1() const { return nullptr; }
+    virtual void GetTitleText(QString& text) const { text.clear(); }
+    virtual xfBaseModel* FindJobField2() const { return nullptr; }
+    virtual void* GetJobObjects1() const { return nullptr; }
+    virtual xfBaseModel* FindJobField3() const { return nullptr; }
+    virtual void* GetJobObjects2() const { return nullptr; }
+    // Filled by the answer loading work.
+    virtual void SetMasterFormat(xfFormatModel* format) { Q_UNUSED(format); }
+    virtual xfFormatModel* GetMasterFormat() const { return m_masterFormat; }
+    virtual void* GetJobListHead() const { return nullptr; }
+    virtual xfFormatModel* GetActiveFormat() const { return nullptr; }
+    virtual void SetCursorViewport(xfBaseViewport* viewport) { Q_UNUSED(viewport); }
+    virtual void SetActiveViewport(xfBaseViewport* viewport) { Q_UNUSED(viewport); }
+    virtual void PositionJobCursor(int recordIndex, int b, int c) { Q_UNUSED(recordIndex); Q_UNUSED(b); Q_UNUSED(c); }
+    virtual void SetJobObject(void* object) { Q_UNUSED(object); }
+    virtual void* GetJobObject() const { return nullptr; }
+    virtual void SetJobSelection(xfFormatModel* format) { Q_UNUSED(format); }
+    virtual xfFormatModel* GetJobSelection() const { return nullptr; }
+
+    // --- Walks ---
+    // Every field, depth first, gets the empty text (marked changed).
+    virtual void ClearAllValues();
+    // The same, but constants, buttons and command fields keep their values.
+    virtual void ClearInputValues();
+    // Filled by the keys work.
+    virtual void ApplyAttributeText(const QString& text) { Q_UNUSED(text); }
+    virtual void ApplyIndicatorAttribute(bool on) { Q_UNUSED(on); }
+    // Filled by the session work.
+    virtual bool LookupImageText(const QString& key, QString& text) const { Q_UNUSED(key); Q_UNUSED(text); return false; }
+    // Filled by the answer loading work (the layout pass).
+    virtual void LayoutFormat() {}
+    virtual void LayoutHook() {}
+    virtual int BalanceBlankRows(QString& rowMap, int& height) { Q_UNUSED(rowMap); return height; }
+    virtual int RemoveOptionalRows(QString& rowMap, int& height) { Q_UNUSED(rowMap); return height; }
+    // Filled by the session work.
+    virtual quint32 GetBackColor() const { return 0; }
+    virtual void* GetDocTemplate() const { return nullptr; }
+    // Run-time width, height, column and row take the definition values.
+    virtual void ResetGeometry();
+    // Depth first; see the source for the match and the restriction.
+    xfBaseModel* FindFieldByFormatAndName(const QString& formatName, const QString& fieldName, bool restricted) const override;
+    virtual xfBaseModel* FindFieldByTag(const QString& tag, bool restricted) const;
+    // Like FindFormatByName, but never answers this format itself.
+    virtual xfFormatModel* FindFormat(const QString& name) const;
+    // Removes and deletes the command fields that carry attribute 810.
+    virtual void DeleteVariableCmdField();
+    // Filled by the keys work.
+    virtual int ApplySubfileLinks(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
+    virtual int ApplyColumnLinks(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
+    virtual int ApplyColumnLinks2(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
+    // Filled by the session work.
+    virtual QString SubstituteFieldRefs(const QString& text) const { return text; }
+    // Filled by the keys work.
+    virtual void ResolveFieldPair() {}
+    // Appends to `list` the fields at the given column and row (1-based on
+    // the screen, -1 = any); answers the list's count.
+    virtual qsizetype CollectFieldsAt(int column, int row, xfBaseModelList& list, bool displayedOnly) const;
+    // Filled by the session work.
+    virtual int JobCall1(int value) { Q_UNUSED(value); return 0; }
+    virtual int JobCall2(int value) { Q_UNUSED(value); return 0; }
+    // Filled by the subfile settings work.
+    virtual xfSflSetting* GetSflSetting() { return &m_sflSetting; }
+    virtual void SetSflSetting(const xfSflSetting& setting) { Q_UNUSED(setting); }
+    virtual bool HasAllFieldValues() const { return false; }
+    virtual void WriteFormatValues() {}
+    virtual void WriteFieldElement() {}
+    // Filled by the answer loading work.
+    virtual void OnResponseLoaded(xfQuovane400Response* response) { Q_UNUSED(response); }
+
+    // --- Replaced operations of the model base ---
+    void InitMembers() override;
+    void SetDisplayed(int on) override;
+    QString GetModelName() const override { return m_Name; }
+    xfDisplayFileIdentity GetDisplayFileIdentity() const override;
+    xfInd99Model* GetIndicators() const override { return m_indicators.get(); }
+
+    // --- Tree ---
+    // The top format of the tree; null for the top format itself.
+    xfFormatModel* GetParentFormat() const;
+    // The next control id of the tree, counted on the top format (the
+    // first handed out is 0x9001).
+    int GetNextControlId();
+
+    // --- Bounded access to the arrays the answers fill ---
+    // QVIND24: character n-1 is '1' when function key n is enabled; at most
+    // 24 characters are taken, missing ones become '0'.
+    void SetFunctionKeyFlags(const QString& text);
+    QString GetFunctionKeyFlags() const;
+    // Out-of-range indexes are ignored (setters) or answer 0 (getters).
+    void SetPagingValue(int index, int value);
+    int GetPagingValue(int index) const;
+    void SetFunctionKeyIconText(int index, const QString& text);
+    QString GetFunctionKeyIconText(int index) const;
+    void SetFunctionKeyIconSize(int index, int size);
+    int GetFunctionKeyIconSize(int index) const;
+    void SetFunctionKeyIconFlag(int index, int flag);
+    int GetFunctionKeyIconFlag(int index) const;
+
+    // --- Values of the format (read and written by the loading, keys,
+    // session and settings work and by the controller) ---
+    int m_commandWord = 9000;
+    std::array<QString, HeaderValueCount> m_header;
+    QString m_workLibrary;
+    QString m_subsystem;
+    QString m_spareHeader; // emptied with the header, never copied
+    QString m_dataLibrary;
+    QString m_queryText;
+    QString m_lastTitleField;
+    QStringList m_titleFieldNames;
+    int m_attribute9001 = 0;
+    int m_isWindow = 0;
+    int m_hasSubfile = 0;
+    std::array<char, kFunctionKeys + 1> m_functionKeyFlags{};
+    std::array<char, 100> m_indicatorMarks{};
+    int m_controllerActive = 0;
+    int m_controllerWord = 0;
+    int m_laidOut = 0;
+    QStringList m_answerFormats;
+    QStringList m_laidOutSignatures;
+    QStringList m_formatStack;
+    QStringList m_previousAnswerFormats;
+    QString m_controllerText;
+    std::array<int, PagingValueCount> m_paging{};
+    int m_allRowsLoaded = 0;
+    int m_attribute2138 = 0;
+    QString m_recordName;
+    int m_displayConditionIndicator = -1;
+    QString m_displayCondition;
+    int m_controlConditionIndicator = -1;
+    QString m_controlCondition;
+    int m_attribute605 = 0;
+    std::array<int, 2> m_displayFileTime{};
+    std::array<int, 2> m_controllerWords{};
+    int m_endKey = 0;
+    int m_masterLock = 0;
+    int m_ccsid = 0;
+    int m_fontSettingCache = 0;
+    QMap<QString, QString> m_imageTexts;
+    int m_largestBottomRow = 0;
+    int m_fieldPairWord = 0;
+    std::array<QString, 3> m_fieldPairTexts;
+    std::array<xfBaseModel*, 2> m_fieldPairFields{}; // borrowed
+    std::array<qint64, 2> m_timeWords{};
+    double m_loadTime = 0;
+    int m_filtersApplied = 0;
+    int m_settingsApplied = 0;
+    int m_queryOrdered = 0;
+    int m_pageLoadSwitch = 1;
+
+protected:
+    // Deletes a member that has left the lists.
+    static void destroyMember(xfBaseModel* member);
+    // The member as a format model (kind 1), else null.
+    static xfFormatModel* asFormat(xfBaseModel* member);
+    static bool fieldIsName(const xfBaseModel* field, const QString& name);
+    static bool memberIsHidden(const xfBaseModel* member);
+    void attach(xfBaseModel* member);
+    void clearValues(bool inputOnly);
+    void insertByPosition(xfBaseModelList& list, xfBaseModel* model) const;
+
+    std::unique_ptr<xfInd99Model> m_indicators;
+    xfBaseModelList m_members;
+    xfBaseModelList m_commandFields;
+    xfModelSession* m_session = nullptr;
+    int m_sessionOwned = 0;
+    xfFormatModel* m_masterFormat = nullptr; // borrowed
+
+public:
+    std::array<QString, 6> m_settingsFiles;
+    xfSflSetting m_sflSetting;
+    std::array<QString, kIconTexts> m_functionKeyIconTexts;
+    std::array<int, kIconSlots> m_functionKeyIconSizes{};
+    std::array<int, kIconSlots> m_functionKeyIconFlags{};
+    int m_controlIdCounter = kFirstControlId;
+};
+
+// How a record format of the given type (2 = subfile) is created. Subfile
+// formats come from the installed subfile factory; until one is installed,
+// and for every other type, a plain format model.
+using xfSubfileFormatFactory = std::unique_ptr<xfFormatModel> (*)();
+void xfSetSubfileFormatFactory(xfSubfileFormatFactory factory);
+std::unique_ptr<xfFormatModel> xfCreateFormatModel(int type);
