@@ -46,7 +46,9 @@ QString emptyText()
     return QStringLiteral("");
 }
 
-constexpr int kParseOptions = XML_PARSE_NONET;
+// Answers and caches come from outside: no network, and parse errors are
+// reported by the null result rather than on stderr.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 // The document as saving it would write it: the declared encoding follows
 // the XML mode, formatting on.
