@@ -15,12 +15,10 @@ function(qv_test_folder name dir)
   endif()
   add_executable(qv_test_${name} ${_srcs})
   target_link_libraries(qv_test_${name} PRIVATE ${ARGN} qv_test_common GTest::gtest GTest::gmock)
-  set(_env "QT_QPA_PLATFORM=offscreen;QV_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
   if(TARGET qv-gateway-sim)
-    list(APPEND _env "QV_GATEWAY_SIM=$<TARGET_FILE:qv-gateway-sim>")
     add_dependencies(qv_test_${name} qv-gateway-sim)
   endif()
   gtest_discover_tests(qv_test_${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -36,6 +36,13 @@ void prepareIsolatedRoot()
     setenv("XDG_RUNTIME_DIR", (g_root + "/runtime").c_str(), 1);
     setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
     setenv("QV_MACHINE_ROOT", (g_root + "/machine").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef QV_FIXTURES_DIR
+    setenv("QV_FIXTURES", QV_FIXTURES_DIR, 0);
+#endif
+#ifdef QV_GATEWAY_SIM_PATH
+    setenv("QV_GATEWAY_SIM", QV_GATEWAY_SIM_PATH, 0);
+#endif
 }
 
 void removeIsolatedRoot()

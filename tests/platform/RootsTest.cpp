@@ -16,3 +16,8 @@ TEST(Roots, TestsRunBelowTheIsolatedRoot)
     EXPECT_TRUE(qv::platform::machineRoot().startsWith(qv::test::isolatedRoot()));
     EXPECT_TRUE(qgetenv("HOME").startsWith(qv::test::isolatedRoot().toLocal8Bit()));
 }
+
+TEST(Roots, FixturesFolderReachesTheTests)
+{
+    EXPECT_FALSE(qgetenv("QV_FIXTURES").isEmpty());
+}

@@ -1,0 +1,218 @@
+#include "foundation/ZXMLReader.h"
+
+#include <QFile>
+
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+
+// The library calls these with the reader as its user data.
+struct ZXMLReader::Events
+{
+    template <typename F>
+    static void guarded(ZXMLReader* reader, F&& f)
+    {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            reader->m_errorText = QString::fromUtf8(e.what());
+            reader->m_done = 1;
+        } catch (...) {
+            reader->m_errorText = QStringLiteral("exception in an XML event handler");
+            reader->m_done = 1;
+        }
+    }
+
+    static xmlEntityPtr getEntity(void*, const xmlChar* name)
+    {
+        return xmlGetPredefinedEntity(name);
+    }
+
+    static void startDocument(void*) {}
+    static void endDocument(void*) {}
+
+    static void startElement(void* ctx, const xmlChar* name, const xmlChar** atts)
+    {
+        auto* reader = static_cast<ZXMLReader*>(ctx);
+        if (reader->m_done)
+            return;
+        guarded(reader, [&] {
+            auto node = std::make_unique<ZXMLReaderNode>();
+            node->SetName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+            for (const xmlChar** a = atts; a && a[0]; a += 2) {
+                QString value(QLatin1String(""));
+                if (a[1] && *a[1])
+                    value = QString::fromUtf8(reinterpret_cast<const char*>(a[1]));
+                node->AddProperty(QString::fromUtf8(reinterpret_cast<const char*>(a[0])), value);
+            }
+            reader->m_current = node.get();
+            reader->m_stack.push_back(std::move(node));
+            reader->OnStartElement();
+        });
+    }
+
+    static void endElement(void* ctx, const xmlChar*)
+    {
+        auto* reader = static_cast<ZXMLReader*>(ctx);
+        if (reader->m_done)
+            return;
+        guarded(reader, [&] {
+            reader->OnEndTag();
+            if (reader->m_current)
+                reader->m_current->FillText();
+            reader->OnEndElement();
+        });
+        reader->dropNode();
+    }
+
+    static void characters(void* ctx, const xmlChar* bytes, int length)
+    {
+        auto* reader = static_cast<ZXMLReader*>(ctx);
+        if (reader->m_done)
+            return;
+        guarded(reader, [&] {
+            if (reader->m_current)
+                reader->m_current->AppendCharacters(reinterpret_cast<const char*>(bytes), length);
+            reader->OnCharacters();
+        });
+    }
+
+    static void cdataBlock(void* ctx, const xmlChar* bytes, int length)
+    {
+        auto* reader = static_cast<ZXMLReader*>(ctx);
+        if (reader->m_done)
+            return;
+        guarded(reader, [&] {
+            if (reader->m_current)
+                reader->m_current->AppendCData(reinterpret_cast<const char*>(bytes), length);
+            reader->OnCData();
+        });
+    }
+
+    static QString format(const char* msg, va_list ap)
+    {
+        char buffer[4096];
+        std::vsnprintf(buffer, sizeof buffer, msg ? msg : "", ap);
+        return QString::fromUtf8(buffer);
+    }
+
+    static void error(void* ctx, const char* msg, ...)
+    {
+        auto* reader = static_cast<ZXMLReader*>(ctx);
+        va_list ap;
+        va_start(ap, msg);
+        const QString text = format(msg, ap);
+        va_end(ap);
+        guarded(reader, [&] { reader->OnError(text); });
+    }
+
+    static void fatalError(void* ctx, const char* msg, ...)
+    {
+        auto* reader = static_cast<ZXMLReader*>(ctx);
+        va_list ap;
+        va_start(ap, msg);
+        const QString text = format(msg, ap);
+        va_end(ap);
+        guarded(reader, [&] { reader->OnFatalError(text); });
+    }
+
+    // A first-generation (SAX1) table: element names arrive as written,
+    // prefix included, and namespace declarations as ordinary attributes.
+    static xmlSAXHandler table()
+    {
+        xmlSAXHandler sax {};
+        sax.getEntity = getEntity;
+        sax.startDocument = startDocument;
+        sax.endDocument = endDocument;
+        sax.startElement = startElement;
+        sax.endElement = endElement;
+        sax.characters = characters;
+        // Blanks between elements are characters like any other.
+        sax.ignorableWhitespace = characters;
+        sax.cdataBlock = cdataBlock;
+        sax.error = error;
+        sax.fatalError = fatalError;
+        sax.initialized = 1;
+        return sax;
+    }
+};
+
+ZXMLReader::ZXMLReader() = default;
+
+ZXMLReader::~ZXMLReader()
+{
+    clearStack();
+}
+
+void ZXMLReader::OnError(const QString& message)
+{
+    m_errorText = message;
+}
+
+void ZXMLReader::OnFatalError(const QString& message)
+{
+    m_errorText = message;
+}
+
+void ZXMLReader::dropNode()
+{
+    if (!m_stack.empty())
+        m_stack.pop_back();
+    m_current = m_stack.empty() ? nullptr : m_stack.back().get();
+}
+
+void ZXMLReader::clearStack()
+{
+    m_current = nullptr;
+    while (!m_stack.empty())
+        m_stack.pop_back();
+}
+
+int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
+{
+    if (!ctxt)
+        return -1;
+    // Our table in the context's own handler, which the context frees.
+    *ctxt->sax = Events::table();
+    ctxt->userData = this;
+    // Entity references are resolved (so "&amp;" in an attribute arrives as
+    // "&"), yet only the five predefined entities exist for this reader: no
+    // other entity, declared or outside, is ever looked up or read.
+    ctxt->replaceEntities = 1;
+    xmlParseDocument(ctxt);
+    const int result = ctxt->wellFormed ? 0 : (ctxt->errNo != 0 ? ctxt->errNo : -1);
+    xmlFreeParserCtxt(ctxt);
+    return result;
+}
+
+int ZXMLReader::ParseFile(const QString& path)
+{
+    m_done = 0;
+    // Elements left open by an earlier failed parse must not become parents
+    // of this one's.
+    clearStack();
+    m_fileName = path;
+    m_result = path.isEmpty() ? -1 : parse(xmlCreateFileParserCtxt(QFile::encodeName(path).constData()));
+    if (m_result != 0)
+        m_errorText = QString::asprintf("xmlSAXUserParseFile returned error %d\n", m_result);
+    return m_result;
+}
+
+int ZXMLReader::ParseMemory(const char* bytes, int length)
+{
+    m_done = 0;
+    clearStack();
+    m_result = bytes && length > 0 ? parse(xmlCreateMemoryParserCtxt(bytes, length)) : -1;
+    if (m_result != 0)
+        m_errorText = QString::asprintf("xmlSAXUserParseMemory returned error %d\n", m_result);
+    return 0;
+}
+
+int ZXMLReader::ParseMemory(const QByteArray& bytes)
+{
+    return ParseMemory(bytes.constData(), static_cast<int>(bytes.size()));
+}

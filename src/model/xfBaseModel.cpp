@@ -1,0 +1,280 @@
+#include "model/xfBaseModel.h"
+
+#include "model/xfInd99Model.h"
+#include "model/xfModelServices.h"
+#include "platform/Seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <QXmlStreamWriter>
+
+xfBaseModel::xfBaseModel(int kind)
+    : m_kind(kind)
+{
+    xfBaseModel::InitMembers();
+}
+
+xfBaseModel::~xfBaseModel()
+{
+    m_attributes.RemoveAll();
+    // Key attributes go from the last to the first.
+    while (!m_keyAttributes.empty())
+        m_keyAttributes.pop_back();
+    RemoveAllObservers();
+}
+
+void xfBaseModel::InitMembers()
+{
+    m_status = 0;
+    m_displayed = 0;
+    m_cursorPriority = 0;
+    m_protected = 0;
+    m_associatedValue = 0;
+    m_range = 65535;
+    m_width = m_height = m_y = m_x = 0;
+    m_flagConditions = QStringList(15, QString());
+    m_cursorConditions = QStringList(10, QString());
+    m_colourConditions = QStringList(6, QString());
+    m_jobModel = m_owner = m_root = nullptr;
+    m_valueA = m_valueB = 0;
+    m_valueASet = m_valueBSet = 0;
+}
+
+int xfBaseModel::AddTimerEvent(std::unique_ptr<xfTimerEvent> event)
+{
+    if (!event)
+        return 0;
+    m_timerEvents.push_back(std::move(event));
+    return 1;
+}
+
+int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
+{
+    if (!attribute)
+        return 0;
+    const int id = attribute->m_identifier;
+    QString condition, value, event;
+    switch (id) {
+    case 111:
+    case 112:
+        attribute->SplitRule(condition, value, event);
+        (id == 111 ? m_textProperty1 : m_textProperty2) = value;
+        return 1;
+    case 2031:
+        SetColourAttribute(*attribute);
+        return 1;
+    case 2041:
+    case 2184:
+    case 2210:
+    case 2211:
+        AddReferenceAttribute(std::move(attribute), true);
+        return 1;
+    case 2052:
+    case 2053:
+    case 2054:
+        SetCursorCondition(*attribute);
+        m_attributes.Add(std::move(attribute));
+        return 1;
+    default:
+        break;
+    }
+    if (id >= 5112 && id <= 5123) {
+        m_keyAttributes.push_back(xfKeyAttributes::FromAttribute(*attribute));
+        return 1;
+    }
+    if (id >= 6000 && id <= 6199) {
+        m_helpDocuments.push_back(xfCreateHelpLink(*attribute));
+        return 1;
+    }
+    if (id == 7000 || id == 7001) {
+        m_settingsA.Insert(xfSflSetting::FromAttribute(*attribute));
+        return 1;
+    }
+    if (id == 7100 || id == 7101) {
+        m_settingsB.Insert(xfSflSetting::FromAttribute(*attribute));
+        return 1;
+    }
+    m_attributes.Add(std::move(attribute));
+    return 1;
+}
+
+int xfBaseModel::SetAttribute(std::unique_ptr<xfAttribute> attribute)
+{
+    if (!attribute)
+        return 0;
+    if (xfAttribute* kept = FindAttribute(attribute->m_identifier)) {
+        kept->SetValue(attribute->m_rule);
+        kept->ParseRule();
+        return 1;
+    }
+    AddAttribute(std::move(attribute));
+    return 1;
+}
+
+std::unique_ptr<xfAttribute> xfBaseModel::RemoveAttribute(const xfAttribute* attribute)
+{
+    if (!attribute)
+        return nullptr;
+    return m_attributes.Remove(attribute);
+}
+
+void xfBaseModel::SetAssociatedValue(int value, int force)
+{
+    m_associatedValue = (value != 0 && (GetXPosition() > 0 || force > 0)) ? value : 0;
+}
+
+QString xfBaseModel::GetCommandMarker() const
+{
+    return m_attributeText.isEmpty() ? QString() : m_attributeText;
+}
+
+xfAttribute* xfBaseModel::FindAttribute(int id) const
+{
+    for (const auto& a : m_attributes)
+        if (a->m_identifier == id)
+            return a.get();
+    return nullptr;
+}
+
+void xfBaseModel::FindAttributes(int id, xfAttributeRefList& list) const
+{
+    for (const auto& a : m_attributes)
+        if (a->m_identifier == id)
+            list.Add(a.get());
+}
+
+xfKeyAttributes* xfBaseModel::FindKeyAttribute(int id, quint8 modifiers) const
+{
+    for (const auto& k : m_keyAttributes)
+        if (k->m_id == id && k->m_modifiers == modifiers)
+            return k.get();
+    return nullptr;
+}
+
+xfKeyAttributes* xfBaseModel::FindKeyAttributeForKey(int n) const
+{
+    int id = 0;
+    if (n >= 1 && n <= 12)
+        id = 5111 + n;
+    else if (n >= 13 && n <= 24)
+        id = 5111 + (n - 12);
+    else
+        return nullptr;
+    for (const auto& k : m_keyAttributes)
+        if (k->m_id == id)
+            return k.get();
+    return nullptr;
+}
+
+const xfInd99Model& xfBaseModel::GetConditionIndicators() const
+{
+    static const xfInd99Model allOff;
+    if (m_owner)
+        if (const xfInd99Model* indicators = m_owner->GetIndicators())
+            return *indicators;
+    return allOff;
+}
+
+xfBaseModel* xfBaseModel::FindFieldByFormatAndName(const QString& format, const QString& field, bool restricted) const
+{
+    Q_UNUSED(format);
+    Q_UNUSED(field);
+    Q_UNUSED(restricted);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Help program's command file
+
+namespace {
+void addArgument(QXmlStreamWriter& xml, const QString& name, const QString& value)
+{
+    xml.writeStartElement(QStringLiteral("QVARG"));
+    xml.writeAttribute(QStringLiteral("N"), name);
+    xml.writeCharacters(value);
+    xml.writeEndElement();
+}
+} // namespace
+
+bool xfBaseModel::WriteHelpCommandFile(QString& path) const
+{
+    xfModelServices& services = xfGetModelServices();
+    const xfBaseModel* root = m_root ? m_root : this;
+    const xfBaseModel* format = m_kind == FieldModel ? m_owner : this;
+    const xfDisplayFileIdentity file = root->GetDisplayFileIdentity();
+
+    // The document of the lowest identifier; on a tie one whose text has no
+    // "*" wins over one whose text has it.
+    xfHelpLink* chosen = nullptr;
+    for (const auto& doc : m_helpDocuments) {
+        if (!chosen || doc->GetIdentifier() < chosen->GetIdentifier()
+            || (doc->GetIdentifier() == chosen->GetIdentifier() && chosen->GetText().contains(QLatin1Char('*'))
+                && !doc->GetText().contains(QLatin1Char('*'))))
+            chosen = doc.get();
+    }
+    QString key, docPath;
+    long identifier = 0;
+    if (chosen) {
+        if (chosen->GetPath().isEmpty()) {
+            QString found;
+            if (services.GetHelpDocumentPath(chosen->GetKey(), file.library, found) && !found.isEmpty())
+                chosen->SetPath(found);
+        }
+        key = chosen->GetKey();
+        docPath = chosen->GetPath();
+        identifier = chosen->GetIdentifier();
+    }
+
+    const QString folder = qv::platform::clientTempFolder();
+    if (folder.isEmpty() || !qv::platform::ensurePrivateFolder(folder))
+        return false;
+    // The file holds the signed-on password: owner-only, in the private
+    // folder; the help launcher removes it after use.
+    QTemporaryFile out(QDir(folder).filePath(QStringLiteral("@XFXXXXXX")));
+    out.setAutoRemove(false);
+    if (!out.open())
+        return false;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const QString helpRoot = services.GetHelpRootPath();
+    QXmlStreamWriter xml(&out);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("QVCMDLINE"));
+    xml.writeStartElement(QStringLiteral("QVARGS"));
+    addArgument(xml, QStringLiteral("HOST"), services.GetHostAndPort());
+    addArgument(xml, QStringLiteral("USR"), services.GetUser());
+    addArgument(xml, QStringLiteral("PWD"), services.GetPassword());
+    addArgument(xml, QStringLiteral("DSPFN"), file.name);
+    addArgument(xml, QStringLiteral("DSPFL"), file.library);
+    const QString formatName = format ? format->GetModelName() : QString();
+    addArgument(xml, QStringLiteral("FMTN"), formatName);
+    if (m_kind == FieldModel)
+        addArgument(xml, QStringLiteral("FLDN"), formatName + GetModelName());
+    addArgument(xml, QStringLiteral("APP"), services.GetApplicationName());
+    addArgument(xml, QStringLiteral("SES"), services.GetSessionName());
+    if (!helpRoot.isEmpty())
+        addArgument(xml, QStringLiteral("HPTH"), helpRoot);
+    addArgument(xml, QStringLiteral("KEYUN"), key);
+    if (docPath.startsWith(QLatin1Char('/')) && !helpRoot.isEmpty())
+        addArgument(xml, QStringLiteral("PATH"),
+                    QStringLiteral("/%1/%2/%3").arg(helpRoot).arg(identifier).arg(docPath));
+    else
+        addArgument(xml, QStringLiteral("PATH"), docPath);
+    if (services.IsHttps())
+        addArgument(xml, QStringLiteral("SSL"), QStringLiteral("Y"));
+    addArgument(xml, QStringLiteral("DSPFT"), file.text);
+    addArgument(xml, QStringLiteral("CCSID"), QString::number(file.ccsid));
+    addArgument(xml, QStringLiteral("LANGID"), services.GetLanguageId());
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+
+    if (xml.hasError() || !out.flush()) {
+        out.remove();
+        return false;
+    }
+    path = out.fileName();
+    out.close();
+    return true;
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "model/xfAttributeList.h"
+#include "model/xfHelpLink.h"
+#include "model/xfKeyAttributes.h"
+#include "model/xfModelObserver.h"
+#include "model/xfSflSetting.h"
+#include "model/xfTimerEvent.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class xfInd99Model;
+
+// What the root format model tells about its display file (for the help
+// program's command file).
+struct xfDisplayFileIdentity
+{
+    QString name;
+    QString library;
+    QString text; // "DSPFT"
+    int ccsid = 0;
+};
+
+// Base of every model: the environment object, job models, record-format
+// models, field models and subfile cells, drill-down models. Observers attach
+// to it and are told of changes; on top of that it keeps the owner keys, the
+// attribute rules of the display file and the customisations, the display
+// attributes derived from them, timer events, function-key attributes, help
+// documents and subfile settings.
+class xfBaseModel : public xfObservedModel
+{
+public:
+    // Kinds of model.
+    enum Kind { PlainModel = 0, FormatModel = 1, FieldModel = 2, JobModel = 4 };
+
+    // Display-attribute flags (index = bit number in the condition slots).
+    enum DisplayFlag : quint32 {
+        DspBL = 0x0001, DspCS = 0x0002, DspHI = 0x0004, DspND = 0x0008, DspPC = 0x0010,
+        DspRI = 0x0020, DspUL = 0x0040, DspMDT = 0x0080, DspOID = 0x0100, DspPR = 0x0200,
+        DspSP = 0x0400, DspFIT = 0x0800, DspTN = 0x1000, DspNotShown = 0x2000, DspHiddenByRef = 0x4000,
+    };
+    // Colour bits (index = bit number in the colour condition slots).
+    enum ColourBit : quint32 { ColBlue = 0x01, ColGreen = 0x02, ColPink = 0x04, ColRed = 0x08, ColTurquoise = 0x10, ColYellow = 0x20 };
+
+    explicit xfBaseModel(int kind = PlainModel);
+    ~xfBaseModel() override;
+
+    int GetKind() const { return m_kind; }
+
+    virtual void InitMembers();
+    virtual void SetOwnerModel(xfBaseModel* model) { m_owner = model; }
+    xfBaseModel* GetOwnerModel() const { return m_owner; }
+    void SetRootModel(xfBaseModel* model) { m_root = model; }
+    xfBaseModel* GetRootModel() const { return m_root; }
+    void SetJobModelLink(xfBaseModel* model) { m_jobModel = model; }
+    xfBaseModel* GetJobModelLink() const { return m_jobModel; }
+
+    // 0 for a null event, else 1 (the list takes it).
+    virtual int AddTimerEvent(std::unique_ptr<xfTimerEvent> event);
+    // Takes the attribute: keeps it in a list or digests and drops it.
+    // 0 for a null attribute, else 1.
+    virtual int AddAttribute(std::unique_ptr<xfAttribute> attribute);
+    // Replaces the rule of an attribute with the same identifier (which keeps
+    // its owner keys and sequence), else adds. Returns 1 (0 for null).
+    virtual int SetAttribute(std::unique_ptr<xfAttribute> attribute);
+    // Takes `attribute` out of the list without destroying it; the caller
+    // receives it (null when the model does not hold it).
+    std::unique_ptr<xfAttribute> RemoveAttribute(const xfAttribute* attribute);
+
+    virtual int GetStatus() const { return m_status; }
+    virtual int GetAssociatedValue() const { return m_associatedValue; }
+    // Stores `value` when it is non-zero and the x position or `force` is
+    // positive; otherwise 0.
+    virtual void SetAssociatedValue(int value, int force);
+
+    // Display-attribute evaluations against the owner format's indicators.
+    virtual int IsProtected();
+    virtual int IsDisplayed();
+    virtual int GetCursorPriority();
+    virtual void SetDisplayed(int value) { m_displayed = value; }
+    virtual void SetCursorPriority(int value) { m_cursorPriority = value; }
+
+    // Geometry (0 = not set); format and field models override these.
+    virtual int GetWidth() const { return m_width; }
+    virtual int GetHeight() const { return m_height; }
+    virtual int GetYPosition() const { return m_y; }
+    virtual int GetXPosition() const { return m_x; }
+    virtual void SetWidth(int v) { m_width = v; }
+    virtual void SetHeight(int v) { m_height = v; }
+    virtual void SetYPosition(int v) { m_y = v; }
+    virtual void SetXPosition(int v) { m_x = v; }
+
+    virtual void SetValueA(std::uintptr_t v) { m_valueA = v; m_valueASet = 1; }
+    virtual void SetValueB(std::uintptr_t v) { m_valueB = v; m_valueBSet = 1; }
+    virtual std::uintptr_t GetValueA() const { return m_valueA; }
+    virtual std::uintptr_t GetValueB() const { return m_valueB; }
+    bool IsValueASet() const { return m_valueASet != 0; }
+    bool IsValueBSet() const { return m_valueBSet != 0; }
+
+    // The host's four-hex-digit attribute text of a field.
+    virtual void SetDisplayAttributes(const QString& text);
+    // The attribute text when not empty, else an empty (null) string.
+    virtual QString GetCommandMarker() const;
+    virtual void ApplyAttributeByte(const QString& text);
+    virtual void ApplyExtendedAttributeByte(const QString& text);
+
+    // Display-attribute rules.
+    void AddReferenceAttribute(std::unique_ptr<xfAttribute> attribute, bool append);
+    void AddReferenceDisplayAttribute(const xfAttribute& attribute);
+    void SetColourAttribute(const xfAttribute& attribute);
+    void SetCursorCondition(xfAttribute& attribute);
+
+    xfAttribute* FindAttribute(int id) const;
+    void FindAttributes(int id, xfAttributeRefList& list) const;
+    xfKeyAttributes* FindKeyAttribute(int id, quint8 modifiers) const;
+    // Function key n (1-24): id 5111 + n, or 5111 + (n - 12) from F13 on.
+    xfKeyAttributes* FindKeyAttributeForKey(int n) const;
+
+    // Writes the help program's command file (a private temporary file that
+    // the caller removes once the help program has read it); false when it
+    // could not be written.
+    bool WriteHelpCommandFile(QString& path) const;
+
+    // Hooks the format and field models fill.
+    virtual QString GetModelName() const { return {}; }
+    virtual xfDisplayFileIdentity GetDisplayFileIdentity() const { return {}; }
+    // The indicators of this model, when it has its own (record formats).
+    virtual xfInd99Model* GetIndicators() const { return nullptr; }
+    // The indicators that conditions of this model are evaluated with: the
+    // owner format's (all off when there is none).
+    virtual const xfInd99Model& GetConditionIndicators() const;
+    virtual int GetControlType() const { return 0; }
+    virtual bool IsFormatInAnswer() const { return false; }
+    virtual xfBaseModel* FindFieldByFormatAndName(const QString& format, const QString& field, bool restricted) const;
+    virtual QString GetValueText() const { return {}; }
+
+    // Read access for views and derived models.
+    const xfAttributeList& GetAttributes() const { return m_attributes; }
+    const std::vector<std::unique_ptr<xfKeyAttributes>>& GetKeyAttributes() const { return m_keyAttributes; }
+    const std::vector<std::unique_ptr<xfTimerEvent>>& GetTimerEvents() const { return m_timerEvents; }
+    const std::vector<std::unique_ptr<xfHelpLink>>& GetHelpDocuments() const { return m_helpDocuments; }
+    const xfSflSettingList& GetSettingsA() const { return m_settingsA; }
+    const xfSflSettingList& GetSettingsB() const { return m_settingsB; }
+    const QString& GetTextProperty1() const { return m_textProperty1; }
+    const QString& GetTextProperty2() const { return m_textProperty2; }
+    quint32 GetDisplayFlags() const { return m_dspFlags; }
+    quint32 GetColourBits() const { return m_colourBits; }
+    quint32 GetCursorFlags() const { return m_cursorFlags; }
+    const QStringList& GetFlagConditions() const { return m_flagConditions; }
+    const QStringList& GetColourConditions() const { return m_colourConditions; }
+    const QStringList& GetCursorConditions() const { return m_cursorConditions; }
+    const QString& GetAttributeText() const { return m_attributeText; }
+    int GetRangeWord() const { return m_range; }
+
+    QString m_company;
+    QString m_language;
+    QString m_group;
+    QString m_user;
+    QString m_tagText;
+
+protected:
+    void setFlag(quint32 flag, const QString& condition);
+    void setColour(quint32 bit, const QString& condition);
+    void clearDisplayState();
+    bool conditionHolds(const QString& condition) const;
+    void applyDspatrRule(const xfAttribute& attribute);
+    void decodeReferenceValue(const QString& value, const QString& condition);
+
+    int m_status = 0;
+    int m_displayed = 0;
+    int m_cursorPriority = 0;
+    int m_protected = 0;
+    int m_associatedValue = 0;
+    int m_range = 65535;
+    const int m_kind;
+    quint32 m_dspFlags = 0;
+    quint32 m_cursorFlags = 0;
+    quint32 m_colourBits = 0;
+    QStringList m_flagConditions;
+    QStringList m_cursorConditions;
+    QStringList m_colourConditions;
+    std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
+    int m_width = 0;
+    int m_height = 0;
+    int m_y = 0;
+    int m_x = 0;
+    std::uintptr_t m_valueA = 0;
+    std::uintptr_t m_valueB = 0;
+    int m_valueASet = 0;
+    int m_valueBSet = 0;
+    QString m_attributeText;
+    int m_ndByReference = 0;
+    int m_prByReference = 0;
+    std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
+    QString m_textProperty1;
+    QString m_textProperty2;
+    std::vector<std::unique_ptr<xfHelpLink>> m_helpDocuments;
+    xfSflSettingList m_settingsA;
+    xfSflSettingList m_settingsB;
+    xfBaseModel* m_jobModel = nullptr;
+    xfBaseModel* m_owner = nullptr;
+    xfBaseModel* m_root = nullptr;
+    xfAttributeList m_attributes;
+};

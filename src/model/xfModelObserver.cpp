@@ -1,0 +1,44 @@
+#include "model/xfModelObserver.h"
+
+xfModelObserver::~xfModelObserver()
+{
+    for (xfObservedModel* model : std::as_const(m_models))
+        model->m_observers.removeAll(this);
+}
+
+xfObservedModel::~xfObservedModel()
+{
+    RemoveAllObservers();
+}
+
+void xfObservedModel::AddObserver(xfModelObserver* observer)
+{
+    if (!observer || m_observers.contains(observer))
+        return;
+    m_observers.append(observer);
+    observer->m_models.append(this);
+}
+
+void xfObservedModel::RemoveObserver(xfModelObserver* observer)
+{
+    if (!observer || !m_observers.removeAll(observer))
+        return;
+    observer->m_models.removeAll(this);
+}
+
+void xfObservedModel::RemoveAllObservers()
+{
+    for (xfModelObserver* observer : std::as_const(m_observers))
+        observer->m_models.removeAll(this);
+    m_observers.clear();
+}
+
+void xfObservedModel::UpdateAllObservers(xfModelObserver* sender, xfModelMessage* message)
+{
+    const QList<xfModelObserver*> snapshot = m_observers;
+    for (xfModelObserver* observer : snapshot) {
+        if (observer == sender || !m_observers.contains(observer))
+            continue;
+        observer->OnUpdate(this, message);
+    }
+}

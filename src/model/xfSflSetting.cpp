@@ -1,0 +1,41 @@
+#include "model/xfSflSetting.h"
+
+std::unique_ptr<xfSflSetting> xfSflSetting::FromAttribute(const xfAttribute& attribute)
+{
+    auto setting = std::make_unique<xfSflSetting>();
+    setting->m_attribute.Copy(attribute);
+    QString condition, value, event;
+    attribute.SplitRule(condition, value, event);
+    const qsizetype sep = value.indexOf(QStringLiteral("::"));
+    if (sep >= 0) {
+        setting->m_name = value.left(sep);
+        setting->m_value = value.mid(sep + 2);
+    }
+    if (attribute.m_identifier == 7001 || attribute.m_identifier == 7101) {
+        setting->m_ownerWeight = (attribute.m_company.isEmpty() ? 0 : 1) + (attribute.m_language.isEmpty() ? 0 : 10)
+            + (attribute.m_group.isEmpty() ? 0 : 100) + (attribute.m_user.isEmpty() ? 0 : 1000);
+        setting->m_extended = 1;
+    }
+    return setting;
+}
+
+void xfSflSetting::CopyFrom(const xfSflSetting& other)
+{
+    m_attribute.Copy(other.m_attribute);
+    m_name = other.m_name;
+    m_value = other.m_value;
+    m_ownerWeight = other.m_ownerWeight;
+    m_extended = other.m_extended;
+    m_spare = other.m_spare;
+}
+
+void xfSflSettingList::Insert(std::unique_ptr<xfSflSetting> setting)
+{
+    if (!setting)
+        return;
+    auto it = m_items.begin();
+    // QString's operator< compares UTF-16 code units exactly.
+    while (it != m_items.end() && !(setting->m_name < (*it)->m_name))
+        ++it;
+    m_items.insert(it, std::move(setting));
+}

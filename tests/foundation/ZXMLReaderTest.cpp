@@ -1,0 +1,233 @@
+#include "foundation/ZXMLReader.h"
+#include "foundation/ZXMLWriter.h"
+#include "common/TestSupport.h"
+#include "ZXMLTestFixtures.h"
+
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+
+using qv::test::freshFolder;
+using qv::test::writeFile;
+
+namespace {
+
+// Records every handler call and keeps each element's text by name.
+class RecordingReader : public ZXMLReader
+{
+public:
+    QStringList calls;
+    QStringList errors;
+    QMap<QString, QString> texts;
+    QMap<QString, QByteArray> cdata;
+    QString stopAt;
+    QString throwAt;
+
+protected:
+    void OnStartElement() override
+    {
+        const QString name = GetCurrentNode()->GetName();
+        calls << "start:" + name;
+        if (name == stopAt)
+            m_done = 1;
+        if (name == throwAt)
+            throw std::runtime_error("handler failed");
+    }
+    void OnEndTag() override { calls << "endtag:" + GetCurrentNode()->GetName(); }
+    void OnCharacters() override { calls << "chars"; }
+    void OnCData() override { calls << "cdata"; }
+    void OnEndElement() override
+    {
+        const ZXMLReaderNode* node = GetCurrentNode();
+        calls << "end:" + node->GetName();
+        texts[node->GetName()] = node->GetText();
+        cdata[node->GetName()] = node->GetCData();
+    }
+    void OnError(const QString& message) override
+    {
+        errors << message;
+        ZXMLReader::OnError(message);
+    }
+    void OnFatalError(const QString& message) override
+    {
+        errors << message;
+        ZXMLReader::OnFatalError(message);
+    }
+};
+
+} // namespace
+
+TEST(ZXMLReader, UndeclaredEntityReachesTheErrorHandler)
+{
+    RecordingReader reader;
+    EXPECT_NE(reader.ParseFile(xmlFixture("undeclared-entity.xml")), 0);
+    ASSERT_FALSE(reader.errors.isEmpty());
+    EXPECT_TRUE(reader.errors.first().contains("chips")) << qPrintable(reader.errors.first());
+    EXPECT_TRUE(reader.GetErrorText().startsWith("xmlSAXUserParseFile returned error "));
+
+    // The same in memory, also when the document declares other entities.
+    RecordingReader memory;
+    EXPECT_EQ(memory.ParseMemory("<!DOCTYPE d [<!ENTITY ok \"fine\">]><d>&ok;&nope;</d>"), 0);
+    EXPECT_FALSE(memory.errors.isEmpty());
+}
+
+TEST(ZXMLReader, TextsOfElements)
+{
+    struct Case {
+        const char* doc;
+        const char* element;
+        QString text;
+    };
+    const Case cases[] = {
+        {"<A>\n</A>", "A", ""},
+        {"<A>\r\n</A>", "A", ""}, // the parser makes CR LF one LF first
+        {"<A>\n  </A>", "A", "\n  "},
+        {"<A>x<B/>y</A>", "A", "xy"},
+        {"<A>x<B/>y</A>", "B", ""},
+        {"<A>Tom &amp; &quot;Jerry&quot; &#x20AC;</A>", "A", QStringLiteral("Tom & \"Jerry\" \u20ac")},
+        {"<A>a<![CDATA[<raw>]]>b</A>", "A", "ab"},
+    };
+    for (const Case& c : cases) {
+        RecordingReader reader;
+        EXPECT_EQ(reader.ParseMemory(c.doc), 0);
+        EXPECT_EQ(reader.GetResult(), 0) << c.doc;
+        ASSERT_TRUE(reader.texts.contains(c.element)) << c.doc;
+        EXPECT_EQ(reader.texts[c.element], c.text) << c.doc;
+    }
+
+    RecordingReader reader;
+    reader.ParseMemory("<A>a<![CDATA[<raw>]]>b<![CDATA[&]]></A>");
+    EXPECT_EQ(reader.cdata["A"], "<raw>&");
+    EXPECT_EQ(reader.calls, (QStringList{"start:A", "chars", "cdata", "chars", "cdata", "endtag:A", "end:A"}));
+}
+
+TEST(ZXMLReader, AttributesBecomeProperties)
+{
+    class Reader : public ZXMLReader
+    {
+    public:
+        QString value = "preset";
+        QString missing = "preset";
+        bool emptyFound = false;
+        bool otherCaseFound = true;
+        QStringList names;
+
+    protected:
+        void OnStartElement() override
+        {
+            ZXMLReaderNode* node = GetCurrentNode();
+            for (int i = 0; i < node->GetProperties().GetSize(); ++i)
+                names << node->GetProperties().GetAt(i)->GetName();
+            if (node->GetName() != "ss:Row")
+                return;
+            node->GetProperty("ss:V", &value);
+            node->GetProperty("nope", &missing);
+            const ZXMLNodeProperty* empty = node->GetProperty("e");
+            emptyFound = empty && empty->GetValue().isEmpty() && !empty->GetValue().isNull();
+            otherCaseFound = node->GetProperty("SS:V") != nullptr;
+        }
+    } reader;
+    reader.ParseMemory("<ss:W xmlns:ss=\"urn:x\"><ss:Row ss:V=\"a &amp; &lt;b&gt; \xc3\xa8\" e=\"\"/></ss:W>");
+    EXPECT_EQ(reader.GetResult(), 0);
+    EXPECT_EQ(reader.value, QStringLiteral("a & <b> \u00e8"));
+    EXPECT_EQ(reader.missing, "preset");
+    EXPECT_TRUE(reader.emptyFound);
+    EXPECT_FALSE(reader.otherCaseFound);
+    EXPECT_EQ(reader.names, (QStringList{"xmlns:ss", "ss:V", "e"}));
+}
+
+TEST(ZXMLReader, DoneFlagSilencesTheRestOfTheParse)
+{
+    RecordingReader reader;
+    reader.stopAt = "B";
+    reader.ParseMemory("<A>x<B>y</B><C/></A>");
+    EXPECT_EQ(reader.calls, (QStringList{"start:A", "chars", "start:B"}));
+    EXPECT_TRUE(reader.IsDone());
+
+    // The next parse starts afresh.
+    reader.calls.clear();
+    reader.stopAt.clear();
+    reader.ParseMemory("<D/>");
+    EXPECT_EQ(reader.calls, (QStringList{"start:D", "endtag:D", "end:D"}));
+}
+
+TEST(ZXMLReader, FailuresAreReportedNotThrown)
+{
+    RecordingReader reader;
+    EXPECT_EQ(reader.ParseMemory("<A><B></A>"), 0);
+    EXPECT_NE(reader.GetResult(), 0);
+    EXPECT_TRUE(reader.GetErrorText().startsWith("xmlSAXUserParseMemory returned error "));
+
+    // Elements left open by the failed parse do not adopt the next document.
+    reader.ParseMemory("<C>z</C>");
+    EXPECT_EQ(reader.GetResult(), 0);
+    EXPECT_EQ(reader.GetCurrentNode(), nullptr);
+
+    EXPECT_NE(reader.ParseFile(freshFolder() + "/missing.xml"), 0);
+    EXPECT_TRUE(reader.GetErrorText().startsWith("xmlSAXUserParseFile returned error "));
+
+    reader.ParseMemory(QByteArray());
+    EXPECT_NE(reader.GetResult(), 0);
+
+    RecordingReader throwing;
+    throwing.throwAt = "B";
+    EXPECT_EQ(throwing.ParseMemory("<A><B/><C/></A>"), 0);
+    EXPECT_EQ(throwing.GetErrorText(), "handler failed");
+    EXPECT_FALSE(throwing.calls.contains("start:C"));
+}
+
+TEST(ZXMLReader, OutsideEntitiesAreNeverRead)
+{
+    const QString folder = freshFolder();
+    ASSERT_TRUE(writeFile(folder + "/secret.txt", "TOPSECRET"));
+    const QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" +
+                           QFile::encodeName(folder) + "/secret.txt\">]>\n<d>[&x;]</d>\n";
+    ASSERT_TRUE(writeFile(folder + "/xxe.xml", doc));
+    RecordingReader reader;
+    reader.ParseFile(folder + "/xxe.xml");
+    EXPECT_FALSE(reader.texts.value("d").contains("TOPSECRET"));
+    EXPECT_EQ(reader.GetFileName(), folder + "/xxe.xml");
+}
+
+TEST(ZXMLReader, ReadsBackWhatTheWriterWrote)
+{
+    const QString path = freshFolder() + "/round.xml";
+    const QString value = QStringLiteral("a\"b' & <c> \r\n\t\u00e8\u20ac");
+    const QString text = QStringLiteral("x < y & \"z\" \u00e8");
+    {
+        ZXMLWriter writer;
+        ASSERT_TRUE(writer.Open(path, "UTF-8"));
+        ZXMLNodePropertyArray attrs;
+        attrs.Add("v", value);
+        writer.WriteStartElement("doc", &attrs);
+        writer.WriteElementString("t", text, &attrs, true);
+        writer.WriteEndElement("doc");
+    }
+    class Reader : public ZXMLReader
+    {
+    public:
+        QStringList values;
+        QString text;
+
+    protected:
+        void OnStartElement() override
+        {
+            QString v;
+            GetCurrentNode()->GetProperty("v", &v);
+            values << v;
+        }
+        void OnEndElement() override
+        {
+            if (GetCurrentNode()->GetName() == "t")
+                text = GetCurrentNode()->GetText();
+        }
+    } reader;
+    EXPECT_EQ(reader.ParseFile(path), 0);
+    // Line breaks and tabs in attribute values survive too.
+    EXPECT_EQ(reader.values, (QStringList{value, value}));
+    EXPECT_EQ(reader.text, text);
+}

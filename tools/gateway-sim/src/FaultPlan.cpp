@@ -1,0 +1,126 @@
+#include "FaultPlan.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace qvsim {
+
+namespace {
+constexpr int kMaxDelayMs = 120000;
+}
+
+QJsonObject Fault::toJson() const
+{
+    QJsonObject o;
+    o[QStringLiteral("count")] = count;
+    if (status)
+        o[QStringLiteral("status")] = status;
+    if (!contentType.isEmpty())
+        o[QStringLiteral("type")] = contentType;
+    if (packing)
+        o[QStringLiteral("packing")] = packingName(*packing);
+    if (delayMs)
+        o[QStringLiteral("delay")] = delayMs;
+    if (cut)
+        o[QStringLiteral("cut")] = true;
+    if (!path.isEmpty())
+        o[QStringLiteral("path")] = path;
+    if (!action.isEmpty())
+        o[QStringLiteral("action")] = action;
+    return o;
+}
+
+bool parseFault(const QString& setting, Fault* out, QString* error)
+{
+    Fault f;
+    bool any = false;
+    const QStringList pairs = setting.split(QRegularExpression(QStringLiteral("[&,]")), Qt::SkipEmptyParts);
+    for (const QString& pair : pairs) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        const QString key = (eq < 0 ? pair : pair.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : QUrl::fromPercentEncoding(pair.mid(eq + 1).trimmed().toUtf8());
+        bool ok = true;
+        if (key == QLatin1String("count")) {
+            f.count = value.toInt(&ok);
+            ok = ok && f.count > 0 && f.count <= 100000;
+        } else if (key == QLatin1String("status")) {
+            f.status = value.toInt(&ok);
+            ok = ok && f.status >= 100 && f.status <= 599;
+            any = true;
+        } else if (key == QLatin1String("type") || key == QLatin1String("content-type")) {
+            f.contentType = value;
+            ok = !value.isEmpty() && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
+            any = true;
+        } else if (key == QLatin1String("packing")) {
+            Packing p;
+            ok = packingFromName(value, &p);
+            if (ok)
+                f.packing = p;
+            any = true;
+        } else if (key == QLatin1String("delay")) {
+            f.delayMs = value.toInt(&ok);
+            ok = ok && f.delayMs >= 0 && f.delayMs <= kMaxDelayMs;
+            any = true;
+        } else if (key == QLatin1String("cut")) {
+            f.cut = value.isEmpty() || value == QLatin1String("1") || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+            any = true;
+        } else if (key == QLatin1String("path")) {
+            f.path = value;
+        } else if (key == QLatin1String("action")) {
+            f.action = value;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            *error = QStringLiteral("bad fault setting \"%1\"").arg(pair);
+            return false;
+        }
+    }
+    if (!any) {
+        *error = QStringLiteral("a fault needs status, type, packing, delay or cut");
+        return false;
+    }
+    *out = f;
+    return true;
+}
+
+void FaultPlan::add(const Fault& f)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.append(f);
+}
+
+void FaultPlan::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+std::optional<Fault> FaultPlan::take(const QString& path, const QString& action)
+{
+    std::lock_guard lock(m_mutex);
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        Fault& f = m_faults[i];
+        if (!f.path.isEmpty() && f.path != path)
+            continue;
+        if (!f.action.isEmpty() && f.action != action)
+            continue;
+        Fault taken = f;
+        if (--f.count <= 0)
+            m_faults.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+QJsonArray FaultPlan::pending() const
+{
+    std::lock_guard lock(m_mutex);
+    QJsonArray a;
+    for (const Fault& f : m_faults)
+        a.append(f.toJson());
+    return a;
+}
+
+} // namespace qvsim

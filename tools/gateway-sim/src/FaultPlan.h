@@ -1,0 +1,48 @@
+#pragma once
+
+#include "AnswerPacking.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+namespace qvsim {
+
+// A fault applied to the next `count` requests that match it.
+// Written form (command line "--fault", control path body or query):
+//   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1
+//   &path=/quovane400p/qsxhtml09.pgm&action=IDLE
+// ("," may separate the pairs as well as "&").
+struct Fault {
+    int count = 1;
+    int status = 0;          // forced HTTP status, 0 = none
+    QString contentType;     // forced Content-Type header, body left as it is
+    std::optional<Packing> packing; // answer packed this way
+    int delayMs = 0;         // wait before answering
+    bool cut = false;        // close the connection without an answer
+    QString path;            // only requests to this path (empty: any)
+    QString action;          // only requests with this ACTION (empty: any)
+
+    QJsonObject toJson() const;
+};
+
+bool parseFault(const QString& setting, Fault* out, QString* error);
+
+class FaultPlan {
+public:
+    void add(const Fault& f);
+    void clear();
+    // The first pending fault that matches; its count is used up by one.
+    std::optional<Fault> take(const QString& path, const QString& action);
+    QJsonArray pending() const;
+
+private:
+    mutable std::mutex m_mutex;
+    QList<Fault> m_faults;
+};
+
+} // namespace qvsim

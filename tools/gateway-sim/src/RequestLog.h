@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <mutex>
+
+namespace qvsim {
+
+// One JSON line per request: time, method, path (no query string), ACTION,
+// user, status, content type and the fault applied. Nothing else of the
+// request is written: no password, no Authorization header, no body.
+struct LogEntry {
+    QString method;
+    QString path;
+    QString action;
+    QString user;
+    int status = 0;
+    QString contentType;
+    bool cut = false;
+    bool faulted = false;
+};
+
+class RequestLog {
+public:
+    bool open(const QString& path, QString* error);
+    void write(const LogEntry& e);
+
+private:
+    std::mutex m_mutex;
+    QFile m_file;
+};
+
+} // namespace qvsim

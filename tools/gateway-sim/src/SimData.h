@@ -1,0 +1,43 @@
+#pragma once
+
+#include "UserStore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace qvsim {
+
+// The simulator's data folder:
+//   users            the HTTP Basic users (see UserStore)
+//   serverenv.conf   KEY=VALUE lines the gateway reports about itself
+//   profiles/NAME.xml, profiles/DEFAULT.xml
+//                    the QVUSRDTA content of a user-profile answer
+//   applet/          the plain applet download folder
+class SimData {
+public:
+    bool load(const QString& folder, const QString& usersFile, QString* error);
+
+    QString folder() const { return m_folder; }
+    QString appletFolder() const;
+    UserStore& users() { return m_users; }
+
+    // KEY=VALUE pairs of serverenv.conf, in file order.
+    const QList<QPair<QString, QString>>& serverEnvironment() const { return m_serverEnv; }
+    QString serverValue(const QString& key, const QString& fallback = QString()) const;
+
+    // The QVUSRDTA content for a user (its own file, else DEFAULT.xml), with
+    // ${USER}, ${PORT} and ${SSL} replaced; false when there is none.
+    bool userProfileXml(const QString& user, int port, bool tls, QByteArray* out) const;
+
+    // An IBM i object name: 1-10 of A-Z 0-9 $ # @ _ and ".", not starting with a digit.
+    static bool isIbmiName(const QString& name);
+
+private:
+    QString m_folder;
+    UserStore m_users;
+    QList<QPair<QString, QString>> m_serverEnv;
+};
+
+} // namespace qvsim

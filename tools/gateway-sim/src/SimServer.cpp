@@ -1,0 +1,456 @@
+#include "SimServer.h"
+
+#include "AnswerPacking.h"
+#include "HostCodePage.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qvsim {
+
+namespace {
+
+const QString kProgramFolder = QStringLiteral("/quovane400p/");
+const QString kAppletFolder = QStringLiteral("/quovane400/applet/");
+const QString kControl = QStringLiteral("/__sim/");
+const char* kRealm = "Basic realm=\"Quovane400\"";
+
+QString decodeQueryPart(const QByteArray& raw)
+{
+    QByteArray bytes;
+    bytes.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '+') {
+            bytes += ' ';
+        } else if (c == '%' && i + 2 < raw.size() + 0 && isxdigit(static_cast<unsigned char>(raw[i + 1]))
+                   && isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+            bytes += static_cast<char>(QByteArray::fromHex(raw.mid(i + 1, 2)).at(0));
+            i += 2;
+        } else {
+            bytes += c;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+bool isLoopback(const std::string& addr)
+{
+    return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1";
+}
+
+// Closes the TCP connection of this request without an answer: the socket
+// is found by its two ports and shut down, so the client sees the peer go.
+void cutConnection(const httplib::Request& req)
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent* e = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd < 0)
+            continue;
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t ll = sizeof local;
+        socklen_t pl = sizeof peer;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &ll) != 0
+            || local.sin_family != AF_INET)
+            continue;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
+            continue;
+        if (ntohs(local.sin_port) == req.local_port && ntohs(peer.sin_port) == req.remote_port) {
+            shutdown(static_cast<int>(fd), SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+QByteArray appletContentType(const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("ver") || suffix == QLatin1String("txt") || suffix == QLatin1String("ini")
+        || suffix == QLatin1String("pkt"))
+        return "text/plain";
+    if (suffix == QLatin1String("xml"))
+        return "text/xml";
+    return "application/octet-stream";
+}
+
+void setHtml(httplib::Response& res, int status, const QString& title, const QString& text)
+{
+    res.status = status;
+    const QByteArray page = htmlPage(status, title, text);
+    res.set_content(page.constData(), static_cast<size_t>(page.size()), "text/html");
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> parseCgiQuery(const QByteArray& raw)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QByteArray& field : raw.split('&')) {
+        if (field.isEmpty())
+            continue;
+        const qsizetype eq = field.indexOf('=');
+        const QByteArray key = eq < 0 ? field : field.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : field.mid(eq + 1);
+        out.append({decodeQueryPart(key), decodeQueryPart(value)});
+    }
+    return out;
+}
+
+SimServer::SimServer(SimOptions options)
+    : m_options(std::move(options))
+{
+    registerAllActions(m_actions);
+    for (const Fault& f : m_options.faults)
+        m_faults.add(f);
+}
+
+SimServer::~SimServer() = default;
+
+bool SimServer::start(QString* error)
+{
+    if (!m_data.load(m_options.dataFolder, m_options.usersFile, error))
+        return false;
+    if (!m_options.logFile.isEmpty() && !m_log.open(m_options.logFile, error))
+        return false;
+    if (!m_options.tlsCert.isEmpty() || !m_options.tlsKey.isEmpty()) {
+        if (m_options.tlsCert.isEmpty() || m_options.tlsKey.isEmpty()) {
+            *error = QStringLiteral("HTTPS needs both --tls-cert and --tls-key");
+            return false;
+        }
+        const QByteArray cert = QFile::encodeName(m_options.tlsCert);
+        const QByteArray key = QFile::encodeName(m_options.tlsKey);
+        m_server = std::make_unique<httplib::SSLServer>(cert.constData(), key.constData());
+    } else {
+        m_server = std::make_unique<httplib::Server>();
+    }
+    if (!m_server->is_valid()) {
+        *error = QStringLiteral("the HTTPS server cannot use the certificate or key");
+        return false;
+    }
+    m_server->set_payload_max_length(64u * 1024u * 1024u);
+    auto h = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+    m_server->Get(".*", h);
+    m_server->Post(".*", h);
+    m_server->Put(".*", h);
+    m_server->Delete(".*", h);
+
+    if (m_options.port == 0) {
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        if (m_port <= 0) {
+            *error = QStringLiteral("cannot bind 127.0.0.1");
+            return false;
+        }
+    } else {
+        if (!m_server->bind_to_port("127.0.0.1", m_options.port)) {
+            *error = QStringLiteral("cannot bind 127.0.0.1:%1").arg(m_options.port);
+            return false;
+        }
+        m_port = m_options.port;
+    }
+    return true;
+}
+
+void SimServer::run()
+{
+    m_server->listen_after_bind();
+}
+
+void SimServer::stop()
+{
+    if (m_server)
+        m_server->stop();
+}
+
+void SimServer::handle(const httplib::Request& req, httplib::Response& res)
+{
+    const QString path = QString::fromStdString(req.path);
+    if (path.startsWith(kControl)) {
+        handleControl(req, res);
+        return;
+    }
+
+    LogEntry log;
+    log.method = QString::fromStdString(req.method);
+    log.path = path;
+
+    const qsizetype qmark = static_cast<qsizetype>(req.target.find('?'));
+    const QByteArray rawQuery = qmark < 0 ? QByteArray() : QByteArray::fromStdString(req.target.substr(static_cast<size_t>(qmark) + 1));
+    const QList<QPair<QString, QString>> query = parseCgiQuery(rawQuery);
+
+    QString programName;
+    bool isProgram = false;
+    if (path.startsWith(kProgramFolder, Qt::CaseInsensitive)) {
+        programName = path.mid(kProgramFolder.size()).toLower();
+        isProgram = true;
+    }
+    const bool isApplet = path.startsWith(kAppletFolder);
+
+    RequestDocument doc;
+    QString action;
+    const bool isUpload = isProgram && req.method == "POST"
+        && QByteArray::fromStdString(req.get_header_value("Content-Type")).startsWith("application/qv-file-encoded");
+    if (isUpload) {
+        action = kUploadAction;
+    } else if (isProgram && req.method == "POST") {
+        doc = parseRequestDocument(QByteArray::fromStdString(req.body));
+        action = doc.value(QStringLiteral("ACTION"));
+    } else {
+        for (const auto& p : query) {
+            if (p.first == QLatin1String("ACTION")) {
+                action = p.second;
+                break;
+            }
+        }
+    }
+    log.action = action;
+
+    // Credentials: the user is logged, the password never.
+    QString user;
+    QByteArray password;
+    bool haveCredentials = false;
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.size() > 6 && QByteArray::fromStdString(auth.substr(0, 6)).toLower() == "basic ") {
+        const QByteArray pair = QByteArray::fromBase64(QByteArray::fromStdString(auth.substr(6)).trimmed());
+        const qsizetype colon = pair.indexOf(':');
+        if (colon > 0) {
+            user = QString::fromUtf8(pair.left(colon)).toUpper();
+            password = pair.mid(colon + 1);
+            haveCredentials = true;
+        }
+    }
+    log.user = user;
+
+    const std::optional<Fault> fault = m_faults.take(path, action);
+    if (fault) {
+        log.faulted = true;
+        if (fault->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault->cut) {
+            // Logged first: the client may send its next request as soon as
+            // it sees the connection go.
+            log.cut = true;
+            log.status = 0;
+            m_log.write(log);
+            cutConnection(req);
+            res.status = 500;
+            return;
+        }
+        if (fault->status) {
+            setHtml(res, fault->status, QStringLiteral("Simulated failure"),
+                    QStringLiteral("The gateway simulator was told to answer %1.").arg(fault->status));
+            if (fault->status == 401)
+                res.set_header("WWW-Authenticate", kRealm);
+            if (!fault->contentType.isEmpty())
+                res.set_header("Content-Type", fault->contentType.toStdString());
+            log.status = res.status;
+            log.contentType = QString::fromStdString(res.get_header_value("Content-Type"));
+            m_log.write(log);
+            return;
+        }
+    }
+
+    const bool needAuth = isProgram || (isApplet && m_options.appletAuth);
+    UserStore::Check check = UserStore::Check::Unknown;
+    if (haveCredentials)
+        check = m_data.users().check(user, password);
+    password.fill('\0');
+    if (needAuth && check != UserStore::Check::Ok) {
+        setHtml(res, 401, QStringLiteral("Unauthorized"),
+                QStringLiteral("The user name or password is not valid."));
+        res.set_header("WWW-Authenticate", kRealm);
+    } else if (isProgram && m_actions.hasProgram(programName)) {
+        if (req.method != "GET" && req.method != "POST")
+            setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET or POST."));
+        else
+            runProgram(programName, req, req.method == "POST" && !isUpload ? &doc : nullptr, query, action, user,
+                       fault ? fault->packing : std::nullopt, res);
+    } else if (isApplet) {
+        if (req.method != "GET")
+            setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET."));
+        else
+            serveApplet(path.mid(kAppletFolder.size()), res);
+    } else {
+        setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));
+    }
+
+    if (fault) {
+        if (!fault->contentType.isEmpty())
+            res.set_header("Content-Type", fault->contentType.toStdString());
+    }
+    log.status = res.status;
+    log.contentType = QString::fromStdString(res.get_header_value("Content-Type"));
+    m_log.write(log);
+}
+
+void SimServer::runProgram(const QString& programName, const httplib::Request& req, const RequestDocument* doc,
+                           const QList<QPair<QString, QString>>& query, const QString& action,
+                           const QString& user, std::optional<Packing> forcedPacking, httplib::Response& res)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ActionContext c;
+    c.program = programName;
+    c.method = QString::fromStdString(req.method);
+    c.action = action;
+    c.query = query;
+    c.document = doc;
+    if (req.method == "POST") {
+        c.requestBody = QByteArray::fromStdString(req.body);
+        c.requestContentType = QByteArray::fromStdString(req.get_header_value("Content-Type"));
+    }
+    c.user = user;
+    c.remoteAddr = QString::fromStdString(req.remote_addr);
+    c.userAgent = QString::fromStdString(req.get_header_value("User-Agent"));
+    c.accept = QString::fromStdString(req.get_header_value("Accept"));
+    c.hostHeader = QString::fromStdString(req.get_header_value("Host"));
+    c.localPort = m_port;
+    c.tls = !m_options.tlsCert.isEmpty();
+    c.data = &m_data;
+
+    if (doc && !doc->ok) {
+        c.answer.setProgramError(QStringLiteral("QVS0003"),
+                                 QStringLiteral("The request document cannot be read: %1").arg(doc->error));
+    } else if (const ActionHandler* handler = m_actions.find(programName, action)) {
+        (*handler)(c);
+    }
+
+    // Header values the gateway puts in every answer.
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!c.answer.hasHeader(QStringLiteral("ACTION")))
+        c.answer.setAction(QString());
+    if (!c.answer.hasHeader(QStringLiteral("SVRDATE")))
+        c.answer.setHeader(QStringLiteral("SVRDATE"), now.toString(QStringLiteral("yyyyMMdd")));
+    if (!c.answer.hasHeader(QStringLiteral("SVRTIME")))
+        c.answer.setHeader(QStringLiteral("SVRTIME"), now.toString(QStringLiteral("HHmmss")));
+    if (!c.answer.hasHeader(QStringLiteral("SVRSYSNAME")))
+        c.answer.setHeader(QStringLiteral("SVRSYSNAME"), m_data.serverValue(QStringLiteral("SVRSYSNAME"), QStringLiteral("QVSIM")));
+    if (!c.answer.hasHeader(QStringLiteral("SVRUSER")))
+        c.answer.setHeader(QStringLiteral("SVRUSER"), user);
+    c.answer.setHostTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+
+    // The query switch QVSIMPACK chooses the packing of a GET answer.
+    for (const auto& p : query) {
+        if (p.first == QLatin1String("QVSIMPACK")) {
+            Packing chosen;
+            if (packingFromName(p.second, &chosen))
+                c.packing = chosen;
+        }
+    }
+    if (forcedPacking)
+        c.packing = *forcedPacking;
+    const QByteArray bytes = c.rawBody ? c.body : c.answer.toXml();
+    const PackedBody packed = packBody(bytes, c.packing, c.entryName);
+    if (!packed.ok) {
+        setHtml(res, 500, QStringLiteral("Internal Server Error"), QStringLiteral("The answer cannot be packed."));
+        return;
+    }
+    res.status = c.status;
+    res.set_content(packed.body.constData(), static_cast<size_t>(packed.body.size()), packed.contentType.constData());
+}
+
+void SimServer::serveApplet(const QString& relative, httplib::Response& res)
+{
+    // A file of the folder, or of one release subfolder named as an IBM i library.
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    bool valid = !parts.isEmpty() && parts.size() <= 2;
+    for (const QString& p : parts) {
+        if (p.isEmpty() || p.startsWith(QLatin1Char('.')) || p.contains(QLatin1Char('\\'))
+            || p.contains(QChar(0)) || p.contains(QLatin1String("..")))
+            valid = false;
+    }
+    if (valid && parts.size() == 2 && !SimData::isIbmiName(parts[0].toUpper()))
+        valid = false;
+    const QString root = QFileInfo(m_data.appletFolder()).canonicalFilePath();
+    const QString file = m_data.appletFolder() + QLatin1Char('/') + relative;
+    const QFileInfo fi(file);
+    if (valid && (root.isEmpty() || fi.isSymLink() || !fi.isFile()
+                  || !fi.canonicalFilePath().startsWith(root + QLatin1Char('/'))))
+        valid = false;
+    QFile f(file);
+    if (!valid || !f.open(QIODevice::ReadOnly)) {
+        setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such file in the applet folder."));
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    res.status = 200;
+    res.set_content(bytes.constData(), static_cast<size_t>(bytes.size()), appletContentType(fi.fileName()).constData());
+}
+
+void SimServer::handleControl(const httplib::Request& req, httplib::Response& res)
+{
+    if (!isLoopback(req.remote_addr)) {
+        setHtml(res, 403, QStringLiteral("Forbidden"), QStringLiteral("The control path answers only on loopback."));
+        return;
+    }
+    const QString path = QString::fromStdString(req.path);
+    auto json = [&res](const QJsonObject& o) {
+        const QByteArray b = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        res.status = 200;
+        res.set_content(b.constData(), static_cast<size_t>(b.size()), "application/json");
+    };
+    if (path == QLatin1String("/__sim/health") && req.method == "GET") {
+        json(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("port"), m_port}});
+        return;
+    }
+    if (path == QLatin1String("/__sim/fault")) {
+        if (req.method == "GET") {
+            json(QJsonObject{{QStringLiteral("faults"), m_faults.pending()}});
+            return;
+        }
+        if (req.method == "DELETE") {
+            m_faults.clear();
+            json(QJsonObject{{QStringLiteral("faults"), m_faults.pending()}});
+            return;
+        }
+        if (req.method == "POST") {
+            QString setting = QString::fromStdString(req.body).trimmed();
+            const size_t q = req.target.find('?');
+            if (setting.isEmpty() && q != std::string::npos)
+                setting = QString::fromStdString(req.target.substr(q + 1));
+            Fault f;
+            QString error;
+            if (!parseFault(setting, &f, &error)) {
+                res.status = 400;
+                const QByteArray b = error.toUtf8() + '\n';
+                res.set_content(b.constData(), static_cast<size_t>(b.size()), "text/plain");
+                return;
+            }
+            m_faults.add(f);
+            json(QJsonObject{{QStringLiteral("faults"), m_faults.pending()}});
+            return;
+        }
+    }
+    if (path == QLatin1String("/__sim/fault/clear") && req.method == "POST") {
+        m_faults.clear();
+        json(QJsonObject{{QStringLiteral("faults"), m_faults.pending()}});
+        return;
+    }
+    setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such control."));
+}
+
+} // namespace qvsim

@@ -1,0 +1,16 @@
+// The one list of action files. A new action file defines
+// `void registerXxxActions(ActionTable&)` and is called here.
+#include "ActionTable.h"
+
+namespace qvsim {
+
+void registerDisplayProgramActions(ActionTable& t);
+void registerUserProfileActions(ActionTable& t);
+
+void registerAllActions(ActionTable& table)
+{
+    registerDisplayProgramActions(table);
+    registerUserProfileActions(table);
+}
+
+} // namespace qvsim

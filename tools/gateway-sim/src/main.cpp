@@ -1,0 +1,138 @@
+// qv-gateway-sim: the gateway's side of the HTTP protocol on 127.0.0.1.
+#include "FaultPlan.h"
+#include "SimServer.h"
+#include "TestCa.h"
+#include "UserStore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+#ifndef QV_SIM_DATA
+#define QV_SIM_DATA "data"
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: qv-gateway-sim [options]\n"
+    "  --port N            port on 127.0.0.1 (0, the default: any free port)\n"
+    "  --data DIR          data folder (users, serverenv.conf, profiles/, applet/)\n"
+    "  --users FILE        users file instead of DIR/users\n"
+    "  --log FILE          request log, one JSON line per request\n"
+    "  --tls-cert FILE     serve HTTPS with this certificate (PEM) ...\n"
+    "  --tls-key FILE      ... and this key (PEM)\n"
+    "  --applet-auth       ask credentials for the applet folder too\n"
+    "  --fault SETTING        fault for the next requests, e.g. \"count=2&status=503\"\n"
+    "                      keys: count status type packing delay cut path action\n"
+    "  --make-test-ca DIR  write a test CA and a server certificate for\n"
+    "                      127.0.0.1/localhost into DIR, then exit\n"
+    "  --hash-password     read a password line from standard input, print the\n"
+    "                      SHA-256 the users file wants, then exit\n"
+    "The chosen port is the first line written to standard output.\n";
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "qv-gateway-sim: %s\n", text.toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    qvsim::SimOptions options;
+    options.dataFolder = QStringLiteral(QV_SIM_DATA);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto next = [&](QString* out) {
+            if (i + 1 >= args.size())
+                return false;
+            *out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == QLatin1String("--port")) {
+            bool ok = false;
+            if (!next(&v) || (options.port = v.toInt(&ok), !ok) || options.port < 0 || options.port > 65535)
+                return fail(QStringLiteral("--port needs a number 0..65535"));
+        } else if (a == QLatin1String("--data")) {
+            if (!next(&options.dataFolder))
+                return fail(QStringLiteral("--data needs a folder"));
+        } else if (a == QLatin1String("--users")) {
+            if (!next(&options.usersFile))
+                return fail(QStringLiteral("--users needs a file"));
+        } else if (a == QLatin1String("--log")) {
+            if (!next(&options.logFile))
+                return fail(QStringLiteral("--log needs a file"));
+        } else if (a == QLatin1String("--tls-cert")) {
+            if (!next(&options.tlsCert))
+                return fail(QStringLiteral("--tls-cert needs a file"));
+        } else if (a == QLatin1String("--tls-key")) {
+            if (!next(&options.tlsKey))
+                return fail(QStringLiteral("--tls-key needs a file"));
+        } else if (a == QLatin1String("--applet-auth")) {
+            options.appletAuth = true;
+        } else if (a == QLatin1String("--fault")) {
+            qvsim::Fault f;
+            QString error;
+            if (!next(&v) || !qvsim::parseFault(v, &f, &error))
+                return fail(error.isEmpty() ? QStringLiteral("--fault needs a setting") : error);
+            options.faults.append(f);
+        } else if (a == QLatin1String("--make-test-ca")) {
+            QString error;
+            if (!next(&v))
+                return fail(QStringLiteral("--make-test-ca needs a folder"));
+            if (!qvsim::makeTestCa(v, &error))
+                return fail(error);
+            return 0;
+        } else if (a == QLatin1String("--hash-password")) {
+            std::string line;
+            std::getline(std::cin, line);
+            std::printf("%s\n", qvsim::UserStore::hashPassword(QByteArray::fromStdString(line)).constData());
+            return 0;
+        } else {
+            std::fputs(kUsage, stderr);
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+
+    // A client that goes away mid-answer must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // INT and TERM are taken by one thread that stops the server cleanly.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    qvsim::SimServer server(options);
+    QString error;
+    if (!server.start(&error))
+        return fail(error);
+
+    std::printf("%d\n", server.port());
+    std::fflush(stdout);
+
+    std::thread([&server, stopSignals]() {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.stop();
+    }).detach();
+
+    server.run();
+    return 0;
+}
