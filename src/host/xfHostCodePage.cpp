@@ -1,6 +1,7 @@
 #include "host/xfHostCodePage.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <iconv.h>
 
@@ -250,6 +251,12 @@ void xfAsciiToEbcdic(int length, const unsigned char* source, unsigned char* tar
 bool xfCopyFileFromHost(const QString& targetPath, const QString& sourcePath, bool force,
                         const xfTranslationTable& fromHost)
 {
+    // Creating the target empties it: never when it is the source itself.
+    const QFileInfo sourceInfo(sourcePath), targetInfo(targetPath);
+    if (sourceInfo.exists() && targetInfo.exists()
+        && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
+        return false;
+
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

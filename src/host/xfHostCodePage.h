@@ -58,6 +58,7 @@ void xfAsciiToEbcdic(int length, const unsigned char* source, unsigned char* tar
 // `fromHost` when the file is an EBCDIC XML file (it begins with EBCDIC
 // "<?xm", 4C 6F A7 94) or when `force` is set. The target is created (or
 // emptied) first; a source that cannot be opened leaves it empty.
-// False when either file could not be opened or a block was not written whole.
+// False when either file could not be opened, a block was not written whole,
+// or both paths name the same file (which is then left untouched).
 bool xfCopyFileFromHost(const QString& targetPath, const QString& sourcePath, bool force,
                         const xfTranslationTable& fromHost);

@@ -216,3 +216,13 @@ TEST_F(CopyFileFromHost, UncreatableTargetFails)
     EXPECT_FALSE(xfCopyFileFromHost(dir + QStringLiteral("/no/such/folder/t"),
                                     qv::test::fixturePath("host/utf8.xml"), false, from7));
 }
+
+TEST_F(CopyFileFromHost, SameFileIsLeftWhole)
+{
+    const QString path = dir + QStringLiteral("/same.xml");
+    const QByteArray host = QByteArray::fromHex("4c6fa794934040");
+    ASSERT_TRUE(qv::test::writeFile(path, host));
+    EXPECT_FALSE(xfCopyFileFromHost(path, path, false, from7));
+    EXPECT_FALSE(xfCopyFileFromHost(dir + QStringLiteral("/./same.xml"), path, false, from7));
+    EXPECT_EQ(qv::test::readFile(path), host);
+}

@@ -166,6 +166,8 @@ TEST(XmlHelpers, SerialisingFollowsTheXmlMode)
     Doc doc = newDocWithRoot(root);
     xfXmlNewTextChild(root, nullptr, "T", QStringLiteral("à€"));
 
+    // A process starts in the ISO-8859-1 mode (every test restores it).
+    EXPECT_EQ(xfGetXmlUtf8Mode(), 0);
     xfSetXmlUtf8Mode(0);
     EXPECT_EQ(xfGetXmlUtf8Mode(), 0);
     QByteArray latin;
