@@ -1,5 +1,7 @@
 #include "host/xfHostCodePage.h"
 
+#include "platform/Seams.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -167,6 +169,10 @@ TablePair buildPair(const char* ccsid, PcSide pcSide, bool code8Moves)
     }
     for (int b = 0; b < 256; ++b)
         pair.fromHost[pair.toHost[b]] = static_cast<unsigned char>(b);
+    if (!pair.byRules)
+        qv::platform::trace(QStringLiteral("xfHostCodePage: the code pages of %1 are incomplete; "
+                                           "some bytes are paired by position")
+                                .arg(QLatin1String(ccsid)));
     return pair;
 }
 
