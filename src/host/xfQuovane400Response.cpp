@@ -134,7 +134,8 @@ qint64 xfDisplayFileTimeStamp(const QString& date, const QString& time)
 {
     if (date.size() < 2 || time.size() < 2)
         return -1;
-    const int year = 2000 + xfResponseDecimal(date.left(2));
+    // The client's one two-digit year window (00-69 is 20xx, 70-99 19xx).
+    const int year = xfExpandTwoDigitYear(xfResponseDecimal(date.left(2)));
     const int month = xfResponseDecimal(date.mid(2, 2));
     const int day = xfResponseDecimal(date.right(2));
     const int hour = xfResponseDecimal(time.left(2));

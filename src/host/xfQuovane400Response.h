@@ -129,6 +129,7 @@ int xfResponseDecimal(const QString& text);
 // longest number at its start); 0 when it is not a number.
 double xfResponseDouble(const QString& text);
 
-// The local time of a YYMMDD date (year 2000 + YY) and HHMMSS time, or -1
+// The local time of a YYMMDD date (the client's two-digit year window:
+// 00-69 is 20xx, 70-99 is 19xx) and HHMMSS time, or -1
 // when they do not make a valid date and time.
 qint64 xfDisplayFileTimeStamp(const QString& date, const QString& time);

@@ -223,6 +223,10 @@ TEST(Quovane400Response, HeaderConversions)
     } cases[] = {
         {"<DSPFDATE>111024</DSPFDATE><DSPFTIME>153000</DSPFTIME>", when, 0, 0, -1},
         {"<DSPFDATE>111024</DSPFDATE>", -1, 0, 0, -1},
+        {"<DSPFDATE>951231</DSPFDATE><DSPFTIME>235959</DSPFTIME>",
+         localTime(1995, 12, 31, 23, 59, 59), 0, 0, -1},
+        {"<DSPFDATE>690101</DSPFDATE><DSPFTIME>000000</DSPFTIME>",
+         localTime(2069, 1, 1, 0, 0, 0), 0, 0, -1},
         {"<DSPFTIME>153000</DSPFTIME>", -1, 0, 0, -1},
         {"<DSPFDATE>111324</DSPFDATE><DSPFTIME>153000</DSPFTIME>", -1, 0, 0, -1},
         {"<DSPFDATE>111024</DSPFDATE><DSPFTIME>256000</DSPFTIME>", -1, 0, 0, -1},
