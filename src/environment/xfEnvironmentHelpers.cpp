@@ -2,6 +2,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfRegistryValue.h"
+#include "model/xfBaseModel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -112,4 +113,11 @@ int xfGetExcelVersion()
     if (value.IsMissing() || dot < 0)
         return 0;
     return text.mid(dot + 1).toInt();
+}
+
+void xfCollectDueTimerEvents(const xfBaseModel& model, std::vector<xfTimerEvent*>& due)
+{
+    for (const auto& event : model.GetTimerEvents())
+        if (event && event->IsDue())
+            due.push_back(event.get());
 }

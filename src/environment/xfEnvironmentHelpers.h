@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // Dispatches every pending event of the calling thread. Answers 1.
 int xfPumpMessages();
@@ -26,3 +27,10 @@ void xfReadTextFile(const QString& path, QString& text);
 
 // Excel's major version from the machine hive; 0 here when none is recorded.
 int xfGetExcelVersion();
+
+class xfBaseModel;
+class xfTimerEvent;
+// One poll of a model's timer list (the frames poll the environment's):
+// appends every event that is due now, in list order. Each due event has
+// recorded the poll as its last firing.
+void xfCollectDueTimerEvents(const xfBaseModel& model, std::vector<xfTimerEvent*>& due);
