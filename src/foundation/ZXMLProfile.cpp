@@ -88,6 +88,8 @@ int ZXMLProfile::Load()
     if (m_fileName.isEmpty())
         return -1;
     m_sections.clear();
+    if (!QFileInfo(m_fileName).isFile())
+        return -1;
     ZXMLDocument doc;
     if (doc.Load(m_fileName) != 0)
         return -1;
