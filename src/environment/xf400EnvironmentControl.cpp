@@ -67,6 +67,8 @@ QString userMarkerPath(const QString& application, const QString& name)
     return path;
 }
 
+xf400EnvironmentControl* g_current = nullptr;
+
 } // namespace
 
 // --- construction -------------------------------------------------------------
@@ -85,6 +87,9 @@ xf400EnvironmentControl::xf400EnvironmentControl()
 
 xf400EnvironmentControl::~xf400EnvironmentControl()
 {
+    // A destroyed environment is never left current.
+    if (g_current == this)
+        g_current = nullptr;
     if (m_dataInterceptorLibrary && m_dataInterceptorLibrary->isLoaded())
         m_dataInterceptorLibrary->unload();
     DeleteTempDirectory();
@@ -590,8 +595,6 @@ void xf400EnvironmentControl::WriteTraceDump(const QString&, const QByteArray&, 
 // --- global access --------------------------------------------------------------
 
 namespace {
-
-xf400EnvironmentControl* g_current = nullptr;
 
 xf400EnvironmentControl& plainInstance()
 {

@@ -3,6 +3,7 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfRegistryValue.h"
 #include "environment/xfSettingsCatalogue.h"
+#include "environment/xfTrace.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "foundation/xfFileUtils.h"
 #include "platform/PrivateProfile.h"
@@ -115,6 +116,7 @@ int xfGetPrivateProfileString(const QString& section, const QString& key, const 
             copyOut(def, out, size);
             return 0;
         }
+        xfAddTraceSecret(*secret);
         copyOut(*secret, out, size);
         return qMin(size, int(secret->size()) + 1);
     }
@@ -137,6 +139,7 @@ void xfWritePrivateProfileString(const QString& section, const QString& key, con
         return;
     }
     if (isSecretKey(key)) {
+        xfAddTraceSecret(value);
         const QString name = secretName(application, section, key);
         const auto current = qv::platform::readSecret(name);
         if (current.value_or(QString()) == value)
@@ -333,6 +336,7 @@ void xfCopyProfileToRegistry(int machineWide, const QString& iniPath)
             continue;
         if (isSecretKey(key)) {
             // Secrets found in an old file go to the secret store only.
+            xfAddTraceSecret(value);
             qv::platform::writeSecret(secretName(application, ownSection ? application : section, key), value);
             ++copied;
             continue;
