@@ -1,0 +1,283 @@
+#pragma once
+
+#include "model/xfBaseModel.h"
+
+#include <QChar>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Service objects the environment owns; each is built by its own subsystem.
+// Held by shared_ptr so that this header needs no complete type: the owner
+// fills the holder when the class lands.
+class xfHttpServerEnvironment;
+class xfUserProfile;
+class xfServerEnvs;
+class xfQVXParmsConfiguration;
+class xfImgTextMap;
+class xfQvCmdMap;
+class xfDrawingStyles;
+class xfDrawingStyle;
+class xfSQLThreadManager;
+class CEZCompressionLibrary32Wrapper;
+class xfNotificationChannel;
+class xfSyncInfo;
+class xfSyncInfoList;
+class xfLibraryFKeyIcons;
+class QLibrary;
+class QLocale;
+
+// The one process-wide hub of the client: connection data of the signed-on
+// user, installation and first-job identity, trace and logging switches,
+// cached folders, auxiliary-component table, start-up and user-interface
+// flags, and the service objects other subsystems borrow. It is a model
+// (kind 0) so that frames and views can observe it. Reached through
+// xfGetEnvironment(); used from the user-interface thread.
+class xf400EnvironmentControl : public xfBaseModel
+{
+public:
+    xf400EnvironmentControl();
+    ~xf400EnvironmentControl() override;
+    xf400EnvironmentControl(const xf400EnvironmentControl&) = delete;
+    xf400EnvironmentControl& operator=(const xf400EnvironmentControl&) = delete;
+
+    // --- operations the user-interface environment overrides -----------
+    virtual void OpenDocument(const QString& command, int inWorkbook);
+    virtual void Reserved(std::uintptr_t, std::uintptr_t) {}
+    virtual int StartObjectBroker(const QString& request);
+    // The full path of auxiliary component `code` (1-31); filled by the
+    // component paths. Answers 0 while none is known.
+    virtual int GetComponentPath(int code, QString& path, int reportError);
+    virtual int InstallComponent(int code, QString& path);
+
+    // --- connection data -----------------------------------------------
+    const QString& GetUser() const { return m_user; }
+    void SetUser(const QString& user);
+    const QString& GetPassword() const { return m_password; }
+    // The password is kept in memory only and masked in every trace line.
+    void SetPassword(const QString& password);
+    const QString& GetHost() const { return m_host; }
+    void SetHost(const QString& host);
+    QString GetHostAndPort();
+    QString GetHostPortString() const;
+    int GetPort() const { return m_port; }
+    void SetPort(int port) { m_port = port; }
+    int GetHttpPort() const { return m_httpPort; }
+    void SetHttpPort(int port) { m_httpPort = port; }
+    const QString& GetCgiDirectory() const { return m_cgiDirectory; }
+    const QString& GetHostProgram() const { return m_hostProgram; }
+    const QString& GetUserAgent() const { return m_userAgent; }
+    void SetUserAgent(const QString& agent) { m_userAgent = agent; }
+    int IsSSL() const { return m_ssl; }
+    void SetSSL(int ssl) { m_ssl = ssl; }
+    QString GetBaseUrl();
+    const QString& GetJobName() const { return m_jobName; }
+    void SetJobName(const QString& name);
+    const QString& GetSettingsSection() const { return m_applicationName; }
+    void SetApplicationName(const QString& name);
+    const QString& GetInformationSystem() const { return m_informationSystem; }
+    void SaveInformationSystem(const QString& code, int makeCurrent);
+    const QString& GetInstallationId() const { return m_installationId; }
+
+    // The gateway's system user of requests made before sign-on, and its
+    // password from the secret store (never from a hive).
+    QString GetSystemUser();
+    QString GetSystemPassword();
+    void SetSystemPassword(const QString& password);
+
+    // --- lists kept in the settings --------------------------------------
+    void LoadHostList(QStringList& list);
+    void SaveHostList();
+    void SaveUserName();
+    void LoadRecentPrograms(QStringList& list);
+    void AddRecentProgram(const QString& program);
+    void LoadCurrentShortcut(QString& text);
+    void SaveCurrentShortcut(const QString& text);
+    // The current session configuration's application name (QVAPPN); empty
+    // until the session configuration is loaded.
+    virtual QString GetCurrentApplication() const { return m_currentApplication; }
+    void SetCurrentApplication(const QString& name) { m_currentApplication = name; }
+
+    // --- gateway library (from the server environment) -------------------
+    virtual QString GetGatewayLibrary() const { return m_gatewayLibrary; }
+    void SetGatewayLibrary(const QString& library) { m_gatewayLibrary = library; }
+    bool IsReleaseVersionRequired() const;
+
+    // --- folders ---------------------------------------------------------
+    QString GetInstallDirectory();
+    QString GetProgramDirectory();
+    QString GetDataDirectory();
+    QString GetUserXmlDirectory();
+    QString GetLogDirectory();
+    QString GetNotificationDirectory();
+    QString GetStylesDirectory();
+    QString GetObjectsCacheDirectory();
+    QString GetRootCADirectory();
+    QString GetResourceDirectory();
+    QString GetTempDirectory();
+    QString GetUserProfilePath();
+    // 1 when the folder was created now, 0 when it existed (or failed).
+    int EnsureDirectory(const QString& path);
+    int CreateDirectoryPath(const QString& path);
+    void DeleteDirectoryTree(const QString& folder, int retry);
+    void CreateTempDirectory();
+    void DeleteTempDirectory();
+
+    // --- trace -----------------------------------------------------------
+    const QString& GetTracePrefix() const { return m_tracePrefix; }
+    void WriteTraceDump(const QString& name, const QByteArray& data, qint64 length) const;
+
+    // --- processes and host commands -------------------------------------
+    // Starts `program` with `arguments` (each passed as one argument, never
+    // through a shell). `show` and `creationFlags` are kept for callers;
+    // nothing here uses them. Non-zero on success.
+    int StartProcess(const QString& program, const QStringList& arguments, int show = 0, int creationFlags = 0);
+    // The same; `pid` receives the new process's identifier.
+    int StartProcessEx(const QString& program, const QStringList& arguments, qint64* pid, int show = 0,
+                       int creationFlags = 0);
+
+    struct CommandVariable {
+        QString value;
+        QChar type = QLatin1Char('A'); // 'A' alphanumeric, 'N' numeric
+        int length = -1;               // -1 none, 99999 trim
+    };
+    // Fills %n (or &n with mode 2) with the values 1-10 of `fields`.
+    void SubstituteCommandVariables(const std::vector<CommandVariable>& fields, const QString& command,
+                                    QString& result, int mode) const;
+    // Calls "QVDataInterceptorR" of the data-interceptor library before a
+    // submit. The library is loaded only from the install prefix.
+    int CallDataInterceptor(int key, int shifted, const QString& data);
+    // Starts the interceptor's loader program for the format's display file.
+    int StartDataInterceptorLoader(const QString& displayFileLibrary, const QString& displayFileName);
+    void SetDataInterceptorPath(const QString& path) { m_dataInterceptor = path; }
+    const QString& GetDataInterceptorPath() const { return m_dataInterceptor; }
+
+    // --- locale separators -------------------------------------------------
+    QChar GetDecimalSeparator() const { return m_decimalSeparator; }
+    QChar GetThousandsSeparator() const { return m_thousandsSeparator; }
+    QChar GetDateSeparator() const { return m_dateSeparator; }
+    // From the user locale (or the given one); equal decimal and thousands
+    // separators are told apart.
+    void LoadLocaleSeparators(const QLocale* locale = nullptr);
+
+    // --- switches and flags (read and written directly by many callers) ---
+    QString m_startCommand;
+    int m_startFlag = 0;
+    int m_PrintLog = 0;
+    int m_PrintLogOnCGI = 0;
+    int m_TraceEnabled = 0;
+    int m_TraceTimeStatistics = 0;
+    int m_BufferSizeOnPutIFSObjects = 1;
+    int m_formViewValue = 0;
+    // First host job: job name, two more values, program key, session key.
+    QString m_firstJobName;
+    QString m_firstJobValue1;
+    QString m_firstJobValue2;
+    QString m_firstJobProgramKey; // KPGM18
+    QString m_firstJobSessionKey; // K18
+    QString m_commandLine;
+    // RZAttribute, Point2Comma, DisableCmdSrvTimer, OptimizeGridWidth,
+    // SaveLastUser, PlaySound, DisableSelMulti, BlockMenu.
+    std::array<int, 8> m_uiSwitches{};
+    std::array<int, 3> m_shellFlags{0, 1, 0};
+    int m_WorkBookMode = 0;
+    int m_MaximizeSession = 0;
+    int m_resetBarPositions = 0;
+    int m_pendingNotificationFlag = 0;
+    int m_notificationChannelEnabled = 0;
+    QString m_pendingNotification;
+    int m_CommandsBar = 1;
+    int m_commandLoadingSwitch = 0;
+    int m_shellValue = 0;
+    int m_standardButtonsMark = 0;
+    std::array<int, 2> m_shellValues{};
+    int m_integratedLook = 1;
+    std::array<int, 2> m_shellValues2{-1, 0};
+    int m_EnableSpeak = 0;
+    int m_hostTextMode = 0;
+    int m_largeIconFlag = 0;
+    int m_UseNotificationAgent = 0;
+    int m_hostMessageBusy = 0;
+    int m_MainFrameVersion = 4;
+    int m_TabbedMainFrame = 0;
+    int m_syncRecording = 0;
+
+    // Guarded actions under way and the guard flag (see xfEnvironmentLocks.h).
+    std::atomic<int> m_actionCounter{0};
+    std::atomic<int> m_guardFlag{1};
+
+    // Auxiliary components by code.
+    std::array<int, 256> m_componentFound{};
+    std::array<QString, 256> m_componentPaths;
+
+    // --- owned service objects (filled by their subsystems) ---------------
+    std::shared_ptr<xfHttpServerEnvironment> m_serverEnvironment;
+    std::shared_ptr<xfUserProfile> m_userProfile;
+    std::shared_ptr<xfServerEnvs> m_serverList;
+    std::shared_ptr<xfQVXParmsConfiguration> m_sessionConfiguration;
+    std::shared_ptr<xfImgTextMap> m_imageTexts;
+    std::shared_ptr<xfQvCmdMap> m_commandLists;
+    std::shared_ptr<xfDrawingStyles> m_drawingStyles;
+    std::shared_ptr<xfDrawingStyle> m_defaultDrawingStyle;
+    std::shared_ptr<xfSQLThreadManager> m_queryRunner;
+    std::shared_ptr<CEZCompressionLibrary32Wrapper> m_compression;
+    std::shared_ptr<xfNotificationChannel> m_notificationChannel;
+    std::shared_ptr<xfSyncInfo> m_currentSync;
+    std::vector<std::shared_ptr<xfSyncInfoList>> m_syncGroups;
+    QHash<QString, std::shared_ptr<xfLibraryFKeyIcons>> m_fkeyIconLibraries;
+
+    // The job model of the active session view (borrowed).
+    xfBaseModel* m_activeSessionJob = nullptr;
+
+protected:
+    void clearUserPaths();
+
+private:
+    QString m_tempDirectory;
+    QString m_jobName;
+    QString m_applicationName;
+    QString m_installDirectory;
+    QString m_programDirectory;
+    QString m_dataDirectory;
+    QString m_objectsCacheDirectory;
+    QString m_userXmlDirectory;
+    QString m_logDirectory;
+    QString m_userProfileFile;
+    QString m_installationId;
+    QString m_resourceDirectory;
+    QString m_notificationDirectory;
+    QString m_rootCADirectory;
+    QString m_stylesDirectory;
+    QString m_user;
+    QString m_password;
+    QString m_host;
+    int m_httpPort = 4400;
+    int m_port = 4400;
+    QString m_hostProgram;
+    QString m_baseUrl;
+    QString m_cgiDirectory;
+    QString m_userAgent;
+    int m_ssl = 0;
+    QString m_informationSystem;
+    QChar m_decimalSeparator = QLatin1Char('.');
+    QChar m_thousandsSeparator = QLatin1Char(',');
+    QChar m_dateSeparator = QLatin1Char('/');
+    QString m_dataInterceptor;
+    std::unique_ptr<QLibrary> m_dataInterceptorLibrary;
+    QString m_tracePrefix;
+    QString m_currentApplication;
+    QString m_gatewayLibrary;
+    bool m_installTraced = false;
+};
+
+// The current environment (never null).
+xf400EnvironmentControl* xfGetEnvironment();
+// Makes the plain instance current, then `environment` when not null. The
+// environment installs the trace sink, the temp-folder provider, the model
+// services and the log-folder provider when it becomes current.
+void xfSetEnvironment(xf400EnvironmentControl* environment);

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Sections and keys of the default profile "xf400.ini", with each key's kind
+// and default. The layer writes a missing key back with its default, so the
+// non-empty defaults here are what a fresh installation ends up holding.
+namespace xfSettings {
+
+inline constexpr const char* kDefaultProfile = "xf400.ini";
+
+inline constexpr const char* kSectionUser = "SezioneUtente";
+inline constexpr const char* kSectionApplications = "SezioneApplicazioni";
+inline constexpr const char* kSectionClientServer = "SezioneClientServer";
+
+// SezioneUtente
+inline constexpr const char* kMaximizeSession = "MaximizeSession";
+inline constexpr const char* kWorkBookMode = "WorkBookMode";
+inline constexpr const char* kCommandsBar = "CommandsBar";
+inline constexpr const char* kRZAttribute = "RZAttribute";
+inline constexpr const char* kPoint2Comma = "Point2Comma";
+inline constexpr const char* kDisableCmdSrvTimer = "DisableCmdSrvTimer";
+inline constexpr const char* kOptimizeGridWidth = "OptimizeGridWidth";
+inline constexpr const char* kPlaySound = "PlaySound";
+inline constexpr const char* kUseNotificationAgent = "UseNotificationAgent";
+inline constexpr const char* kDisableSelMulti = "DisableSelMulti";
+inline constexpr const char* kEnableSpeak = "EnableSpeak";
+inline constexpr const char* kBlockMenu = "BlockMenu";
+inline constexpr const char* kMainFrameVersion = "MainFrameVersion";
+inline constexpr const char* kTabbedMainFrame = "TabbedMainFrame";
+inline constexpr const char* kUseIntegratedLookAndFeel = "UseIntegratedLookAndFeel";
+inline constexpr const char* kBeepFrequency = "BeepFrequency";
+inline constexpr const char* kBeepDuration = "BeppDuration"; // spelled so in every profile
+inline constexpr const char* kTastFunBig = "nTastFunBig";
+inline constexpr const char* kTastFunMiddle = "nTastFunMiddle";
+inline constexpr const char* kTastFunSmall = "nTastFunSmall";
+inline constexpr const char* kCmdServBig = "nCmdServBig";
+inline constexpr const char* kCmdServMiddle = "nCmdServMiddle";
+inline constexpr const char* kCmdServSmall = "nCmdServSmall";
+inline constexpr const char* kCompanyNumberFmt = "NumeroDitta%1";        // 1..9
+inline constexpr const char* kCompanyNameFmt = "RagioneSocialeDitta%1";  // 1..9
+inline constexpr const char* kHostFmt = "Host%1";                        // 1..20
+inline constexpr const char* kCurrentShortcutFmt = "CurrentShortcut%1";
+inline constexpr const char* kRecentProgramFmt = "CodiceElaborato%1%2";  // application, 1..13
+inline constexpr const char* kOldRecentProgramFmt = "CodiceElaborato%1"; // 1..13
+inline constexpr const char* kUseVistaIconsFmt = "UseVistaIcons-%1";
+
+// SezioneApplicazioni
+inline constexpr const char* kSaveLastUser = "SaveLastUser";
+inline constexpr const char* kLastInformationSystemFmt = "LastInformationSystem-%1";
+inline constexpr const char* kPrintLog = "PrintLog";
+inline constexpr const char* kPrintLogOnCGI = "PrintLogOnCGI";
+inline constexpr const char* kTraceEnabled = "TraceEnabled";
+inline constexpr const char* kTraceTimeStatistics = "TraceTimeStatistics";
+inline constexpr const char* kBufferSizeOnPutIFSObjects = "BufferSizeOnPutIFSObjects";
+inline constexpr const char* kScannerIndex = "ScannerIndex";
+
+// SezioneClientServer
+inline constexpr const char* kHostname = "Hostname";
+inline constexpr const char* kUsername = "Username";
+inline constexpr const char* kJobname = "Jobname";
+// The gateway's system user for requests made before sign-on. Its password
+// lives only in the secret store, never in a hive.
+inline constexpr const char* kSystemUser = "SystemUser";
+inline constexpr const char* kSystemPassword = "SystemPassword";
+inline constexpr const char* kSystemUserDefault = "VGOJORDI";
+
+// The application's own section
+inline constexpr const char* kMainWindowPosX = "MainWindowPosX";
+inline constexpr const char* kMainWindowPosY = "MainWindowPosY";
+inline constexpr const char* kMainWindowSizeX = "MainWindowSizeX";
+inline constexpr const char* kMainWindowSizeY = "MainWindowSizeY";
+inline constexpr const char* kToolBar = "ToolBar";
+inline constexpr const char* kMenuBar = "MenuBar";
+inline constexpr const char* kFKeysBarPosition = "FKeysBarPosition";
+inline constexpr const char* kOptionsBarPosition = "OptionsBarPosition";
+inline constexpr const char* kServicesCommandsBarPosition = "ServicesCommandsBarPosition";
+inline constexpr const char* kLastExecutedCall = "LastExecutedCall";
+inline constexpr const char* kDirectoryInstallazione = "DirectoryInstallazione";
+inline constexpr const char* kInstallDirectory = "InstallDirectory";
+inline constexpr const char* kFileName = "FileName";
+inline constexpr const char* kCurrentVersion = "CurrentVersion";
+inline constexpr const char* kNomeFile = "NomeFile";
+inline constexpr const char* kRegistryCopyCreated = "RegistryCopyCreated";
+
+// Values beside the profile, under the application key of the user's hive.
+inline constexpr const char* kWorkingDirCopied = "WorkingDirCopied";
+inline constexpr const char* kObjectsCacheCopied = "ObjectsCacheCopied";
+inline constexpr const char* kScrollFocusCellInView = "ScrollFocusCellInView";
+
+enum class Kind { Flag, Integer, Number, Text };
+
+// One key of the catalogue. `section` is null for the application's own
+// section; `def` is the default as text (null: none).
+struct Entry {
+    const char* section;
+    const char* key;
+    Kind kind;
+    const char* def;
+    bool machine;
+};
+
+// Every fixed key (the keys formed at run time are left out).
+const Entry* catalogue(int* count);
+// The keys that live in the machine hive, whatever their section.
+const QStringList& machineWideKeys();
+
+} // namespace xfSettings

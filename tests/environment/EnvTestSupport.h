@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/TestSupport.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfTrace.h"
+#include "foundation/CQuovaneRegistry.h"
+#include "platform/RegistryHive.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace qv::test {
+
+// Each test gets fresh hives, config, data and temporary folders and a
+// fresh environment object named after the main client.
+class EnvironmentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = freshFolder(QStringLiteral("env"));
+        setenv("QV_MACHINE_ROOT", (m_root + QStringLiteral("/machine")).toLocal8Bit().constData(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
+        setenv("XDG_DATA_HOME", (m_root + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
+        setenv("TMPDIR", (m_root + QStringLiteral("/tmp")).toLocal8Bit().constData(), 1);
+        QDir().mkpath(m_root + QStringLiteral("/tmp"));
+        m_env = std::make_unique<xf400EnvironmentControl>();
+        xfSetEnvironment(m_env.get());
+        m_env->SetApplicationName(QStringLiteral("QUOVANE400"));
+        xfResetTracePurge();
+    }
+
+    void TearDown() override
+    {
+        xfSetTraceClock({});
+        xfSetEnvironment(nullptr);
+        m_env.reset();
+    }
+
+    static QString appKey(const QString& tail = QString())
+    {
+        QString path;
+        xfFormatProductKeyPath(path, tail.isEmpty() ? QStringLiteral("QUOVANE400")
+                                                    : QStringLiteral("QUOVANE400\\") + tail);
+        return path;
+    }
+
+    static std::optional<QString> hiveValue(qv::platform::Hive hive, const QString& key, const QString& name)
+    {
+        QString out;
+        if (!qv::platform::RegistryHive(hive).readString(key, name, out))
+            return std::nullopt;
+        return out;
+    }
+
+    QString m_root;
+    std::unique_ptr<xf400EnvironmentControl> m_env;
+};
+
+} // namespace qv::test
