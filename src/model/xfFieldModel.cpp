@@ -6,7 +6,9 @@
 #include "model/xfInd99Model.h"
 #include "model/xfModelServices.h"
 
-#include <QFile>
+#include <QSaveFile>
+
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Number readers
@@ -59,8 +61,9 @@ qint64 xfWideToInt(const QString& text)
 
 bool xfWriteUnicodeTextFile(const QString& path, const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written through a temporary file: a failed write leaves the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray bytes;
     bytes.reserve((text.size() + 1) * 2);
@@ -70,7 +73,11 @@ bool xfWriteUnicodeTextFile(const QString& path, const QString& text)
         bytes.append(char(c.unicode() & 0xFF));
         bytes.append(char(c.unicode() >> 8));
     }
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 // ---------------------------------------------------------------------------
