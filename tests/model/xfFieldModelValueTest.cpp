@@ -265,3 +265,72 @@ TEST(FieldModelValues, CompareCellsForSorting)
     cb.SetValue(QStringLiteral("31/12/05"), false);
     EXPECT_EQ(xfFieldModel::CompareFieldValues(&ca, &cb), -1);
 }
+
+namespace {
+
+class RecordingFormat : public xfFormatModel
+{
+public:
+    void ApplyAttributeText(const QString& text) override { applied.append(text); }
+    QStringList applied;
+};
+
+class CountingObserver : public xfModelObserver
+{
+public:
+    void OnUpdate(xfObservedModel*, xfModelMessage*) override { ++updates; }
+    int updates = 0;
+};
+
+} // namespace
+
+TEST(FieldModelValues, AttributeTextFieldsAndObservers)
+{
+    RecordingFormat format;
+    auto owned = makeField(QStringLiteral("ATR"), 'A', 10);
+    xfFieldModel* f = owned.get();
+    format.AddField(owned.release());
+    f->AddAttribute(makeAttribute(601, QStringLiteral("T();R('22');E()")));
+    CountingObserver observer;
+    f->AddObserver(&observer);
+    f->SetValue(QStringLiteral("x'2A'y"), true);
+    f->SetValue(QStringLiteral("x'2A'y"), false);
+    EXPECT_EQ(format.applied, QStringList{QStringLiteral("2A")});
+    EXPECT_EQ(observer.updates, 1);
+    // An empty value falls back to the rule text and hands its quoted part on.
+    f->SetValue(QString(), false);
+    EXPECT_EQ(format.applied.last(), QStringLiteral("22"));
+    f->RemoveObserver(&observer);
+}
+
+TEST(FieldModelValues, ValueListOptionsAndConditionSearch)
+{
+    xfFormatModel format;
+    format.SetName(QStringLiteral("FMT"));
+    auto src = makeField(QStringLiteral("SRC"), 'A', 10);
+    xfFieldModel* source = src.get();
+    source->SetDisplayed(1);
+    format.AddField(src.release());
+    auto owned = makeField(QStringLiteral("SEL"), 'A', 10);
+    xfFieldModel* f = owned.get();
+    format.AddField(owned.release());
+    f->AddAttribute(makeAttribute(2311, QStringLiteral("T();R(S:S V:T;F:SRC I:S W:20 R:5 C:B);E()")));
+    xfValueListOptions options;
+    f->ParseValueOptions(options);
+    EXPECT_EQ(options.selectionMode, 1);
+    EXPECT_EQ(options.showText, 1);
+    EXPECT_EQ(options.showValue, 0);
+    EXPECT_EQ(options.sourceField, source);
+    EXPECT_EQ(options.initialSelection, 1);
+    EXPECT_EQ(options.width, 20);
+    EXPECT_EQ(options.rows, 5);
+    EXPECT_EQ(options.border, 0);
+
+    // A field that is not displayed is found by a restricted search only
+    // when one of its list A conditions holds.
+    EXPECT_EQ(format.FindFieldByFormatAndName(QStringLiteral("FMT"), QStringLiteral("SEL"), true), nullptr);
+    f->AddAttribute(makeAttribute(101, QStringLiteral("T(N10);R(A);E()")));
+    EXPECT_EQ(format.FindFieldByFormatAndName(QStringLiteral("FMT"), QStringLiteral("SEL"), true), f);
+    format.GetIndicators()->SetIndicator(10, true);
+    EXPECT_EQ(format.FindFieldByFormatAndName(QStringLiteral("FMT"), QStringLiteral("SEL"), true), nullptr);
+}
