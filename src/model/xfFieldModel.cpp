@@ -452,7 +452,8 @@ int xfFieldModel::GetCursorPriority()
 {
     int priority = xfBaseModel::GetCursorPriority();
     xfFormatModel* owner = ownerFormat();
-    if (priority >= 2 || !owner || !GetJobModelLink())
+    if (priority >= 2 || !owner || !GetJobModelLink()
+        || xfGetFieldServices().GetCursorFormat(GetJobModelLink()) != owner)
         return priority;
     owner->ResolveFieldPair();
     auto* rowField = dynamic_cast<xfFieldModel*>(owner->m_fieldPairFields[0]);

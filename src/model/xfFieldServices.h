@@ -109,6 +109,14 @@ public:
         return false;
     }
 
+    // The record format that holds the cursor in the job model's screen;
+    // none until the job model answers.
+    virtual xfFormatModel* GetCursorFormat(xfBaseModel* jobModel) const
+    {
+        Q_UNUSED(jobModel);
+        return nullptr;
+    }
+
     // Subfile model questions. Defaults: the format's own field, no legend
     // line, titles trimmed.
     virtual xfBaseModel* FindSubfileRowField(xfFormatModel* subfile, int row, const QString& name) const;

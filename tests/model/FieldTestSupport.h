@@ -22,6 +22,7 @@ public:
     QDateTime CurrentDateTime() const override { return now; }
     int GetLegendFirstLine(const xfFormatModel*) const override { return legendLine; }
     void SetLegendFirstLine(xfFormatModel*, int row) override { legendLine = row; }
+    xfFormatModel* GetCursorFormat(xfBaseModel*) const override { return cursorFormat; }
     bool HasCommandKey(const QString& key) const override { return key == QLatin1String("WRKSPLF"); }
     std::vector<const xfHostCommand*> GetCommands(const QString& category) const override
     {
@@ -36,6 +37,7 @@ public:
     int legendLine = 99;
     QDateTime now = QDateTime(QDate(2024, 3, 15), QTime(10, 0));
     xfHostCommand command;
+    xfFormatModel* cursorFormat = nullptr;
 };
 
 class TestModelServices : public xfModelServices

@@ -355,3 +355,44 @@ TEST(FieldModelFilters, EditedDatesCompareByYearMonthDay)
     EXPECT_EQ(d->MatchesCondition(QStringLiteral("< 010424")), 1);
     EXPECT_EQ(d->MatchesCondition(QStringLiteral("BETWEEN 010324 AND 310324")), 1);
 }
+
+namespace {
+class PairFormat : public xfFormatModel
+{
+public:
+    void ResolveFieldPair() override
+    {
+        m_fieldPairFields[0] = row;
+        m_fieldPairFields[1] = column;
+    }
+    xfFieldModel* row = nullptr;
+    xfFieldModel* column = nullptr;
+};
+} // namespace
+
+TEST(FieldModelConditions, CursorPriorityFromTheCursorFieldPair)
+{
+    TestFieldServices services;
+    xfBaseModel job(xfBaseModel::JobModel);
+    PairFormat format;
+    format.SetY(1);
+    format.SetJobModelLink(&job);
+    xfFieldModel row(QStringLiteral("ROW"), QLatin1Char('N'));
+    xfFieldModel column(QStringLiteral("COL"), QLatin1Char('N'));
+    format.row = &row;
+    format.column = &column;
+    auto owned = makeField(QStringLiteral("F"), 'A', 5);
+    xfFieldModel* f = owned.get();
+    f->m_XPos = 10;
+    f->m_YPos = 5;
+    f->m_Width = 5;
+    format.AddField(owned.release());
+    row.SetNumber(5, false);
+    column.SetNumber(12, false);
+    EXPECT_LT(f->GetCursorPriority(), 2); // not the job's cursor format
+    services.cursorFormat = &format;
+    EXPECT_EQ(f->GetCursorPriority(), 2);
+    f->SetCursorPriority(0);
+    column.SetNumber(15, false);
+    EXPECT_LT(f->GetCursorPriority(), 2);
+}
