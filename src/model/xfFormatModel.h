@@ -247,6 +247,9 @@ public:
     virtual xfSflSetting* GetSflSetting() { return &m_sflSetting; }
     virtual void SetSflSetting(const xfSflSetting& setting) { Q_UNUSED(setting); }
     virtual bool HasAllFieldValues() const { return false; }
+    // Filled by the subfile work: 1 when this format is the controller's
+    // subfile (its fields are then edited in the grid only).
+    virtual int CheckSubfileName() const { return 0; }
     virtual void WriteFormatValues() {}
     virtual void WriteFieldElement() {}
     // Filled by the answer loading work.
@@ -292,6 +295,9 @@ public:
     QString m_queryText;
     QString m_lastTitleField;
     QStringList m_titleFieldNames;
+    // "FORMAT.FIELD" of the constants that column headings and titles of
+    // this format's fields were cut from.
+    QStringList m_headingReferences;
     int m_attribute9001 = 0;
     int m_isWindow = 0;
     int m_hasSubfile = 0;

@@ -1,0 +1,80 @@
+#include "foundation/xfResourceStrings.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringConverter>
+#include <QTextStream>
+
+namespace {
+
+QHash<int, QString> readTable(const QString& path)
+{
+    QHash<int, QString> table;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0)
+            continue;
+        bool ok = false;
+        const int id = line.left(tab).trimmed().toInt(&ok);
+        if (ok)
+            table.insert(id, line.mid(tab + 1));
+    }
+    return table;
+}
+
+const QHash<int, QString>& stringTable()
+{
+    static const QHash<int, QString> table = [] {
+        QHash<int, QString> t = readTable(QStringLiteral(":/strings/messages.tsv"));
+        if (t.isEmpty())
+            t = readTable(QStringLiteral(QV_INSTALL_PREFIX "/share/quovane400/strings/messages.tsv"));
+        if (t.isEmpty())
+            t = readTable(QStringLiteral(QV_SOURCE_RESOURCES "/strings/messages.tsv"));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString xfLoadResourceString(int id)
+{
+    return stringTable().value(id);
+}
+
+QString xfFormatMessageText(const QString& pattern, const QStringList& arguments)
+{
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c != QLatin1Char('%') || i + 1 >= pattern.size()) {
+            out += c;
+            continue;
+        }
+        const QChar k = pattern.at(i + 1);
+        if (k == QLatin1Char('s')) {
+            out += next < arguments.size() ? arguments.at(next) : QString();
+            ++next;
+            ++i;
+        } else if (k >= QLatin1Char('1') && k <= QLatin1Char('9')) {
+            const qsizetype n = k.unicode() - '1';
+            out += n < arguments.size() ? arguments.at(n) : QString();
+            ++i;
+        } else if (k == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,517 @@
+// Field model: construction, attributes, geometry, colours and the
+// display-state operations replaced from the model base.
+#include "model/xfFieldModel.h"
+
+#include "model/xfFormatModel.h"
+#include "model/xfInd99Model.h"
+#include "model/xfModelServices.h"
+
+#include <QSaveFile>
+
+#include <limits>
+
+// ---------------------------------------------------------------------------
+// Number readers
+
+double xfWideToDouble(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    QByteArray digits;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        digits += char(text.at(i++).unicode());
+    bool point = false;
+    bool any = false;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits += char(c.unicode());
+            any = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            digits += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return 0.0;
+    return digits.toDouble();
+}
+
+qint64 xfWideToInt(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        negative = text.at(i++) == QLatin1Char('-');
+    qint64 value = 0;
+    for (; i < n && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        value = value * 10 + (text.at(i).unicode() - '0');
+    }
+    return negative ? -value : value;
+}
+
+bool xfWriteUnicodeTextFile(const QString& path, const QString& text)
+{
+    // Written through a temporary file: a failed write leaves the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    bytes.append(char(0xFF));
+    bytes.append(char(0xFE));
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+xfFieldModel::xfFieldModel()
+    : xfBaseModel(FieldModel)
+{
+    xfFieldModel::InitMembers();
+}
+
+xfFieldModel::xfFieldModel(const QString& name, QChar dataType)
+    : xfFieldModel()
+{
+    SetName(name);
+    m_DataType = dataType;
+}
+
+xfFieldModel::xfFieldModel(const xfFieldModel& source)
+    : xfFieldModel()
+{
+    copyFrom(source);
+}
+
+xfFieldModel::~xfFieldModel() = default;
+
+void xfFieldModel::InitMembers()
+{
+    xfBaseModel::InitMembers();
+    m_checkFlags = 0;
+    m_checkConditions = QStringList(10, QString());
+    m_value.clear();
+    m_number = m_savedNumber = 0.0;
+    m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
+    m_attribute2328 = m_fixedWidth = m_dateType = m_programDateCode = m_padded = m_dateRequired = 0;
+    m_dateSeparatorOption = QChar();
+    m_saveKey = m_deleteKey = m_loseKey = m_selected = m_spare2 = 0;
+    m_attribute2251Mode = m_attribute2182 = m_noLegendParsing = m_displayWidthSetting = 0;
+    m_previousValueKept = m_rawNumericText = 0;
+    m_linkedField = nullptr;
+    m_outOfAnswer = 1;
+    m_commandMarkers = {-1, -1, -1, -1};
+    m_imageWidth = m_imageHeight = m_imageFrame = -1;
+    m_keptWords = {-1, -1, -1};
+    m_displayDateCode = -1;
+    m_dateSeparator = m_standardDateSeparator = xfGetModelServices().DateSeparator();
+    m_optionFlags = kDefaultOptionFlags;
+    m_autoEnter = m_autoEnterNeighbour = 0;
+    m_ndByReference = m_prByReference = 0;
+}
+
+void xfFieldModel::copyFrom(const xfFieldModel& s)
+{
+    m_Name = s.m_Name;
+    m_HostSafeName = s.m_HostSafeName;
+    m_AlternateName = s.m_AlternateName;
+    m_ExternalName = s.m_ExternalName;
+    m_Description = s.m_Description;
+    m_DataType = s.m_DataType;
+    m_Length = s.m_Length;
+    m_Decimals = s.m_Decimals;
+    m_ControlType = s.m_ControlType;
+    m_Style = s.m_Style;
+    m_ExStyle = s.m_ExStyle;
+    m_Width = s.m_Width;
+    m_Height = s.m_Height;
+    m_XPos = s.m_XPos;
+    m_YPos = s.m_YPos;
+    m_Hidden = s.IsHidden() ? 1 : 0;
+    m_KeyboardShift = s.m_KeyboardShift;
+
+    m_displayWidthSetting = s.GetDisplayWidthSetting();
+    m_width = s.m_width;
+    m_height = s.m_height;
+    m_x = s.m_x;
+    m_y = s.m_y;
+
+    m_ownLinkText = m_spare1 = m_autoEnter = m_autoEnterNeighbour = 0;
+
+    m_dspFlags = s.m_dspFlags;
+    m_flagConditions = s.m_flagConditions;
+    m_cursorFlags = s.m_cursorFlags;
+    m_checkFlags = s.m_checkFlags;
+    // The check conditions stay empty: a copy's checks hold unconditionally.
+
+    m_listAValues = s.m_listAValues;
+    m_listAConditions = s.m_listAConditions;
+
+    m_owner = s.m_owner;
+    m_root = s.m_root;
+    m_linkedField = const_cast<xfFieldModel*>(&s);
+
+    m_dateType = s.m_dateType;
+    m_programDateCode = s.m_programDateCode;
+    m_displayDateCode = s.m_displayDateCode;
+    m_attributeText = s.m_attributeText;
+    m_auxText = s.m_auxText;
+    m_keptWords[2] = s.m_keptWords[2];
+    m_fixedWidth = s.m_fixedWidth;
+    m_dateRequired = s.m_dateRequired;
+    m_defaultDateExpression = s.m_defaultDateExpression;
+    m_dateSeparatorOption = s.m_dateSeparatorOption;
+    m_editCode = s.m_editCode;
+    m_editWord = s.m_editWord;
+    m_attribute2251Mode = s.m_attribute2251Mode;
+    m_saveKey = m_deleteKey = m_loseKey = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+xfFormatModel* xfFieldModel::ownerFormat() const
+{
+    return dynamic_cast<xfFormatModel*>(m_owner);
+}
+
+xfFormatModel* xfFieldModel::rootFormat() const
+{
+    return dynamic_cast<xfFormatModel*>(m_root);
+}
+
+bool xfFieldModel::ownerHolds(const QString& condition) const
+{
+    return conditionHolds(condition);
+}
+
+bool xfFieldModel::holdsUnder(const xfInd99Model* indicators, const QString& condition) const
+{
+    if (condition.isEmpty())
+        return true;
+    if (!indicators)
+        return conditionHolds(condition);
+    return indicators->EvaluateCondition(condition);
+}
+
+void xfFieldModel::makeHiddenForJob()
+{
+    m_Hidden = 1;
+    SetAssociatedValue(1, GetDisplayYPos());
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
+{
+    if (!attribute)
+        return 0;
+    xfAttribute& a = *attribute;
+    if (a.m_format.isEmpty()) {
+        if (m_owner)
+            a.m_format = m_owner->GetModelName();
+    } else if (a.m_format == QLatin1String("N")) {
+        a.m_format.clear();
+    }
+    if (a.m_object.isEmpty())
+        a.m_object = m_Name;
+
+    QString condition, value, event;
+    xfFormatModel* owner = ownerFormat();
+    switch (a.m_identifier) {
+    case 101: setListEntry(a, true); return 1;
+    case 110: setListEntry(a, false); return 1;
+    case 2176:
+        a.SplitRule(condition, value, event);
+        m_listCTexts.append(value);
+        m_listCConditions.append(condition);
+        return 1;
+    case 2022: ApplyCheckAttribute(a); return 1;
+    case 2046: setEditCode(a); return 1;
+    case 2047:
+        a.SplitRule(condition, value, event);
+        m_attribute2047Text = value;
+        return 1;
+    case 2048: setEditWord(a); return 1;
+    case 2169:
+        a.SplitRule(condition, value, event);
+        LoadValueList(value);
+        return 1;
+    case 2175: SetValue(QString(), true); return 1;
+    case 2185: case 2186: case 2188: return 1;
+    case 2182: case 2323:
+        if (m_ControlType == 52) {
+            m_Hidden = 1;
+            m_attribute2182 = 1;
+        }
+        break;
+    case 2203:
+        if (m_ControlType == 35 || m_ControlType == 49) {
+            ApplyImageOptions(a);
+            return 1;
+        }
+        if (m_ControlType == 47 || m_ControlType == 50 || m_ControlType == 51 || m_ControlType == 54
+            || (m_ControlType >= 57 && m_ControlType <= 59)) {
+            ApplyControlOptionsAttribute(a);
+            return 1;
+        }
+        break;
+    case 2224: m_fixedWidth = 1; return 1;
+    case 2251:
+        a.SplitRule(condition, value, event);
+        if (value == QLatin1String("Y"))
+            m_attribute2251Mode = 1;
+        else if (value == QLatin1String("T"))
+            m_attribute2251Mode = 2;
+        return 1;
+    case 2310: SetDateFormatAttribute(a); return 1;
+    case 2322: m_ControlType = 804; return 1;
+    case 2324:
+        m_Hidden = 1;
+        m_noLegendParsing = 1;
+        return 1;
+    case 2328: m_attribute2328 = 1; return 1;
+    case 3000:
+        if (owner) owner->SetJobFieldName1(this);
+        makeHiddenForJob();
+        return 1;
+    case 3001:
+        if (owner) owner->AddTitleField(m_Name);
+        makeHiddenForJob();
+        return 1;
+    case 3002:
+        m_constructorWords[0] = 1;
+        if (owner) {
+            owner->SetJobFieldName2(this);
+            owner->AddJobObject1(this);
+        }
+        makeHiddenForJob();
+        return 1;
+    case 3003:
+        if (owner) owner->SetJobFieldName3(this);
+        makeHiddenForJob();
+        return 1;
+    case 3004:
+        m_constructorWords[1] = 1;
+        if (owner) owner->AddJobObject2(this);
+        makeHiddenForJob();
+        return 1;
+    default:
+        break;
+    }
+    return xfBaseModel::AddAttribute(std::move(attribute));
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+void xfFieldModel::SetWidth(int v)
+{
+    m_width = v;
+    if (m_Width == 0)
+        m_Width = v;
+}
+
+void xfFieldModel::SetHeight(int v)
+{
+    m_height = v;
+    if (m_Height == 0)
+        m_Height = v;
+}
+
+void xfFieldModel::SetXPos(int v)
+{
+    m_x = v;
+    if (m_XPos == 0)
+        m_XPos = v;
+}
+
+void xfFieldModel::SetYPos(int v)
+{
+    m_y = v;
+    if (m_YPos == 0)
+        m_YPos = v;
+}
+
+void xfFieldModel::ResetGeometry()
+{
+    m_width = m_Width;
+    m_height = m_Height;
+    ResetPosition();
+}
+
+void xfFieldModel::ResetPosition()
+{
+    m_x = m_XPos;
+    m_y = m_YPos;
+}
+
+int xfFieldModel::GetDisplayWidth()
+{
+    if (m_fixedWidth)
+        return m_keptWords[2] != -1 ? m_keptWords[2] : int(GetValue().trimmed().size());
+    if (m_displayWidthSetting != 0)
+        return m_displayWidthSetting;
+    return qMax(m_Length, m_Width);
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+namespace {
+QString styleNameOf(const xfBaseModel* root)
+{
+    return root ? root->GetModelName() : QString();
+}
+} // namespace
+
+quint32 xfFieldModel::GetTextColor() const
+{
+    if (IsValueBSet())
+        return quint32(GetValueA());
+    const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(styleNameOf(m_root));
+    const int t = m_ControlType;
+    return (t == 1 || t == 45 || t == 48) ? style.inputText : style.staticText;
+}
+
+quint32 xfFieldModel::GetBackColor() const
+{
+    if (IsValueASet())
+        return quint32(GetValueB());
+    const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(styleNameOf(m_root));
+    const int t = m_ControlType;
+    return (t == 1 || t == 35 || t == 45 || t == 48) ? style.inputBack : style.formBack;
+}
+
+// ---------------------------------------------------------------------------
+// Display state
+
+int xfFieldModel::IsProtected()
+{
+    int result = xfBaseModel::IsProtected();
+    const int t = m_ControlType;
+    if (result == 0 && t != 2 && t != 38 && t != 52 && t != 805 && t != 806) {
+        // A field of the controller's subfile is edited in the grid only.
+        xfFormatModel* owner = ownerFormat();
+        m_protected = owner ? owner->CheckSubfileName() : 0;
+        result = m_protected;
+    }
+    if (result == 0 && m_valueList.size() == 1) {
+        m_protected = 1;
+        result = 1;
+    }
+    return result;
+}
+
+int xfFieldModel::IsDisplayed()
+{
+    if (m_dspFlags & DspHiddenByRef)
+        m_displayed = 0;
+    if (m_displayed && !m_listAConditions.isEmpty()) {
+        m_displayed = 0;
+        for (const QString& c : m_listAConditions)
+            if (ownerHolds(c)) {
+                m_displayed = 1;
+                break;
+            }
+    }
+    if (m_displayed && (m_dspFlags & DspND) && m_owner) {
+        const QString& c = m_flagConditions[3];
+        if (c.isEmpty() || ownerHolds(c))
+            m_displayed = 0;
+    }
+    if (m_displayed && (m_dspFlags & DspNotShown) && m_owner) {
+        const QString& c = m_flagConditions[13];
+        if (c.isEmpty() || !ownerHolds(c))
+            m_displayed = 0;
+    }
+    return m_displayed;
+}
+
+int xfFieldModel::GetCursorPriority()
+{
+    int priority = xfBaseModel::GetCursorPriority();
+    xfFormatModel* owner = ownerFormat();
+    if (priority >= 2 || !owner || !GetJobModelLink()
+        || xfGetFieldServices().GetCursorFormat(GetJobModelLink()) != owner)
+        return priority;
+    owner->ResolveFieldPair();
+    auto* rowField = dynamic_cast<xfFieldModel*>(owner->m_fieldPairFields[0]);
+    auto* columnField = dynamic_cast<xfFieldModel*>(owner->m_fieldPairFields[1]);
+    if (!rowField || !columnField || !ownerHolds(owner->m_fieldPairTexts[2]))
+        return priority;
+    const int cursorRow = int(rowField->GetNumber());
+    const int cursorColumn = int(columnField->GetNumber());
+    if (cursorRow == 0 || cursorColumn == 0)
+        return priority;
+    const int row = GetStoredDisplayYPos() >= 1 ? GetStoredDisplayYPos() : owner->GetY() + GetYPos() - 1;
+    const int column = GetStoredDisplayXPos() >= 1 ? GetStoredDisplayXPos() : GetXPos();
+    if (row == cursorRow && cursorColumn >= column && cursorColumn < column + GetWidth()) {
+        m_cursorPriority = 2;
+        priority = 2;
+    }
+    return priority;
+}
+
+void xfFieldModel::SetDisplayAttributes(const QString& text)
+{
+    const quint32 kept = m_checkFlags & (CheckRB | CheckRZ);
+    m_checkFlags = 0;
+    m_checkConditions = QStringList(10, QString());
+    xfBaseModel::SetDisplayAttributes(text);
+    m_checkFlags |= kept;
+}
+
+void xfFieldModel::ApplyExtendedAttributeByte(const QString& text)
+{
+    xfBaseModel::ApplyExtendedAttributeByte(text);
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 16);
+    if (!ok)
+        return;
+    if (value & 0x02)
+        m_checkFlags |= CheckER;
+    if (value & 0x04)
+        m_checkFlags |= CheckLC;
+    if (value & 0x08)
+        setFlag(DspPC, QString());
+}
+
+bool xfFieldModel::IsCommandCapable() const
+{
+    switch (m_ControlType) {
+    case 38: case 40: case 41: case 50: case 52: case 803: case 804: case 806:
+        return false;
+    default:
+        return true;
+    }
+}
+
+int xfFieldModel::GetDateKind() const
+{
+    if (FindAttribute(2197))
+        return 1;
+    if (m_DataType == QLatin1Char('N') && m_displayDateCode >= 0)
+        return 2;
+    return 0;
+}
