@@ -1,0 +1,7 @@
+#include "host/xfRequestConfig.h"
+
+const xfRequestConfig& xfCurrentRequestConfig()
+{
+    static const xfRequestConfig defaults;
+    return defaults;
+}
