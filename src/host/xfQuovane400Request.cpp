@@ -28,10 +28,8 @@ QString yesNo(int flag)
 // The token of one password: the time and the password, in EBCDIC, Base64.
 QString tokenFor(const QString& password)
 {
-    const QString text = QStringLiteral("%1%2")
-                             .arg(quint32(g_clock() & 0xFFFFFFFF), 8, 16, QLatin1Char('0'))
-                             .toUpper()
-                             .append(password);
+    const QString text =
+        QStringLiteral("%1").arg(quint32(g_clock() & 0xFFFFFFFF), 8, 16, QLatin1Char('0')).toUpper() + password;
     QByteArray bytes = text.toLatin1().left(64);
     xfHostCodePage codePage; // code pair 7: CCSID 280 and ISO-8859-1
     codePage.TranslateToHost(reinterpret_cast<unsigned char*>(bytes.data()),

@@ -1,7 +1,7 @@
 #include "host/xfRequestConfig.h"
 
-const xfRequestConfig& xfCurrentRequestConfig()
+xfRequestConfig& xfCurrentRequestConfig()
 {
-    static const xfRequestConfig defaults;
-    return defaults;
+    static xfRequestConfig current;
+    return current;
 }

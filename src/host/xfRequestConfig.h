@@ -31,5 +31,6 @@ struct xfRequestConfig
     int QVELKDP = 1;
 };
 
-// The configuration the builders read when none is passed to them.
-const xfRequestConfig& xfCurrentRequestConfig();
+// The configuration the builders read when none is passed to them (all
+// defaults until the session configuration fills it).
+xfRequestConfig& xfCurrentRequestConfig();
