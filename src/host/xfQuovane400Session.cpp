@@ -289,12 +289,6 @@ void xfQuovane400Session::DeleteResponseFile()
     m_responseFile.clear();
 }
 
-qint64 xfQuovane400Session::fileSize(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : 0;
-}
-
 // --- status texts ---------------------------------------------------------------
 
 QString xfQuovane400Session::StatusText(unsigned long status)

@@ -166,7 +166,6 @@ private:
     // file. False when the transport failed.
     bool perform(Verb verb, const QString& requestPath, const char* body, int length);
     void notify(unsigned long status);
-    static qint64 fileSize(const QString& path);
     bool replaceTarget(const QString& decoded, const QString& target);
 
     xfHostCodePage m_codePage;

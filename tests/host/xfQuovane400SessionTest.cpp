@@ -288,13 +288,11 @@ TEST_F(SessionTest, ObjectsWithoutTargetStayInTheResponseFile)
     startSim();
     auto s = connect();
     ASSERT_GT(s->Get(QStringLiteral("ACTION=IDLE")), 0);
-    const QByteArray before = s->GetBody();
     const int raw = s->Get(QStringLiteral("ACTION=ALIVE&JOBNAME=OBJ&QVSIMPACK=binary-object"));
     EXPECT_GT(raw, 0);
     EXPECT_EQ(raw, QFileInfo(s->m_responseFile).size());
     EXPECT_TRUE(qv::test::readFile(s->m_responseFile).contains("OBJ"));
-    EXPECT_FALSE(QByteArray(s->GetBuffer(), raw).contains("OBJ")); // the buffer was not loaded
-    Q_UNUSED(before);
+    EXPECT_EQ(QByteArray(s->GetBuffer(), raw), QByteArray(raw, '\0')); // the buffer was not loaded
 }
 
 TEST_F(SessionTest, AFailedDecodingLeavesTheOldTargetIntact)
@@ -455,4 +453,21 @@ TEST_F(SessionTest, SetUrlSwitchesToHttpsButNeverBack)
     EXPECT_TRUE(s.BuildRequestUrl(s.m_objectPath).startsWith(QStringLiteral("https://gw.example:4400/")));
     EXPECT_EQ(xfQuovane400Session::StatusText(30), QStringLiteral("   Internet status sending request "));
     EXPECT_TRUE(xfQuovane400Session::StatusText(999).isEmpty());
+}
+
+TEST_F(SessionTest, AnArchiveFromTheAppletFolderYieldsItsFirstEntryOnly)
+{
+    // Two entries, "a/b.txt" first; the applet folder serves ".zip" files
+    // as application/octet-stream.
+    ASSERT_TRUE(QFile::copy(qv::test::fixturePath(QStringLiteral("compress/plain.zip")),
+                            data + QStringLiteral("/applet/two.zip")));
+    startSim();
+    auto s = connect();
+    const int length = s->Get(QStringLiteral("/quovane400/applet/two.zip"), QString(), 1);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(s->GetContentType(), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(s->GetBody(), QByteArray("hello\n"));
+    const QString target = qv::test::freshFolder(QStringLiteral("zip")) + QStringLiteral("/first.txt");
+    EXPECT_EQ(s->Get(QStringLiteral("/quovane400/applet/two.zip"), target, 1), 6);
+    EXPECT_EQ(qv::test::readFile(target), QByteArray("hello\n"));
 }
