@@ -36,6 +36,8 @@ class AnswerDocument {
 public:
     // Sets a header value; a name set before keeps its place.
     void setHeader(const QString& name, const QString& value);
+    // Adds one more element of that name (lists such as LIBRARY).
+    void appendHeader(const QString& name, const QString& value) { m_head.append({name, value}); }
     QString header(const QString& name) const;
     bool hasHeader(const QString& name) const;
 

@@ -1,33 +1,10 @@
 #include "HostCodePage.h"
 
-#include <iconv.h>
+#include "host/xfHostCodePage.h"
 
 namespace qvsim {
 
 namespace {
-
-std::array<unsigned char, 256> buildFromHostTable()
-{
-    std::array<unsigned char, 256> table{};
-    for (int i = 0; i < 256; ++i)
-        table[i] = static_cast<unsigned char>(i);
-    iconv_t cd = iconv_open("ISO-8859-1", "IBM280");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return table;
-    for (int i = 0; i < 256; ++i) {
-        char in = static_cast<char>(i);
-        char out = 0;
-        char* inp = &in;
-        char* outp = &out;
-        size_t inLeft = 1;
-        size_t outLeft = 1;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-            table[i] = static_cast<unsigned char>(out);
-    }
-    iconv_close(cd);
-    return table;
-}
 
 std::array<unsigned char, 256> invert(const std::array<unsigned char, 256>& t)
 {
@@ -41,7 +18,7 @@ std::array<unsigned char, 256> invert(const std::array<unsigned char, 256>& t)
 
 const std::array<unsigned char, 256>& postBodyFromHostTable()
 {
-    static const std::array<unsigned char, 256> table = buildFromHostTable();
+    static const std::array<unsigned char, 256> table = invert(xfPostBodyToHostTable());
     return table;
 }
 

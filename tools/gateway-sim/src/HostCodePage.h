@@ -8,9 +8,9 @@ namespace qvsim {
 
 // The gateway receives POST bodies of the ISO-8859-1 mode translated to
 // EBCDIC by the client's fixed to-host table. This is the inverse of that
-// table (EBCDIC byte -> ISO-8859-1 byte). It is built from iconv's IBM-280
-// conversion until the client's own table exists; every caller goes through
-// this one function, so swapping the source of the table touches nothing else.
+// table (EBCDIC byte -> ISO-8859-1 byte), built from the client's own table
+// (xfPostBodyToHostTable) so that what the client sends comes back byte for
+// byte.
 const std::array<unsigned char, 256>& postBodyFromHostTable();
 
 // Bytes translated from host code with the table above.

@@ -6,11 +6,13 @@ namespace qvsim {
 
 void registerDisplayProgramActions(ActionTable& t);
 void registerUserProfileActions(ActionTable& t);
+void registerRequestActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
     registerDisplayProgramActions(table);
     registerUserProfileActions(table);
+    registerRequestActions(table);
 }
 
 } // namespace qvsim

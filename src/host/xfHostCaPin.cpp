@@ -1,0 +1,42 @@
+#include "host/xfHostCaPin.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString xfPinnedCaFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/quovane400/pinned-ca");
+}
+
+QString xfPinnedCaPath(const QString& host, int port)
+{
+    QString name;
+    name.reserve(host.size());
+    for (const QChar c : host) {
+        const ushort u = c.unicode();
+        const bool keep = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
+            || u == '-';
+        name += keep ? c.toLower() : QLatin1Char('_');
+    }
+    // A name of dots alone would climb out of the folder.
+    if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size())
+        name = QStringLiteral("_") + name;
+    return QStringLiteral("%1/%2_%3.pem").arg(xfPinnedCaFolder(), name).arg(port);
+}
+
+QString xfPinnedCaFile(const QString& host, int port)
+{
+    if (host.isEmpty())
+        return {};
+    const QString path = xfPinnedCaPath(host, port);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return {};
+    return path;
+}

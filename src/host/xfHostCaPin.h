@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The CA pinned for one gateway host: a PEM file in the user's config
+// folder, written after the user accepted the CA's fingerprint. A session
+// trusts that CA, and only it, for the host it was pinned for; no system
+// store is read or written for a pinned host.
+//
+// Path: <config>/quovane400/pinned-ca/<host>_<port>.pem, where <host> keeps
+// only letters, digits, "." and "-" (every other character becomes "_").
+
+// Where the CA of `host` and `port` is (or would be) pinned.
+QString xfPinnedCaPath(const QString& host, int port);
+// The pinned CA file when one is usable: a regular file (not a link) owned
+// by the user and not writable by others. Empty otherwise.
+QString xfPinnedCaFile(const QString& host, int port);
+// The folder of the pins.
+QString xfPinnedCaFolder();

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "host/xfHostCodePage.h"
+#include "model/xfModelSession.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+typedef void CURL;
+struct curl_slist;
+
+// Error codes the session reports for failures of the transport (the last
+// error of a failed attempt; 0 after an attempt that got an answer).
+enum : long {
+    xfSessionErrorNone = 0,
+    xfSessionErrorTimeout = 12002,
+    xfSessionErrorCannotConnect = 12029,
+    xfSessionErrorConnectionAborted = 12030,
+    xfSessionErrorCertificateNotTrusted = 12045, // the gateway's CA is not trusted
+    xfSessionErrorSecureChannel = 12157,          // any other TLS failure
+    xfSessionErrorOther = 12000,
+};
+
+// The user agent of the sessions this subsystem and the environment build.
+inline constexpr const char* xfDefaultSessionAgent = "QUOVANE400 5.00";
+
+// One HTTP(S) connection of the client with the gateway: one libcurl easy
+// handle, one request at a time, blocking. The answer body is streamed into
+// the session's response file and post-processed by its content type; the
+// HTTP status, content type and content length of the last answer stay
+// readable. A 401 on a connection that has already given a 2xx answer is
+// answered by one reconnection and one resending of the request.
+//
+// Credentials are sent with HTTP Basic to the session's own server only:
+// redirects are never followed and a request path can never name another
+// host. TLS peers are verified; a CA pinned for the host in the user's
+// folder (see xfHostCaPin.h) is the only CA trusted for that host.
+class xfQuovane400Session : public xfModelSession
+{
+public:
+    explicit xfQuovane400Session(const QString& agent = QString::fromLatin1(xfDefaultSessionAgent),
+                                 int accessType = 0);
+    ~xfQuovane400Session() override;
+    xfQuovane400Session(const xfQuovane400Session&) = delete;
+    xfQuovane400Session& operator=(const xfQuovane400Session&) = delete;
+
+    // Stores the URL and splits it into server, object path and port; an
+    // "https" URL switches SSL on (an "http" one never switches it off).
+    int SetURL(const QString& url);
+    // Disconnects and sets the scheme.
+    int SetSSL(int on);
+    // Opens the connection unless one exists; true when one exists
+    // afterwards. `cookie` is accepted and ignored: no local path is ever
+    // handed to outside web sites.
+    bool Connect(int cookie = 0);
+    int Disconnect();
+    virtual void Close();
+    // Nothing to bring on line on this platform: 1.
+    int GoOnline(void* window = nullptr);
+
+    // GET of the object path with `query` (or, with `pathFlag`, of `query`
+    // as a complete path on the same server). Query values are
+    // percent-encoded here. The body length when the status is 200..298,
+    // else 0.
+    virtual int Get(const QString& query, const QString& target = QString(), int pathFlag = 0);
+    // POST of the body to the object path. In the ISO-8859-1 XML mode the
+    // body is translated to EBCDIC in place first. The body length after
+    // post-processing, or 0.
+    int Post(char* body, int length, const QString& target = QString());
+    int Post(QByteArray& body, const QString& target = QString());
+
+    // Runs the request prepared by Get or Post and streams its body into
+    // `path` (created). Total bytes, or -1 when the transfer failed (the
+    // error is then in GetLastError()).
+    virtual qint64 ReadResponseToFile(const QString& path);
+
+    qint64 LoadResponseFile(const QString& path);
+    void AllocateBuffer(qsizetype bytes);
+    void FreeBuffer();
+    void CreateResponseFileName();
+    void DeleteResponseFile();
+
+    // Answer post-processing by content type (see xfQuovane400Session.cpp).
+    qint64 ProcessResponse(const QString& target);
+    qint64 InflateResponse(const QString& responseFile);
+    qint64 UnzipResponse(const QString& responseFile);
+
+    // Host character sets.
+    void SelectCodePage(int code) { m_codePage.SelectCodePage(code); }
+    void TranslateToHost(unsigned char* target, const unsigned char* source, int length) const
+    {
+        m_codePage.TranslateToHost(target, source, length);
+    }
+    void TranslateFromHost(unsigned char* target, const unsigned char* source, int length) const
+    {
+        m_codePage.TranslateFromHost(target, source, length);
+    }
+    bool CopyFileFromHost(const QString& target, const QString& source, bool force) const
+    {
+        return xfCopyFileFromHost(target, source, force, m_codePage.FromHostTable());
+    }
+    const xfHostCodePage& CodePage() const { return m_codePage; }
+
+    // Status texts of the transfer steps; the progress callback gets them.
+    virtual void OnStatusCallback(unsigned long context, unsigned long status, const void* info, unsigned long length);
+    static QString StatusText(unsigned long status);
+    using ProgressCallback = std::function<void(const QString& text, unsigned long userValue)>;
+    void SetProgressCallback(ProgressCallback callback, unsigned long userValue)
+    {
+        m_progress = std::move(callback);
+        m_progressUserValue = userValue;
+    }
+
+    // Accessors.
+    bool IsConnected() const { return m_connected; }
+    unsigned long GetStatus() const { return m_status; }
+    long GetLastError() const { return m_lastError; }
+    const QString& GetLastErrorText() const { return m_lastErrorText; }
+    bool IsCertificateNotTrusted() const { return m_lastError == xfSessionErrorCertificateNotTrusted; }
+    const QString& GetContentType() const { return m_contentType; }
+    const QString& GetContentLength() const { return m_contentLength; }
+    int GetBodyLength() const { return m_bodyLength; }
+    const char* GetBuffer() const { return m_buffer.constData(); }
+    qsizetype GetBufferSize() const { return m_buffer.size(); }
+    QByteArray GetBody() const { return m_buffer.left(qMax(0, m_bodyLength)); }
+    double GetElapsed() const { return m_elapsed; }
+    bool HasGoodAnswer() const { return m_goodAnswer; }
+    int IsSSL() const { return m_ssl; }
+    // The pinned CA file used for the current server, empty when none.
+    QString GetTrustedCaFile() const;
+    // The URL a request path is sent to (scheme, server, port, path).
+    QString BuildRequestUrl(const QString& requestPath) const;
+
+    // Members the creator and callers read and write directly.
+    QString m_url;
+    QString m_server;
+    QString m_objectPath;
+    QString m_user;
+    QString m_password;
+    QString m_requestPath;
+    QString m_requestHeaders;
+    QString m_responseFile;
+    QString m_contentType;
+    QString m_contentLength;
+    QString m_agent;
+    QString m_scheme = QStringLiteral("http");
+    int m_statusCallback = 1;
+    int m_goodAnswer = 0;
+    int m_accessType = 0;
+    unsigned long m_status = 599;
+    int m_bodyLength = 0;
+    double m_elapsed = 0;
+    unsigned short m_port = 80;
+    int m_serviceType = 0;
+    int m_ssl = 0;
+
+protected:
+    // The easy handle of the connection (null without one).
+    CURL* Handle() const { return m_curl; }
+
+private:
+    enum class Verb { Get, Post };
+    // One attempt: status, content type and length, body into the response
+    // file. False when the transport failed.
+    bool perform(Verb verb, const QString& requestPath, const char* body, int length);
+    void notify(unsigned long status);
+    bool replaceTarget(const QString& decoded, const QString& target);
+
+    xfHostCodePage m_codePage;
+    QByteArray m_buffer;
+    CURL* m_curl = nullptr;
+    curl_slist* m_headers = nullptr;
+    bool m_connected = false;
+    long m_lastError = 0;
+    QString m_lastErrorText;
+    ProgressCallback m_progress;
+    unsigned long m_progressUserValue = 0;
+};
+
+// The host-certificate step asked when a POST over HTTPS finds the gateway's
+// CA not trusted: true when it made the CA trusted (the POST is then sent
+// once more). None is installed until the sign-on's certificate step lands;
+// without one the POST fails with the "not trusted" error.
+using xfHostCertificateInstaller = std::function<bool(xfQuovane400Session& session)>;
+void xfSetHostCertificateInstaller(xfHostCertificateInstaller installer);
+bool xf400InstallHostCertificate(xfQuovane400Session& session);
+
+// Percent-encodes the names and values of a query string ("A=x y&B=é"),
+// splitting at "&" and the first "=" of each pair, as a CGI splits it.
+QString xfEncodeQueryString(const QString& query);
+
+// Inflates a zlib-stream file into another: 0 when inflation failed, else
+// the size of the target (also 0 for an empty stream).
+qint64 xfInflateFile(const QString& source, const QString& target);
+// The first entry of a ZIP archive into `target`: bytes written, 0 when the
+// archive or its entry cannot be read (the target is then untouched).
+qint64 xfUnzipFirstEntry(const QString& target, const QString& archive);

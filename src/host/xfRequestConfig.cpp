@@ -1,0 +1,7 @@
+#include "host/xfRequestConfig.h"
+
+xfRequestConfig& xfCurrentRequestConfig()
+{
+    static xfRequestConfig current;
+    return current;
+}
