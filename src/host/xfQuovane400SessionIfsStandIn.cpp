@@ -23,7 +23,7 @@ int xfQuovane400Session::GetIFSObject(const QString& objectName, const QString& 
         if (m_contentType == QLatin1String("application/qv-deflated-object") && InflateResponse(m_responseFile) <= 0)
             return 0;
         if (fromHost)
-            return CopyFileFromHost(localPath, m_responseFile, true) ? 1 : 0;
+            return CopyFileFromHost(localPath, m_responseFile, false) ? 1 : 0;
         return xfCopyFile(m_responseFile, localPath) ? 1 : 0;
     }
     xfQuovane400Response answer;
