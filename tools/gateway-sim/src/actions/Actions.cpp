@@ -8,6 +8,7 @@ void registerDisplayProgramActions(ActionTable& t);
 void registerUserProfileActions(ActionTable& t);
 void registerRequestActions(ActionTable& t);
 void registerIfsActions(ActionTable& t);
+void registerQueryActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
@@ -15,6 +16,7 @@ void registerAllActions(ActionTable& table)
     registerUserProfileActions(table);
     registerRequestActions(table);
     registerIfsActions(table);
+    registerQueryActions(table);
 }
 
 } // namespace qvsim
