@@ -1,5 +1,8 @@
 #include "host/xfQuovane400TransferAgent.h"
 
+#include "environment/xfUserProfile.h"
+#include "host/xfUserProfileRequest.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "host/xfQuovane400Request.h"
@@ -16,9 +19,29 @@ namespace {
 constexpr int kDefaultPort = 4400;
 // ACTION of the gateway's command program, which runs one CL command.
 
+// The user-profile program's answer, loaded into the environment's
+// user-profile record; the profile mode is the answer's action code.
+bool loadProfileFromGateway(const QString& hostAndPort, const QString& user, int ssl, const QString& profileFile,
+                            xfTransferAgentProfile& profile, int& status)
+{
+    long httpStatus = 0;
+    xf400GetUserProfile(hostAndPort, user, profileFile, httpStatus, ssl);
+    status = int(httpStatus);
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    if (!env->m_userProfile)
+        env->m_userProfile = std::make_shared<xfUserProfile>();
+    xfUserProfile& record = *env->m_userProfile;
+    record.SetFilePath(profileFile);
+    record.LoadXmlFile(0);
+    profile.mode = record.Answer().m_actionCode;
+    profile.port = record.XODHTP;
+    profile.scheme = record.XODSSL;
+    return true;
+}
+
 xfTransferAgentProfileLoader& profileLoader()
 {
-    static xfTransferAgentProfileLoader loader;
+    static xfTransferAgentProfileLoader loader = loadProfileFromGateway;
     return loader;
 }
 
@@ -38,6 +61,11 @@ QString attribute(xmlNodePtr node, const char* name, bool* found)
 void xfSetTransferAgentProfileLoader(xfTransferAgentProfileLoader loader)
 {
     profileLoader() = std::move(loader);
+}
+
+void xfResetTransferAgentProfileLoader()
+{
+    profileLoader() = loadProfileFromGateway;
 }
 
 QString xfLocalNameOfHostObject(const QString& hostName)
