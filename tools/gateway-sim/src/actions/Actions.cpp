@@ -7,6 +7,7 @@ namespace qvsim {
 void registerDisplayProgramActions(ActionTable& t);
 void registerUserProfileActions(ActionTable& t);
 void registerRequestActions(ActionTable& t);
+void registerIfsActions(ActionTable& t);
 void registerHostListActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
@@ -14,6 +15,7 @@ void registerAllActions(ActionTable& table)
     registerDisplayProgramActions(table);
     registerUserProfileActions(table);
     registerRequestActions(table);
+    registerIfsActions(table);
     registerHostListActions(table);
 }
 
