@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kDefaultPort = 4400;
 // ACTION of the gateway's command program, which runs one CL command.
-const char* const kCommandProgramAction = "QVEXCCMD";
 
 xfTransferAgentProfileLoader& profileLoader()
 {
@@ -154,7 +153,7 @@ int xfQuovane400TransferAgent::Upload()
     if (!session)
         return 0;
     session->SelectCodePage(8);
-    const bool ok = session->Get(QStringLiteral("ACTION=IDLE")) > 0 && session->CheckIFSPath(remoteFolder) != 0
+    const bool ok = session->SendIdle() > 0 && session->CheckIFSPath(remoteFolder) != 0
                     && session->PutFileInIFS(m_localFile, m_remoteFile, 0) == 1;
     KeepStatus(*session);
     return ok ? 1 : 0;
@@ -207,16 +206,7 @@ bool xfQuovane400TransferAgent::ExecuteRemoteCommand(const QString& command)
     auto session = OpenSession();
     if (!session)
         return false;
-    xfQuovane400Request request;
-    QByteArray buffer;
-    int length = 0;
-    bool ok = false;
-    if (request.BuildRequest(buffer, length, QStringLiteral("EXECR"), {{QStringLiteral("CMD"), command}}) > 0
-        && session->Post(buffer.data(), length) > 0) {
-        xfQuovane400Response response;
-        const QByteArray body = session->GetBody();
-        ok = response.DecodeHostResponseBuffer(body.constData(), body.size()) == xfActionProceed;
-    }
+    const bool ok = session->ExecuteRemote(command) == xfActionProceed;
     KeepStatus(*session);
     return ok;
 }
@@ -231,13 +221,7 @@ bool xfQuovane400TransferAgent::ListRemoteDirectory(const QString& path, xfIFSEn
     auto session = OpenSession();
     if (!session)
         return false;
-    xfQuovane400Request request;
-    QByteArray buffer;
-    int length = 0;
-    const bool sent = request.BuildRequest(buffer, length, QString::fromLatin1(kCommandProgramAction),
-                                           {{QStringLiteral("COMMAND"), command}})
-                          > 0
-                      && session->Post(buffer.data(), length) > 0;
+    const bool sent = session->ExecuteCommand(command, QString()) != 0;
     KeepStatus(*session);
     if (!sent)
         return false;
@@ -284,7 +268,7 @@ int xfQuovane400TransferAgent::TestConnection(const QString& host, const QString
     auto session = OpenSession();
     if (!session)
         return 0;
-    const int ok = session->Get(QStringLiteral("ACTION=IDLE")) > 0 ? 1 : 0;
+    const int ok = session->SendIdle() > 0 ? 1 : 0;
     KeepStatus(*session);
     return ok;
 }

@@ -135,8 +135,9 @@ TEST_F(IfsTest, AnswerDocumentOrMissingObjectFailsAndLeavesLocalFile)
     EXPECT_EQ(QByteArray("old contents"), qv::test::readFile(out));
     EXPECT_EQ(0, s->GetIFSObject(QStringLiteral("/home/qv/none.txt"), local(QStringLiteral("new.txt")), 0, 0, 0));
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("new.txt"))));
-    // A host name that would cut the query into another parameter is refused.
+    // A name holding "&" stays one value: it smuggles in no DELOBJ parameter.
     EXPECT_EQ(0, s->GetIFSObject(QStringLiteral("/home/qv/a&DELOBJ=YES"), out, 0, 0, 0));
+    EXPECT_EQ(QByteArray("old contents"), qv::test::readFile(out));
 }
 
 TEST_F(IfsTest, UploadEdgeCases)

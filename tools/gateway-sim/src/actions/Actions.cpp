@@ -8,6 +8,7 @@ void registerDisplayProgramActions(ActionTable& t);
 void registerUserProfileActions(ActionTable& t);
 void registerRequestActions(ActionTable& t);
 void registerIfsActions(ActionTable& t);
+void registerQueryActions(ActionTable& t);
 void registerHostListActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
@@ -16,6 +17,7 @@ void registerAllActions(ActionTable& table)
     registerUserProfileActions(table);
     registerRequestActions(table);
     registerIfsActions(table);
+    registerQueryActions(table);
     registerHostListActions(table);
 }
 
