@@ -3,7 +3,7 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfFileUtils.h"
-#include "foundation/xfIbmiName.h"
+#include "environment/xfGatewayNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class xfQuovane400Session;
+
 // One image text: the image name as display fields carry it (normalised),
 // its file extension and its text.
 struct xfImgText
@@ -26,6 +28,9 @@ public:
     explicit xfImgTextMap(const QString& name = QString()) : m_name(name) {}
 
     int Load(const xfHostListFetch& fetch, const QString& library);
+    // GETIMGTEXT with the library, user, application and the current
+    // configuration's language.
+    int Load(xfQuovane400Session& session, const QString& library, const QString& user, const QString& application);
     static void FormatLocalPathName(QString& path, const QString& library);
     int LoadXmlFile(const QString& path);
 

@@ -2,7 +2,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
-#include "foundation/xfIbmiName.h"
+#include "environment/xfGatewayNames.h"
 #include "model/xfAttribute.h"
 #include "model/xfKeyAttributes.h"
 

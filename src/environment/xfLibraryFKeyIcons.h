@@ -45,6 +45,8 @@ public:
 
     explicit xfLibraryFKeyIcons(const QString& library);
 
+    // Over a gateway session of its own (SQL queries, 60 polls).
+    void Load();
     void Load(const xfSqlQueryRunner& runQuery);
     int Load8000Icons(const xfSqlQueryRunner& runQuery);
     void LoadKeyIcons(const xfSqlQueryRunner& runQuery);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class xfQuovane400Session;
+
 // One parameter of a host command (element V1 to V10).
 struct xfQvCmdParameter
 {
@@ -70,6 +72,10 @@ public:
     // is set; else 1 when the file was read.
     int LoadCommands(const xfHostListFetch& fetch, const QString& library, bool force);
     int LoadFQCommands(const xfHostListFetch& fetch, bool force);
+    // GETQVCMD / GETFQCMD over the session with the current configuration.
+    int LoadCommands(xfQuovane400Session& session, const QString& library, const QString& user,
+                     const QString& application, bool force);
+    int LoadFQCommands(xfQuovane400Session& session, bool force);
     static void FormatCommandsPath(QString& path, const QString& library);
     static void FormatFQCommandsPath(QString& path);
     int LoadXmlFile(const QString& path);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class xfQuovane400Session;
+
 // One saved set of field default values.
 struct xfQvDft
 {
@@ -29,6 +31,11 @@ public:
     // Fetches into a new temporary file with the prefix "@DF" and reads it.
     // 1 when the answer was read, 0 otherwise.
     int LoadFromHost(const xfHostListFetch& fetch);
+    // A session of its own and the current configuration's values; the
+    // caller sets the selection key first.
+    int Load();
+    int LoadFromHost(xfQuovane400Session& session, const QString& library, const QString& user,
+                     const QString& language, const QString& group, const QString& company);
     int LoadXmlFile(const QString& path);
     const xfQvDft* Lookup(const QString& id) const { return m_map.value(id, nullptr); }
 

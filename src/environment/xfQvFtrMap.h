@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class xfQuovane400Session;
+
 // One saved subfile filter of the host.
 struct xfQvFtr
 {
@@ -29,6 +31,11 @@ public:
     // Sets the name, builds the cache path, fetches and reads. 1 when a file
     // was read, 0 otherwise.
     int LoadFromHost(const xfHostListFetch& fetch, const QString& library);
+    // A session of its own, the current configuration's library, language
+    // and group, the signed-on user and the current information system.
+    int Load();
+    int LoadFromHost(xfQuovane400Session& session, const QString& library, const QString& user,
+                     const QString& language, const QString& group, const QString& company, bool force);
     static void FormatLocalPathName(QString& path, const QString& library);
     int LoadXmlFile(const QString& path);
 

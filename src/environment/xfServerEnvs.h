@@ -8,6 +8,7 @@
 #include <vector>
 
 struct _xmlNode;
+class xfQuovane400Session;
 
 // One information system of the host: its code (at most 10 characters,
 // without blanks) and its description.
@@ -32,6 +33,10 @@ public:
     // Fetches through `fetch` (unless entries exist), then reads. 1 when the
     // list is loaded, 0 when the file cannot be parsed.
     int Load(const xfHostListFetch& fetch, const QString& library);
+    // GETENVS with the library, the user, the current configuration's
+    // language and the group.
+    int Load(xfQuovane400Session& session, const QString& user, const QString& language, const QString& group,
+             const QString& library);
     int LoadXmlFile(const QString& path);
 
     qsizetype GetSize() const { return qsizetype(m_entries.size()); }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+class xfQuovane400Session;
+
 // One session configuration of the gateway: which host application the
 // client runs and the switches and values the rest of the client consults
 // while it runs. Members are named after the elements of "qvxparms.xml";
@@ -97,6 +99,8 @@ public:
     // by a successful exchange), then reads the file. The result of
     // LoadXmlFile.
     int Load(const std::function<int(const QString&)>& fetch);
+    // The same over the gateway session (GETSRVCFG).
+    int Load(xfQuovane400Session& session);
     // Appends the configurations of the local file; 0 when it does not parse.
     int LoadXmlFile();
 

@@ -13,7 +13,7 @@
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfXmlCmdLine.h"
-#include "foundation/xfIbmiName.h"
+#include "environment/xfGatewayNames.h"
 #include "host/xfXmlHelpers.h"
 
 #include <QDir>
