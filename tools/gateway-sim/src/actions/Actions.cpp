@@ -9,6 +9,7 @@ void registerUserProfileActions(ActionTable& t);
 void registerRequestActions(ActionTable& t);
 void registerIfsActions(ActionTable& t);
 void registerQueryActions(ActionTable& t);
+void registerHostListActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
@@ -17,6 +18,7 @@ void registerAllActions(ActionTable& table)
     registerRequestActions(table);
     registerIfsActions(table);
     registerQueryActions(table);
+    registerHostListActions(table);
 }
 
 } // namespace qvsim
