@@ -189,17 +189,20 @@ bool xfSubfileRows::sortByKeys()
 {
     // The values are read once per row instead of once per comparison. Date
     // fields compare through their date parts; they take the general path.
+    // Every key becomes a number: numeric fields their value, text fields
+    // the rank of their text among the texts of that sort field.
     struct Key
     {
         const xfFieldModel* field = nullptr;
         double number = 0;
-        QString text;
     };
     const size_t count = size_t(m_sortFieldCount);
     const size_t n = m_rows.size();
     std::vector<Key> keys(n * count);
-    for (size_t r = 0; r < n; ++r)
-        for (size_t i = 0; i < count; ++i) {
+    std::vector<QString> texts(n);
+    for (size_t i = 0; i < count; ++i) {
+        bool textual = false;
+        for (size_t r = 0; r < n; ++r) {
             xfFieldModel* f = sortField(m_rows[r], int(i));
             if (!f)
                 continue;
@@ -208,26 +211,44 @@ bool xfSubfileRows::sortByKeys()
                 return false;
             Key& k = keys[r * count + i];
             k.field = f;
-            if (f->m_DataType == QLatin1Char('N'))
+            if (f->m_DataType == QLatin1Char('N')) {
                 k.number = f->GetNumber();
-            else
-                k.text = f->GetValue();
+            } else {
+                texts[r] = f->GetValue();
+                textual = true;
+            }
         }
-    auto compare = [&](size_t a, size_t b) {
-        for (size_t i = 0; i < count; ++i) {
-            const Key& ka = keys[a * count + i];
-            const Key& kb = keys[b * count + i];
-            if (!ka.field || !kb.field)
+        if (!textual)
+            continue;
+        std::vector<QString> distinct;
+        for (size_t r = 0; r < n; ++r)
+            if (keys[r * count + i].field && keys[r * count + i].field->m_DataType != QLatin1Char('N'))
+                distinct.push_back(texts[r]);
+        std::sort(distinct.begin(), distinct.end(),
+                  [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (size_t r = 0; r < n; ++r) {
+            Key& k = keys[r * count + i];
+            if (k.field && k.field->m_DataType != QLatin1Char('N'))
+                k.number = double(std::lower_bound(distinct.begin(), distinct.end(), texts[r],
+                                                   [](const QString& a, const QString& b) {
+                                                       return QString::compare(a, b, Qt::CaseSensitive) < 0;
+                                                   })
+                                  - distinct.begin());
+            texts[r].clear();
+        }
+    }
+    const Key* base = keys.data();
+    auto compare = [base, count](size_t a, size_t b) {
+        const Key* ka = base + a * count;
+        const Key* kb = base + b * count;
+        for (size_t i = 0; i < count; ++i, ++ka, ++kb) {
+            if (!ka->field || !kb->field)
                 return 0;
-            if (ka.field->m_DataType != kb.field->m_DataType)
+            if (ka->field->m_DataType != kb->field->m_DataType)
                 continue;
-            int c;
-            if (ka.field->m_DataType == QLatin1Char('N'))
-                c = ka.number < kb.number ? -1 : (ka.number > kb.number ? 1 : 0);
-            else
-                c = QString::compare(ka.text, kb.text, Qt::CaseSensitive);
-            if (c)
-                return c;
+            if (ka->number != kb->number)
+                return ka->number < kb->number ? -1 : 1;
         }
         return 0;
     };

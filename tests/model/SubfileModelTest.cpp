@@ -290,6 +290,41 @@ TEST_F(SubfileModelTest, ExportWritesGroupsAndColumns)
     EXPECT_EQ(xml.count(QLatin1String("<QVROWS ")), xml.count(QLatin1String("</QVROWS>"))) << qPrintable(xml);
 }
 
+TEST_F(SubfileModelTest, DuplicateOrderIsClearedAndDefaultBuilt)
+{
+    subfile->SaveFieldsOrder(QStringLiteral("A:W5;A:W7;"));
+    subfile->SetFlatColumnArrangement(1);
+    subfile->ApplyColumnLayout();
+    EXPECT_EQ(stored(QStringLiteral("FieldsOrder")), "A:W5;B:W10;");
+}
+
+TEST_F(SubfileModelTest, SummaryLabelColumnIsInsertedAfterTheGroupColumn)
+{
+    subfile->ApplyAttributeText(QStringLiteral("603=R(A;);607=R(B<SUM>;)"));
+    subfile->SetFlatColumnArrangement(1);
+    subfile->ApplyColumnLayout();
+    EXPECT_EQ(subfile->m_summaryFields.m_labelFieldName, "XFSUMLABEL");
+    EXPECT_EQ(subfile->m_fieldsOrder, "A:W5;XFSUMLABEL:W12;B:W10;");
+    EXPECT_EQ(subfile->GetFolderMode(), 0);
+}
+
+TEST_F(SubfileModelTest, TreeLevelColumnsComeAndGo)
+{
+    subfile->SetFlatColumnArrangement(1);
+    subfile->AddAttribute(subfileAttribute(604, QStringLiteral("R(A;)")));
+    subfile->ApplyColumnLayout();
+    EXPECT_EQ(subfile->GetFolderMode(), 1);
+    EXPECT_EQ(subfile->GetLevelColumnCount(), 10);
+    EXPECT_EQ(subfile->GetColumnCount(), 12);
+    subfile->m_treeLevelField.clear();
+    QStringList columns = subfile->m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    subfile->AdjustColumnList(columns);
+    EXPECT_EQ(subfile->GetLevelColumnCount(), 0);
+    EXPECT_EQ(subfile->GetColumnCount(), 2);
+    EXPECT_EQ(subfile->GetFolderMode(), -1);
+    EXPECT_EQ(columns, (QStringList{"A:W5", "B:W10"}));
+}
+
 TEST(SubfileFactoryTest, SubfileFormatsAreBuiltAsTheExtendedModel)
 {
     xfInstallSubfileModel();
