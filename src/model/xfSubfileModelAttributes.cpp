@@ -250,14 +250,15 @@ void xfSubfileModel::ApplyAttributeText(const QString& input)
                 rest = text.mid(semi + 1);
             }
         }
+        // The held setting's spare word is its change flag.
         xfSflSetting* held = GetSflSetting();
         if (m_held) {
-            held->m_extended = 0;
+            held->m_spare = 0;
         } else if (first && (id == 602 || id == 603 || id == 607)) {
             first = false;
-            held->m_extended = m_settingsBarInForce ? 0 : 1;
+            held->m_spare = m_settingsBarInForce ? 0 : 1;
             if (m_settingsBarInForce && held->m_attribute.m_rule != wholeText) {
-                held->m_extended = 1;
+                held->m_spare = 1;
                 m_settingsBarInForce = 0;
                 m_held = 0;
             }

@@ -138,6 +138,7 @@ TEST_F(SubfileModelTest, SettingsTextSetsGroupSortAndTotals)
     EXPECT_TRUE(subfile->m_summaryFields.IsEmpty());
     EXPECT_EQ(subfile->m_settingsChanged, 1);
     EXPECT_EQ(subfile->GetSflSetting()->m_attribute.m_rule, "603=R(A;);602=R(B;C;);607=R()");
+    EXPECT_EQ(subfile->GetSflSetting()->m_spare, 1);
 }
 
 TEST_F(SubfileModelTest, SubfileAttributes)
