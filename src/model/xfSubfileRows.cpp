@@ -193,8 +193,8 @@ bool xfSubfileRows::sortByKeys()
     // the rank of their text among the texts of that sort field.
     struct Key
     {
-        const xfFieldModel* field = nullptr;
         double number = 0;
+        char16_t type = 0; // 0: no field
     };
     const size_t count = size_t(m_sortFieldCount);
     const size_t n = m_rows.size();
@@ -210,7 +210,7 @@ bool xfSubfileRows::sortByKeys()
             if (linked && (linked->m_programDateCode > 0 || linked->FindAttribute(2197)))
                 return false;
             Key& k = keys[r * count + i];
-            k.field = f;
+            k.type = f->m_DataType.unicode();
             if (f->m_DataType == QLatin1Char('N')) {
                 k.number = f->GetNumber();
             } else {
@@ -222,14 +222,14 @@ bool xfSubfileRows::sortByKeys()
             continue;
         std::vector<QString> distinct;
         for (size_t r = 0; r < n; ++r)
-            if (keys[r * count + i].field && keys[r * count + i].field->m_DataType != QLatin1Char('N'))
+            if (keys[r * count + i].type && keys[r * count + i].type != u'N')
                 distinct.push_back(texts[r]);
         std::sort(distinct.begin(), distinct.end(),
                   [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         for (size_t r = 0; r < n; ++r) {
             Key& k = keys[r * count + i];
-            if (k.field && k.field->m_DataType != QLatin1Char('N'))
+            if (k.type && k.type != u'N')
                 k.number = double(std::lower_bound(distinct.begin(), distinct.end(), texts[r],
                                                    [](const QString& a, const QString& b) {
                                                        return QString::compare(a, b, Qt::CaseSensitive) < 0;
@@ -243,9 +243,9 @@ bool xfSubfileRows::sortByKeys()
         const Key* ka = base + a * count;
         const Key* kb = base + b * count;
         for (size_t i = 0; i < count; ++i, ++ka, ++kb) {
-            if (!ka->field || !kb->field)
+            if (!ka->type || !kb->type)
                 return 0;
-            if (ka->field->m_DataType != kb->field->m_DataType)
+            if (ka->type != kb->type)
                 continue;
             if (ka->number != kb->number)
                 return ka->number < kb->number ? -1 : 1;
