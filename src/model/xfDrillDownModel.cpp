@@ -1,0 +1,8 @@
+#include "model/xfDrillDownModel.h"
+
+xfDrillDownModel::xfDrillDownModel()
+    : xfBaseModel(PlainModel)
+{
+}
+
+xfDrillDownModel::~xfDrillDownModel() = default;

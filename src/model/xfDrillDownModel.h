@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/xfBaseModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The command a drill-down sends and its parameter values, filled by the
+// job model from a drill-down definition.
+struct xfCommandValues
+{
+    QString command;
+    QString caption;
+    QStringList keys;
+    std::vector<int> numbers;
+};
+
+// How the drill-down bar shows a drill-down as a button.
+struct xfButtonInfo
+{
+    int size = 16;
+    bool visible = true;
+    QString text;
+    QString icon;
+};
+
+// The model of one drill-down command of a host job. The job model makes
+// one per drill-down definition of the job and keeps it in its list; the
+// drill-down bar's buttons observe it.
+class xfDrillDownModel : public xfBaseModel
+{
+public:
+    xfDrillDownModel();
+    ~xfDrillDownModel() override;
+
+    quint32 m_stateWord1 = 0;
+    int m_stateWord2 = 1;
+    xfCommandValues m_commandValues;
+    const void* m_definition = nullptr; // the environment's, not owned
+    xfButtonInfo m_button;
+    QString m_caption;
+    QString m_separator = QStringLiteral(" _ ");
+};

@@ -1,0 +1,103 @@
+#include "model/xfSubfileCell.h"
+
+#include "model/xfInd99Model.h"
+#include "model/xfSubfileRow.h"
+
+xfSubfileCell::xfSubfileCell(const xfFieldModel& first)
+    : xfFieldModel(first)
+{
+}
+
+xfSubfileCell::~xfSubfileCell() = default;
+
+void xfSubfileCell::AddField(xfFieldModel* field)
+{
+    if (!field)
+        return;
+    m_fields.push_back(field);
+    if (!m_activeField)
+        m_activeField = field;
+    int widest = 0;
+    for (xfFieldModel* f : m_fields)
+        widest = qMax(widest, f->GetWidth());
+    for (xfFieldModel* f : m_fields)
+        if (f->GetWidth() != widest)
+            f->SetWidth(widest);
+    if (GetWidth() != widest)
+        SetWidth(widest);
+}
+
+void xfSubfileCell::SelectActiveField(bool force)
+{
+    if (m_fields.empty() || (m_activeField && !force))
+        return;
+    static const xfInd99Model allOff;
+    const xfInd99Model& indicators = m_row ? m_row->m_indicators : allOff;
+    for (xfFieldModel* f : m_fields) {
+        const xfFieldModel* asked = f->GetLinkedField() ? f->GetLinkedField() : f;
+        if (asked->IsDisplayConditionUnder(indicators)) {
+            m_activeField = f;
+            m_fallback = 0;
+            return;
+        }
+    }
+    if (m_fields.size() >= 2) {
+        m_activeField = m_fields.front();
+        m_fallback = 1;
+    }
+}
+
+xfFieldModel* xfSubfileCell::GetActiveField()
+{
+    SelectActiveField(false);
+    return m_activeField;
+}
+
+QString xfSubfileCell::GetValue()
+{
+    SelectActiveField(false);
+    if (!m_activeField) {
+        m_composedText.clear();
+        return {};
+    }
+    QString text = m_activeField->GetValue();
+    for (xfFieldModel* merged : m_mergedFields)
+        text += QLatin1Char(' ') + merged->GetValue();
+    m_composedText = text;
+    return text;
+}
+
+void xfSubfileCell::SetValue(const QString& text, bool notify)
+{
+    SelectActiveField(false);
+    if (m_activeField)
+        m_activeField->SetValue(text, notify);
+}
+
+void xfSubfileCell::FormatText(QString& out, int flag)
+{
+    SelectActiveField(false);
+    out.clear();
+    if (!m_activeField)
+        return;
+    FormatValue(out, m_activeField->GetValue(), flag);
+    for (xfFieldModel* merged : m_mergedFields) {
+        QString part;
+        merged->FormatValue(part, merged->GetValue(), flag);
+        out += QLatin1Char(' ') + part;
+    }
+}
+
+int xfSubfileCell::Compare(xfSubfileCell* a, xfSubfileCell* b)
+{
+    if (!a || !b)
+        return 0;
+    xfFieldModel* fa = a->GetActiveField();
+    xfFieldModel* fb = b->GetActiveField();
+    if (!fa || !fb)
+        return 0;
+    int c = xfFieldModel::CompareFieldValues(fa, fb);
+    for (size_t i = 0; c == 0 && i < a->m_mergedFields.size() && i < b->m_mergedFields.size(); ++i)
+        c = xfFieldModel::CompareFieldValues(a->m_mergedFields[i], b->m_mergedFields[i]);
+    return c;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/xfFieldModel.h"
+
+#include <vector>
+
+class xfSubfileRow;
+class xfSubfileCell;
+
+// Field models of a row or a cell, in order; the lists own nothing.
+using xfFieldsList = std::vector<xfFieldModel*>;
+using xfSubfileRowCells = std::vector<xfSubfileCell*>;
+
+// One grid cell of a subfile row. Several fields that share a screen
+// position under display conditions share one cell, and fields of a merged
+// group show after the active one. The cell is itself a field model (a copy
+// of the first field put in it), so the grid asks it for name, type, width
+// and colours; its value is the active field's.
+class xfSubfileCell : public xfFieldModel
+{
+public:
+    explicit xfSubfileCell(const xfFieldModel& first);
+    ~xfSubfileCell() override;
+
+    QString GetValue() override;
+    void SetValue(const QString& text, bool notify) override;
+
+    // Appends a field; the first becomes active; every field of the cell and
+    // the cell take the widest width.
+    virtual void AddField(xfFieldModel* field);
+    virtual xfFieldModel* GetActiveField();
+    // Picks the first field whose display condition holds under the row's
+    // indicators; with none, the first field (fallback) when there are two
+    // or more.
+    virtual void SelectActiveField(bool force);
+
+    void FormatText(QString& out, int flag);
+    static int Compare(xfSubfileCell* a, xfSubfileCell* b);
+
+    int GetFieldCount() const { return int(m_fields.size()); }
+    xfFieldModel* GetFieldAt(int index) const
+    {
+        return index >= 0 && index < GetFieldCount() ? m_fields[size_t(index)] : nullptr;
+    }
+
+    xfFieldsList m_fields;
+    xfFieldsList m_mergedFields;
+    xfFieldModel* m_activeField = nullptr;
+    xfSubfileRow* m_row = nullptr;
+    int m_fallback = 0;
+    QString m_composedText;
+};

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "model/xfFormatModel.h"
+#include "model/xfSubfileRow.h"
+#include "model/xfSubfileRows.h"
+#include "model/xfSubfileSummaryFields.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class xfFieldModel;
+class xfSubfileCell;
+class xfSubfileRow;
+struct xfCommandParameter;
+class ZXMLWriter;
+
+// The model of one subfile record format: its rows, which fields become
+// grid columns and in which order, the per-subfile view settings the host
+// sends as attributes (sort, group, tree, totals, column functions,
+// headings, bands) and the per-user grid settings file. The client always
+// builds the extended model (xfSubfileModelEx), which replaces several of
+// the accessors for the flat grid layout.
+class xfSubfileModel : public xfFormatModel
+{
+public:
+    static constexpr int kColumnTableSize = 1000;
+
+    xfSubfileModel();
+    ~xfSubfileModel() override;
+
+    // --- format model slots ---
+    int AddField(xfBaseModel* field) override;
+    void SetFunctionKeyTitles() override {}
+    void ClearAllValues() override;
+    // Applies a settings text ("603=R(A;);602=R(B;C;);607=R()").
+    void ApplyAttributeText(const QString& text) override;
+    // 1 when every parameter was found in the current row's fields.
+    virtual int HasAllFieldValues(const std::vector<xfCommandParameter>& parameters, std::vector<int>& found,
+                                  QStringList& values);
+    // Rows travel through the request builders and the extended model.
+    void WriteFormatValues() override {}
+    virtual void WriteFormatValues(ZXMLWriter& writer) { Q_UNUSED(writer); }
+
+    // --- model base slots ---
+    void SetOwnerModel(xfBaseModel* owner) override;
+    int AddAttribute(std::unique_ptr<xfAttribute> attribute) override;
+
+    // --- rows ---
+    virtual int HasCursorRequest(int flag);
+    virtual void DeleteAllRows();
+    virtual void DeleteAll();
+    virtual xfSubfileRow* AddRow(int recordNumber);
+    virtual xfSubfileRows& GetRows() { return m_rows; }
+    xfSubfileRow* FindRowByRecordNumber(int recordNumber, int* index = nullptr);
+    virtual void BuildColumnTable();
+    virtual void BuildRowsFromRecords() {}
+    quint16 GetFirstSummaryCell() const { return m_summaryFields.m_firstSummaryCell; }
+    virtual xfSubfileRow* GetRow(int index);
+    virtual xfFieldModel* FindRowFieldByName(int row, const QString& name);
+    virtual xfFieldModel* GetCellField(int row, int column);
+    xfFieldModel* FindRowField(int row, const QString& name);
+    virtual xfFieldModel* GetRowField(int row, int index);
+    virtual xfFieldModel* FindColumnCell(const QString& name);
+    virtual xfFieldModel* GetColumnField(int index);
+    virtual xfFieldModel* GetCellLinkedField(int row, int index);
+    virtual xfFieldModel* GetColumnCellField(int index);
+    virtual int GetColumnCount();
+    virtual int GetRowCount();
+    int GetDisplayColumnCount() const { return m_displayColumnCount; }
+    const int* GetDisplayColumnTable() const { return m_displayColumns.data(); }
+    int GetLegendLastLine() const { return m_legendLastLine; }
+    int GetLegendFirstLine() const { return m_legendFirstLine; }
+    void SetLegendLastLine(int line) { m_legendLastLine = line; }
+    void SetLegendFirstLine(int line) { m_legendFirstLine = line; }
+    virtual void ApplyColumnLayout();
+    virtual int ArrangeColumns(QStringList& columns)
+    {
+        Q_UNUSED(columns);
+        return 0;
+    }
+    void BuildOptionLegend(xfFieldModel* field);
+    int ParseOptionLegend(xfFieldModel* legend, int replace);
+    void ApplyOptionList(xfFieldModel* field);
+    void HideColumn(int column);
+    virtual void DropHiddenColumns();
+    int GetGroupFieldCount() const { return int(m_groupFieldNames.size()); }
+    virtual void RebuildGroupFields() {}
+    int GetSortFieldCount() const { return int(m_orderFieldNames.size()); }
+    virtual int ApplyFilter(const xfSubfileFilter& filter)
+    {
+        Q_UNUSED(filter);
+        return 0;
+    }
+    virtual void AddMissingColumnCells() {}
+    int GetMinimumColumnWidth(xfFieldModel* field);
+
+    // --- per-user grid settings ---
+    void BuildSettingsPath();
+    bool IsHostLayoutPreferred() const;
+    int GetFieldsOrder(QString& out);
+    void SaveFieldsOrder(const QString& text);
+    int GetHiddenFields(QString& out);
+    void SaveHiddenFields(const QString& text);
+    int GetCustomHeightFields(QString& out);
+    void SaveCustomHeightFields(const QString& text);
+    int ParseCustomHeightFields(const QString& name);
+    void AddCustomHeightField(const QString& name);
+    int GetZoomFactor();
+    void SetZoomFactor(int percent);
+    int GetFrozenCols();
+    void SetFrozenCols(int count);
+    int GetEasyReading();
+    void SetEasyReading(int on);
+    int GetFlatColumnArrangement();
+    void SetFlatColumnArrangement(int on);
+    const QString& GetSettingsFile() const { return m_settingsFile; }
+    const QString& GetSettingsSection() const { return m_settingsSection; }
+
+    // --- other operations ---
+    int IsGroupingActive() const;
+    int IsMultiLineRecord();
+    int IsGroupField(const QString& name) const;
+    void FormatCellValue(QString& out, const QString& value, int flag, xfFieldModel* field, xfSubfileCell* cell);
+    bool HasColourBands() const;
+    quint32 GetBackgroundColor() const;
+    quint32 GetGridColor() const;
+    xfFormatModel* GetReferenceFormat() const;
+    int IsRecordNumberPositioningEnabled() const;
+    int ApplySflRcdNbr(int mode);
+    void PropagateOptionToDescendants(xfSubfileRow* row, xfFieldModel* field, int start);
+
+    // The format's fields (members that are field models), in order.
+    int GetFormatFieldCount() const;
+    xfFieldModel* GetFormatField(int index) const;
+
+    // --- members the host, the grid and the settings commands set ---
+    QStringList m_optionCodes;
+    QStringList m_optionItems;
+    QStringList m_legendFields;
+    QStringList m_groupFieldNames;
+    QStringList m_orderFieldNames;
+    QString m_optionFieldName;
+    QString m_settingsFile;
+    QString m_settingsSection;
+    QString m_treeLevelField;
+    QString m_treeStateField;
+    QString m_customHeightFields;
+    int m_customHeightRead = 0;
+    xfSubfileGroupFields m_groupFields;
+    QStringList m_textList;
+    int m_legendLastLine = -1;
+    int m_legendFirstLine = 28;
+    int m_openLevel = 0;
+    int m_closeAll = 0;
+    int m_easyReading = 1;
+    int m_flatArrangement = 1;
+    int m_value2178 = 1;
+    int m_value2191 = 1;
+    int m_value2192 = 0;
+    int m_value2193 = 1;
+    int m_value2195 = 0;
+    int m_useGridSettings = 1;
+    int m_settingsChanged = 0;
+    int m_value609 = 0;
+    int m_settingsBarInForce = 0;
+    int m_held = 0;
+    int m_flatOverride = -1;
+    int m_easyReadingOverride = -1;
+    int m_gridValue = 0;
+    std::array<int, 2> m_gridValues{-1, -1};
+    int m_currentRow = -1;
+    int m_zoomFactor = 100;
+    int m_gridValue2 = -1;
+    int m_viewMode = 1;
+    int m_answerFlat = -1;
+    int m_lineChanges = 1;
+    int m_headerRowCount = 0;
+    std::array<int, 4> m_headerRows{};
+    std::array<int, 4> m_optionRows{-1, -1, -1, -1};
+    int m_flatHeadings = 0;
+    int m_value2320 = 0;
+    int m_viewModeGiven = 0;
+    int m_repositioningRows = 0;
+    int m_size = 0;
+    int m_firstBandRows = -1;
+    int m_secondBandRows = -1;
+    quint32 m_firstBandColour = 0;
+    quint32 m_secondBandColour = 0;
+    QString m_fieldsOrder;
+    xfSubfileSummaryFields m_summaryFields;
+    xfColumnFunctionFields m_columnFunctions;
+    int m_paging = 0;
+    int m_presetRecordCount = 0;
+    int m_gridFlag = 0;
+    int m_frozenCols = -1;
+    QStringList m_filteredFieldNames;
+    int m_rollState = 0;
+    xfSubfileRows m_filterRows;
+    int m_columnSort = 0;
+    int m_firstFieldsOrderRead = 1;
+    int m_fieldsOrderPresent = 0;
+    int m_fieldsOrderFromHost = 0;
+    int m_largeObject = 0;
+    int m_noSaving = 0;
+    // Column titles keep their outer blanks (multi-line headings).
+    int m_keepTitleBlanks = 0;
+
+protected:
+    // Answers a number read from the leading digits (an optional sign
+    // first); 0 when there are none.
+    static int leadingNumber(const QString& text);
+    // The value part of an attribute's rule.
+    static QString valueOf(const xfAttribute& attribute);
+    // The attribute's rule (host values of 701 to 704) when present and not
+    // empty.
+    bool hostValue(int id, QString& value, bool valuePartOnly) const;
+    void applyColourBands(const QString& rule);
+    void emptyColumnTable();
+
+    std::array<int, kColumnTableSize> m_displayColumns;
+    int m_displayColumnCount = 0;
+    xfSubfileRows m_rows;
+    std::vector<std::unique_ptr<xfSubfileRow>> m_ownedRows;
+};

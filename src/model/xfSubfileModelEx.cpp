@@ -1,0 +1,707 @@
+#include "model/xfSubfileModelEx.h"
+
+#include "environment/xfTrace.h"
+#include "foundation/xfSplitString.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFieldServices.h"
+#include "model/xfSubfileServices.h"
+
+#include <algorithm>
+
+namespace {
+
+QString firstColonName(const QString& entry)
+{
+    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : entry.left(colon);
+}
+
+QString lastColonName(const QString& entry)
+{
+    const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : entry.left(colon);
+}
+
+int indexOfEntry(const QStringList& list, const QString& name)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        const QString& e = list.at(i);
+        const qsizetype colon = e.indexOf(QLatin1Char(':'));
+        if ((colon < 0 ? e : e.left(colon)) == name)
+            return i;
+    }
+    return -1;
+}
+
+bool isColumnCell(xfFieldModel* f)
+{
+    return f && !f->IsHidden() && f->m_ControlType != 805;
+}
+
+} // namespace
+
+xfSubfileModelEx::xfSubfileModelEx()
+{
+    m_templateRow.m_ownsFields = 0;
+}
+
+xfSubfileModelEx::~xfSubfileModelEx()
+{
+    xfTrace(QStringLiteral("xfSubfileModelEx::~xfSubfileModelEx()"));
+    xfSubfileModelEx::DeleteAllRows();
+    xfTrace(QStringLiteral("xfSubfileModelEx::~xfSubfileModelEx(End)"));
+}
+
+int xfSubfileModelEx::AddField(xfBaseModel* model)
+{
+    if (!model)
+        return 0;
+    const int type = model->GetControlType();
+    if (type == 803 || type == 804)
+        return AddCommandField(model);
+    if (type == 54)
+        m_largeObject = 1;
+    AddMember(model);
+    if (auto* field = dynamic_cast<xfFieldModel*>(model))
+        m_templateRow.AddField(field, -1);
+    return 1;
+}
+
+void xfSubfileModelEx::DeleteAllMembers()
+{
+    m_templateRow.DeleteContents();
+    xfFormatModel::DeleteAllMembers();
+}
+
+xfSubfileRow* xfSubfileModelEx::AddRow(int recordNumber)
+{
+    auto row = std::make_unique<xfSubfileRow>();
+    for (xfFieldModel* f : m_templateRow.m_fields)
+        row->AddField(new xfFieldModel(*f), -1);
+    row->m_recordNumber = recordNumber;
+    row->m_ownsFields = 1;
+    m_displayRows.AddRow(row.get());
+    m_allRows.AddRow(row.get());
+    m_ownedAllRows.push_back(std::move(row));
+    return m_ownedAllRows.back().get();
+}
+
+void xfSubfileModelEx::DeleteAllRows()
+{
+    xfTrace(QStringLiteral("xfSubfileModelEx::DeleteAllRows()"));
+    xfSubfileModel::DeleteAllRows();
+    m_displayRows.RemoveFolders();
+    m_displayRows.RemoveAll();
+    m_allRows.RemoveAll();
+    for (auto& row : m_ownedAllRows) {
+        xfTrace(QStringLiteral("xfSubfileModelEx::DeleteAllRows() - delete row"));
+        row.reset();
+    }
+    m_ownedAllRows.clear();
+    xfTrace(QStringLiteral("xfSubfileModelEx::DeleteAllRows(End)"));
+}
+
+void xfSubfileModelEx::SetFunctionKeyTitles()
+{
+    m_allRows.RemoveAll();
+    for (int i = 0; i < m_displayRows.GetSize(); ++i) {
+        xfSubfileRow* row = m_displayRows.GetAt(i);
+        m_allRows.AddRow(row);
+        for (xfSubfileCell* cell : row->m_cells)
+            cell->SelectActiveField(true);
+    }
+}
+
+void xfSubfileModelEx::BuildRowsFromRecords()
+{
+    xfSubfileRows& records = xfSubfileModel::GetRows();
+    for (int r = 0; r < records.GetSize(); ++r) {
+        xfSubfileRow* record = records.GetAt(r);
+        auto row = std::make_unique<xfSubfileRow>();
+        row->m_ownsFields = 0;
+        row->m_recordNumber = record->m_recordNumber;
+        for (int c = 0; c < m_displayColumnCount; ++c)
+            row->AddField(record->GetField(m_displayColumns[size_t(c)]), -1);
+        m_displayRows.AddRow(row.get());
+        m_ownedAllRows.push_back(std::move(row));
+    }
+}
+
+int xfSubfileModelEx::ApplyFilter(const xfSubfileFilter& filter)
+{
+    m_displayRows.RemoveSummaryRows();
+    if (m_allRows.GetSize() <= 1)
+        return m_allRows.GetSize();
+    m_displayRows.RemoveFolders();
+    m_displayRows.RemoveAll();
+    for (int i = 0; i < m_allRows.GetSize(); ++i)
+        if (m_allRows.GetAt(i)->MatchesFilter(filter))
+            m_displayRows.AddRow(m_allRows.GetAt(i));
+    xfGetSubfileServices().RowsChanged(this);
+    return m_allRows.GetSize();
+}
+
+// --- cells and columns -------------------------------------------------------------
+
+xfFieldModel* xfSubfileModelEx::GetColumnField(int index)
+{
+    if (!m_flatArrangement)
+        return xfSubfileModel::GetColumnField(index);
+    return m_templateRow.GetField(index);
+}
+
+xfFieldModel* xfSubfileModelEx::GetColumnCellField(int index)
+{
+    if (!m_flatArrangement)
+        return xfSubfileModel::GetColumnCellField(index);
+    xfSubfileCell* cell = m_templateRow.GetCell(index);
+    return cell ? cell->GetActiveField() : nullptr;
+}
+
+xfFieldModel* xfSubfileModelEx::FindColumnCell(const QString& name)
+{
+    for (xfSubfileCell* cell : m_templateRow.m_cells)
+        if (cell->IsName(name))
+            return cell;
+    return nullptr;
+}
+
+xfFieldModel* xfSubfileModelEx::GetRowField(int row, int index)
+{
+    xfSubfileRow* r = m_displayRows.GetAt(row);
+    return r ? r->GetField(index) : nullptr;
+}
+
+xfFieldModel* xfSubfileModelEx::GetCellField(int row, int column)
+{
+    if (!m_flatArrangement)
+        return xfSubfileModel::GetCellField(row, column);
+    xfSubfileRow* r = m_displayRows.GetAt(row);
+    if (!r || column < 0 || column >= m_displayColumnCount || column >= r->GetCellCount())
+        return nullptr;
+    return r->GetCell(column)->GetActiveField();
+}
+
+xfFieldModel* xfSubfileModelEx::GetCellLinkedField(int row, int index)
+{
+    if (row < 0)
+        return GetColumnCellField(index);
+    if (index < 0 || index >= m_templateRow.GetCellCount())
+        return nullptr;
+    xfFieldModel* f = GetCellField(row, index);
+    return f ? f->GetLinkedField() : nullptr;
+}
+
+xfFieldModel* xfSubfileModelEx::FindRowFieldByName(int row, const QString& name)
+{
+    xfSubfileRow* r = m_displayRows.GetAt(row);
+    if (!r)
+        return nullptr;
+    for (int c = 0; c < m_displayColumnCount; ++c) {
+        xfSubfileCell* cell = r->GetCell(m_displayColumns[size_t(c)]);
+        xfFieldModel* f = cell ? cell->GetActiveField() : nullptr;
+        if (f && f->IsName(name))
+            return f;
+    }
+    return nullptr;
+}
+
+int xfSubfileModelEx::GetColumnCount()
+{
+    return m_templateRow.GetCellCount();
+}
+
+int xfSubfileModelEx::GetRowCount()
+{
+    return m_displayRows.GetSize();
+}
+
+void xfSubfileModelEx::BuildColumnTable()
+{
+    xfSubfileModel::BuildColumnTable();
+    std::stable_partition(m_templateRow.m_cells.begin(), m_templateRow.m_cells.end(),
+                          [](xfSubfileCell* c) { return !c->IsHidden(); });
+    int visible = 0;
+    for (xfSubfileCell* c : m_templateRow.m_cells)
+        if (!c->IsHidden())
+            ++visible;
+    m_displayColumnCount = qMin(visible, kColumnTableSize - 1);
+}
+
+void xfSubfileModelEx::DropHiddenColumns()
+{
+    xfSubfileModel::DropHiddenColumns();
+    for (int i = m_templateRow.GetCellCount() - 1; i >= 0; --i) {
+        xfSubfileCell* cell = m_templateRow.GetCell(i);
+        xfFieldModel* field = cell->GetActiveField();
+        if (!field || !field->IsHidden() || field->m_ControlType == 805)
+            continue;
+        std::unique_ptr<xfSubfileCell> owned(cell);
+        m_templateRow.m_cells.erase(m_templateRow.m_cells.begin() + i);
+        for (int r = 0; r < m_displayRows.GetSize(); ++r) {
+            xfSubfileRow* row = m_displayRows.GetAt(r);
+            if (row->GetCellCount() > i) {
+                std::unique_ptr<xfSubfileCell> gone(row->GetCell(i));
+                row->m_cells.erase(row->m_cells.begin() + i);
+            }
+        }
+    }
+}
+
+void xfSubfileModelEx::AddMissingColumnCells()
+{
+    const xfFieldsList fields = m_templateRow.m_fields;
+    for (xfFieldModel* f : fields) {
+        if (!isColumnCell(f))
+            continue;
+        bool held = false;
+        for (xfSubfileCell* cell : m_templateRow.m_cells)
+            for (xfFieldModel* m : cell->m_fields)
+                if (m->IsName(f->m_Name))
+                    held = true;
+        if (!held) {
+            auto* cell = new xfSubfileCell(*f);
+            m_templateRow.InsertCell(cell, -1);
+            cell->AddField(f);
+        }
+    }
+}
+
+void xfSubfileModelEx::RebuildGroupFields()
+{
+    m_groupFields.clear();
+    xfBuildGroupFields(m_groupFieldNames, &m_templateRow, m_groupFields);
+}
+
+int xfSubfileModelEx::CompareFieldPosition(const xfFieldModel* first, const xfFieldModel* second)
+{
+    if (!first || !second)
+        return 0;
+    if (first->GetYPos() != second->GetYPos())
+        return first->GetYPos() < second->GetYPos() ? -1 : 1;
+    if (first->GetXPos() != second->GetXPos())
+        return first->GetXPos() < second->GetXPos() ? -1 : 1;
+    return 0;
+}
+
+int xfSubfileModelEx::IsFieldsOrderValid() const
+{
+    if (m_fieldsOrder.isEmpty())
+        return 1;
+    const QStringList entries = m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (xfSubfileCell* cell : m_templateRow.m_cells) {
+        const QString prefix = cell->m_Name + QLatin1String(":W");
+        int seen = 0;
+        for (const QString& e : entries)
+            if (e.startsWith(prefix))
+                ++seen;
+        if (seen > 1)
+            return 0;
+    }
+    return 1;
+}
+
+// --- column arrangement ---------------------------------------------------------------
+
+int xfSubfileModelEx::arrange(QStringList& columns, const QStringList& hidden, bool buildLegends)
+{
+    emptyColumnTable();
+    int count = int(qMin<qsizetype>(columns.size(), kColumnTableSize - 1));
+    for (int c = 0; c < m_templateRow.GetCellCount(); ++c) {
+        xfSubfileCell* cell = m_templateRow.GetCell(c);
+        xfFieldModel* active = cell->GetActiveField();
+        if (!isColumnCell(active) || hidden.contains(cell->m_Name))
+            continue;
+        if (buildLegends && (active->FindAttribute(2177) || active->FindAttribute(2183))) {
+            BuildOptionLegend(active);
+            ApplyOptionList(active);
+        }
+        int at = -1;
+        for (int e = 0; e < count; ++e) {
+            const QString name = firstColonName(columns.at(e));
+            if (!name.isEmpty() && active->IsName(name)) {
+                at = e;
+                break;
+            }
+        }
+        if (at >= 0) {
+            m_displayColumns[size_t(at)] = c;
+        } else if (count < kColumnTableSize - 1) {
+            m_displayColumns[size_t(count)] = c;
+            if (count < columns.size())
+                columns.insert(count, active->m_Name);
+            else
+                columns << active->m_Name;
+            ++count;
+        }
+    }
+    std::vector<int> used;
+    for (int e = 0; e < count; ++e)
+        if (m_displayColumns[size_t(e)] >= 0)
+            used.push_back(m_displayColumns[size_t(e)]);
+    auto rebuild = [&used](xfSubfileRow* row) {
+        xfSubfileRowCells cells;
+        std::vector<bool> taken(row->m_cells.size(), false);
+        for (int index : used)
+            if (index >= 0 && index < row->GetCellCount()) {
+                cells.push_back(row->m_cells[size_t(index)]);
+                taken[size_t(index)] = true;
+            }
+        // Cells left out of the grid are freed with the row's others.
+        for (size_t i = 0; i < row->m_cells.size(); ++i)
+            if (!taken[i])
+                cells.push_back(row->m_cells[i]);
+        row->m_cells = cells;
+    };
+    rebuild(&m_templateRow);
+    for (int r = 0; r < m_displayRows.GetSize(); ++r)
+        rebuild(m_displayRows.GetAt(r));
+    m_displayColumnCount = int(used.size());
+    for (int i = 0; i < kColumnTableSize; ++i)
+        m_displayColumns[size_t(i)] = i < m_displayColumnCount ? i : -1;
+    return 0;
+}
+
+int xfSubfileModelEx::ArrangeColumns(QStringList& columns)
+{
+    return arrange(columns, QStringList(), false);
+}
+
+xfFieldModel* xfSubfileModelEx::addLabelField(const QString& name, int width, int length)
+{
+    auto* field = new xfFieldModel(name, QLatin1Char('A'));
+    field->m_Width = width;
+    field->m_Length = length;
+    AddField(field);
+    for (int r = 0; r < m_displayRows.GetSize(); ++r)
+        m_displayRows.GetAt(r)->AddField(new xfFieldModel(*field), -1);
+    return field;
+}
+
+void xfSubfileModelEx::AdjustColumnList(QStringList& columns)
+{
+    if (m_folderMode == 0) {
+        m_folderMode = -1;
+        AdjustColumnList(columns);
+        return;
+    }
+    if (m_folderMode == 1 && m_treeLevelField.isEmpty()) {
+        m_folderMode = -1;
+        for (int i = 0; i < m_levelColumnCount; ++i) {
+            xfSubfileCell* cell = m_templateRow.GetCell(0);
+            if (!cell)
+                break;
+            const QString name = cell->m_Name;
+            const int at = indexOfEntry(columns, name);
+            if (at >= 0)
+                columns.removeAt(at);
+            std::unique_ptr<xfSubfileCell> owned(cell);
+            m_templateRow.m_cells.erase(m_templateRow.m_cells.begin());
+            auto& fields = m_templateRow.m_fields;
+            fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                        [&](xfFieldModel* f) { return f->m_Name == name; }),
+                         fields.end());
+            for (qsizetype m = m_members.GetCount() - 1; m >= 0; --m) {
+                xfBaseModel* member = m_members.GetAt(m);
+                if (member->GetModelName() == name) {
+                    m_members.RemoveAt(m);
+                    destroyMember(member);
+                }
+            }
+        }
+        for (int r = 0; r < m_displayRows.GetSize(); ++r) {
+            xfSubfileRow* row = m_displayRows.GetAt(r);
+            for (int i = 0; i < m_levelColumnCount && row->GetCellCount() > 0; ++i)
+                row->RemoveCell(0);
+        }
+        m_levelColumnCount = 0;
+        AdjustColumnList(columns);
+        return;
+    }
+    if (m_folderMode == 1) {
+        for (int i = 0; i < m_levelColumnCount; ++i)
+            columns.insert(qMin<qsizetype>(i, columns.size()), QStringLiteral("%1%2:W2").arg(m_treeLevelField).arg(i));
+        return;
+    }
+    if (!m_treeLevelField.isEmpty()) {
+        m_folderMode = 1;
+        m_levelColumnCount = kTreeLevelColumns;
+        m_displayRows.SetLevelField(m_treeLevelField);
+        m_displayRows.SetStateField(m_treeStateField);
+        m_displayRows.m_folderMode = 1;
+        m_orderFieldNames.clear();
+        xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
+        m_groupFields.clear();
+        for (int level = 0; level < kTreeLevelColumns; ++level) {
+            const QString name = QStringLiteral("%1%2").arg(m_treeLevelField).arg(level);
+            auto* field = new xfFieldModel(name, QLatin1Char('A'));
+            field->m_Width = 2;
+            field->m_Length = 1;
+            AddField(field);
+            columns.insert(qMin<qsizetype>(level, columns.size()), name + QLatin1String(":W2"));
+            for (int r = 0; r < m_displayRows.GetSize(); ++r)
+                m_displayRows.GetAt(r)->AddField(new xfFieldModel(*field), -1);
+        }
+        return;
+    }
+    if (!m_orderFieldNames.isEmpty() && !m_columnSort) {
+        for (int i = 0; i < m_orderFieldNames.size(); ++i) {
+            const QString& name = m_orderFieldNames.at(i);
+            const int at = indexOfEntry(columns, name);
+            const int to = int(qMin<qsizetype>(i, columns.size()));
+            if (at >= 0)
+                columns.move(at, qMin<qsizetype>(to, columns.size() - 1));
+            else if (m_fieldsOrderFromHost)
+                columns.insert(to, name + QLatin1String(":W5"));
+        }
+    }
+    int front = 0;
+    if (!m_groupFields.empty()) {
+        m_folderMode = 0;
+        m_displayRows.m_folderMode = 0;
+        for (const auto& g : m_groupFields) {
+            const int at = indexOfEntry(columns, g->m_name);
+            QString entry;
+            if (at >= 0)
+                entry = columns.takeAt(at);
+            if (g->m_end) {
+                if (!entry.isEmpty())
+                    columns << entry;
+            } else {
+                columns.insert(qMin<qsizetype>(front++, columns.size()), g->m_name + QLatin1String(":W5"));
+            }
+        }
+    }
+    const int groups = int(m_groupFields.size());
+    if (!m_summaryFields.IsEmpty()) {
+        int lowest = -1;
+        for (int i = 0; i < columns.size() && lowest < 0; ++i)
+            for (int s = 0; s < m_summaryFields.GetSize(); ++s)
+                if (indexOfEntry(QStringList{columns.at(i)}, m_summaryFields.GetAt(s)->m_fieldName) == 0) {
+                    lowest = i;
+                    break;
+                }
+        if (lowest > 0 && lowest > groups) {
+            const QString name = firstColonName(columns.at(groups)).isEmpty() ? columns.at(groups)
+                                                                               : firstColonName(columns.at(groups));
+            m_summaryFields.m_labelFieldName = name;
+            xfFieldModel* f = xfSubfileModel::FindColumnCell(name);
+            if (groups == lowest - 1 && f && f->GetWidth() < 10)
+                columns[groups] = name + QLatin1String(":W12");
+        } else {
+            m_summaryFields.m_labelFieldName = QStringLiteral("XFSUMLABEL");
+            if (!FindColumnCell(QStringLiteral("XFSUMLABEL")))
+                addLabelField(QStringLiteral("XFSUMLABEL"), 10, 10);
+            columns.insert(qMin<qsizetype>(groups, columns.size()), QStringLiteral("XFSUMLABEL:W12"));
+        }
+    }
+    if ((!m_summaryFields.IsEmpty() || groups > 0) && !columns.isEmpty())
+        m_fieldsOrder = columns.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+void xfSubfileModelEx::ApplyColumnLayout()
+{
+    if (!GetFlatColumnArrangement()) {
+        xfSubfileModel::ApplyColumnLayout();
+        return;
+    }
+    QString hiddenText;
+    GetHiddenFields(hiddenText);
+    const QStringList hidden = hiddenText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    m_fieldsOrder.clear();
+    RebuildGroupFields();
+    GetFieldsOrder(m_fieldsOrder);
+    if (!IsFieldsOrderValid()) {
+        m_fieldsOrder.clear();
+        SaveFieldsOrder(m_fieldsOrder);
+    }
+    if (!m_fieldsOrder.isEmpty() && !m_fieldsOrder.contains(QLatin1String(":W"))) {
+        QString rebuilt;
+        for (const QString& name : m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            for (xfSubfileCell* cell : m_templateRow.m_cells)
+                if (cell->IsName(name)) {
+                    rebuilt += QStringLiteral("%1:W%2;").arg(cell->m_Name).arg(cell->GetWidth());
+                    break;
+                }
+        m_fieldsOrder = rebuilt;
+        SaveFieldsOrder(m_fieldsOrder);
+    }
+    if (m_fieldsOrder.isEmpty()) {
+        std::vector<xfSubfileCell*> cells;
+        for (xfSubfileCell* cell : m_templateRow.m_cells)
+            if (isColumnCell(cell) && !hidden.contains(cell->m_Name))
+                cells.push_back(cell);
+        std::stable_sort(cells.begin(), cells.end(),
+                         [](xfSubfileCell* a, xfSubfileCell* b) { return CompareFieldPosition(a, b) < 0; });
+        const int threshold = xfGetSubfileServices().HeadingWidthThreshold();
+        for (xfSubfileCell* cell : cells) {
+            int width = cell->GetWidth();
+            if (width < threshold && cell->GetLinkedField()) {
+                QString title = cell->GetLinkedField()->GetColumnTitle();
+                if (!title.isEmpty() && (title.size() > threshold || threshold == 99)) {
+                    const qsizetype cut = title.indexOf(QLatin1String("//"));
+                    if (cut >= 0)
+                        title = title.mid(cut + 2);
+                    width = qMax(width, int(title.size()));
+                }
+            }
+            m_fieldsOrder += QStringLiteral("%1:W%2;").arg(cell->m_Name).arg(width);
+        }
+        SaveFieldsOrder(m_fieldsOrder);
+    }
+    // Entries that name no cell go.
+    QString kept;
+    for (const QString& entry : m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = lastColonName(entry);
+        for (xfSubfileCell* cell : m_templateRow.m_cells)
+            if (!name.isEmpty() && name == cell->m_Name) {
+                kept += entry + QLatin1Char(';');
+                break;
+            }
+    }
+    if (kept != m_fieldsOrder) {
+        SaveFieldsOrder(kept);
+        m_fieldsOrder = kept;
+    }
+    bool appended = false;
+    for (xfSubfileCell* cell : m_templateRow.m_cells) {
+        if (!isColumnCell(cell) || m_fieldsOrder.contains(cell->m_Name + QLatin1String(":W")))
+            continue;
+        if (!m_fieldsOrder.isEmpty() && !m_fieldsOrder.endsWith(QLatin1Char(';')))
+            m_fieldsOrder += QLatin1Char(';');
+        m_fieldsOrder += QStringLiteral("%1:W%2;").arg(cell->m_Name).arg(cell->GetWidth());
+        appended = true;
+    }
+    if (appended)
+        SaveFieldsOrder(m_fieldsOrder);
+    bool removed = false;
+    for (xfSubfileCell* cell : m_templateRow.m_cells) {
+        if (!cell->IsHidden())
+            continue;
+        QStringList entries = m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const int at = indexOfEntry(entries, cell->m_Name);
+        if (at >= 0) {
+            entries.removeAt(at);
+            m_fieldsOrder = entries.isEmpty() ? QString() : entries.join(QLatin1Char(';')) + QLatin1Char(';');
+            removed = true;
+        }
+    }
+    if (removed)
+        SaveFieldsOrder(m_fieldsOrder);
+    QStringList columns = m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    AdjustColumnList(columns);
+    arrange(columns, hidden, true);
+}
+
+void xfSubfileModelEx::RefreshGrouping()
+{
+    m_gridValues = {-1, -1};
+    const int mode = m_folderMode;
+    xfSubfileRows& rows = m_displayRows;
+    rows.m_folderMode = mode;
+    rows.RemoveSummaryRows();
+    rows.RemoveFolders();
+    const bool hasGroups = !m_groupFieldNames.isEmpty() && mode == 0;
+    const bool hasSummary = !m_summaryFields.IsEmpty();
+    if (rows.GetSize() > 0) {
+        if (!m_treeLevelField.isEmpty()) {
+            rows.InsertFolders();
+        } else if (!m_queryOrdered && !m_orderFieldNames.isEmpty()) {
+            rows.Sort(m_orderFieldNames);
+            if (hasGroups) {
+                rows.GroupBy(m_groupFieldNames);
+                rows.InsertFolders();
+                if (hasSummary) {
+                    rows.InsertTotalsRow(m_summaryFields);
+                    rows.InsertSummaries();
+                }
+            }
+        } else {
+            if (hasGroups) {
+                rows.GroupBy(m_groupFieldNames);
+                rows.InsertFolders();
+            }
+            if (hasSummary) {
+                rows.InsertTotalsRow(m_summaryFields);
+                rows.InsertSummaries();
+            }
+        }
+    }
+    if (mode == 1 && m_levelColumnCount > 0) {
+        m_treeLevel = rows.m_highestLevel;
+        if (!m_treeStateField.isEmpty()) {
+            if (m_closeAll) {
+                if (rows.GetSize() > 0)
+                    rows.ApplyOpenLevel(-2);
+                m_closeAll = 0;
+            }
+            if (m_openLevel >= 0) {
+                rows.ApplyOpenLevel(m_openLevel);
+                m_treeLevel = m_openLevel;
+            } else {
+                rows.ApplyOpenLevel(-1);
+            }
+            rows.CollapseFolder(-1, false);
+            rows.ExpandFolder(-2, 9999, false);
+        } else if (m_openLevel >= 0) {
+            m_treeLevel = m_openLevel;
+            rows.CollapseFolder(-1, false);
+            rows.ExpandFolder(-1, m_openLevel, false);
+        }
+    } else if (mode == 0 && hasGroups) {
+        rows.CollapseFolder(-1, false);
+        if (m_openLevel >= 1)
+            rows.ExpandFolder(-1, m_openLevel, false);
+    }
+    xfGetSubfileServices().RowsChanged(this);
+}
+
+// --- installation -------------------------------------------------------------------
+
+namespace {
+
+// The field models' subfile questions, answered by the subfile model.
+class xfSubfileFieldServices : public xfFieldServices
+{
+public:
+    xfBaseModel* FindSubfileRowField(xfFormatModel* subfile, int row, const QString& name) const override
+    {
+        if (auto* model = dynamic_cast<xfSubfileModel*>(subfile)) {
+            if (row >= 0)
+                if (xfFieldModel* f = model->FindRowField(row, name))
+                    return f;
+            return model->FindColumnCell(name);
+        }
+        return xfFieldServices::FindSubfileRowField(subfile, row, name);
+    }
+    int GetLegendFirstLine(const xfFormatModel* subfile) const override
+    {
+        const auto* model = dynamic_cast<const xfSubfileModel*>(subfile);
+        return model ? model->GetLegendFirstLine() : -1;
+    }
+    void SetLegendFirstLine(xfFormatModel* subfile, int row) override
+    {
+        if (auto* model = dynamic_cast<xfSubfileModel*>(subfile))
+            model->SetLegendFirstLine(row);
+    }
+    bool KeepsTitleBlanks(const xfFormatModel* subfile) const override
+    {
+        const auto* model = dynamic_cast<const xfSubfileModel*>(subfile);
+        return model && model->m_keepTitleBlanks != 0;
+    }
+};
+
+xfSubfileFieldServices g_fieldServices;
+
+std::unique_ptr<xfFormatModel> makeSubfile()
+{
+    return std::make_unique<xfSubfileModelEx>();
+}
+
+} // namespace
+
+void xfInstallSubfileModel()
+{
+    xfSetSubfileFormatFactory(&makeSubfile);
+    xfSetFieldServices(&g_fieldServices);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/xfSubfileModel.h"
+#include "model/xfSubfileRow.h"
+
+// The class of every subfile model the client builds. It adds a grid view
+// of the rows: a template row holding one field model per subfile field
+// (the format's own models) and the grid cells built from them, the display
+// rows in grid order (data rows, group folders, summary rows), the all-rows
+// list that owns the data rows, the flat column arrangement, tree-level
+// columns, summary label columns, row filters and the XML export.
+class xfSubfileModelEx : public xfSubfileModel
+{
+public:
+    static constexpr int kTreeLevelColumns = 10;
+
+    xfSubfileModelEx();
+    ~xfSubfileModelEx() override;
+
+    int AddField(xfBaseModel* field) override;
+    void DeleteAllMembers() override;
+    void SetFunctionKeyTitles() override;
+    void WriteFormatValues(ZXMLWriter& writer) override;
+    void DeleteAllRows() override;
+    xfSubfileRow* AddRow(int recordNumber) override;
+    xfSubfileRows& GetRows() override { return m_displayRows; }
+    void BuildColumnTable() override;
+    void BuildRowsFromRecords() override;
+    xfFieldModel* FindRowFieldByName(int row, const QString& name) override;
+    xfFieldModel* GetCellField(int row, int column) override;
+    xfFieldModel* GetRowField(int row, int index) override;
+    xfFieldModel* FindColumnCell(const QString& name) override;
+    xfFieldModel* GetColumnField(int index) override;
+    xfFieldModel* GetCellLinkedField(int row, int index) override;
+    xfFieldModel* GetColumnCellField(int index) override;
+    int GetColumnCount() override;
+    int GetRowCount() override;
+    void ApplyColumnLayout() override;
+    int ArrangeColumns(QStringList& columns) override;
+    void DropHiddenColumns() override;
+    void RebuildGroupFields() override;
+    int ApplyFilter(const xfSubfileFilter& filter) override;
+    void AddMissingColumnCells() override;
+
+    virtual xfSubfileRows& GetAllRows() { return m_allRows; }
+    virtual void AdjustColumnList(QStringList& columns);
+    virtual int GetLevelColumnCount() const { return m_levelColumnCount; }
+    virtual int GetFolderMode() const { return m_folderMode; }
+    virtual void SetFolderMode(int mode) { m_folderMode = mode; }
+    virtual xfSubfileRow* GetTemplateRow() { return &m_templateRow; }
+    virtual void RefreshGrouping();
+
+    static int CompareFieldPosition(const xfFieldModel* first, const xfFieldModel* second);
+    int IsFieldsOrderValid() const;
+
+    int m_treeLevel = 0;
+
+private:
+    // Steps 2 to 4 of the arrangement; `hidden` names cells left out.
+    int arrange(QStringList& columns, const QStringList& hidden, bool buildLegends);
+    xfFieldModel* addLabelField(const QString& name, int width, int length);
+    void writeRows(ZXMLWriter& writer);
+
+    int m_folderMode = -1;
+    int m_levelColumnCount = 0;
+    xfSubfileRows m_allRows;
+    xfSubfileRows m_displayRows;
+    xfSubfileRow m_templateRow;
+    std::vector<std::unique_ptr<xfSubfileRow>> m_ownedAllRows;
+};
+
+// Builds subfile formats as xfSubfileModelEx and answers the field models'
+// subfile questions. Called once at start-up (and by tests).
+void xfInstallSubfileModel();

@@ -1,0 +1,802 @@
+#include "model/xfSubfileRows.h"
+
+#include "environment/xfTrace.h"
+#include "foundation/xfResourceStrings.h"
+#include "model/xfSubfileModel.h"
+#include "model/xfSubfileRow.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
+
+namespace {
+
+QString stringOr(int id, const char* fallback)
+{
+    const QString text = xfLoadResourceString(id);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+void unlink(xfSubfileRow* row)
+{
+    row->m_parent = row->m_firstChild = row->m_previousSibling = row->m_nextSibling = nullptr;
+    row->m_groupNumber = 0;
+    row->m_level = 0;
+    row->m_visible = 1;
+}
+
+void chainAfter(xfSubfileRow* previous, xfSubfileRow* row)
+{
+    row->m_previousSibling = previous;
+    if (previous)
+        previous->m_nextSibling = row;
+}
+
+} // namespace
+
+xfSubfileRows::xfSubfileRows()
+{
+    m_sortIndexes.fill(-1);
+    m_groupColumns.fill(-1);
+}
+
+xfSubfileRows::~xfSubfileRows() = default;
+
+void xfSubfileRows::InsertRow(int index, xfSubfileRow* row)
+{
+    if (!row)
+        return;
+    if (index < 0 || index > GetSize())
+        m_rows.push_back(row);
+    else
+        m_rows.insert(m_rows.begin() + index, row);
+}
+
+void xfSubfileRows::RemoveAt(int index)
+{
+    if (index >= 0 && index < GetSize())
+        m_rows.erase(m_rows.begin() + index);
+}
+
+void xfSubfileRows::Reset()
+{
+    m_sortFieldCount = 0;
+    m_groupLevelCount = 0;
+    m_sortIndexes.fill(-1);
+    m_groupColumns.fill(-1);
+    m_lowestLevel = m_highestLevel = 0;
+    m_ascending = 1;
+    m_folderMode = -1;
+    m_spare = 0;
+}
+
+int xfSubfileRows::SetLevelField(const QString& name)
+{
+    m_levelField = name;
+    m_levelField.remove(QLatin1Char(';'));
+    m_groupColumns.fill(-1);
+    return GetSize();
+}
+
+void xfSubfileRows::SetStateField(const QString& name)
+{
+    m_stateField = name;
+    m_stateField.remove(QLatin1Char(';'));
+}
+
+// --- sorting ---------------------------------------------------------------
+
+void xfSubfileRows::SetSortFields(const QStringList& names)
+{
+    m_orderFieldNames.clear();
+    xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
+    m_sortIndexes.fill(-1);
+    m_sortFieldCount = 0;
+    if (m_rows.empty())
+        return;
+    // The index table has a slot per name; names beyond it are not used.
+    m_sortFieldCount = int(qMin<qsizetype>(names.size(), kMaxIndexes));
+    xfSubfileRow* first = m_rows.front();
+    for (int i = 0; i < m_sortFieldCount; ++i) {
+        const QString& name = names.at(i);
+        if (!name.isEmpty()) {
+            m_orderFieldNames << name;
+            xfTrace(QStringLiteral("xfSubfileRows m_orderFieldNames.Add"));
+            xfTrace(name);
+        }
+        for (int c = 0; c < first->GetCellCount(); ++c)
+            if (first->GetCell(c)->IsName(name)) {
+                m_sortIndexes[size_t(i)] = c;
+                break;
+            }
+    }
+    m_sortNames = names.mid(0, m_sortFieldCount);
+}
+
+int xfSubfileRows::CompareRows(xfSubfileRow* a, xfSubfileRow* b) const
+{
+    for (int i = 0; i < m_sortFieldCount; ++i) {
+        xfFieldModel* fa = nullptr;
+        xfFieldModel* fb = nullptr;
+        const int c = m_sortIndexes[size_t(i)];
+        if (c >= 0) {
+            xfSubfileCell* ca = a->GetCell(c);
+            xfSubfileCell* cb = b->GetCell(c);
+            fa = ca ? ca->GetActiveField() : nullptr;
+            fb = cb ? cb->GetActiveField() : nullptr;
+        } else {
+            const QString& name = m_sortNames.at(i);
+            for (xfFieldModel* f : a->m_fields)
+                if (f->IsName(name)) {
+                    fa = f;
+                    break;
+                }
+            for (xfFieldModel* f : b->m_fields)
+                if (f->IsName(name)) {
+                    fb = f;
+                    break;
+                }
+        }
+        if (!fa || !fb)
+            return 0;
+        const int r = xfFieldModel::CompareFieldValues(fa, fb);
+        if (r)
+            return r;
+    }
+    return 0;
+}
+
+void xfSubfileRows::quickSort(int first, int last)
+{
+    while (first < last) {
+        xfSubfileRow* pivot = m_rows[size_t(first + (last - first) / 2)];
+        int i = first;
+        int j = last;
+        while (i <= j) {
+            while (CompareRows(m_rows[size_t(i)], pivot) < 0)
+                ++i;
+            while (CompareRows(m_rows[size_t(j)], pivot) > 0)
+                --j;
+            if (i <= j) {
+                std::swap(m_rows[size_t(i)], m_rows[size_t(j)]);
+                ++i;
+                --j;
+            }
+        }
+        if (first < j)
+            quickSort(first, j);
+        first = i;
+    }
+}
+
+xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i) const
+{
+    const int c = m_sortIndexes[size_t(i)];
+    if (c >= 0) {
+        xfSubfileCell* cell = row->GetCell(c);
+        return cell ? cell->GetActiveField() : nullptr;
+    }
+    const QString& name = m_sortNames.at(i);
+    for (xfFieldModel* f : row->m_fields)
+        if (f->IsName(name))
+            return f;
+    return nullptr;
+}
+
+bool xfSubfileRows::sortByKeys()
+{
+    // The values are read once per row instead of once per comparison. Date
+    // fields compare through their date parts; they take the general path.
+    // Every key becomes a number: numeric fields their value, text fields
+    // the rank of their text among the texts of that sort field.
+    struct Key
+    {
+        double number = 0;
+        char16_t type = 0; // 0: no field
+    };
+    const size_t count = size_t(m_sortFieldCount);
+    const size_t n = m_rows.size();
+    std::vector<Key> keys(n * count);
+    std::vector<QString> texts(n);
+    for (size_t i = 0; i < count; ++i) {
+        bool textual = false;
+        for (size_t r = 0; r < n; ++r) {
+            xfFieldModel* f = sortField(m_rows[r], int(i));
+            if (!f)
+                continue;
+            const xfFieldModel* linked = f->GetLinkedField();
+            if (linked && (linked->m_programDateCode > 0 || linked->FindAttribute(2197)))
+                return false;
+            Key& k = keys[r * count + i];
+            k.type = f->m_DataType.unicode();
+            if (f->m_DataType == QLatin1Char('N')) {
+                k.number = f->GetNumber();
+            } else {
+                texts[r] = f->GetValue();
+                textual = true;
+            }
+        }
+        if (!textual)
+            continue;
+        std::vector<QString> distinct;
+        for (size_t r = 0; r < n; ++r)
+            if (keys[r * count + i].type && keys[r * count + i].type != u'N')
+                distinct.push_back(texts[r]);
+        std::sort(distinct.begin(), distinct.end(),
+                  [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (size_t r = 0; r < n; ++r) {
+            Key& k = keys[r * count + i];
+            if (k.type && k.type != u'N')
+                k.number = double(std::lower_bound(distinct.begin(), distinct.end(), texts[r],
+                                                   [](const QString& a, const QString& b) {
+                                                       return QString::compare(a, b, Qt::CaseSensitive) < 0;
+                                                   })
+                                  - distinct.begin());
+            texts[r].clear();
+        }
+    }
+    const Key* base = keys.data();
+    auto compare = [base, count](size_t a, size_t b) {
+        const Key* ka = base + a * count;
+        const Key* kb = base + b * count;
+        for (size_t i = 0; i < count; ++i, ++ka, ++kb) {
+            if (!ka->type || !kb->type)
+                return 0;
+            if (ka->type != kb->type)
+                continue;
+            if (ka->number != kb->number)
+                return ka->number < kb->number ? -1 : 1;
+        }
+        return 0;
+    };
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    // The same quicksort as the general path, on the row positions.
+    std::function<void(long, long)> sort = [&](long first, long last) {
+        while (first < last) {
+            const size_t pivot = order[size_t(first + (last - first) / 2)];
+            long i = first;
+            long j = last;
+            while (i <= j) {
+                while (compare(order[size_t(i)], pivot) < 0)
+                    ++i;
+                while (compare(order[size_t(j)], pivot) > 0)
+                    --j;
+                if (i <= j) {
+                    std::swap(order[size_t(i)], order[size_t(j)]);
+                    ++i;
+                    --j;
+                }
+            }
+            if (first < j)
+                sort(first, j);
+            first = i;
+        }
+    };
+    sort(0, long(n) - 1);
+    std::vector<xfSubfileRow*> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = m_rows[order[i]];
+    m_rows.swap(sorted);
+    return true;
+}
+
+void xfSubfileRows::Sort(const QStringList& names)
+{
+    if (m_rows.empty())
+        return;
+    SetSortFields(names);
+    if (m_sortFieldCount > 0 && m_rows.size() >= 2 && !sortByKeys())
+        quickSort(0, GetSize() - 1);
+    if (!m_ascending && m_rows.size() >= 2)
+        std::reverse(m_rows.begin(), m_rows.end());
+}
+
+// --- grouping --------------------------------------------------------------
+
+void xfSubfileRows::SetGroupFields(const QStringList& names)
+{
+    m_groupFields.clear();
+    m_groupLevelCount = 0;
+    m_groupColumns.fill(-1);
+    if (m_rows.empty())
+        return;
+    // One grouping level per name, bounded by the level table.
+    const QStringList used = names.mid(0, kMaxIndexes);
+    m_groupLevelCount = int(used.size());
+    xfBuildGroupFields(used, m_rows.front(), m_groupFields);
+    int level = 0;
+    for (const auto& g : m_groupFields)
+        if (!g->m_merged && level < kMaxIndexes)
+            m_groupColumns[size_t(level++)] = g->m_cellIndex;
+}
+
+int xfSubfileRows::CompareGroups(xfSubfileRow* a, xfSubfileRow* b, int& level) const
+{
+    level = 0;
+    if (m_groupLevelCount == 0)
+        return 1;
+    int same = 1;
+    int differsAt = -1;
+    for (int l = 0; l < m_groupLevelCount; ++l) {
+        const int column = m_groupColumns[size_t(l)];
+        xfSubfileCell* ca = a->GetCell(column);
+        xfSubfileCell* cb = b->GetCell(column);
+        if (!ca || !cb) {
+            level = differsAt >= 0 ? differsAt : l;
+            return same;
+        }
+        if (xfSubfileCell::Compare(ca, cb) != 0) {
+            level = l;
+            return 0;
+        }
+        // Fields shown inside this level's cell are compared by name.
+        for (const auto& g : m_groupFields) {
+            if (!g->m_merged || g->m_cellIndex != column)
+                continue;
+            if (xfFieldModel::CompareFieldValues(a->FindField(g->m_name), b->FindField(g->m_name)) != 0) {
+                same = 0;
+                if (differsAt < 0)
+                    differsAt = l;
+            }
+        }
+    }
+    level = differsAt >= 0 ? differsAt : m_groupLevelCount;
+    return same;
+}
+
+void xfSubfileRows::GroupBy(const QStringList& names)
+{
+    RemoveSummaryRows();
+    RemoveFolders();
+    SetGroupFields(names);
+    if (m_groupLevelCount == 0 || m_rows.empty())
+        return;
+    int position = 1;
+    int group = 0;
+    int level = m_groupLevelCount;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        xfSubfileRow* row = m_rows[i];
+        if (i > 0 && !CompareGroups(row, m_rows[i - 1], level)) {
+            position = 1;
+            ++group;
+        }
+        row->m_positionInGroup = position;
+        row->m_groupNumber = group;
+        row->m_level = level;
+        ++position;
+    }
+}
+
+// --- folders ---------------------------------------------------------------
+
+bool xfSubfileRows::isGroupingFolder(const xfSubfileRow* row)
+{
+    return row->m_folder && !row->m_summary;
+}
+
+const xfSubfileGroupField* xfSubfileRows::hostGroupField(int level) const
+{
+    int l = 0;
+    for (const auto& g : m_groupFields)
+        if (!g->m_merged) {
+            if (l == level)
+                return g.get();
+            ++l;
+        }
+    return nullptr;
+}
+
+void xfSubfileRows::InsertFolders()
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (m_folderMode == 0 && m_groupLevelCount > 0) {
+        m_lowestLevel = m_highestLevel = 0;
+        m_cursor = 0;
+        xfSubfileRow* previous = nullptr;
+        while (m_cursor < GetSize()) {
+            xfSubfileRow* folder = InsertFolderLevel(nullptr, 0, 0);
+            chainAfter(previous, folder);
+            previous = folder;
+        }
+    } else if (m_folderMode == 1 && !m_rows.empty()) {
+        m_lowestLevel = 9;
+        m_highestLevel = 0;
+        xfSubfileRow* first = m_rows.front();
+        int levelIndex = -1;
+        int stateIndex = -1;
+        for (int i = 0; i < first->GetFieldCount(); ++i) {
+            if (levelIndex < 0 && first->GetField(i)->IsName(m_levelField))
+                levelIndex = i;
+            if (stateIndex < 0 && !m_stateField.isEmpty() && first->GetField(i)->IsName(m_stateField))
+                stateIndex = i;
+        }
+        if (levelIndex >= 0) {
+            xfSubfileRow* previous = nullptr;
+            xfSubfileRow* parent = nullptr;
+            for (xfSubfileRow* row : m_rows) {
+                xfFieldModel* lf = row->GetField(levelIndex);
+                const int level = lf ? int(xfWideToInt(lf->GetValue())) : 0;
+                row->m_level = level;
+                m_lowestLevel = qMin(m_lowestLevel, level);
+                m_highestLevel = qMax(m_highestLevel, level);
+                if (!previous) {
+                    row->m_parent = nullptr;
+                } else if (level > previous->m_level) {
+                    if (!previous->m_firstChild)
+                        previous->m_firstChild = row;
+                    previous->m_folder = 1;
+                    parent = previous;
+                    row->m_parent = parent;
+                } else if (level == previous->m_level) {
+                    chainAfter(previous, row);
+                    row->m_parent = parent;
+                } else {
+                    xfSubfileRow* p = previous;
+                    while (p->m_parent && p->m_level > level)
+                        p = p->m_parent;
+                    chainAfter(p, row);
+                    parent = p->m_parent;
+                    row->m_parent = parent;
+                    if (parent && !parent->m_firstChild)
+                        parent->m_firstChild = row;
+                }
+                previous = row;
+            }
+            if (stateIndex >= 0)
+                for (xfSubfileRow* row : m_rows)
+                    if (row->m_level > m_lowestLevel && row->GetField(stateIndex)) {
+                        row->m_treeStateFieldIndex = stateIndex;
+                        row->SetState(-2, true);
+                    }
+        }
+    }
+    xfTraceTime("xfSubfileRows::InsertFolders()(%6.3lf)", double(timer.elapsed()) / 1000.0);
+}
+
+xfSubfileRow* xfSubfileRows::InsertFolderLevel(xfSubfileRow* parent, int groupNumber, int level)
+{
+    Q_UNUSED(groupNumber);
+    if (level > m_highestLevel)
+        m_highestLevel = level;
+    xfSubfileRow* first = m_rows[size_t(m_cursor)];
+    const int group = first->m_groupNumber;
+    auto made = std::make_unique<xfSubfileRow>();
+    xfSubfileRow* folder = made.get();
+    m_ownedFolders.push_back(std::move(made));
+    folder->CopyFrom(*first);
+    folder->m_groupNumber = group;
+    folder->m_recordNumber = 0;
+    folder->m_folder = 1;
+    folder->m_summary = 0;
+    folder->m_level = level;
+    folder->AddGroupFieldsToCells(m_groupFields);
+    if (const xfSubfileGroupField* g = hostGroupField(level)) {
+        folder->m_optionT = g->m_optionT;
+        folder->m_optionD = g->m_optionD;
+    }
+    if (level < kMaxIndexes && m_groupColumns[size_t(level)] >= 0)
+        if (xfSubfileCell* cell = folder->GetCell(m_groupColumns[size_t(level)])) {
+            folder->m_captionField = cell->GetActiveField();
+            folder->m_captionCell = cell;
+        }
+    folder->m_parent = parent;
+    InsertRow(m_cursor, folder);
+    ++m_cursor;
+    if (level < m_groupLevelCount - 1) {
+        xfSubfileRow* last = InsertFolderLevel(folder, group, level + 1);
+        folder->m_firstChild = last;
+        while (m_cursor < GetSize()) {
+            xfSubfileRow* row = m_rows[size_t(m_cursor)];
+            int differs = 0;
+            CompareGroups(row, last, differs);
+            if (differs <= level)
+                break;
+            xfSubfileRow* next = InsertFolderLevel(folder, row->m_groupNumber, level + 1);
+            chainAfter(last, next);
+            last = next;
+        }
+    } else {
+        xfSubfileRow* previous = first;
+        first->m_parent = folder;
+        folder->m_firstChild = first;
+        ++m_cursor;
+        while (m_cursor < GetSize() && m_rows[size_t(m_cursor)]->m_groupNumber == group
+               && !m_rows[size_t(m_cursor)]->m_folder) {
+            xfSubfileRow* row = m_rows[size_t(m_cursor)];
+            row->m_parent = folder;
+            chainAfter(previous, row);
+            previous = row;
+            ++m_cursor;
+        }
+    }
+    return folder;
+}
+
+void xfSubfileRows::RemoveSummaryRows()
+{
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [](xfSubfileRow* r) { return r->m_summary != 0; }),
+                 m_rows.end());
+}
+
+int xfSubfileRows::RemoveFolders()
+{
+    RemoveSummaryRows();
+    if (m_folderMode == 0) {
+        std::unordered_set<const xfSubfileRow*> folders;
+        for (const auto& f : m_ownedFolders)
+            folders.insert(f.get());
+        m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                    [&folders](xfSubfileRow* r) { return folders.count(r) != 0; }),
+                     m_rows.end());
+        m_ownedFolders.clear();
+        for (xfSubfileRow* row : m_rows)
+            unlink(row);
+        return GetSize();
+    }
+    if (m_folderMode == 1) {
+        for (xfSubfileRow* row : m_rows) {
+            unlink(row);
+            row->m_folder = 0;
+        }
+        return GetSize();
+    }
+    m_ownedFolders.clear();
+    return m_folderMode - 1;
+}
+
+// --- totals and summaries ----------------------------------------------------
+
+void xfSubfileRows::InsertTotalsRow(xfSubfileSummaryFields& summary)
+{
+    if (m_rows.empty())
+        return;
+    xfSubfileRow* first = m_rows.front();
+    summary.ResolveColumns(first);
+    m_summary = &summary;
+    m_totalsRow = std::make_unique<xfSubfileRow>();
+    xfSubfileRow* totals = m_totalsRow.get();
+    totals->CopyFrom(*first);
+    totals->ClearValues();
+    totals->m_folder = 1;
+    totals->BuildSummarySubRows(summary);
+    totals->m_summary = 1;
+    if (m_groupFields.empty()) {
+        for (xfSubfileRow* row : m_rows)
+            totals->AccumulateSummary(row, summary);
+    } else {
+        for (xfSubfileRow* folder = first; folder; folder = folder->m_nextSibling) {
+            folder->AccumulateFolder(summary);
+            totals->AccumulateSummary(folder, summary);
+        }
+    }
+}
+
+void xfSubfileRows::InsertSummaries()
+{
+    m_cursor = 0;
+    while (m_cursor < GetSize()) {
+        xfSubfileRow* row = m_rows[size_t(m_cursor)];
+        if (isGroupingFolder(row))
+            InsertGroupSummary(row);
+        else
+            ++m_cursor;
+    }
+    xfSubfileRow* totals = m_totalsRow.get();
+    if (!totals)
+        return;
+    if (m_groupFields.empty()) {
+        for (const auto& sub : totals->m_summarySubRows)
+            m_rows.push_back(sub.get());
+        return;
+    }
+    xfSubfileRow* first = m_rows.front();
+    totals->DeleteContents();
+    totals->CopyFrom(*first);
+    totals->m_recordNumber = 0;
+    totals->m_folder = 1;
+    totals->m_summary = 1;
+    totals->m_summaryKind = 0;
+    totals->m_parent = totals->m_firstChild = totals->m_previousSibling = totals->m_nextSibling = nullptr;
+    totals->AddGroupFieldsToCells(m_groupFields);
+    if (const xfSubfileGroupField* g = hostGroupField(0)) {
+        totals->m_optionT = g->m_optionT;
+        totals->m_optionD = g->m_optionD;
+    }
+    if (m_groupColumns[0] >= 0)
+        if (xfSubfileCell* cell = totals->GetCell(m_groupColumns[0])) {
+            totals->m_captionField = cell->GetActiveField();
+            if (totals->m_captionField)
+                totals->m_captionField->SetValue(stringOr(58217, "Riepilogo Generale"), false);
+            totals->m_captionCell = cell;
+            cell->m_mergedFields.clear();
+        }
+    if (xfSubfileRow* next = first->m_nextSibling) {
+        chainAfter(first, totals);
+        chainAfter(totals, next);
+    }
+    m_rows.push_back(totals);
+    xfSubfileRow* previous = nullptr;
+    for (const auto& sub : totals->m_summarySubRows) {
+        xfSubfileRow* s = sub.get();
+        s->m_parent = totals;
+        s->m_nextSibling = nullptr;
+        if (!previous)
+            totals->m_firstChild = s;
+        chainAfter(previous, s);
+        previous = s;
+        m_rows.push_back(s);
+    }
+}
+
+void xfSubfileRows::InsertGroupSummary(xfSubfileRow* folder)
+{
+    ++m_cursor;
+    while (m_cursor < GetSize()) {
+        xfSubfileRow* row = m_rows[size_t(m_cursor)];
+        if (isGroupingFolder(row)) {
+            if (row->m_level <= folder->m_level)
+                break;
+            InsertGroupSummary(row);
+        } else {
+            ++m_cursor;
+        }
+    }
+    if (!folder->m_optionT)
+        return;
+    auto made = std::make_unique<xfSubfileRow>();
+    xfSubfileRow* summary = made.get();
+    summary->CopyFrom(*folder);
+    summary->m_recordNumber = 0;
+    summary->m_folder = 1;
+    summary->m_summary = 1;
+    summary->m_summaryKind = 0;
+    summary->m_level = folder->m_level;
+    summary->AddGroupFieldsToCells(m_groupFields);
+    if (const xfSubfileGroupField* g = hostGroupField(folder->m_level)) {
+        summary->m_optionT = g->m_optionT;
+        summary->m_optionD = g->m_optionD;
+    }
+    const int level = folder->m_level;
+    if (level >= 0 && level < kMaxIndexes && m_groupColumns[size_t(level)] >= 0)
+        if (xfSubfileCell* cell = summary->GetCell(m_groupColumns[size_t(level)])) {
+            summary->m_captionField = cell->GetActiveField();
+            QString text;
+            if (xfSubfileCell* caption = folder->m_captionCell) {
+                if (!caption->m_mergedFields.empty()) {
+                    caption->FormatText(text, 0);
+                } else if (xfFieldModel* f = caption->GetActiveField()) {
+                    f->FormatValue(text, f->GetValue(), 0);
+                }
+            }
+            const QString label = QStringLiteral("%1 - %2").arg(stringOr(58216, "Sommario"), text);
+            cell->m_mergedFields.clear();
+            if (summary->m_captionField)
+                summary->m_captionField->SetValue(label, false);
+            summary->m_captionCell = cell;
+        }
+    summary->m_parent = folder->m_parent;
+    summary->m_nextSibling = folder->m_nextSibling;
+    if (folder->m_nextSibling)
+        folder->m_nextSibling->m_previousSibling = summary;
+    chainAfter(folder, summary);
+    InsertRow(m_cursor++, summary);
+    xfSubfileRow* previous = nullptr;
+    for (const auto& sub : folder->m_summarySubRows) {
+        xfSubfileRow* s = sub.get();
+        s->m_parent = summary;
+        s->m_nextSibling = nullptr;
+        if (!previous)
+            summary->m_firstChild = s;
+        chainAfter(previous, s);
+        previous = s;
+        InsertRow(m_cursor++, s);
+    }
+    folder->m_summarySubRows.push_back(std::move(made));
+}
+
+// --- opening and closing -------------------------------------------------------
+
+void xfSubfileRows::CollapseFolder(int index, bool writeState)
+{
+    if (index >= 0) {
+        if (xfSubfileRow* row = GetAt(index))
+            row->CollapseSubtree(false, writeState);
+        return;
+    }
+    if (index != -1)
+        return;
+    for (xfSubfileRow* row : m_rows) {
+        if (!row->m_folder)
+            continue;
+        if (row->m_summary && row->m_level > m_lowestLevel) {
+            row->HideSubtree(false);
+            row->CollapseSubtree(false, writeState);
+        } else if (row->m_level == m_lowestLevel && !row->m_summary) {
+            row->CollapseSubtree(true, writeState);
+        }
+    }
+}
+
+void xfSubfileRows::ExpandFolder(int index, int levelLimit, bool writeState)
+{
+    if (index >= 0) {
+        if (xfSubfileRow* row = GetAt(index))
+            row->ExpandSubtree(false, levelLimit, writeState);
+        return;
+    }
+    if (index == -1) {
+        for (xfSubfileRow* row = m_rows.empty() ? nullptr : m_rows.front(); row; row = row->m_nextSibling)
+            if (row->m_folder)
+                row->ExpandSubtree(true, levelLimit, writeState);
+        return;
+    }
+    if (index != -2)
+        return;
+    for (xfSubfileRow* row : m_rows) {
+        if (row->m_treeState != 2 || row->m_visible)
+            continue;
+        const int limit = row->m_folder ? row->m_level : 9999;
+        std::vector<xfSubfileRow*> chain;
+        for (xfSubfileRow* p = row->m_parent; p; p = p->m_parent)
+            chain.push_back(p);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if ((*it)->m_collapsed || !(*it)->m_visible)
+                (*it)->ExpandSubtree(false, limit, writeState);
+        for (xfSubfileRow* s = row->m_nextSibling; s; s = s->m_nextSibling)
+            if (!s->m_visible)
+                s->SetVisible(true, false);
+    }
+}
+
+void xfSubfileRows::ApplyOpenLevel(int level)
+{
+    if (level == 0)
+        return;
+    for (m_cursor = 0; m_cursor < GetSize(); ++m_cursor) {
+        xfSubfileRow* row = m_rows[size_t(m_cursor)];
+        if (level == -2) {
+            row->ClearState();
+        } else if (row->m_treeState == 0) {
+            if (level == -1)
+                row->SetState(2, true);
+            else if (level > 0)
+                row->SetState(row->m_level > level ? 1 : 2, true);
+        }
+    }
+}
+
+void xfSubfileRows::ClearGrouping()
+{
+    m_groupFields.clear();
+    m_orderFieldNames.clear();
+    m_sortNames.clear();
+    m_sortFieldCount = 0;
+    m_groupLevelCount = 0;
+}
+
+int xfSubfileRows::CountVisibleRows(int index) const
+{
+    if (index < 0 || index >= GetSize())
+        return 0;
+    int count = 0;
+    for (int i = 0; i <= index; ++i)
+        if (m_rows[size_t(i)]->m_visible)
+            ++count;
+    return count;
+}
+
+bool xfSubfileRows::IsShadedRow(int index, const xfSubfileModel* model) const
+{
+    if (model && model->HasColourBands()) {
+        const int first = qMax(1, model->m_firstBandRows);
+        const int second = qMax(1, model->m_secondBandRows);
+        return (index % (first + second)) >= first;
+    }
+    return CountVisibleRows(index) % 2 == 0;
+}

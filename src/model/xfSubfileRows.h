@@ -1,0 +1,106 @@
+#pragma once
+
+#include "model/xfSubfileSummaryFields.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class xfSubfileRow;
+class xfFieldModel;
+class xfSubfileModel;
+
+// The ordered rows of a subfile and the view operations on them: sorting
+// by named fields, grouping into nested folders with group summaries and a
+// grand total, the tree view by a level field, opening and closing folders.
+// The list does not own its data rows; it owns its group fields, the folder
+// rows it inserts and its totals row.
+class xfSubfileRows
+{
+public:
+    static constexpr int kMaxIndexes = 256;
+
+    xfSubfileRows();
+    ~xfSubfileRows();
+    xfSubfileRows(const xfSubfileRows&) = delete;
+    xfSubfileRows& operator=(const xfSubfileRows&) = delete;
+
+    // Collection.
+    int GetSize() const { return int(m_rows.size()); }
+    int GetCount() const { return GetSize(); }
+    xfSubfileRow* GetAt(int i) const { return i >= 0 && i < GetSize() ? m_rows[size_t(i)] : nullptr; }
+    void AddRow(xfSubfileRow* row)
+    {
+        if (row)
+            m_rows.push_back(row);
+    }
+    void InsertRow(int index, xfSubfileRow* row);
+    void RemoveAt(int index);
+    void RemoveAll() { m_rows.clear(); }
+
+    void Reset();
+    int SetLevelField(const QString& name);
+    void SetStateField(const QString& name);
+
+    void SetSortFields(const QStringList& names);
+    void Sort(const QStringList& names);
+    int CompareRows(xfSubfileRow* a, xfSubfileRow* b) const;
+
+    void SetGroupFields(const QStringList& names);
+    int CompareGroups(xfSubfileRow* a, xfSubfileRow* b, int& level) const;
+    void GroupBy(const QStringList& names);
+
+    void InsertFolders();
+    xfSubfileRow* InsertFolderLevel(xfSubfileRow* parent, int groupNumber, int level);
+    int RemoveFolders();
+    void RemoveSummaryRows();
+
+    void InsertTotalsRow(xfSubfileSummaryFields& summary);
+    void InsertSummaries();
+    void InsertGroupSummary(xfSubfileRow* folder);
+
+    void CollapseFolder(int index, bool writeState);
+    void ExpandFolder(int index, int levelLimit, bool writeState);
+    void ApplyOpenLevel(int level);
+
+    void ClearGrouping();
+    int CountVisibleRows(int index) const;
+    bool IsShadedRow(int index, const xfSubfileModel* model) const;
+
+    const xfSubfileGroupFields& GetGroupFields() const { return m_groupFields; }
+    int GetGroupLevelCount() const { return m_groupLevelCount; }
+    int GetSortFieldCount() const { return m_sortFieldCount; }
+    xfSubfileRow* GetTotalsRow() const { return m_totalsRow.get(); }
+
+    QStringList m_orderFieldNames;
+    int m_folderMode = -1;
+    int m_lowestLevel = 0;
+    int m_highestLevel = 0;
+    int m_ascending = 1;
+    QString m_levelField;
+    QString m_stateField;
+    int m_cursor = 0;
+
+private:
+    static bool isGroupingFolder(const xfSubfileRow* row);
+    const xfSubfileGroupField* hostGroupField(int level) const;
+    void quickSort(int first, int last);
+    bool sortByKeys();
+    xfFieldModel* sortField(xfSubfileRow* row, int i) const;
+
+    std::vector<xfSubfileRow*> m_rows;
+    xfSubfileGroupFields m_groupFields;
+    std::array<int, kMaxIndexes> m_sortIndexes;
+    int m_sortFieldCount = 0;
+    QStringList m_sortNames; // the names the index table stands for
+    std::array<int, kMaxIndexes> m_groupColumns;
+    int m_groupLevelCount = 0;
+    int m_spare = 0;
+    std::unique_ptr<xfSubfileRow> m_totalsRow;
+    const xfSubfileSummaryFields* m_summary = nullptr; // of the last totals
+    // Folder rows this list made (deleted by RemoveFolders).
+    std::vector<std::unique_ptr<xfSubfileRow>> m_ownedFolders;
+};
