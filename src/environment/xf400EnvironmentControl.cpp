@@ -1,4 +1,6 @@
 #include "environment/xf400EnvironmentControl.h"
+
+#include "model/xfSubfileModelEx.h"
 #include "environment/xfEnvironmentFieldServices.h"
 
 #include "environment/xfEnvironmentModelServices.h"
@@ -615,6 +617,8 @@ void installSeams()
     qv::platform::setTempFolderProvider([]() { return xfGetEnvironment()->GetTempDirectory(); });
     xfSetModelServices(&modelServices());
     xfSetFieldServices(&xfGetEnvironmentFieldServices());
+    // subfile formats are built as the extended subfile model
+    xfInstallSubfileModel();
     xfSetLogFolderProvider([]() {
         QString folder;
         xfGetLogFolder(folder);

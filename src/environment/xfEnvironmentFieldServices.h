@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/xfFieldServices.h"
+#include "model/xfSubfileFieldServices.h"
 
 #include <QHash>
 
@@ -10,7 +10,9 @@
 // The environment's answers to the field models about host commands: the
 // commands of the environment's command map, with each command's parameter
 // records as the field rules a field must match.
-class xfEnvironmentFieldServices : public xfFieldServices
+// It derives from the subfile model's services so that one installed
+// object answers the subfile questions as well.
+class xfEnvironmentFieldServices : public xfSubfileFieldServices
 {
 public:
     bool HasCommandKey(const QString& key) const override;

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "environment/xfCommandValues.h"
 #include "model/xfBaseModel.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <vector>
-
-// The command a drill-down sends and its parameter values, filled by the
-// job model from a drill-down definition.
-struct xfCommandValues
-{
-    QString command;
-    QString caption;
-    QStringList keys;
-    std::vector<int> numbers;
-};
 
 // How the drill-down bar shows a drill-down as a button.
 struct xfButtonInfo
@@ -37,6 +28,7 @@ public:
 
     quint32 m_stateWord1 = 0;
     int m_stateWord2 = 1;
+    // the command the drill-down sends, filled by the job model
     xfCommandValues m_commandValues;
     const void* m_definition = nullptr; // the environment's, not owned
     xfButtonInfo m_button;

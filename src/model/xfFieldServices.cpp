@@ -33,3 +33,8 @@ void xfSetFieldServices(xfFieldServices* services)
 {
     g_installed = services;
 }
+
+bool xfFieldServicesInstalled()
+{
+    return g_installed != nullptr;
+}

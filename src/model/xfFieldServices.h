@@ -141,3 +141,5 @@ public:
 xfFieldServices& xfGetFieldServices();
 // Installs `services` (not owned; null restores the defaults).
 void xfSetFieldServices(xfFieldServices* services);
+// Whether services other than the quiet defaults are installed.
+bool xfFieldServicesInstalled();

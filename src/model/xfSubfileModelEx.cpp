@@ -1,4 +1,5 @@
 #include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileFieldServices.h"
 
 #include "environment/xfTrace.h"
 #include "foundation/xfSplitString.h"
@@ -660,37 +661,6 @@ void xfSubfileModelEx::RefreshGrouping()
 
 namespace {
 
-// The field models' subfile questions, answered by the subfile model.
-class xfSubfileFieldServices : public xfFieldServices
-{
-public:
-    xfBaseModel* FindSubfileRowField(xfFormatModel* subfile, int row, const QString& name) const override
-    {
-        if (auto* model = dynamic_cast<xfSubfileModel*>(subfile)) {
-            if (row >= 0)
-                if (xfFieldModel* f = model->FindRowField(row, name))
-                    return f;
-            return model->FindColumnCell(name);
-        }
-        return xfFieldServices::FindSubfileRowField(subfile, row, name);
-    }
-    int GetLegendFirstLine(const xfFormatModel* subfile) const override
-    {
-        const auto* model = dynamic_cast<const xfSubfileModel*>(subfile);
-        return model ? model->GetLegendFirstLine() : -1;
-    }
-    void SetLegendFirstLine(xfFormatModel* subfile, int row) override
-    {
-        if (auto* model = dynamic_cast<xfSubfileModel*>(subfile))
-            model->SetLegendFirstLine(row);
-    }
-    bool KeepsTitleBlanks(const xfFormatModel* subfile) const override
-    {
-        const auto* model = dynamic_cast<const xfSubfileModel*>(subfile);
-        return model && model->m_keepTitleBlanks != 0;
-    }
-};
-
 xfSubfileFieldServices g_fieldServices;
 
 std::unique_ptr<xfFormatModel> makeSubfile()
@@ -703,5 +673,8 @@ std::unique_ptr<xfFormatModel> makeSubfile()
 void xfInstallSubfileModel()
 {
     xfSetSubfileFormatFactory(&makeSubfile);
-    xfSetFieldServices(&g_fieldServices);
+    // The environment's services answer the subfile questions too (they
+    // derive from these); install ours only where none are installed.
+    if (!xfFieldServicesInstalled())
+        xfSetFieldServices(&g_fieldServices);
 }
