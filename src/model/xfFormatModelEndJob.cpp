@@ -1,0 +1,6 @@
+#include "model/xfFormatModel.h"
+
+void xfFormatModel::EndJob(int force)
+{
+    Q_UNUSED(force);
+}
