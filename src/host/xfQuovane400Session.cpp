@@ -354,8 +354,20 @@ QString xfQuovane400Session::BuildRequestUrl(const QString& requestPath) const
     QString url = QStringLiteral("%1://%2:%3").arg(m_scheme, host).arg(m_port);
     url += QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
     if (qmark >= 0)
-        url += QLatin1Char('?') + xfEncodeQueryString(query);
+        url += QLatin1Char('?') + (m_queryEncoded ? query : xfEncodeQueryString(query));
     return url;
+}
+
+int xfQuovane400Session::GetPairs(const QueryPairs& pairs, const QString& target)
+{
+    QStringList encoded;
+    for (const auto& [name, value] : pairs)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(name)) + QLatin1Char('=')
+                       + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    m_queryEncoded = true;
+    const int result = Get(encoded.join(QLatin1Char('&')), target);
+    m_queryEncoded = false;
+    return result;
 }
 
 qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)
@@ -382,7 +394,8 @@ qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)
     return sink.total;
 }
 
-bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const char* body, int length)
+bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const char* body, int length,
+                                  const StreamedBody* stream)
 {
     m_lastError = 0;
     m_lastErrorText.clear();
@@ -412,7 +425,9 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
     if (m_headers)
         curl_slist_free_all(m_headers);
     m_headers = nullptr;
-    m_headers = curl_slist_append(m_headers, "Content-Type: application/octet-stream;");
+    const QByteArray contentType = QByteArray("Content-Type: ")
+                                   + (stream ? stream->contentType : "application/octet-stream") + ';';
+    m_headers = curl_slist_append(m_headers, contentType.constData());
     m_headers = curl_slist_append(m_headers, "Accept: text/*; application/qv-deflated; application/qv-zipped;");
     m_headers = curl_slist_append(m_headers, "Expect:");
     if (m_ssl) {
@@ -432,7 +447,12 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
             curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
         }
     }
-    if (verb == Verb::Post) {
+    if (verb == Verb::Post && stream) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, stream->read);
+        curl_easy_setopt(c, CURLOPT_READDATA, stream->user);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(stream->length));
+    } else if (verb == Verb::Post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body ? body : "");
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(qMax(0, length)));
