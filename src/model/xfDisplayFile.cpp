@@ -2,7 +2,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "foundation/ZDFFile.h"
-#include "foundation/xfIbmiName.h"
+#include "environment/xfGatewayNames.h"
 #include "host/xfXmlHelpers.h"
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"

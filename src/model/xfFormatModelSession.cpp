@@ -5,7 +5,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProfileSettings.h"
-#include "foundation/xfIbmiName.h"
+#include "environment/xfGatewayNames.h"
 #include "host/xfQuovane400Session.h"
 #include "model/xfDateUtils.h"
 #include "model/xfField.h"
