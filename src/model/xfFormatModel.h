@@ -13,9 +13,12 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QByteArray;
 class xfBaseViewport;
+class xfJobModelLink;
+struct xfCommandParameter;
 class xfQuovane400Response;
 class xfSflFilterList;
 
@@ -38,6 +41,10 @@ class xfSflFilterList;
 // read and written with xfFormat's GetDefinition*/SetDefinition*.
 class xfFormatModel : public xfFormat, public xfBaseModel
 {
+    // The definition reader inserts formats by row and clears the help
+    // documents of the root it loads.
+    friend class xfDisplayFile;
+
 public:
     static constexpr int kFirstControlId = 0x9000;
 
@@ -124,13 +131,14 @@ public:
     virtual xfBaseModel* FindCommandField(const QString& name) const;
 
     // --- Session (owned when the owned flag is set) ---
-    // Filled by the session work; creates nothing until then.
-    virtual xfModelSession* CreateSession(const QString& agentName) { Q_UNUSED(agentName); return nullptr; }
+    // Creates and owns a gateway session for `agentName` unless one is held.
+    virtual xfModelSession* CreateSession(const QString& agentName);
     // Deletes the session when this format owns it, then forgets it.
     virtual void DeleteSession();
-    // Filled by the session work (ends the host job).
-    virtual void EndJob(int force) { Q_UNUSED(force); }
-    virtual xfModelSession* GetSession() const { return m_session; }
+    // Ends the host job (QUIT) when this format may (see the source).
+    virtual void EndJob(int force);
+    // The format's own session, else the owner format's, else null.
+    virtual xfModelSession* GetSession() const;
     // Replaces the session (an owned previous one is deleted first).
     virtual void SetSession(xfModelSession* session, bool owned);
 
@@ -163,63 +171,80 @@ public:
     virtual bool HasFlaggedSflSetting() const { return false; }
     virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey) { Q_UNUSED(setting); Q_UNUSED(byKey); return 0; }
 
-    // --- Function keys, indicators, end key (filled by the keys work) ---
-    virtual void SetFunctionKeyTitles() {}
+    // --- Function keys, indicators, end key ---
+    // Format-level identifiers go to members; every other one to the base.
+    int AddAttribute(std::unique_ptr<xfAttribute> attribute) override;
+    virtual void SetFunctionKeyTitles();
     // Filled by the answer loading work: empties the format for a new
     // display file.
     virtual void DeleteContents() {}
-    virtual bool IsFunctionKeyEnabled(int n) const { Q_UNUSED(n); return false; }
-    virtual void SetFunctionKeyEnabled(int n, bool on) { Q_UNUSED(n); Q_UNUSED(on); }
-    virtual void MarkIndicator(int n) { Q_UNUSED(n); }
-    virtual int ApplyKeyAssignments(const QString& text) { Q_UNUSED(text); return 0; }
-    virtual bool ApplyKeyAssignment(const QString& text) { Q_UNUSED(text); return false; }
-    virtual void SetEndKey(int virtualKey, bool shift) { Q_UNUSED(virtualKey); Q_UNUSED(shift); }
+    virtual bool IsFunctionKeyEnabled(int n) const;
+    virtual void SetFunctionKeyEnabled(int n, bool on);
+    virtual void MarkIndicator(int n);
+    virtual int ApplyKeyAssignments(const QString& text);
+    virtual bool ApplyKeyAssignment(const QString& text);
+    // `virtualKey` is a Qt::Key; the end key becomes its 5250 AID code.
+    virtual void SetEndKey(int virtualKey, bool shift);
+    // Function-key icons (attributes 8000-8019, 8021-8024).
+    virtual void SetKeyIcon(const xfAttribute& attribute);
+    virtual bool GetKeyIcon(int slot, QString& text, int& size, int& flag) const;
+    // The format's display and control conditions (attributes 2105/2123,
+    // 2106/2122).
+    virtual bool TestDisplayCondition() const;
+    virtual bool TestControlCondition() const;
+    virtual bool TestBothConditions() const;
+    // True when a command field has control type 803.
+    virtual bool HasType803CommandField() const;
 
-    // --- Job-model links (filled by the session work) ---
-    virtual void SetJobFieldName1(xfBaseModel* model) { Q_UNUSED(model); }
+    // --- Job-model links (each does nothing, or answers null, without a
+    // job model) ---
+    virtual void SetJobFieldName1(xfBaseModel* model);
     // Sets the last title field and appends its name to the title fields.
     virtual void AddTitleField(const QString& name);
-    virtual void SetJobFieldName2(xfBaseModel* model) { Q_UNUSED(model); }
-    virtual void AddJobObject1(void* object) { Q_UNUSED(object); }
-    virtual void SetJobFieldName3(xfBaseModel* model) { Q_UNUSED(model); }
-    virtual void AddJobObject2(void* object) { Q_UNUSED(object); }
-    virtual xfBaseModel* FindJobField1() const { return nullptr; }
-    virtual void GetTitleText(QString& text) const { text.clear(); }
-    virtual xfBaseModel* FindJobField2() const { return nullptr; }
-    virtual void* GetJobObjects1() const { return nullptr; }
-    virtual xfBaseModel* FindJobField3() const { return nullptr; }
-    virtual void* GetJobObjects2() const { return nullptr; }
+    virtual void SetJobFieldName2(xfBaseModel* model);
+    virtual void AddJobObject1(void* object);
+    virtual void SetJobFieldName3(xfBaseModel* model);
+    virtual void AddJobObject2(void* object);
+    virtual xfBaseModel* FindJobField1() const;
+    virtual void GetTitleText(QString& text) const;
+    virtual xfBaseModel* FindJobField2() const;
+    virtual void* GetJobObjects1() const;
+    virtual xfBaseModel* FindJobField3() const;
+    virtual void* GetJobObjects2() const;
+    // The job model of this format's session document, when there is one.
+    xfJobModelLink* GetJobModel() const;
     // Filled by the answer loading work.
     virtual void SetMasterFormat(xfFormatModel* format) { Q_UNUSED(format); }
     virtual xfFormatModel* GetMasterFormat() const { return m_masterFormat; }
-    virtual void* GetJobListHead() const { return nullptr; }
-    virtual xfFormatModel* GetActiveFormat() const { return nullptr; }
-    virtual void SetCursorViewport(xfBaseViewport* viewport) { Q_UNUSED(viewport); }
-    virtual void SetActiveViewport(xfBaseViewport* viewport) { Q_UNUSED(viewport); }
-    virtual void PositionJobCursor(int recordIndex, int b, int c) { Q_UNUSED(recordIndex); Q_UNUSED(b); Q_UNUSED(c); }
-    virtual void SetJobObject(void* object) { Q_UNUSED(object); }
-    virtual void* GetJobObject() const { return nullptr; }
-    virtual void SetJobSelection(xfFormatModel* format) { Q_UNUSED(format); }
-    virtual xfFormatModel* GetJobSelection() const { return nullptr; }
+    virtual void* GetJobListHead() const;
+    virtual xfFormatModel* GetActiveFormat() const;
+    virtual void SetCursorViewport(xfBaseViewport* viewport);
+    virtual void SetActiveViewport(xfBaseViewport* viewport);
+    virtual void PositionJobCursor(int recordIndex, int b, int c);
+    virtual void SetJobObject(void* object);
+    virtual void* GetJobObject() const;
+    virtual void SetJobSelection(xfFormatModel* format);
+    virtual xfFormatModel* GetJobSelection() const;
 
     // --- Walks ---
     // Every field, depth first, gets the empty text (marked changed).
     virtual void ClearAllValues();
     // The same, but constants, buttons and command fields keep their values.
     virtual void ClearInputValues();
-    // Filled by the keys work.
-    virtual void ApplyAttributeText(const QString& text) { Q_UNUSED(text); }
-    virtual void ApplyIndicatorAttribute(bool on) { Q_UNUSED(on); }
-    // Filled by the session work.
-    virtual bool LookupImageText(const QString& key, QString& text) const { Q_UNUSED(key); Q_UNUSED(text); return false; }
+    // A list of "id=rule;" assignments added as attributes.
+    virtual void ApplyAttributeText(const QString& text);
+    // Sets the indicator that attribute 2016 names on or off.
+    virtual void ApplyIndicatorAttribute(bool on);
+    // This format's image texts, the parent format's, the job model's, then
+    // the environment's.
+    virtual bool LookupImageText(const QString& key, QString& text) const;
     // Filled by the answer loading work (the layout pass).
     virtual void LayoutFormat() {}
     virtual void LayoutHook() {}
     virtual int BalanceBlankRows(QString& rowMap, int& height) { Q_UNUSED(rowMap); return height; }
     virtual int RemoveOptionalRows(QString& rowMap, int& height) { Q_UNUSED(rowMap); return height; }
-    // Filled by the session work.
-    virtual quint32 GetBackColor() const { return 0; }
-    virtual void* GetDocTemplate() const { return nullptr; }
+    virtual quint32 GetBackColor() const;
+    virtual void* GetDocTemplate() const;
     // Run-time width, height, column and row take the definition values.
     virtual void ResetGeometry();
     // Depth first; see the source for the match and the restriction.
@@ -229,24 +254,52 @@ public:
     virtual xfFormatModel* FindFormat(const QString& name) const;
     // Removes and deletes the command fields that carry attribute 810.
     virtual void DeleteVariableCmdField();
-    // Filled by the keys work.
-    virtual int ApplySubfileLinks(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
-    virtual int ApplyColumnLinks(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
-    virtual int ApplyColumnLinks2(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
-    // Filled by the session work.
-    virtual QString SubstituteFieldRefs(const QString& text) const { return text; }
-    // Filled by the keys work.
-    virtual void ResolveFieldPair() {}
+    // Column links of the subfiles of this format (the argument is not
+    // used: every member subfile is visited); answers the member count.
+    virtual int ApplySubfileLinks(xfFormatModel* subfile = nullptr);
+    virtual int ApplyColumnLinks(xfFormatModel* subfile);
+    virtual int ApplyColumnLinks2(xfFormatModel* subfile);
+    // "&FORMAT.FIELD" references replaced by the fields' values; true when
+    // every reference was resolved. `subfileFlag` and `row` tell whether the
+    // last one named a subfile cell, and its row.
+    virtual bool SubstituteFieldRefs(QString& text, int& subfileFlag, int& row) const;
+    // The same, answering the text (references that cannot be resolved stop
+    // the replacement where they stand).
+    virtual QString SubstituteFieldRefs(const QString& text) const;
+    // The value of the nearest displayed constant left of `field` on its row.
+    virtual void FindNearestFieldLeft(QString& text, const xfBaseModel* field) const;
+    // Finds the two fields of the field-pair request (attribute 2034); the
+    // request flag (m_fieldPairWord) is 1 once both are known.
+    virtual void ResolveFieldPair();
     // Appends to `list` the fields at the given column and row (1-based on
     // the screen, -1 = any); answers the list's count.
     virtual qsizetype CollectFieldsAt(int column, int row, xfBaseModelList& list, bool displayedOnly) const;
-    // Filled by the session work.
-    virtual int JobCall1(int value) { Q_UNUSED(value); return 0; }
-    virtual int JobCall2(int value) { Q_UNUSED(value); return 0; }
+    virtual int JobCall1(int value);
+    virtual int JobCall2(int value);
     // Filled by the subfile settings work.
     virtual xfSflSetting* GetSflSetting() { return &m_sflSetting; }
     virtual void SetSflSetting(const xfSflSetting& setting) { Q_UNUSED(setting); }
-    virtual bool HasAllFieldValues() const { return false; }
+    // Command parameter lists filled from field values.
+    virtual int VisitChildModels(const std::vector<xfCommandParameter>& list, std::vector<int>& filled,
+                                 QStringList& values, int mode);
+    virtual bool CollectFieldParameters(xfBaseModel* field, const std::vector<xfCommandParameter>& list,
+                                        std::vector<int>& filled, QStringList& values, int mode);
+    virtual bool HasAllFieldValues(const std::vector<xfCommandParameter>& list, int mode, std::vector<int>& filled,
+                                   QStringList& values);
+    virtual xfFormatModel* FindDrillDownFormat(const std::vector<xfCommandParameter>& list, int mode);
+    // Values of a "QVDOC" document (format elements with field elements).
+    virtual bool ApplyValuesDocument(const QString& fileName);
+
+    // --- Per-user settings files (font, navigation bar, drag and drop) ---
+    virtual int GetUserSetting();
+    virtual void SetUserSetting(int value);
+    virtual bool GetNavbarSetting();
+    virtual void SetNavbarSetting(bool on);
+    virtual bool IsUserSettingOn();
+    virtual void SetUserSettingOn(bool on);
+    virtual QString GetFontIniPath();
+    virtual QString GetNavbarIniPath();
+    virtual QString GetDragDropIniPath();
     // Filled by the subfile work: 1 when this format is the controller's
     // subfile (its fields are then edited in the grid only).
     virtual int CheckSubfileName() const { return 0; }
@@ -357,6 +410,9 @@ protected:
     xfFormatModel* m_masterFormat = nullptr; // borrowed
 
 public:
+    // Navigation-bar file and key, drag-and-drop file and key, font file
+    // and key.
+    enum SettingsFile { NavbarFile, NavbarKey, DragDropFile, DragDropKey, FontFile, FontKey };
     std::array<QString, 6> m_settingsFiles;
     xfSflSetting m_sflSetting;
     std::array<QString, kIconTexts> m_functionKeyIconTexts;

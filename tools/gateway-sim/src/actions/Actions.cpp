@@ -7,6 +7,7 @@ namespace qvsim {
 void registerDisplayProgramActions(ActionTable& t);
 void registerUserProfileActions(ActionTable& t);
 void registerRequestActions(ActionTable& t);
+void registerDisplayFileActions(ActionTable& t);
 void registerIfsActions(ActionTable& t);
 void registerQueryActions(ActionTable& t);
 void registerHostListActions(ActionTable& t);
@@ -16,6 +17,7 @@ void registerAllActions(ActionTable& table)
     registerDisplayProgramActions(table);
     registerUserProfileActions(table);
     registerRequestActions(table);
+    registerDisplayFileActions(table);
     registerIfsActions(table);
     registerQueryActions(table);
     registerHostListActions(table);

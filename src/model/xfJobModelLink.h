@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+class xfBaseViewport;
+class xfFormatModel;
+class xfModelSession;
+
+// What a record-format model asks of the job model of its session
+// document. The job model (a model of kind 4, reached through the base
+// model's job link) implements it; a job link that does not answer to it
+// counts as no job model, and the format model then does nothing.
+class xfJobModelLink
+{
+public:
+    virtual ~xfJobModelLink() = default;
+
+    virtual QString GetJobName() const { return {}; }
+    // The job's own session; null when the job has not opened one.
+    virtual xfModelSession* GetJobSession() const { return nullptr; }
+
+    // The three field names (1-3) and the format they are looked up in.
+    virtual void SetJobFieldName(int which, const QString& name) { (void)which; (void)name; }
+    virtual QString GetJobFieldName(int which) const { (void)which; return {}; }
+    virtual xfFormatModel* GetReferenceFormat() const { return nullptr; }
+
+    // The two object lists (1, 2).
+    virtual void AddJobObject(int list, void* object) { (void)list; (void)object; }
+    virtual void* GetJobObjects(int list) const { (void)list; return nullptr; }
+    // The first entry of the further list.
+    virtual void* GetListHead() const { return nullptr; }
+
+    virtual QString GetTitleText() const { return {}; }
+    virtual xfFormatModel* GetWindowFormat() const { return nullptr; }
+    virtual xfFormatModel* GetMasterFormat() const { return nullptr; }
+
+    virtual void SetCursorViewport(xfBaseViewport* viewport) { (void)viewport; }
+    virtual void SetActiveViewport(xfBaseViewport* viewport) { (void)viewport; }
+    virtual int GetCursorRow() const { return 0; }
+    virtual void SetCursorRow(int row) { (void)row; }
+    virtual void PositionCursor(int recordIndex, int b, int c) { (void)recordIndex; (void)b; (void)c; }
+
+    virtual void SetObjectWord(void* object) { (void)object; }
+    virtual void* GetObjectWord() const { return nullptr; }
+    virtual void SetSelectionWord(xfFormatModel* format) { (void)format; }
+    virtual xfFormatModel* GetSelectionWord() const { return nullptr; }
+
+    virtual int ListOperation1(int value) { (void)value; return 0; }
+    virtual int ListOperation2(int value) { (void)value; return 0; }
+
+    // The job's image-text map: true with the text when the key is there.
+    virtual bool LookupImageText(const QString& key, QString& text) const { (void)key; (void)text; return false; }
+};

@@ -1,0 +1,342 @@
+#include "QStringPrinter.h"
+#include "common/SimHarness.h"
+#include "common/TestSupport.h"
+
+#include "foundation/ZDFFile.h"
+#include "foundation/xfFileHelpers.h"
+#include "host/xfQuovane400Session.h"
+#include "host/xfXmlHelpers.h"
+#include "model/xfAttributeManager.h"
+#include "model/xfDisplayFile.h"
+#include "model/xfField.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfJobModelLink.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace simtest;
+
+namespace {
+
+const QString kUser = QStringLiteral("TESTER");
+const QString kPassword = QStringLiteral("Pa55-w0rd!");
+
+class DisplayFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (simulatorPath().isEmpty())
+            GTEST_SKIP() << "no simulator";
+        logFile = qv::test::freshFolder(QStringLiteral("simlog")) + QStringLiteral("/requests.log");
+        xfSetXmlUtf8Mode(1);
+        QString error;
+        ASSERT_TRUE(sim.start({QStringLiteral("--data"), makeDataFolder(), QStringLiteral("--log"), logFile}, &error))
+            << error.toStdString();
+        session = std::make_unique<xfQuovane400Session>();
+        session->SetURL(sim.displayUrl());
+        session->m_user = kUser;
+        session->m_password = kPassword;
+        ASSERT_TRUE(session->Connect(0));
+    }
+    void TearDown() override { xfSetXmlUtf8Mode(0); }
+
+    int countAction(const QString& action) const
+    {
+        int n = 0;
+        for (const QByteArray& l : qv::test::readFile(logFile).split('\n'))
+            if (!l.isEmpty() && QJsonDocument::fromJson(l).object().value(QStringLiteral("action")).toString() == action)
+                ++n;
+        return n;
+    }
+
+    // The definition document as the gateway serves it, packed into a
+    // container the way the cache keeps it.
+    QString containerOf(const QString& library, const QString& name)
+    {
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><QVDOC><QVHEAD><ACTION>GETDSPF</ACTION>"
+                          "<DSPFNAME>" + name.toUtf8() + "</DSPFNAME><QVDSPFLIB>" + library.toUtf8()
+            + "</QVDSPFLIB><DSPFCCSID>280</DSPFCCSID></QVHEAD></QVDOC>";
+        EXPECT_GT(session->Post(body), 0);
+        const QString folder = qv::test::freshFolder(QStringLiteral("dspf"));
+        const QString document = folder + QStringLiteral("/doc.xml");
+        EXPECT_TRUE(qv::test::writeFile(document, session->GetBody()));
+        const QString container = folder + QLatin1Char('/') + name + QStringLiteral(".zdf");
+        ZDFFile zdf;
+        EXPECT_TRUE(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite));
+        EXPECT_EQ(zdf.StoreContent(document), 1);
+        zdf.Close();
+        return container;
+    }
+
+    SimProcess sim;
+    QString logFile;
+    std::unique_ptr<xfQuovane400Session> session;
+};
+
+QStringList formatNames(const xfFormatModel& root)
+{
+    QStringList names;
+    for (xfBaseModel* member : root.GetMembers())
+        if (member->GetKind() == xfBaseModel::FormatModel)
+            names << member->GetModelName();
+    return names;
+}
+
+} // namespace
+
+TEST_F(DisplayFileTest, CustomerListParsesIntoATree)
+{
+    const QString container = containerOf(QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"));
+    xfFormatModel root;
+    xfDisplayFile file;
+    ASSERT_EQ(file.ParseFile(container, &root), 1);
+    EXPECT_EQ(root.m_Name, QStringLiteral("CUSTLIST"));
+    EXPECT_EQ(root.GetTextProperty1(), QStringLiteral("Elenco clienti"));
+    // The document lists the formats at rows 22, 6, 1, 3.
+    EXPECT_EQ(formatNames(root), (QStringList{QStringLiteral("QVCUSTHDR"), QStringLiteral("QVCUSTCTL"),
+                                              QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTFTR")}));
+    xfFormatModel* subfile = root.FindFormatByName(QStringLiteral("QVCUSTSFL"));
+    ASSERT_NE(subfile, nullptr);
+    EXPECT_TRUE(subfile->IsSubfile());
+    // A field named after its format loses the prefix; others keep theirs.
+    EXPECT_NE(subfile->FindField(QStringLiteral("CODE"), false), nullptr);
+    EXPECT_EQ(subfile->FindField(QStringLiteral("QVCUSTSFLCODE"), false), nullptr);
+    // The option column (attribute 2322) is a command field of the subfile.
+    EXPECT_NE(subfile->FindCommandField(QStringLiteral("OPT")), nullptr);
+    auto* balance = dynamic_cast<xfFieldModel*>(subfile->FindField(QStringLiteral("BAL"), false));
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->m_DataType, QLatin1Char('N'));
+    EXPECT_EQ(balance->m_Length, 11);
+    EXPECT_EQ(balance->m_Decimals, 2);
+    EXPECT_EQ(balance->m_editCode, QStringLiteral("J"));
+    auto* header = root.FindFormatByName(QStringLiteral("QVCUSTHDR"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_NE(header->FindField(QStringLiteral("SYSDATE"), false), nullptr);
+    EXPECT_NE(header->FindField(QStringLiteral("TITLE"), false), nullptr);
+    // Format attributes landed in members.
+    auto* control = root.FindFormatByName(QStringLiteral("QVCUSTCTL"));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->m_displayConditionIndicator, 90);
+    EXPECT_EQ(control->m_displayCondition, QStringLiteral("N90"));
+}
+
+TEST_F(DisplayFileTest, BadContainersParseNothing)
+{
+    const QString folder = qv::test::freshFolder(QStringLiteral("bad"));
+    ASSERT_TRUE(qv::test::writeFile(folder + QStringLiteral("/junk.zdf"), "not a container"));
+    for (const QString& path : {folder + QStringLiteral("/junk.zdf"), folder + QStringLiteral("/missing.zdf")}) {
+        xfFormatModel root;
+        xfDisplayFile file;
+        EXPECT_EQ(file.ParseFile(path, &root), 0);
+        EXPECT_EQ(root.GetMembers().GetCount(), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The cache: stamps decide downloads
+
+namespace {
+
+qint64 mtimeOf(const QString& path)
+{
+    return QFileInfo(path).lastModified().toSecsSinceEpoch();
+}
+
+} // namespace
+
+TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
+{
+    const qint64 hostStamp = QDateTime(QDate(2026, 12, 1), QTime(10, 15, 0)).toSecsSinceEpoch();
+    QString container;
+    {
+        xfFormatModel root;
+        xfDisplayFile file;
+        ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
+        container = file.GetContainerPath();
+        EXPECT_EQ(formatNames(root).size(), 4);
+    }
+    EXPECT_EQ(countAction(QStringLiteral("GETDSPD")), 1);
+    EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);
+    EXPECT_EQ(mtimeOf(container), hostStamp);
+    EXPECT_FALSE(QFileInfo::exists(container.chopped(4) + QStringLiteral(".xml")));
+
+    // The same stamp: parsed from the cache, no GETDSPF.
+    {
+        xfFormatModel root;
+        xfDisplayFile file;
+        ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
+        EXPECT_EQ(formatNames(root).size(), 4);
+        EXPECT_EQ(qint64(quint32(root.m_displayFileTime[0])) | (qint64(root.m_displayFileTime[1]) << 32), hostStamp);
+    }
+    EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);
+
+    // A cached copy older or newer than the host's: downloaded again.
+    int expected = 1;
+    for (qint64 offset : {qint64(-3600), qint64(3600), qint64(-1)}) {
+        xfSetFileTime(container, hostStamp + offset);
+        xfFormatModel root;
+        xfDisplayFile file;
+        ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
+        EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), ++expected) << offset;
+        EXPECT_EQ(mtimeOf(container), hostStamp);
+    }
+
+    // The host renews the stamp (the attribute manager's refresh): the next
+    // load downloads once, the one after it does not.
+    xfFormatModel bound;
+    bound.m_header[xfFormatModel::DisplayFileLibrary] = QStringLiteral("QVDEMO");
+    bound.m_header[xfFormatModel::DisplayFileName] = QStringLiteral("CUSTLIST");
+    xfAttributeManager manager;
+    manager.SetSession(session.get());
+    manager.SetModel(&bound);
+    EXPECT_EQ(manager.RefreshDisplayFile(), 1);
+    for (int i = 0; i < 2; ++i) {
+        xfFormatModel root;
+        xfDisplayFile file;
+        ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
+    }
+    EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), expected + 1);
+    EXPECT_NE(mtimeOf(container), hostStamp);
+}
+
+TEST_F(DisplayFileTest, NamesThatAreNotIbmiNamesAreRefused)
+{
+    const QString names[][2] = {{QStringLiteral("../QVDEMO"), QStringLiteral("CUSTLIST")},
+                                {QStringLiteral("QVDEMO"), QStringLiteral("CUST/LIST")},
+                                {QStringLiteral("QVDEMO"), QStringLiteral("..")},
+                                {QString(), QStringLiteral("CUSTLIST")},
+                                {QStringLiteral("QVDEMO"), QStringLiteral("CUSTLISTTOOLONG")}};
+    for (const auto& n : names) {
+        xfFormatModel root;
+        xfDisplayFile file;
+        EXPECT_EQ(file.Load(session.get(), n[0], n[1], 280, &root), 0) << n[0].toStdString() << "/" << n[1].toStdString();
+        EXPECT_TRUE(file.GetContainerPath().isEmpty());
+    }
+    EXPECT_EQ(countAction(QStringLiteral("GETDSPD")), 0);
+}
+
+TEST_F(DisplayFileTest, AnErrorAnswerNeverBecomesTheCache)
+{
+    xfFormatModel root;
+    xfDisplayFile file;
+    EXPECT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("NOSUCHFILE"), 280, &root), 0);
+    EXPECT_FALSE(QFileInfo::exists(file.GetContainerPath()));
+    EXPECT_EQ(root.GetMembers().GetCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The attribute manager
+
+TEST(AttributeManagerSql, CommandsDoubleQuotesAndCutWhole)
+{
+    const QString command = xfBuildSqlRunnerCommand(QStringLiteral("QVRUNSQLR"), QStringLiteral("SET X = 'N'"));
+    EXPECT_TRUE(command.startsWith(QStringLiteral("CALL PGM(QVRUNSQLR) PARM('SET X = ''N''")));
+    EXPECT_EQ(command.size(), QStringLiteral("CALL PGM(QVRUNSQLR) PARM('')").size() + 2048);
+    // A cut that would fall inside a doubled apostrophe keeps the pair out.
+    const QString longText = QString(2047, QLatin1Char('A')) + QStringLiteral("'B");
+    const QString cut = xfBuildSqlRunnerCommand(QStringLiteral("P"), longText);
+    const QString parameter = cut.mid(QStringLiteral("CALL PGM(P) PARM('").size()).chopped(2);
+    EXPECT_EQ(parameter.size(), 2048);
+    EXPECT_EQ(parameter.right(1), QStringLiteral(" "));
+    EXPECT_EQ(parameter.count(QLatin1Char('\'')), 0);
+    EXPECT_EQ(xfSqlName(QStringLiteral("O'NEIL")), QStringLiteral("O''NEIL    "));
+    EXPECT_EQ(xfSqlName(QStringLiteral("ABCDEFGHIJKL")), QStringLiteral("ABCDEFGHIJ"));
+}
+
+TEST_F(DisplayFileTest, AttributeManagerWritesAndDeletesRules)
+{
+    xfFormatModel root;
+    root.m_header[xfFormatModel::DisplayFileLibrary] = QStringLiteral("QVDEMO");
+    root.m_header[xfFormatModel::DisplayFileName] = QStringLiteral("CUSTLIST");
+    root.m_answerFormats << QStringLiteral("QVCUSTCTL") << QStringLiteral("QVCUSTSFL");
+    auto owned = std::make_unique<xfFormatModel>();
+    xfFormatModel* format = owned.get();
+    format->SetName(QStringLiteral("QVCUSTCTL"));
+    root.AddFormat(owned.release());
+
+    xfAttributeManager manager;
+    EXPECT_EQ(manager.WriteAttribute(3001, QStringLiteral("R(x)"), QStringLiteral("1")), 0); // nothing bound
+    manager.SetSession(session.get());
+    manager.SetModel(format);
+    EXPECT_EQ(manager.m_format, QStringLiteral("CUSTCTL"));
+    EXPECT_EQ(manager.m_library, QStringLiteral("QVDEMO"));
+    manager.m_field = QStringLiteral("POS");
+    EXPECT_EQ(manager.WriteAttribute(3001, QStringLiteral("R(Posizione d'arrivo)"), QStringLiteral("1")), 1);
+    EXPECT_EQ(manager.DeleteAttribute(3001, QStringLiteral("1")), 1);
+    EXPECT_EQ(manager.DeleteAttribute(3001, QStringLiteral("1")), 0); // no such record: not a success
+
+    manager.m_company = QStringLiteral("01");
+    manager.m_language = QStringLiteral("IT");
+    manager.m_user = QStringLiteral("TESTER");
+    manager.m_group = QStringLiteral("*ALL");
+    EXPECT_EQ(manager.WriteCompanyAttribute(2322, QStringLiteral("R(1)"), QStringLiteral("2")), 1);
+    EXPECT_EQ(manager.DeleteCompanyAttribute(2322, QStringLiteral("2")), 1);
+    const QByteArray doc = manager.BuildRuleDocument(QStringLiteral("QVWRTCATR"), 2322, nullptr, QStringLiteral("2"));
+    EXPECT_EQ(doc.count("<DSPFLIB>QVDEMO</DSPFLIB>"), 2);
+    EXPECT_LT(doc.indexOf("<XFGRP>"), doc.indexOf("<DSPFLIB>"));
+
+    EXPECT_EQ(manager.SetFormatPosition(5), 1);
+    EXPECT_EQ(manager.ClearFieldCustomization(), 1);
+    EXPECT_EQ(manager.DeleteTitleRules(), 1);
+    EXPECT_EQ(manager.CallFormatProgram(), 1);
+    EXPECT_EQ(countAction(QStringLiteral("EXECR")), 1 + 2 + 2 + 1);
+
+    // A library that is not an IBM i name is never written into a command.
+    root.m_header[xfFormatModel::DisplayFileLibrary] = QStringLiteral("QV'DEMO");
+    manager.SetModel(format);
+    EXPECT_EQ(manager.SetFormatPosition(5), 0);
+    EXPECT_EQ(manager.WriteAttribute(3001, QStringLiteral("R(x)"), QStringLiteral("1")), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Ending the host job
+
+namespace {
+
+class QuitJob : public xfBaseModel, public xfJobModelLink
+{
+public:
+    QuitJob() : xfBaseModel(JobModel) {}
+    QString GetJobName() const override { return QStringLiteral("123456/TESTER/QVSIM"); }
+};
+
+} // namespace
+
+TEST_F(DisplayFileTest, EndJobQuitsOnlyWhenAllowed)
+{
+    QuitJob job;
+    {
+        // A borrowed session without force: nothing is sent.
+        xfFormatModel format;
+        format.SetJobModelLink(&job);
+        format.SetSession(session.get(), false);
+        format.m_header[xfFormatModel::JobKey] = QStringLiteral("K18KEY");
+        format.m_controllerActive = 1;
+        format.EndJob(0);
+        EXPECT_EQ(countAction(QStringLiteral("QUIT")), 0);
+        // Forced: QUIT with the job's keys.
+        format.EndJob(1);
+        EXPECT_EQ(countAction(QStringLiteral("QUIT")), 1);
+        format.SetSession(nullptr, false);
+    }
+    {
+        // Without a job key nothing is sent, even forced.
+        xfFormatModel format;
+        format.SetJobModelLink(&job);
+        format.SetSession(session.get(), false);
+        format.m_controllerActive = 1;
+        format.EndJob(1);
+        EXPECT_EQ(countAction(QStringLiteral("QUIT")), 1);
+        format.SetSession(nullptr, false);
+    }
+}

@@ -1,0 +1,205 @@
+// Display-file definitions of the demo application: the time stamp of a
+// definition (GETDSPD), the definition document itself (GETDSPF), the
+// renewal of the stamp (UPDDSPD), and the attribute manager's writes and
+// deletes of attribute rules (QVWRTATR, QVDELATR, QVWRTCATR, QVDELCATR).
+//
+// Definitions live in dspf/<LIBRARY>/<NAME>.xml of the data folder (else of
+// the simulator's own data folder); their first stamps in dspf/stamps.conf.
+// Stamps renewed by UPDDSPD and the rules written are kept in memory for
+// the life of the process.
+#include "ActionTable.h"
+#include "SimData.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#ifndef QV_SIM_DATA
+#define QV_SIM_DATA "data"
+#endif
+
+namespace qvsim {
+
+namespace {
+
+struct DisplayFileState {
+    QMutex mutex;
+    QHash<QString, QDateTime> stamps;            // "LIB/NAME" -> stamp (renewed ones)
+    QHash<QString, QString> rules;               // "LIB/NAME/FMT/FLD/TYPE/SEQ" -> rule
+};
+
+DisplayFileState& state()
+{
+    static DisplayFileState s;
+    return s;
+}
+
+QString dspfFolder(const ActionContext& c)
+{
+    const QString own = c.data->folder() + QStringLiteral("/dspf");
+    if (QDir(own).exists())
+        return own;
+    return QStringLiteral(QV_SIM_DATA "/dspf");
+}
+
+QString key(const QString& library, const QString& name)
+{
+    return library + QLatin1Char('/') + name;
+}
+
+QDateTime initialStamp(const ActionContext& c, const QString& k)
+{
+    QFile f(dspfFolder(c) + QStringLiteral("/stamps.conf"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QLatin1Char('#')) || !line.contains(QLatin1Char('=')))
+                continue;
+            if (line.section(QLatin1Char('='), 0, 0).trimmed() != k)
+                continue;
+            const QDateTime t = QDateTime::fromString(line.section(QLatin1Char('='), 1).trimmed(),
+                                                      QStringLiteral("yyMMdd HHmmss"));
+            if (t.isValid())
+                return t.addYears(t.date().year() < 2000 ? 100 : 0);
+        }
+    }
+    return QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0));
+}
+
+// The definition's file, or empty (with the program error set) when the
+// library or the name is not an IBM i name or the file does not exist.
+QString definitionPath(ActionContext& c, const QString& library, const QString& name)
+{
+    if (!SimData::isIbmiName(library) || !SimData::isIbmiName(name)) {
+        c.answer.setProgramError(QStringLiteral("CPF9810"),
+                                 QStringLiteral("Display file %1/%2 is not a valid name.").arg(library, name));
+        return {};
+    }
+    const QString path = dspfFolder(c) + QLatin1Char('/') + library + QLatin1Char('/') + name + QStringLiteral(".xml");
+    if (!QFile::exists(path)) {
+        c.answer.setProgramError(QStringLiteral("CPF9812"),
+                                 QStringLiteral("Display file %1 in library %2 not found.").arg(name, library));
+        return {};
+    }
+    return path;
+}
+
+QDateTime stampOf(const ActionContext& c, const QString& k)
+{
+    DisplayFileState& s = state();
+    QMutexLocker lock(&s.mutex);
+    auto it = s.stamps.constFind(k);
+    if (it != s.stamps.constEnd())
+        return it.value();
+    const QDateTime t = initialStamp(c, k);
+    s.stamps.insert(k, t);
+    return t;
+}
+
+void describe(ActionContext& c)
+{
+    const QString library = c.param(QStringLiteral("QVDSPFLIB")).trimmed();
+    const QString name = c.param(QStringLiteral("DSPFNAME")).trimmed();
+    if (definitionPath(c, library, name).isEmpty())
+        return;
+    const QDateTime t = stampOf(c, key(library, name));
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("DSPFNAME"), name);
+    c.answer.setHeader(QStringLiteral("QVDSPFLIB"), library);
+    c.answer.setHeader(QStringLiteral("DSPFDATE"), t.toString(QStringLiteral("yyMMdd")));
+    c.answer.setHeader(QStringLiteral("DSPFTIME"), t.toString(QStringLiteral("HHmmss")));
+}
+
+void definition(ActionContext& c)
+{
+    const QString library = c.param(QStringLiteral("QVDSPFLIB")).trimmed();
+    const QString name = c.param(QStringLiteral("DSPFNAME")).trimmed();
+    const QString path = definitionPath(c, library, name);
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        c.answer.setProgramError(QStringLiteral("CPF9812"), QStringLiteral("Display file %1 cannot be read.").arg(name));
+        return;
+    }
+    c.rawBody = true;
+    c.body = f.readAll();
+    c.packing = Packing::XmlDoc;
+    c.entryName = name + QStringLiteral(".xml");
+}
+
+void renew(ActionContext& c)
+{
+    const QString library = c.param(QStringLiteral("QVDSPFLIB")).trimmed();
+    const QString name = c.param(QStringLiteral("DSPFNAME")).trimmed();
+    if (definitionPath(c, library, name).isEmpty())
+        return;
+    const QString k = key(library, name);
+    const QDateTime old = stampOf(c, k);
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    if (now <= old)
+        now = old.addSecs(1);
+    {
+        DisplayFileState& s = state();
+        QMutexLocker lock(&s.mutex);
+        s.stamps.insert(k, now);
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
+// The attribute manager's rule requests.
+void attributeRule(ActionContext& c, bool write, bool ownerKeys)
+{
+    const QString library = c.param(QStringLiteral("DSPFLIB")).trimmed();
+    const QString name = c.param(QStringLiteral("XDSPFN")).trimmed();
+    const QString format = c.param(QStringLiteral("XFFMTN")).trimmed();
+    const QString field = c.param(QStringLiteral("XFFLDN")).trimmed();
+    const QString type = c.param(QStringLiteral("XFATYP")).trimmed();
+    const QString sequence = c.param(QStringLiteral("XFSEQA")).trimmed();
+    if (definitionPath(c, library, name).isEmpty())
+        return;
+    bool numeric = false;
+    type.toInt(&numeric);
+    if (!numeric || format.isEmpty() || !SimData::isIbmiName(format) || (!field.isEmpty() && !SimData::isIbmiName(field))) {
+        c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The attribute request is not complete."));
+        return;
+    }
+    if (ownerKeys) {
+        for (const char* owner : {"XFCOMP", "XFLANG", "XFUSER", "XFGRP"})
+            if (c.param(QLatin1String(owner)).isNull()) {
+                c.answer.setProgramError(QStringLiteral("QVS0102"),
+                                         QStringLiteral("The owner key %1 is missing.").arg(QLatin1String(owner)));
+                return;
+            }
+    }
+    const QString ruleKey = QStringList{library, name, format, field, type, sequence}.join(QLatin1Char('/'));
+    {
+        DisplayFileState& s = state();
+        QMutexLocker lock(&s.mutex);
+        if (write)
+            s.rules.insert(ruleKey, c.param(QStringLiteral("XFRULE")));
+        else if (!s.rules.remove(ruleKey)) {
+            c.answer.setAction(QLatin1String(action::NoRecord));
+            return;
+        }
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
+} // namespace
+
+void registerDisplayFileActions(ActionTable& t)
+{
+    t.add(program::Display, QStringLiteral("GETDSPD"), describe);
+    t.add(program::Display, QStringLiteral("GETDSPF"), definition);
+    t.add(program::Display, QStringLiteral("UPDDSPD"), renew);
+    t.add(program::Display, QStringLiteral("QVWRTATR"), [](ActionContext& c) { attributeRule(c, true, false); });
+    t.add(program::Display, QStringLiteral("QVDELATR"), [](ActionContext& c) { attributeRule(c, false, false); });
+    t.add(program::Display, QStringLiteral("QVWRTCATR"), [](ActionContext& c) { attributeRule(c, true, true); });
+    t.add(program::Display, QStringLiteral("QVDELCATR"), [](ActionContext& c) { attributeRule(c, false, true); });
+}
+
+} // namespace qvsim
