@@ -12,6 +12,7 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfJobModelLink.h"
+#include "model/xfSubfileModelEx.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -339,4 +340,21 @@ TEST_F(DisplayFileTest, EndJobQuitsOnlyWhenAllowed)
         EXPECT_EQ(countAction(QStringLiteral("QUIT")), 1);
         format.SetSession(nullptr, false);
     }
+}
+
+TEST_F(DisplayFileTest, CustomerListBuildsItsSubfileAsTheExtendedModel)
+{
+    // The subfile format comes from the format factory, which the subfile
+    // model fills (the environment installs it at start-up).
+    xfInstallSubfileModel();
+    const QString container = containerOf(QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"));
+    xfFormatModel root;
+    xfDisplayFile file;
+    ASSERT_EQ(file.ParseFile(container, &root), 1);
+    xfFormatModel* subfile = root.FindFormatByName(QStringLiteral("QVCUSTSFL"));
+    ASSERT_NE(subfile, nullptr);
+    EXPECT_NE(dynamic_cast<xfSubfileModelEx*>(subfile), nullptr);
+    // Formats that are no subfiles stay plain format models.
+    EXPECT_EQ(dynamic_cast<xfSubfileModelEx*>(root.FindFormatByName(QStringLiteral("QVCUSTHDR"))), nullptr);
+    xfSetSubfileFormatFactory(nullptr);
 }
