@@ -182,6 +182,18 @@ public:
     virtual void SetFunctionKeyEnabled(int n, bool on);
     virtual void MarkIndicator(int n);
     virtual int ApplyKeyAssignments(const QString& text);
+
+    // The two subfile-setting lists of the model: a new setting (state
+    // non-zero: attribute 7001/7101, else 7000/7100; the 7100 list with
+    // `secondList`) with the four owner keys, the sequence word and the rule
+    // "name::value" replaces the first entry of the same name, else joins the
+    // list. RemoveSflSetting with mode 1 removes and deletes that very
+    // setting from the 7000 list; any other mode removes from the 7100 list
+    // the first setting with the same name and owner keys.
+    void StoreSflSetting(const QString& company, const QString& language, const QString& group,
+                         const QString& user, int sequence, const QString& name, const QString& value, int state,
+                         bool secondList);
+    void RemoveSflSetting(const xfSflSetting* setting, int mode);
     virtual bool ApplyKeyAssignment(const QString& text);
     // `virtualKey` is a Qt::Key; the end key becomes its 5250 AID code.
     virtual void SetEndKey(int virtualKey, bool shift);

@@ -39,3 +39,41 @@ void xfSflSettingList::Insert(std::unique_ptr<xfSflSetting> setting)
         ++it;
     m_items.insert(it, std::move(setting));
 }
+
+void xfSflSettingList::ReplaceOrInsert(std::unique_ptr<xfSflSetting> setting)
+{
+    if (!setting)
+        return;
+    for (auto& item : m_items) {
+        if (item->m_name == setting->m_name) {
+            item = std::move(setting); // same name: the order stays as it is
+            return;
+        }
+    }
+    Insert(std::move(setting));
+}
+
+bool xfSflSettingList::Remove(const xfSflSetting* setting)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->get() == setting) {
+            m_items.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool xfSflSettingList::RemoveSameNameAndOwner(const xfSflSetting& like)
+{
+    const xfAttribute& a = like.m_attribute;
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        const xfAttribute& b = (*it)->m_attribute;
+        if ((*it)->m_name == like.m_name && b.m_company == a.m_company && b.m_language == a.m_language
+            && b.m_group == a.m_group && b.m_user == a.m_user) {
+            m_items.erase(it);
+            return true;
+        }
+    }
+    return false;
+}

@@ -35,6 +35,15 @@ public:
     xfSflSetting* GetAt(qsizetype i) const { return m_items.at(size_t(i)).get(); }
     void RemoveAll() { m_items.clear(); }
 
+    // Puts `setting` in place of the first entry with the same name, or
+    // inserts it in name order when there is none.
+    void ReplaceOrInsert(std::unique_ptr<xfSflSetting> setting);
+    // Removes and deletes that very entry; false when the list does not hold it.
+    bool Remove(const xfSflSetting* setting);
+    // Removes and deletes the first entry with the same name and the same
+    // four owner keys as `like`; false when there is none.
+    bool RemoveSameNameAndOwner(const xfSflSetting& like);
+
 private:
     std::vector<std::unique_ptr<xfSflSetting>> m_items;
 };
