@@ -382,7 +382,8 @@ qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)
     return sink.total;
 }
 
-bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const char* body, int length)
+bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const char* body, int length,
+                                  const StreamedBody* stream)
 {
     m_lastError = 0;
     m_lastErrorText.clear();
@@ -412,7 +413,9 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
     if (m_headers)
         curl_slist_free_all(m_headers);
     m_headers = nullptr;
-    m_headers = curl_slist_append(m_headers, "Content-Type: application/octet-stream;");
+    const QByteArray contentType = QByteArray("Content-Type: ")
+                                   + (stream ? stream->contentType : "application/octet-stream") + ';';
+    m_headers = curl_slist_append(m_headers, contentType.constData());
     m_headers = curl_slist_append(m_headers, "Accept: text/*; application/qv-deflated; application/qv-zipped;");
     m_headers = curl_slist_append(m_headers, "Expect:");
     if (m_ssl) {
@@ -432,7 +435,12 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
             curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
         }
     }
-    if (verb == Verb::Post) {
+    if (verb == Verb::Post && stream) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, stream->read);
+        curl_easy_setopt(c, CURLOPT_READDATA, stream->user);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(stream->length));
+    } else if (verb == Verb::Post) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body ? body : "");
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(qMax(0, length)));

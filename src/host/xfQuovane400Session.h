@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/xfHostCodePage.h"
+#include "host/xfIFSEntry.h"
 #include "model/xfModelSession.h"
 
 #include <QByteArray>
@@ -156,15 +157,46 @@ public:
     int m_serviceType = 0;
     int m_ssl = 0;
 
+    // IFS transfers and housekeeping
+public:
+    // Uploads a local file to the IFS path in one POST: the 1024-byte path
+    // block, then the file's bytes. 1 only when the request was sent whole
+    // and the gateway answered 200..298; the status stays in the session.
+    virtual int PutFileInIFS(const QString& localPath, const QString& ifsPath, int translate);
+    // Downloads an IFS object into `localPath`: 1 only when one of the three
+    // object forms arrived and the local file was written whole. `zipMode`
+    // 1 asks for "Y", 2 for "D", anything else for "N".
+    virtual int GetIFSObject(const QString& objectName, const QString& localPath, int fromHost, int deleteObject,
+                             int zipMode);
+    // Times and size of an IFS object; true when the answer is "PROCEED".
+    bool GetIFSObjectInfo(const QString& objectName, xfIFSFileStatus& status);
+    // The directory file of an IFS path into `target` (POST "GETDIRFL").
+    int GetDirectoryFile(const QString& path, const QString& target);
+    // Housekeeping POSTs; the answer stays in the receive buffer. Post's
+    // result, or -1 when no request could be built.
+    int RemoveIFSObject(const QString& objectName);
+    int RemoveIFSPath(const QString& path);
+    int CheckIFSPath(const QString& path);
+
 protected:
     // The easy handle of the connection (null without one).
     CURL* Handle() const { return m_curl; }
 
 private:
     enum class Verb { Get, Post };
+    // A POST body that is read while it is sent (IFS uploads): its content
+    // type, its declared length and curl's read callback.
+    struct StreamedBody
+    {
+        const char* contentType = nullptr;
+        qint64 length = 0;
+        size_t (*read)(char* buffer, size_t size, size_t count, void* user) = nullptr;
+        void* user = nullptr;
+    };
     // One attempt: status, content type and length, body into the response
     // file. False when the transport failed.
-    bool perform(Verb verb, const QString& requestPath, const char* body, int length);
+    bool perform(Verb verb, const QString& requestPath, const char* body, int length,
+                 const StreamedBody* stream = nullptr);
     void notify(unsigned long status);
     bool replaceTarget(const QString& decoded, const QString& target);
 

@@ -1,6 +1,7 @@
 // Field model: validation, conditioned state, function-key legends, host
 // commands and filter conditions.
 #include "model/xfFieldModel.h"
+#include "model/xfFieldModelText.h"
 
 #include "foundation/xfResourceStrings.h"
 #include "model/xfDateUtils.h"
@@ -9,21 +10,6 @@
 #include "model/xfModelServices.h"
 
 namespace {
-
-QString trimLeft(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
-
-QString valuePart(const xfAttribute& attribute)
-{
-    QString c, v, e;
-    attribute.SplitRule(c, v, e);
-    return v;
-}
 
 QString conditionPart(const xfAttribute& attribute)
 {

@@ -1,27 +1,13 @@
 // Field model: control options, drop-down value lists, column headings and
 // titles, image keys and field descriptors.
 #include "model/xfFieldModel.h"
+#include "model/xfFieldModelText.h"
 
 #include "model/xfFormatModel.h"
 
 #include <algorithm>
 
 namespace {
-
-QString trimLeft(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
-
-QString valuePart(const xfAttribute& attribute)
-{
-    QString c, v, e;
-    attribute.SplitRule(c, v, e);
-    return v;
-}
 
 // The text after `word` up to the next blank (and ";" when asked); `found`
 // tells whether the word is there.

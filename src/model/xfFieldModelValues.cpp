@@ -1,6 +1,7 @@
 // Field model: values, display formatting, parsing, value lists, dates and
 // times.
 #include "model/xfFieldModel.h"
+#include "model/xfFieldModelText.h"
 
 #include "model/xfDateUtils.h"
 #include "model/xfEditCode.h"
@@ -12,14 +13,6 @@ namespace {
 QChar decimalSeparator() { return xfGetModelServices().DecimalSeparator(); }
 QChar thousandsSeparator() { return xfGetModelServices().ThousandsSeparator(); }
 int dateOrder() { return xfGetFieldServices().DateOrder(); }
-
-QString trimLeft(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
 
 QString trimRight(const QString& text)
 {

@@ -443,13 +443,14 @@ TEST_F(GatewaySim, AppletFolderAsksCredentialsWhenTold)
 TEST_F(GatewaySim, UploadBodiesAreNotReadAsDocuments)
 {
     startSim();
-    // An IFS upload (path block + data) has no document; until its handler
-    // exists the display program answers it as an unknown action.
+    // An IFS upload (path block + data) has no document; an all-blank path
+    // block names no object and is refused by the upload handler.
     HttpRequest r = post(sim.displayUrl(), QByteArray(1024, '\x40') + "data");
     r.headers << "Content-Type: application/qv-file-encoded;";
-    const Answer a = parseAnswer(http(r).body);
+    const HttpResult result = http(r);
+    EXPECT_EQ(result.status, 403);
+    const Answer a = parseAnswer(result.body);
     EXPECT_EQ(a.action(), QStringLiteral("PROGRAMERROR"));
-    EXPECT_EQ(a.head.value(QStringLiteral("EXCEPTION_ID")), QStringLiteral("QVS0001"));
     EXPECT_EQ(logLines().value(0).value(QStringLiteral("action")).toString(), QStringLiteral("*UPLOAD"));
 }
 

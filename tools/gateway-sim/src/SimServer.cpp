@@ -101,6 +101,11 @@ QByteArray appletContentType(const QString& name)
 void setHtml(httplib::Response& res, int status, const QString& title, const QString& text)
 {
     res.status = status;
+    // 1xx, 204 and 304 answers carry no body: a client reads none, so bytes
+    // sent after them would be taken as the start of the next answer on the
+    // same connection.
+    if ((status >= 100 && status < 200) || status == 204 || status == 304)
+        return;
     const QByteArray page = htmlPage(status, title, text);
     res.set_content(page.constData(), static_cast<size_t>(page.size()), "text/html");
 }

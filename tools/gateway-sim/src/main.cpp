@@ -28,6 +28,7 @@ const char* kUsage =
     "  --log FILE          request log, one JSON line per request\n"
     "  --tls-cert FILE     serve HTTPS with this certificate (PEM) ...\n"
     "  --tls-key FILE      ... and this key (PEM)\n"
+    "  --ifs-root DIR      root of the simulated IFS (default DIR/ifs of --data)\n"
     "  --applet-auth       ask credentials for the applet folder too\n"
     "  --fault SETTING        fault for the next requests, e.g. \"count=2&status=503\"\n"
     "                      keys: count status type packing delay cut path action\n"
@@ -44,6 +45,10 @@ int fail(const QString& text)
 }
 
 } // namespace
+
+namespace qvsim {
+void setIfsRoot(const QString& folder);
+}
 
 int main(int argc, char** argv)
 {
@@ -84,6 +89,10 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--tls-key")) {
             if (!next(&options.tlsKey))
                 return fail(QStringLiteral("--tls-key needs a file"));
+        } else if (a == QLatin1String("--ifs-root")) {
+            if (!next(&v))
+                return fail(QStringLiteral("--ifs-root needs a folder"));
+            qvsim::setIfsRoot(v);
         } else if (a == QLatin1String("--applet-auth")) {
             options.appletAuth = true;
         } else if (a == QLatin1String("--fault")) {

@@ -7,12 +7,14 @@ namespace qvsim {
 void registerDisplayProgramActions(ActionTable& t);
 void registerUserProfileActions(ActionTable& t);
 void registerRequestActions(ActionTable& t);
+void registerIfsActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
     registerDisplayProgramActions(table);
     registerUserProfileActions(table);
     registerRequestActions(table);
+    registerIfsActions(table);
 }
 
 } // namespace qvsim

@@ -1,0 +1,325 @@
+// The gateway's IFS side: an IFS tree kept on disk under the IFS root
+// (<data>/ifs, or the folder of --ifs-root). Uploads (a 1024-byte EBCDIC
+// path block, then the data), downloads in the three object forms
+// (GETIFSOBJ), object information (GETIFSOINFO), the directory file
+// (GETDIRFL), removals (RMIFSOBJ, RMVIFSPATH), folder creation (CHKIFSPATH)
+// and the directory list program QVGDIRLST run through the command program.
+//
+// Host paths are absolute ("/a/b"); every one is checked before it touches
+// the disk: no "." or ".." parts, no backslashes or NULs, and no symbolic
+// link anywhere on the way, so nothing can reach outside the root.
+#include "ActionTable.h"
+#include "HostCodePage.h"
+#include "SimData.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace qvsim {
+
+// ACTION of the gateway's command program (one CL command in COMMAND).
+inline const QString kCommandProgram = QStringLiteral("QVEXCCMD");
+
+namespace {
+
+constexpr int kPathBlockSize = 1024;
+
+QString& ifsRootOverride()
+{
+    static QString root;
+    return root;
+}
+
+QString ifsRoot(const ActionContext& c)
+{
+    const QString root = ifsRootOverride().isEmpty() ? QDir(c.data->folder()).filePath(QStringLiteral("ifs"))
+                                                     : ifsRootOverride();
+    QDir().mkpath(root);
+    return QFileInfo(root).absoluteFilePath();
+}
+
+// The local path of a host path under the root, or empty when the path is
+// refused. `allowRoot` lets "/" itself through (listings).
+QString localPath(const ActionContext& c, const QString& hostPath, bool allowRoot = false)
+{
+    if (!hostPath.startsWith(QLatin1Char('/')) || hostPath.contains(QLatin1Char('\\'))
+        || hostPath.contains(QChar(0)))
+        return QString();
+    const QStringList parts = hostPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() && !allowRoot)
+        return QString();
+    QString path = ifsRoot(c);
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return QString();
+        path += QLatin1Char('/') + part;
+        if (QFileInfo(path).isSymLink())
+            return QString();
+    }
+    return path;
+}
+
+void answerNoEntry(ActionContext& c, const QString& hostPath)
+{
+    c.answer.setAction(QLatin1String(action::NoEntry));
+    c.answer.setHeader(QStringLiteral("MESSAGE"), QStringLiteral("No such path or directory: %1").arg(hostPath));
+}
+
+void answerRefused(ActionContext& c, const QString& hostPath)
+{
+    c.answer.setProgramError(QStringLiteral("CPFA0A9"), QStringLiteral("Path refused: %1").arg(hostPath));
+}
+
+// POST application/qv-file-encoded: the path block (EBCDIC, blank padded),
+// then the file. When <data>/uploads exists, the raw body is kept there as
+// last.bin for tests.
+void upload(ActionContext& c)
+{
+    const QString keep = QDir(c.data->folder()).filePath(QStringLiteral("uploads"));
+    if (QFileInfo(keep).isDir()) {
+        QSaveFile raw(QDir(keep).filePath(QStringLiteral("last.bin")));
+        if (raw.open(QIODevice::WriteOnly)) {
+            raw.write(c.requestBody);
+            raw.commit();
+        }
+    }
+    if (c.requestBody.size() < kPathBlockSize) {
+        c.status = 400;
+        c.answer.setProgramError(QStringLiteral("CPF9897"), QStringLiteral("The path block is incomplete."));
+        return;
+    }
+    const QByteArray block = translatePostBodyFromHost(c.requestBody.left(kPathBlockSize));
+    qsizetype end = block.size();
+    while (end > 0 && block.at(end - 1) == ' ')
+        --end;
+    const QString hostPath = QString::fromLatin1(block.left(end));
+    const QString path = localPath(c, hostPath);
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
+        c.status = 403;
+        answerRefused(c, hostPath);
+        return;
+    }
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        c.status = 404;
+        answerNoEntry(c, hostPath);
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(c.requestBody.mid(kPathBlockSize)) < 0 || !file.commit()) {
+        c.status = 500;
+        c.answer.setProgramError(QStringLiteral("CPFA0A7"), QStringLiteral("The object cannot be written."));
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
+// GET ACTION=GETIFSOBJ&IFSOBJNAME=&DELOBJ=YES|NO&ZIP=Y|D|N
+void getObject(ActionContext& c)
+{
+    const QString hostPath = c.param(QStringLiteral("IFSOBJNAME"));
+    const QString path = localPath(c, hostPath);
+    if (path.isEmpty()) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        answerNoEntry(c, hostPath);
+        return;
+    }
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        c.answer.setProgramError(QStringLiteral("CPFA0AA"), QStringLiteral("Object %1 cannot be read.").arg(hostPath));
+        return;
+    }
+    c.body = file.readAll();
+    file.close();
+    c.rawBody = true;
+    c.entryName = info.fileName();
+    const QString zip = c.param(QStringLiteral("ZIP"));
+    c.packing = zip == QLatin1String("Y")   ? Packing::ZippedObject
+                : zip == QLatin1String("D") ? Packing::DeflatedObject
+                                            : Packing::BinaryObject;
+    if (c.param(QStringLiteral("DELOBJ")) == QLatin1String("YES"))
+        QFile::remove(path);
+}
+
+// GET ACTION=GETIFSOINFO&IFSOBJNAME=
+void getObjectInfo(ActionContext& c)
+{
+    const QString hostPath = c.param(QStringLiteral("IFSOBJNAME"));
+    const QString path = localPath(c, hostPath);
+    if (path.isEmpty()) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        answerNoEntry(c, hostPath);
+        return;
+    }
+    const QDateTime born = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("FULLNAME"), hostPath);
+    c.answer.setHeader(QStringLiteral("CTIME"), QString::number(born.toSecsSinceEpoch()));
+    c.answer.setHeader(QStringLiteral("MTIME"), QString::number(info.lastModified().toSecsSinceEpoch()));
+    c.answer.setHeader(QStringLiteral("ATIME"), QString::number(info.lastRead().toSecsSinceEpoch()));
+    c.answer.setHeader(QStringLiteral("SIZE"), QString::number(info.isDir() ? 0 : info.size()));
+    c.answer.setHeader(QStringLiteral("ATTRIBUTE"), info.isDir() ? QStringLiteral("D") : QStringLiteral("F"));
+}
+
+// The entries of a folder as the directory list program writes them.
+QByteArray listingXml(const ActionContext& c, const QString& hostPath, const QString& path)
+{
+    QByteArray xml = "<QVDIRLST PATH=\"" + AnswerDocument::escape(hostPath) + "\">";
+    const QFileInfoList entries =
+        QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        if (e.isSymLink())
+            continue;
+        xml += "<ENTRY Name=\"" + AnswerDocument::escape(e.fileName()) + "\" Type=\"" + (e.isDir() ? "D" : "F")
+               + "\" Size=\"" + QByteArray::number(e.isDir() ? 0 : e.size()) + "\" LastModified=\""
+               + QByteArray::number(e.lastModified().toSecsSinceEpoch()) + "\" User=\""
+               + AnswerDocument::escape(c.user) + "\"/>";
+    }
+    return xml + "</QVDIRLST>";
+}
+
+// POST GETDIRFL with PATH: a file is sent as it is stored (a directory
+// file may be host-coded XML), a folder as its listing.
+void getDirectoryFile(ActionContext& c)
+{
+    const QString hostPath = c.param(QStringLiteral("PATH"));
+    const QString path = localPath(c, hostPath, true);
+    if (path.isEmpty()) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        answerNoEntry(c, hostPath);
+        return;
+    }
+    if (info.isDir()) {
+        c.rawBody = true;
+        c.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + listingXml(c, hostPath, path);
+        c.packing = Packing::BinaryObject;
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    c.rawBody = true;
+    c.body = file.readAll();
+    c.packing = Packing::BinaryObject;
+}
+
+// POST RMIFSOBJ with IFSOBJNAME.
+void removeObject(ActionContext& c)
+{
+    const QString hostPath = c.param(QStringLiteral("IFSOBJNAME"));
+    const QString path = localPath(c, hostPath);
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        answerNoEntry(c, hostPath);
+        return;
+    }
+    if (!QFile::remove(path)) {
+        c.answer.setProgramError(QStringLiteral("CPFA0A1"), QStringLiteral("Object %1 not removed.").arg(hostPath));
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
+// POST RMVIFSPATH with IFSPATH: the folder and everything in it.
+void removePath(ActionContext& c)
+{
+    const QString hostPath = c.param(QStringLiteral("IFSPATH"));
+    const QString path = localPath(c, hostPath);
+    if (path.isEmpty()) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        answerNoEntry(c, hostPath);
+        return;
+    }
+    // removeRecursively does not follow links; the path itself was checked.
+    const bool removed = info.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    if (!removed) {
+        c.answer.setProgramError(QStringLiteral("CPFA0A1"), QStringLiteral("Path %1 not removed.").arg(hostPath));
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
+// POST CHKIFSPATH with IFSPATH: makes sure the folder exists.
+void checkPath(ActionContext& c)
+{
+    const QString hostPath = c.param(QStringLiteral("IFSPATH"));
+    const QString path = localPath(c, hostPath, true);
+    if (path.isEmpty() || (QFileInfo::exists(path) && !QFileInfo(path).isDir()) || !QDir().mkpath(path)) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
+// The command program with COMMAND: the simulator runs only
+// "CALL QVGDIRLST PARM('<path>')" (apostrophes doubled inside the literal).
+void commandProgram(ActionContext& c)
+{
+    static const QRegularExpression call(
+        QStringLiteral(R"(^\s*CALL\s+(?:PGM\()?QVGDIRLST\)?\s+PARM\('((?:[^']|'')*)'\)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString command = c.param(QStringLiteral("COMMAND"));
+    const QRegularExpressionMatch m = call.match(command);
+    if (!m.hasMatch()) {
+        c.answer.setProgramError(QStringLiteral("CPD0030"), QStringLiteral("Command not run: %1").arg(command));
+        return;
+    }
+    QString hostPath = m.captured(1);
+    hostPath.replace(QStringLiteral("''"), QStringLiteral("'"));
+    const QString path = localPath(c, hostPath, true);
+    if (path.isEmpty()) {
+        answerRefused(c, hostPath);
+        return;
+    }
+    if (!QFileInfo(path).isDir()) {
+        answerNoEntry(c, hostPath);
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setDataXml(listingXml(c, hostPath, path));
+}
+
+} // namespace
+
+void setIfsRoot(const QString& folder)
+{
+    ifsRootOverride() = folder;
+}
+
+void registerIfsActions(ActionTable& t)
+{
+    t.add(program::Display, kUploadAction, upload);
+    t.add(program::Display, QStringLiteral("GETIFSOBJ"), getObject);
+    t.add(program::Display, QStringLiteral("GETIFSOINFO"), getObjectInfo);
+    t.add(program::Display, QStringLiteral("GETDIRFL"), getDirectoryFile);
+    t.add(program::Display, QStringLiteral("RMIFSOBJ"), removeObject);
+    t.add(program::Display, QStringLiteral("RMVIFSPATH"), removePath);
+    t.add(program::Display, QStringLiteral("CHKIFSPATH"), checkPath);
+    t.add(program::Display, kCommandProgram, commandProgram);
+}
+
+} // namespace qvsim
