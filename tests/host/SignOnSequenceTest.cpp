@@ -1,0 +1,107 @@
+// The sign-on against the gateway simulator: the order of its requests and
+// the coding of the sign-on request.
+#include "common/SimHarness.h"
+#include "common/TestSupport.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "host/xfSignOn.h"
+#include "host/xfSignOnServices.h"
+#include "host/xfXmlHelpers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace simtest;
+
+namespace {
+
+class SignOnSequenceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = makeDataFolder();
+        log = qv::test::freshFolder(QStringLiteral("simlog")) + QStringLiteral("/requests.log");
+        env = std::make_unique<xf400EnvironmentControl>();
+        xfSetEnvironment(env.get());
+        env->SetApplicationName(QStringLiteral("QUOVANE400"));
+    }
+    void TearDown() override
+    {
+        xfSetSignOnServices(nullptr);
+        xfSetEnvironment(nullptr);
+        env.reset();
+        xfSetXmlUtf8Mode(0);
+    }
+    void startSim()
+    {
+        QString error;
+        ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log}, &error))
+            << error.toStdString();
+    }
+    QList<QJsonObject> logLines() const
+    {
+        QList<QJsonObject> out;
+        for (const QByteArray& l : qv::test::readFile(log).split('\n'))
+            if (!l.isEmpty())
+                out << QJsonDocument::fromJson(l).object();
+        return out;
+    }
+
+    QString data;
+    QString log;
+    SimProcess sim;
+    std::unique_ptr<xf400EnvironmentControl> env;
+};
+
+TEST_F(SignOnSequenceTest, SignOnRequestGoesInTheHostCodePage)
+{
+    startSim();
+    xfSetXmlUtf8Mode(1);
+    xfSignOnExchange exchange;
+    xfSignOnData d{QStringLiteral("127.0.0.1:%1  ").arg(sim.port()), QStringLiteral("TESTER"),
+                   QStringLiteral("Pa55-w0rd!")};
+    exchange.Run(d);
+    EXPECT_EQ(exchange.LastStatus(), 200u);
+    EXPECT_EQ(d.host, QStringLiteral("127.0.0.1:%1").arg(sim.port())); // trailing blanks removed
+    EXPECT_EQ(xfGetXmlUtf8Mode(), 1);
+    const QList<QJsonObject> lines = logLines();
+    ASSERT_FALSE(lines.isEmpty());
+    const QJsonObject first = lines.first();
+    EXPECT_EQ(first.value(QStringLiteral("action")).toString(), QStringLiteral("USRAUTH"));
+    EXPECT_EQ(first.value(QStringLiteral("coding")).toString(), QStringLiteral("ebcdic"));
+    EXPECT_EQ(first.value(QStringLiteral("status")).toInt(), 200);
+    // The accepted sign-on is kept in the environment and the host list.
+    EXPECT_EQ(env->GetUser(), QStringLiteral("TESTER"));
+    EXPECT_EQ(env->GetPassword(), QStringLiteral("Pa55-w0rd!"));
+    QStringList hosts;
+    env->LoadHostList(hosts);
+    EXPECT_EQ(hosts.first(), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(SignOnSequenceTest, ExpiringPasswordAsksAndADeclinedChangeKeepsTheDialogOpen)
+{
+    startSim();
+    struct Answering : xfSignOnServices {
+        QStringList asked;
+        int MessageBox(const QString& text, int kind) override
+        {
+            asked << text;
+            return (kind & 0x04) ? Yes : Ok;
+        }
+    } services;
+    xfSetSignOnServices(&services);
+    xfSignOnExchange exchange;
+    xfSignOnData d{QStringLiteral("127.0.0.1:%1").arg(sim.port()), QStringLiteral("QVEXPIRE"),
+                   QStringLiteral("expire")};
+    EXPECT_EQ(exchange.Run(d), xfSignOnExchange::StayOpen);
+    ASSERT_EQ(services.asked.size(), 1);
+    EXPECT_TRUE(services.asked.first().startsWith(QStringLiteral("La password utente scade tra 3 giorno/i.")))
+        << services.asked.first().toStdString();
+    EXPECT_EQ(exchange.m_attempts, 0);
+}
+
+} // namespace
