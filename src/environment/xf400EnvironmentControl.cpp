@@ -1,4 +1,5 @@
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfEnvironmentFieldServices.h"
 
 #include "environment/xfEnvironmentModelServices.h"
 #include "environment/xfProfileSettings.h"
@@ -613,6 +614,7 @@ void installSeams()
     qv::platform::setTraceSink([](const QString& line) { xfTrace(line); });
     qv::platform::setTempFolderProvider([]() { return xfGetEnvironment()->GetTempDirectory(); });
     xfSetModelServices(&modelServices());
+    xfSetFieldServices(&xfGetEnvironmentFieldServices());
     xfSetLogFolderProvider([]() {
         QString folder;
         xfGetLogFolder(folder);

@@ -40,6 +40,9 @@ const Entry kEntries[] = {
     {kSectionClientServer, kJobname, Kind::Text, "QV", false},
     {kSectionClientServer, kSystemUser, Kind::Text, kSystemUserDefault, false},
     {kSectionClientServer, kSystemPassword, Kind::Text, "", false},
+    // the gateway's SQL and command programs (the simulator answers under the same names)
+    {kSectionClientServer, "SqlQueryProgram", Kind::Text, "QVSQLQRY", false},
+    {kSectionClientServer, "CommandProgram", Kind::Text, "QVCMDEXC", false},
     {nullptr, kMainWindowPosX, Kind::Integer, "-1", false},
     {nullptr, kMainWindowPosY, Kind::Integer, "-1", false},
     {nullptr, kMainWindowSizeX, Kind::Integer, "-1", false},

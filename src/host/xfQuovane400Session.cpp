@@ -354,8 +354,20 @@ QString xfQuovane400Session::BuildRequestUrl(const QString& requestPath) const
     QString url = QStringLiteral("%1://%2:%3").arg(m_scheme, host).arg(m_port);
     url += QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
     if (qmark >= 0)
-        url += QLatin1Char('?') + xfEncodeQueryString(query);
+        url += QLatin1Char('?') + (m_queryEncoded ? query : xfEncodeQueryString(query));
     return url;
+}
+
+int xfQuovane400Session::GetPairs(const QueryPairs& pairs, const QString& target)
+{
+    QStringList encoded;
+    for (const auto& [name, value] : pairs)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(name)) + QLatin1Char('=')
+                       + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    m_queryEncoded = true;
+    const int result = Get(encoded.join(QLatin1Char('&')), target);
+    m_queryEncoded = false;
+    return result;
 }
 
 qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)

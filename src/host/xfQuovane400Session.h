@@ -2,15 +2,18 @@
 
 #include "host/xfHostCodePage.h"
 #include "host/xfIFSEntry.h"
+#include "host/xfQuovane400Request.h"
 #include "model/xfModelSession.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 typedef void CURL;
 struct curl_slist;
+class xfHttpServerEnvironment;
 
 // Error codes the session reports for failures of the transport (the last
 // error of a failed attempt; 0 after an attempt that got an answer).
@@ -66,6 +69,12 @@ public:
     // percent-encoded here. The body length when the status is 200..298,
     // else 0.
     virtual int Get(const QString& query, const QString& target = QString(), int pathFlag = 0);
+    // GET of the object path with a query built from name/value pairs, each
+    // name and value percent-encoded on its own, so a value may hold "&",
+    // "=" or "%" and still reach the gateway as one value. The typed
+    // actions use this form.
+    using QueryPairs = QList<QPair<QString, QString>>;
+    int GetPairs(const QueryPairs& pairs, const QString& target = QString());
     // POST of the body to the object path. In the ISO-8859-1 XML mode the
     // body is translated to EBCDIC in place first. The body length after
     // post-processing, or 0.
@@ -156,6 +165,8 @@ public:
     unsigned short m_port = 80;
     int m_serviceType = 0;
     int m_ssl = 0;
+    // Set while GetPairs runs: the query of the request path is already encoded.
+    bool m_queryEncoded = false;
 
     // IFS transfers and housekeeping
 public:
@@ -182,6 +193,85 @@ protected:
     // The easy handle of the connection (null without one).
     CURL* Handle() const { return m_curl; }
 
+public:
+    // Typed gateway actions ---------------------------------------------
+    // GET actions: the result of Get (the body length, 0 on failure).
+    int SendIdle();
+    int SendAlive(const QString& jobName, const QString& jobKey, const QString& programKey);
+    // Without a program key the two-key form is sent.
+    int SendRetry(const QString& jobKey, const QString& programKey, const QString& jobName);
+    int SendQuit(const QString& jobKey, const QString& programKey, const QString& jobName);
+    int DisplayJobLog(const QString& jobName, const QString& jobKey, const QString& programKey);
+    int GetSpoolFile(const QString& command, const QString& target);
+    int RetrieveMessages(const QString& user);
+    // Decodes the answer into the server environment and loads its values
+    // when the result is positive.
+    int GetServerEnvironment(xfHttpServerEnvironment& serverEnvironment);
+
+    // POST actions with the generic builder: Post's result, -1 when no
+    // request could be built.
+    int GetImageText(const QString& library, const QString& user, const QString& application, const QString& target);
+    int GetEnvironments(const QString& user, const QString& group, const QString& library, const QString& target);
+    int GetServerConfiguration(const QString& target);
+    int GetQvCmd(const QString& library, const QString& user, const QString& company, const QString& application,
+                 const xfRequestConfig& config, const QString& target);
+    int GetQvFtr(const QString& library, const QString& user, const QString& language, const QString& group,
+                 const QString& company, const QString& target);
+    int GetFQCommands(const QString& user, const QString& company, const QString& application,
+                      const xfRequestConfig& config, const QString& target);
+    int GetDisplayFileDescription(const QString& library, const QString& displayFile, int ccsid);
+    int UpdateDisplayFileDescription(const QString& library, const QString& displayFile, int ccsid);
+    int RefreshSubfile(const QString& jobKey, const QString& programKey, const QString& displayFile,
+                       const QString& masterFormat, const QString& library, const QString& target);
+    // The LIBRARY texts of the answer's header into `list` (emptied first);
+    // the list's count.
+    int GetLibraryList(const QString& jobName, const QString& jobNumber, QStringList& list);
+
+    // POST actions with the other builders.
+    int GetDisplayFile(const QString& library, const QString& displayFile, int ccsid, const xfRequestConfig& config,
+                       const QString& target);
+    int GetMenuInfo(const xfRequestConfig& config, const QString& company);
+    int GetUserMenu(const xfRequestConfig& config, const QString& company, const QString& target, int mode);
+    int SaveDefaults(const xfRequestConfig& config, const QString& user, const QString& company,
+                     const QString& group, const QString& language, const QString& key, const QString& id,
+                     const QString& description, int standard, const QString& fileName);
+    int DeleteDefaults(const QString& library, const QString& user, const QString& company, const QString& group,
+                       const QString& language, const QString& key, const QString& id,
+                       const QString& description, int standard, const QString& fileName);
+    int GetDefaultsList(const QString& library, const QString& user, const QString& group,
+                        const QString& language, const QString& company, const QString& key,
+                        const QString& target);
+    int GetDefaults(const QString& library, const QString& user, const QString& group, const QString& language,
+                    const QString& company, const QString& key, const QString& id, const QString& description,
+                    int standard, const QString& target, int data);
+    int ReadSubfile(const QString& jobKey, const QString& programKey, const QString& library,
+                    const QString& displayFile, const QString& masterFormat, const QString& format,
+                    const QByteArray& filter, int firstRecord, int lastRecord, int pageSize,
+                    const QString& target);
+
+    // POST actions with their own documents.
+    // The action code of the answer, -1 when nothing came back.
+    int ExecuteRemote(const QString& command);
+    int ExecuteBatch(const QString& serverJobKey, const QString& serverProgramKey, const QString& command);
+    // The gateway's command program: 1 when an answer came back, else 0.
+    int ExecuteCommand(const QString& command, const QString& target);
+    // The gateway's SQL program: waits for the ready path (up to `tries`
+    // downloads, a pause after each failure) and downloads the result path
+    // into the target (or the response file). The result of that download,
+    // or -1.
+    int RunSqlQuery(const QString& query, const QString& target, int tries);
+    // The pause after a failed poll of the ready path (500 ms).
+    void SetSqlPollInterval(int milliseconds) { m_sqlPollInterval = milliseconds; }
+    // The FILE texts of a help-template list file; 1 when it was parsed.
+    int LoadTemplateFileList(const QString& path, QStringList& list);
+
+private:
+    int postGeneric(const QString& action, const xfRequestPairs& pairs, const QString& target);
+    int postBuilt(int built, QByteArray& buffer, int length, const QString& target);
+    int postOwnDocument(const char* action, const xfRequestPairs& pairs, const QString& target);
+    int m_sqlPollInterval = 500;
+
+    // End of typed gateway actions -------------------------------------
 private:
     enum class Verb { Get, Post };
     // A POST body that is read while it is sent (IFS uploads): its content

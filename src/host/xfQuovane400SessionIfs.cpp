@@ -104,16 +104,6 @@ bool firstZipEntryIsEmpty(const QString& archive)
     return empty;
 }
 
-// Query values are percent-encoded by the session, which splits the query
-// at "&" first: a value holding "&" would be cut into another parameter.
-bool queryValueIsSafe(const QString& value)
-{
-    if (!value.contains(QLatin1Char('&')))
-        return true;
-    xfTrace(QStringLiteral("IFS name refused (it contains \"&\"): %1").arg(value));
-    return false;
-}
-
 } // namespace
 
 int xfQuovane400Session::PutFileInIFS(const QString& localPath, const QString& ifsPath, int translate)
@@ -176,14 +166,16 @@ int xfQuovane400Session::GetIFSObject(const QString& objectName, const QString& 
     QElapsedTimer clock;
     clock.start();
     int result = 0;
-    if (!queryValueIsSafe(objectName) || localPath.isEmpty())
+    if (localPath.isEmpty())
         return 0;
     const QString zip = zipMode == 1 ? QStringLiteral("Y") : zipMode == 2 ? QStringLiteral("D") : QStringLiteral("N");
-    const QString query = QStringLiteral("ACTION=GETIFSOBJ&IFSOBJNAME=%1&DELOBJ=%2&ZIP=%3")
-                              .arg(objectName, deleteObject ? QStringLiteral("YES") : QStringLiteral("NO"), zip);
+    const QueryPairs query{{QStringLiteral("ACTION"), QStringLiteral("GETIFSOBJ")},
+                           {QStringLiteral("IFSOBJNAME"), objectName},
+                           {QStringLiteral("DELOBJ"), deleteObject ? QStringLiteral("YES") : QStringLiteral("NO")},
+                           {QStringLiteral("ZIP"), zip}};
     // An object of 0 bytes gives a body length of 0: the status and the
     // content type tell success, not the length.
-    Get(query);
+    GetPairs(query);
     if (statusIsGood(m_status)) {
         const QString type = m_contentType;
         QString object; // the whole object, on disk
@@ -239,9 +231,7 @@ int xfQuovane400Session::GetIFSObject(const QString& objectName, const QString& 
 
 bool xfQuovane400Session::GetIFSObjectInfo(const QString& objectName, xfIFSFileStatus& status)
 {
-    if (!queryValueIsSafe(objectName))
-        return false;
-    if (Get(QStringLiteral("ACTION=GETIFSOINFO&IFSOBJNAME=%1").arg(objectName)) <= 0 || !statusIsGood(m_status))
+    if (GetPairs({{QStringLiteral("ACTION"), QStringLiteral("GETIFSOINFO")}, {QStringLiteral("IFSOBJNAME"), objectName}}) <= 0 || !statusIsGood(m_status))
         return false;
     const QByteArray body = GetBody();
     xmlDocPtr doc = xmlReadMemory(body.constData(), int(body.size()), nullptr, nullptr,

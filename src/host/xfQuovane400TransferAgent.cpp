@@ -1,5 +1,8 @@
 #include "host/xfQuovane400TransferAgent.h"
 
+#include "environment/xfUserProfile.h"
+#include "host/xfUserProfileRequest.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "host/xfQuovane400Request.h"
@@ -15,11 +18,30 @@ namespace {
 
 constexpr int kDefaultPort = 4400;
 // ACTION of the gateway's command program, which runs one CL command.
-const char* const kCommandProgramAction = "QVEXCCMD";
+
+// The user-profile program's answer, loaded into the environment's
+// user-profile record; the profile mode is the answer's action code.
+bool loadProfileFromGateway(const QString& hostAndPort, const QString& user, int ssl, const QString& profileFile,
+                            xfTransferAgentProfile& profile, int& status)
+{
+    long httpStatus = 0;
+    xf400GetUserProfile(hostAndPort, user, profileFile, httpStatus, ssl);
+    status = int(httpStatus);
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    if (!env->m_userProfile)
+        env->m_userProfile = std::make_shared<xfUserProfile>();
+    xfUserProfile& record = *env->m_userProfile;
+    record.SetFilePath(profileFile);
+    record.LoadXmlFile(0);
+    profile.mode = record.Answer().m_actionCode;
+    profile.port = record.XODHTP;
+    profile.scheme = record.XODSSL;
+    return true;
+}
 
 xfTransferAgentProfileLoader& profileLoader()
 {
-    static xfTransferAgentProfileLoader loader;
+    static xfTransferAgentProfileLoader loader = loadProfileFromGateway;
     return loader;
 }
 
@@ -39,6 +61,11 @@ QString attribute(xmlNodePtr node, const char* name, bool* found)
 void xfSetTransferAgentProfileLoader(xfTransferAgentProfileLoader loader)
 {
     profileLoader() = std::move(loader);
+}
+
+void xfResetTransferAgentProfileLoader()
+{
+    profileLoader() = loadProfileFromGateway;
 }
 
 QString xfLocalNameOfHostObject(const QString& hostName)
@@ -154,7 +181,7 @@ int xfQuovane400TransferAgent::Upload()
     if (!session)
         return 0;
     session->SelectCodePage(8);
-    const bool ok = session->Get(QStringLiteral("ACTION=IDLE")) > 0 && session->CheckIFSPath(remoteFolder) != 0
+    const bool ok = session->SendIdle() > 0 && session->CheckIFSPath(remoteFolder) != 0
                     && session->PutFileInIFS(m_localFile, m_remoteFile, 0) == 1;
     KeepStatus(*session);
     return ok ? 1 : 0;
@@ -207,16 +234,7 @@ bool xfQuovane400TransferAgent::ExecuteRemoteCommand(const QString& command)
     auto session = OpenSession();
     if (!session)
         return false;
-    xfQuovane400Request request;
-    QByteArray buffer;
-    int length = 0;
-    bool ok = false;
-    if (request.BuildRequest(buffer, length, QStringLiteral("EXECR"), {{QStringLiteral("CMD"), command}}) > 0
-        && session->Post(buffer.data(), length) > 0) {
-        xfQuovane400Response response;
-        const QByteArray body = session->GetBody();
-        ok = response.DecodeHostResponseBuffer(body.constData(), body.size()) == xfActionProceed;
-    }
+    const bool ok = session->ExecuteRemote(command) == xfActionProceed;
     KeepStatus(*session);
     return ok;
 }
@@ -231,13 +249,7 @@ bool xfQuovane400TransferAgent::ListRemoteDirectory(const QString& path, xfIFSEn
     auto session = OpenSession();
     if (!session)
         return false;
-    xfQuovane400Request request;
-    QByteArray buffer;
-    int length = 0;
-    const bool sent = request.BuildRequest(buffer, length, QString::fromLatin1(kCommandProgramAction),
-                                           {{QStringLiteral("COMMAND"), command}})
-                          > 0
-                      && session->Post(buffer.data(), length) > 0;
+    const bool sent = session->ExecuteCommand(command, QString()) != 0;
     KeepStatus(*session);
     if (!sent)
         return false;
@@ -284,7 +296,7 @@ int xfQuovane400TransferAgent::TestConnection(const QString& host, const QString
     auto session = OpenSession();
     if (!session)
         return 0;
-    const int ok = session->Get(QStringLiteral("ACTION=IDLE")) > 0 ? 1 : 0;
+    const int ok = session->SendIdle() > 0 ? 1 : 0;
     KeepStatus(*session);
     return ok;
 }

@@ -21,13 +21,15 @@ struct xfTransferAgentProfile
 // Asks the gateway's user-profile program about `user` at `hostAndPort`
 // into `profileFile`, loads it into the environment's user-profile record
 // and reports the values the preparation follows. `status` receives the
-// HTTP status of the request. Installed by the user-profile layer; with
-// none installed the agent stays unprepared and every operation runs
-// against the environment's base URL.
+// HTTP status of the request. The default asks the gateway's user-profile
+// program and loads the environment's user-profile record; tests may
+// install another (an empty loader leaves the agent unprepared).
 using xfTransferAgentProfileLoader = std::function<bool(const QString& hostAndPort, const QString& user, int ssl,
                                                          const QString& profileFile, xfTransferAgentProfile& profile,
                                                          int& status)>;
 void xfSetTransferAgentProfileLoader(xfTransferAgentProfileLoader loader);
+// Puts the default loader back.
+void xfResetTransferAgentProfileLoader();
 
 // One-shot IFS operations for callers that hold no session of their own:
 // every operation opens a fresh gateway session, does its work and closes

@@ -2,6 +2,5 @@
 
 xfRequestConfig& xfCurrentRequestConfig()
 {
-    static xfRequestConfig current;
-    return current;
+    return xfCurrentSessionConfig();
 }

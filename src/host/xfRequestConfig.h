@@ -1,36 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "environment/xfSessionConfig.h"
 
-// The values of the current session configuration that request documents
-// read, with their defaults (every text empty, every switch off, QVELKDP
-// on). Until the session configuration is loaded from the gateway, the
-// builders read xfCurrentRequestConfig(), which holds these defaults; the
-// session configuration replaces this holder when it lands.
-struct xfRequestConfig
-{
-    QString QVUSRI;
-    QString QVSESI;
-    QString QVAPPN;
-    QString QVADLIB;
-    QString QVLANGID;
-    QString QVGRPID;
-    QString QVCCSID;
-    QString QVPDEV;
-    QString QVMNUN;
-    QString QVMNUL;
-    QString QVDFTM;
-    QString QVDFTL;
-    QString QVINPR;
-    QString QVINPL;
-    int QVMSM = 0;
-    int QVMINRN = 0;
-    int QVUSCG = 0;
-    int QVUSRPS = 0;
-    int QVENMENU = 0;
-    int QVELKDP = 1;
-};
+// The session configuration values request documents read are those of the
+// session configuration itself: builders take an xfSessionConfig (or read
+// the current one when none is passed).
+using xfRequestConfig = xfSessionConfig;
 
-// The configuration the builders read when none is passed to them (all
-// defaults until the session configuration fills it).
+// The current session configuration of the environment (all defaults until
+// one is chosen).
 xfRequestConfig& xfCurrentRequestConfig();

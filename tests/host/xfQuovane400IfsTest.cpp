@@ -1,6 +1,7 @@
 // IFS uploads, downloads, housekeeping and the transfer agent against the
 // real simulator over loopback HTTP.
 #include "host/xfQuovane400Session.h"
+#include "environment/xfUserProfile.h"
 #include "host/xfQuovane400TransferAgent.h"
 
 #include "common/SimHarness.h"
@@ -44,6 +45,10 @@ protected:
         xfSetXmlUtf8Mode(1);
         env = xfGetEnvironment();
         savedChunk = env->m_BufferSizeOnPutIFSObjects;
+        // The transfer agent asks the user-profile program under the
+        // gateway's system user, a setting of the application.
+        env->SetApplicationName(QStringLiteral("QUOVANE400"));
+        env->SetSystemPassword(QStringLiteral("system"));
         QString error;
         ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--data"), data}, &error)) << error.toStdString();
     }
@@ -52,7 +57,7 @@ protected:
         env->m_BufferSizeOnPutIFSObjects = savedChunk;
         env->m_hostTextMode = 0;
         xfSetXmlUtf8Mode(0);
-        xfSetTransferAgentProfileLoader({});
+        xfResetTransferAgentProfileLoader();
     }
     std::unique_ptr<xfQuovane400Session> connect()
     {
@@ -135,8 +140,9 @@ TEST_F(IfsTest, AnswerDocumentOrMissingObjectFailsAndLeavesLocalFile)
     EXPECT_EQ(QByteArray("old contents"), qv::test::readFile(out));
     EXPECT_EQ(0, s->GetIFSObject(QStringLiteral("/home/qv/none.txt"), local(QStringLiteral("new.txt")), 0, 0, 0));
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("new.txt"))));
-    // A host name that would cut the query into another parameter is refused.
+    // A name holding "&" stays one value: it smuggles in no DELOBJ parameter.
     EXPECT_EQ(0, s->GetIFSObject(QStringLiteral("/home/qv/a&DELOBJ=YES"), out, 0, 0, 0));
+    EXPECT_EQ(QByteArray("old contents"), qv::test::readFile(out));
 }
 
 TEST_F(IfsTest, UploadEdgeCases)
@@ -238,6 +244,18 @@ protected:
     }
     int profileRequests = 0;
 };
+
+TEST_F(AgentTest, PreparesThroughTheGatewaysUserProfileProgram)
+{
+    // The default loader asks the simulator's user-profile program; its demo
+    // profile redirects to the simulator's own port over HTTP.
+    xfQuovane400TransferAgent agent;
+    configure(agent, QString(), QString());
+    ASSERT_EQ(1, agent.TestConnection(QStringLiteral("127.0.0.1"), kUser, kPassword));
+    EXPECT_TRUE(agent.IsPrepared());
+    ASSERT_TRUE(env->m_userProfile);
+    EXPECT_EQ(env->m_userProfile->XODHTP, QString::number(sim.port()));
+}
 
 TEST_F(AgentTest, ListRemoteDirectoryFillsEntries)
 {

@@ -1,4 +1,5 @@
 // qv-gateway-sim: the gateway's side of the HTTP protocol on 127.0.0.1.
+#include "actions/IfsTree.h"
 #include "FaultPlan.h"
 #include "SimServer.h"
 #include "TestCa.h"
@@ -47,7 +48,6 @@ int fail(const QString& text)
 } // namespace
 
 namespace qvsim {
-void setIfsRoot(const QString& folder);
 }
 
 int main(int argc, char** argv)

@@ -8,6 +8,8 @@ void registerDisplayProgramActions(ActionTable& t);
 void registerUserProfileActions(ActionTable& t);
 void registerRequestActions(ActionTable& t);
 void registerIfsActions(ActionTable& t);
+void registerQueryActions(ActionTable& t);
+void registerHostListActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
@@ -15,6 +17,8 @@ void registerAllActions(ActionTable& table)
     registerUserProfileActions(table);
     registerRequestActions(table);
     registerIfsActions(table);
+    registerQueryActions(table);
+    registerHostListActions(table);
 }
 
 } // namespace qvsim

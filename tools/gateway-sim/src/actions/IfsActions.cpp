@@ -9,6 +9,7 @@
 // the disk: no "." or ".." parts, no backslashes or NULs, and no symbolic
 // link anywhere on the way, so nothing can reach outside the root.
 #include "ActionTable.h"
+#include "IfsTree.h"
 #include "HostCodePage.h"
 #include "SimData.h"
 
@@ -20,9 +21,6 @@
 #include <QSaveFile>
 
 namespace qvsim {
-
-// ACTION of the gateway's command program (one CL command in COMMAND).
-inline const QString kCommandProgram = QStringLiteral("QVEXCCMD");
 
 namespace {
 
@@ -277,33 +275,37 @@ void checkPath(ActionContext& c)
 
 // The command program with COMMAND: the simulator runs only
 // "CALL QVGDIRLST PARM('<path>')" (apostrophes doubled inside the literal).
-void commandProgram(ActionContext& c)
+} // namespace
+
+bool answerDirectoryListing(ActionContext& c, const QString& command)
 {
     static const QRegularExpression call(
         QStringLiteral(R"(^\s*CALL\s+(?:PGM\()?QVGDIRLST\)?\s+PARM\('((?:[^']|'')*)'\)\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QString command = c.param(QStringLiteral("COMMAND"));
     const QRegularExpressionMatch m = call.match(command);
-    if (!m.hasMatch()) {
-        c.answer.setProgramError(QStringLiteral("CPD0030"), QStringLiteral("Command not run: %1").arg(command));
-        return;
-    }
+    if (!m.hasMatch())
+        return false;
     QString hostPath = m.captured(1);
     hostPath.replace(QStringLiteral("''"), QStringLiteral("'"));
     const QString path = localPath(c, hostPath, true);
     if (path.isEmpty()) {
         answerRefused(c, hostPath);
-        return;
+        return true;
     }
     if (!QFileInfo(path).isDir()) {
         answerNoEntry(c, hostPath);
-        return;
+        return true;
     }
     c.answer.setAction(QLatin1String(action::Proceed));
     c.answer.setDataXml(listingXml(c, hostPath, path));
+    return true;
 }
 
-} // namespace
+QString ifsRootFolder(const ActionContext& c)
+{
+    return ifsRoot(c);
+}
+
 
 void setIfsRoot(const QString& folder)
 {
@@ -319,7 +321,6 @@ void registerIfsActions(ActionTable& t)
     t.add(program::Display, QStringLiteral("RMIFSOBJ"), removeObject);
     t.add(program::Display, QStringLiteral("RMVIFSPATH"), removePath);
     t.add(program::Display, QStringLiteral("CHKIFSPATH"), checkPath);
-    t.add(program::Display, kCommandProgram, commandProgram);
 }
 
 } // namespace qvsim

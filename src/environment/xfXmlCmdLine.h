@@ -1,0 +1,35 @@
+#pragma once
+
+#include "host/xfXmlHelpers.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// The command line handed to an auxiliary program as an XML file: a
+// QVCMDLINE document whose QVARGS holds one QVARG (attribute N = name, text
+// = value) per argument, in the order added. The program gets the file's
+// path after "/F".
+class xfXmlCmdLine
+{
+public:
+    xfXmlCmdLine() { CreateDocument(); }
+    virtual ~xfXmlCmdLine() = default;
+    xfXmlCmdLine(const xfXmlCmdLine&) = delete;
+    xfXmlCmdLine& operator=(const xfXmlCmdLine&) = delete;
+
+    // A new document with its QVCMDLINE root and empty QVARGS; 0 when it
+    // cannot be created.
+    int CreateDocument();
+    void AddArgument(const QString& name, const QString& value);
+    void AddArgumentA(const char* name, const QString& value);
+    // Saved in the process-wide XML mode's encoding, through a temporary
+    // file; 1 when written, 0 when there is no document or the save failed.
+    int SaveToFile(const QString& path);
+
+private:
+    std::unique_ptr<xmlDoc, xfXmlDocDeleter> m_document;
+    xmlNodePtr m_root = nullptr;
+    xmlNodePtr m_arguments = nullptr;
+};

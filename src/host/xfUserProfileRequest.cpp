@@ -1,0 +1,338 @@
+#include "host/xfUserProfileRequest.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfTrace.h"
+#include "environment/xfUserProfile.h"
+#include "foundation/xfFileHelpers.h"
+#include "host/xfHostCaPin.h"
+#include "host/xfQuovane400Request.h"
+#include "host/xfQuovane400Response.h"
+#include "host/xfQuovane400Session.h"
+#include "platform/Seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <curl/curl.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+namespace {
+
+const char* const kProfileProgram = "qvsupgm.pgm";
+
+QString programUrl(const QString& hostAndPort, int ssl)
+{
+    return QStringLiteral("%1://%2/quovane400p/%3")
+            .arg(QLatin1String(ssl ? "https" : "http"), hostAndPort, QLatin1String(kProfileProgram));
+}
+
+xfHostCertificateConfirmation& confirmation()
+{
+    static xfHostCertificateConfirmation hook;
+    return hook;
+}
+
+// The leading decimal number of a text (0 when there is none).
+long leadingNumber(const QString& text)
+{
+    return long(xfResponseDecimal(text));
+}
+
+} // namespace
+
+int xf400GetUserProfile(const QString& hostAndPort, const QString& user, const QString& profileFile, long& status,
+                        int ssl)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    // The system password never goes over plain HTTP to a gateway the
+    // client talks to over HTTPS.
+    const int secure = (ssl || env->IsSSL()) ? 1 : 0;
+    xfTraceUserProfile(QStringLiteral("xf400GetUserProfile"));
+    const QString url = programUrl(hostAndPort, secure);
+    xfTraceUserProfile(QLatin1String(secure ? "xf400GetUserProfile SSL" : "xf400GetUserProfile NO SSL"));
+    xfTraceUserProfile(url);
+    const xfQuovane400Session::QueryPairs query{{QStringLiteral("ACTION"), QStringLiteral("1")},
+                                                {QStringLiteral("U"), user}};
+
+    int result = 0;
+    auto session = std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent));
+    session->SetURL(url);
+    session->SetSSL(secure);
+    session->m_user = env->GetSystemUser();
+    session->m_password = env->GetSystemPassword();
+    if (session->Connect(0)) {
+        xfTraceUserProfile(QStringLiteral("xf400GetUserProfile Connect OK"));
+        result = session->GetPairs(query, profileFile) > 0 ? 1 : 0;
+        status = long(session->GetStatus());
+        xfTraceUserProfile(QStringLiteral("xf400GetUserProfile Status Code:%1").arg(status));
+        session->Close();
+    }
+    xfTraceUserProfile(QStringLiteral("xf400GetUserProfile END"));
+    return result;
+}
+
+int xf400LoadUserProfile(const QString& hostText, const QString& user)
+{
+    xfTraceUserProfile(QStringLiteral("xf400LoadUserProfile"));
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    QString host = hostText;
+    QString hostName;
+    long port = 4400;
+    const qsizetype colon = host.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        hostName = host.left(colon);
+        port = leadingNumber(host.mid(colon + 1));
+    } else {
+        hostName = host;
+        host = QStringLiteral("%1:%2").arg(hostName).arg(4400);
+    }
+    env->SetHost(host);
+    env->SetHttpPort(int(port));
+    const QString hostAndPort = QStringLiteral("%1:%2").arg(hostName).arg(port);
+
+    if (!env->m_userProfile)
+        env->m_userProfile = std::make_shared<xfUserProfile>();
+    xfUserProfile& profile = *env->m_userProfile;
+    profile.FormatLocalPathName();
+    long status = 599;
+    xf400GetUserProfile(hostAndPort, user, profile.GetFilePath(), status, env->IsSSL());
+    if (status < 200 || status > 299 || status == 599) {
+        xfTraceUserProfile(QStringLiteral("xf400LoadUserProfile: KO"));
+        return 1;
+    }
+    xfTraceUserProfile(QStringLiteral("xf400LoadUserProfile: ok"));
+    profile.LoadXmlFile(0);
+    const int code = profile.Answer().m_actionCode;
+    switch (code) {
+    case xfActionProceed: {
+        const bool wantsSsl = profile.XODSSL == QLatin1String("S");
+        const long profilePort = leadingNumber(profile.XODHTP);
+        if (env->IsSSL() && !wantsSsl) {
+            // An answer may move a connection to HTTPS, never back to HTTP:
+            // the connection stays as it is.
+            xfTraceUserProfile(QStringLiteral("xf400LoadUserProfile: profile without SSL ignored"));
+            return 1;
+        }
+        env->SetSSL(wantsSsl ? 1 : 0);
+        // A profile without a usable port keeps the port resolved above.
+        const long newPort = profilePort > 0 && profilePort <= 65535 ? profilePort : port;
+        env->SetHost(QStringLiteral("%1:%2").arg(hostName).arg(newPort));
+        env->SetPort(int(newPort));
+        return 1;
+    }
+    case xfActionNoEntry:
+        return 7;
+    case xfActionDisabledUser:
+        return 8;
+    case xfActionNoRecord:
+        env->SetHost(QStringLiteral("%1:%2").arg(hostName).arg(port));
+        env->SetPort(int(port));
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+int xf400ChangeUserPassword(const QString& user, const QString& currentPassword, const QString& newPassword,
+                            QString& errorText, long& status)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    xfAddTraceSecret(currentPassword);
+    xfAddTraceSecret(newPassword);
+    int result = 0;
+    auto session = std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent));
+    session->SetURL(programUrl(QStringLiteral("%1:%2").arg(env->GetHost().section(QLatin1Char(':'), 0, 0))
+                                       .arg(env->GetPort()),
+                               env->IsSSL()));
+    session->SetSSL(env->IsSSL());
+    session->m_user = env->GetSystemUser();
+    session->m_password = env->GetSystemPassword();
+    if (session->Connect(0)) {
+        xfQuovane400Request request;
+        QByteArray buffer;
+        int length = 0;
+        if (request.BuildParameterRequest(buffer, length, "2", user, currentPassword, newPassword) > 0 && length > 0) {
+            const int posted = session->Post(buffer.data(), length);
+            buffer.fill('\0');
+            if (posted != 0) {
+                xfQuovane400Response answer;
+                answer.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength());
+                if (answer.m_action != QLatin1String("PROCEED"))
+                    errorText = QStringLiteral("%1 - %2").arg(answer.m_exceptionId, answer.m_exceptionMessage);
+                else
+                    result = 1;
+            }
+        }
+        status = long(session->GetStatus());
+        session->Close();
+    }
+    return result;
+}
+
+qint64 xfDownloadURLToFile(const QString& url, const QString& localPath, const QString& user,
+                           const QString& password, int ssl)
+{
+    auto session = std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent));
+    session->SetSSL(ssl);
+    session->SetURL(url);
+    if (session->m_server.isEmpty())
+        return 0;
+    session->m_user = user;
+    session->m_password = password;
+    if (!session->Connect(0))
+        return 0;
+    // The local file is replaced only by a whole answer of status 200.
+    const int got = session->Get(QString(), localPath);
+    const qint64 written = (got > 0 && session->GetStatus() == 200) ? QFileInfo(localPath).size() : 0;
+    session->Close();
+    return written;
+}
+
+// --- the host's CA certificate -------------------------------------------------
+
+void xfSetHostCertificateConfirmation(xfHostCertificateConfirmation hook)
+{
+    confirmation() = std::move(hook);
+}
+
+namespace {
+
+QDateTime asnTime(const ASN1_TIME* t)
+{
+    struct tm parts{};
+    if (!t || ASN1_TIME_to_tm(t, &parts) != 1)
+        return {};
+    return QDateTime(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+                     QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), Qt::UTC);
+}
+
+QString nameText(const X509_NAME* name)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    if (!bio || !name)
+        return {};
+    X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio.get(), &data);
+    return QString::fromUtf8(data, n);
+}
+
+// One download whose TLS peer is not verified: the certificate it fetches
+// is shown to the user by its fingerprint before anything trusts it.
+class xfUnverifiedDownloadSession : public xfQuovane400Session
+{
+public:
+    using xfQuovane400Session::xfQuovane400Session;
+    qint64 ReadResponseToFile(const QString& path) override
+    {
+        if (Handle()) {
+            curl_easy_setopt(Handle(), CURLOPT_SSL_VERIFYPEER, 0L);
+            curl_easy_setopt(Handle(), CURLOPT_SSL_VERIFYHOST, 0L);
+        }
+        return xfQuovane400Session::ReadResponseToFile(path);
+    }
+};
+
+bool writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    qv::platform::ensurePrivateFolder(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
+bool xfDescribeCertificate(const QByteArray& bytes, xfHostCertificateInfo& info, QByteArray* pem)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, long(bytes.size())), X509_free);
+    if (!cert) {
+        std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(bytes.constData(), int(bytes.size())), BIO_free);
+        if (in)
+            cert.reset(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
+    }
+    if (!cert)
+        return false;
+    info.subject = nameText(X509_get_subject_name(cert.get()));
+    info.issuer = nameText(X509_get_issuer_name(cert.get()));
+    info.notBefore = asnTime(X509_get0_notBefore(cert.get()));
+    info.notAfter = asnTime(X509_get0_notAfter(cert.get()));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (X509_digest(cert.get(), EVP_sha256(), digest, &digestLength) != 1)
+        return false;
+    QStringList hex;
+    for (unsigned int i = 0; i < digestLength; ++i)
+        hex << QStringLiteral("%1").arg(digest[i], 2, 16, QLatin1Char('0')).toUpper();
+    info.sha256Fingerprint = hex.join(QLatin1Char(':'));
+    if (pem) {
+        std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
+        if (!out || PEM_write_bio_X509(out.get(), cert.get()) != 1)
+            return false;
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(out.get(), &data);
+        *pem = QByteArray(data, int(n));
+    }
+    return true;
+}
+
+bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
+{
+    const QString host = failed.m_server;
+    const int port = failed.m_port;
+    if (host.isEmpty())
+        return false;
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    QString temp;
+    xfGetTempFileName(temp, QStringLiteral("@CA"));
+    if (temp.isEmpty())
+        return false;
+
+    bool pinned = false;
+    {
+        // Over the same HTTPS connection as the request that failed; the
+        // system user's credentials never travel over plain HTTP here.
+        xfUnverifiedDownloadSession session(QString::fromLatin1(xfDefaultSessionAgent));
+        session.SetURL(QStringLiteral("https://%1:%2%3").arg(host).arg(port).arg(failed.m_objectPath));
+        session.SetSSL(1);
+        session.m_user = env->GetSystemUser();
+        session.m_password = env->GetSystemPassword();
+        if (session.Connect(0) && session.GetIFSObject(QString::fromLatin1(xfHostCaObject), temp, 0, 0, 0)) {
+            QFile file(temp);
+            QByteArray bytes;
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+            xfHostCertificateInfo info;
+            info.host = host;
+            info.port = port;
+            QByteArray pem;
+            if (!bytes.isEmpty() && xfDescribeCertificate(bytes, info, &pem)) {
+                xfTrace(QStringLiteral("Host CA of %1:%2 SHA-256 %3").arg(host).arg(port).arg(info.sha256Fingerprint));
+                const auto& ask = confirmation();
+                if (ask && ask(info))
+                    pinned = writePrivateFile(xfPinnedCaPath(host, port), pem);
+            }
+        }
+        session.Close();
+    }
+    xfRemoveFile(temp, false);
+    return pinned;
+}
+
+void xfInstallHostCertificateStep()
+{
+    xfSetHostCertificateInstaller([](xfQuovane400Session& session) { return xfInstallHostCertificateFor(session); });
+}

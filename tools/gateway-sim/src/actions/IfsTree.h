@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace qvsim {
+
+struct ActionContext;
+
+// The simulated IFS: a folder on disk (the data folder's "ifs", or the
+// folder given by --ifs-root) that host paths are resolved under.
+void setIfsRoot(const QString& folder);
+QString ifsRootFolder(const ActionContext& c);
+
+// The command program's QVGDIRLST listing: answers `c` and returns true when
+// `command` is "CALL QVGDIRLST PARM('<path>')", else returns false untouched.
+bool answerDirectoryListing(ActionContext& c, const QString& command);
+
+} // namespace qvsim

@@ -1,0 +1,129 @@
+// Small services of the display program: a job's retry, job log and spool
+// files, the user's messages, and the gateway's SQL query and command
+// programs. The SQL program writes its result and a ready marker into the
+// IFS tree (data folder "ifs") and names them in CMDRES and RDYPATH; the
+// client fetches both with GETIFSOBJ.
+#include "ActionTable.h"
+#include "IfsTree.h"
+#include "SimData.h"
+
+#include "host/xfGatewayPrograms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <atomic>
+
+namespace qvsim {
+
+namespace {
+
+// The names of the parameters the request carried, in order (a client may
+// leave one out, and the gateway tells the forms apart by that).
+QString parameterNames(const ActionContext& c)
+{
+    QStringList names;
+    for (const auto& p : c.query)
+        names << p.first;
+    return names.join(QLatin1Char(','));
+}
+
+void retry(ActionContext& c)
+{
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("K18"), c.param(QStringLiteral("K18")));
+    c.answer.setHeader(QStringLiteral("JOBNAME"), c.param(QStringLiteral("JOBNAME")));
+    c.answer.setHeader(QStringLiteral("QVSIMPARMS"), parameterNames(c));
+}
+
+void jobLog(ActionContext& c)
+{
+    const QString job = c.param(QStringLiteral("JOBNAME"));
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("JOBNAME"), job);
+    c.answer.addMessage(0, 0, QStringLiteral("Job %1 started on the simulated gateway.").arg(job));
+    c.answer.addMessage(0, 0, QStringLiteral("Job %1 is running.").arg(job));
+}
+
+void spoolFile(ActionContext& c)
+{
+    c.rawBody = true;
+    c.packing = Packing::BinaryObject;
+    c.body = QStringLiteral("SPOOL FILE\n%1\nEND OF LISTING\n").arg(c.param(QStringLiteral("CMD"))).toUtf8();
+    c.entryName = QStringLiteral("spool.txt");
+}
+
+void userMessages(ActionContext& c)
+{
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.addMessage(1, 0, QStringLiteral("No new messages for %1.").arg(c.param(QStringLiteral("USER"))));
+}
+
+bool writeIfsFile(const ActionContext& c, const QString& ifsPath, const QByteArray& bytes)
+{
+    const QString local = ifsRootFolder(c) + ifsPath;
+    QDir().mkpath(QFileInfo(local).absolutePath());
+    QSaveFile f(local);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    return f.commit();
+}
+
+QByteArray escaped(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// The SQL program: runs nothing, but answers as the gateway does: the
+// result file (an XML document echoing the statement) and the ready marker.
+void sqlQuery(ActionContext& c)
+{
+    static std::atomic<int> counter{0};
+    const QString query = c.param(QStringLiteral("QUERY"));
+    if (query.trimmed().isEmpty()) {
+        c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The request carries no query."));
+        return;
+    }
+    const int n = ++counter;
+    const QString result = QStringLiteral("/QVTMP/SQL%1.xml").arg(n);
+    const QString ready = QStringLiteral("/QVTMP/SQL%1.rdy").arg(n);
+    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVSQLRES><QUERY>" + escaped(query)
+            + "</QUERY><ROWS/></QVSQLRES>\n";
+    if (!writeIfsFile(c, result, document) || !writeIfsFile(c, ready, "READY\n")) {
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("CMDRES"), result);
+    c.answer.setHeader(QStringLiteral("RDYPATH"), ready);
+}
+
+// The command program runs one CL command; the only one with an effect here
+// is the IFS listing "CALL QVGDIRLST PARM('<path>')".
+void commandProgram(ActionContext& c)
+{
+    const QString command = c.param(QStringLiteral("COMMAND"));
+    if (answerDirectoryListing(c, command))
+        return;
+    if (command.trimmed().isEmpty()) {
+        c.answer.setProgramError(QStringLiteral("QVS0103"), QStringLiteral("The request carries no command."));
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.addMessage(0, 0, QStringLiteral("Command %1 ended normally.").arg(command.section(QLatin1Char(' '), 0, 0)));
+}
+
+} // namespace
+
+void registerQueryActions(ActionTable& t)
+{
+    t.add(program::Display, QStringLiteral("RETRY"), retry);
+    t.add(program::Display, QStringLiteral("DSPJOBLOG"), jobLog);
+    t.add(program::Display, QStringLiteral("GETSPLF"), spoolFile);
+    t.add(program::Display, QStringLiteral("QVRTVMSG"), userMessages);
+    t.add(program::Display, QString::fromLatin1(xfSqlQueryProgramDefault), sqlQuery);
+    t.add(program::Display, QString::fromLatin1(xfCommandProgramDefault), commandProgram);
+}
+
+} // namespace qvsim
