@@ -8,6 +8,13 @@
 #include "host/xfQuovane400Session.h"
 #include "host/xfSignOnServices.h"
 #include "host/xfXmlHelpers.h"
+#include "host/xfSessionSelection.h"
+#include "host/xfUserProfileRequest.h"
+#include "environment/xfHttpServerEnvironment.h"
+#include "environment/xfMenuKitServices.h"
+#include "environment/xfServerEnvs.h"
+#include "environment/xfSessionConfig.h"
+#include "environment/xfGatewayNames.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -75,7 +82,9 @@ xfSignOnExchange::Outcome xfSignOnExchange::countRule()
 
 bool xfSignOnExchange::passwordExpiryPrompt(xfSignOnData& data, const QString& cgiBuild)
 {
-    Q_UNUSED(cgiBuild);
+    // Builds compare numerically: "5.0.0.10" is newer than "5.0.0.2".
+    if (xfCompareVersions(cgiBuild, QStringLiteral("5.0.0.2")) < 0)
+        return true;
     if (m_daysToExpiry < 0 || m_daysToExpiry > 3)
         return true;
     xfSignOnServices& ui = xfGetSignOnServices();
@@ -104,6 +113,20 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     xf400EnvironmentControl& env = *xfGetEnvironment();
     env.SetHost(data.host);
     env.SetUser(data.user);
+    const int profile = xf400LoadUserProfile(data.host, data.user);
+    if (profile == 7) {
+        messageBox(xfSignOnText(xfMsgNotAS400User));
+        return StayOpen;
+    }
+    if (profile == 8) {
+        messageBox(xfSignOnText(xfMsgUserDisabled));
+        return StayOpen;
+    }
+    data.host = env.GetHostAndPort();
+    xfLoadServerEnvironment(nullptr);
+    const QString cgiBuild = env.m_serverEnvironment ? env.m_serverEnvironment->m_gatewayBuild : QString();
+    if (!passwordExpiryPrompt(data, cgiBuild))
+        return StayOpen;
 
     // The sign-on request goes in the gateway's ISO-8859-1 mode, its body
     // translated to the host code page.
@@ -172,7 +195,7 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
         return m_attempts == 3 ? Cancelled : StayOpen;
     }
     m_daysToExpiry = response.m_passwordExpiryDays;
-    if (!passwordExpiryPrompt(data, QString()))
+    if (!passwordExpiryPrompt(data, cgiBuild))
         return StayOpen;
     if (response.m_action != QLatin1String("PROCEED")) {
         messageBox(xfSignOnText(xfMsgNotAS400User));
@@ -184,6 +207,7 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     env.SaveHostList();
     env.SaveUserName();
     xfTrace(QStringLiteral("xfAuthenticationRequestDialog xfLoadServerEnvironment"));
+    xfLoadServerEnvironment(&session);
     Outcome outcome = Cancelled;
     xfSignOnServices& ui = xfGetSignOnServices();
     ui.UpdateUpdater(session);
@@ -203,8 +227,27 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
 
 xfSignOnExchange::Outcome xfSignOnExchange::LoadSessionEnvironment(xfQuovane400Session& session)
 {
-    Q_UNUSED(session);
-    return Cancelled;
+    xfSignOnServices& ui = xfGetSignOnServices();
+    ui.ShowWait(xfSignOnText(xfMsgLoadingConfiguration), m_alternativeWait);
+    QString application;
+    QString sessionId;
+    if (xfSelectApplication(session, application, sessionId, 1) != 0) {
+        ui.HideWait();
+        return Cancelled;
+    }
+    if (application.isEmpty()) {
+        ui.HideWait();
+        return Cancelled;
+    }
+    const xfSessionConfig& current = xfCurrentSessionConfig();
+    if (xfLoadCurrentSession(session, current.QVAPPN, current.QVSESI)) {
+        ui.ShowWait(xfSignOnText(xfMsgLoadingMenu), m_alternativeWait);
+        xfLoadUserMenu(session);
+        ui.ShowWait(xfSignOnText(xfMsgLoadingDictionaries), m_alternativeWait);
+        xfLoadDictionary(session);
+    }
+    ui.HideWait();
+    return Accepted;
 }
 
 void xfSetSignOnProgramName(const QString& name)
@@ -236,6 +279,8 @@ int dialogSignOn()
     env.SetUser(data.user);
     env.SetPassword(data.password);
     data.password.fill(QLatin1Char('\0'));
+    if (xfCurrentSessionConfig().QVWRID)
+        env.m_MainFrameVersion = 4;
     return 1;
 }
 
@@ -254,15 +299,92 @@ int xfSignOn(xfSignOnReport* report)
 
 namespace {
 
-int silentSignOn(xfSignOnReport* report, const QString& application, const QString& sessionName)
+void describe(xfSignOnReport& report)
 {
-    Q_UNUSED(report);
-    Q_UNUSED(application);
-    Q_UNUSED(sessionName);
-    // The silent road needs the user profile, the server environment and
-    // the session configuration; until they are loadable it signs nobody on.
-    xfTrace(QStringLiteral("xfSignOn: silent sign-on not available"));
-    return 0;
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    if (env.m_serverEnvironment) {
+        report.add(QStringLiteral("gateway-version"), env.m_serverEnvironment->m_gatewayVersion);
+        report.add(QStringLiteral("gateway-library"), env.m_serverEnvironment->m_gatewayLibrary);
+        report.add(QStringLiteral("gateway-build"), env.m_serverEnvironment->m_gatewayBuild);
+    }
+    const xfSessionConfig& current = xfCurrentSessionConfig();
+    report.add(QStringLiteral("application"), current.QVAPPN);
+    report.add(QStringLiteral("session"), current.QVSESI);
+    report.add(QStringLiteral("configurations"), QString::number(xfGetSessionConfiguration().m_configurations.size()));
+    if (env.m_serverList)
+        report.add(QStringLiteral("information-systems"), QString::number(env.m_serverList->GetSize()));
+    report.add(QStringLiteral("user-profile"), env.m_userProfile ? QStringLiteral("loaded") : QStringLiteral("none"));
+}
+
+int silentSignOn(xfSignOnReport* report, const QString& commandApplication, const QString& commandSession)
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    xfSignOnServices& ui = xfGetSignOnServices();
+    QString application = commandApplication;
+    QString sessionName = commandSession;
+
+    // Program-name check: the companion program QUOSPIFX runs the QUOSPI
+    // application under its own name and asks for no first notification poll.
+    const QString program = xfGetSignOnProgramName();
+    if (program != QLatin1String("QUOSPIFX"))
+        env.m_pendingNotificationFlag = 1;
+    else if (application == QLatin1String("QUOSPI"))
+        env.SetApplicationName(QStringLiteral("QUOSPIFX"));
+    else
+        env.m_pendingNotificationFlag = 1;
+
+    // Host and port of the host text.
+    QString hostText = env.GetHost();
+    QString hostName = hostText.section(QLatin1Char(':'), 0, 0);
+    int port = 4400;
+    if (hostText.contains(QLatin1Char(':')))
+        port = hostText.section(QLatin1Char(':'), 1).toInt();
+    else
+        env.SetHost(QStringLiteral("%1:%2").arg(hostText).arg(port));
+    env.SetPort(port);
+
+    // Update check over the gateway's HTTPS port.
+    {
+        xfQuovane400Session check;
+        check.SetURL(QStringLiteral("https://%1:4400/quovane400p/qsxhtml09.pgm").arg(hostName));
+        check.m_user = env.GetUser();
+        check.m_password = env.GetPassword();
+        if (check.Connect(0) && ui.CheckVersion(check, 1) == 1) {
+            ui.StartUpdater(1);
+            return 0;
+        }
+    }
+
+    // The user profile (which may move the connection to its own port or to
+    // HTTPS); the silent sign-on goes on whatever it answers.
+    xf400LoadUserProfile(env.GetHost(), env.GetUser());
+
+    xfQuovane400Session session;
+    session.SetURL(env.GetBaseUrl());
+    session.m_user = env.GetUser();
+    session.m_password = env.GetPassword();
+    if (!session.Connect(0))
+        return 0;
+    const bool alternative = env.m_MainFrameVersion == 7;
+    ui.ShowWait(QString(), alternative);
+    xfLoadServerEnvironment(&session);
+    if (xfSelectApplication(session, application, sessionName, 0) != 0) {
+        ui.HideWait();
+        return 0;
+    }
+    ui.ShowWait(xfSignOnText(xfMsgLoadingConfiguration), alternative);
+    if (!xfLoadCurrentSession(session, application, sessionName)) {
+        ui.HideWait();
+        return 0;
+    }
+    ui.ShowWait(xfSignOnText(xfMsgLoadingMenu), alternative);
+    xfLoadUserMenu(session);
+    ui.ShowWait(xfSignOnText(xfMsgLoadingDictionaries), alternative);
+    xfLoadDictionary(session);
+    ui.HideWait();
+    if (report)
+        describe(*report);
+    return 1;
 }
 
 } // namespace

@@ -34,8 +34,6 @@ bool xfSignOnServices::ChooseSessions(const QStringList&, QStringList& selected)
     return false;
 }
 
-void xfSignOnServices::LoadUserMenu(xfQuovane400Session&) {}
-void xfSignOnServices::LoadDictionary(xfQuovane400Session&) {}
 
 int xfSignOnServices::CheckVersion(xfQuovane400Session&, int)
 {

@@ -42,11 +42,6 @@ public:
     // receives the chosen lines. Quiet: cancelled with nothing selected.
     virtual bool ChooseSessions(const QStringList& lines, QStringList& selected);
 
-    // The user's host menu and the dictionaries over the signed-on session.
-    // Quiet: nothing is loaded.
-    virtual void LoadUserMenu(xfQuovane400Session& session);
-    virtual void LoadDictionary(xfQuovane400Session& session);
-
     // The component setup's version check (1 when the client must be
     // updated), the live-update program's own update, and the start of the
     // live-update program. Quiet: no update, nothing started.

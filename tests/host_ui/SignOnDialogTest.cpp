@@ -30,6 +30,7 @@ protected:
         env = std::make_unique<xf400EnvironmentControl>();
         xfSetEnvironment(env.get());
         env->SetApplicationName(QStringLiteral("QUOVANE400"));
+        env->SetSystemPassword(QStringLiteral("system"));
         xfInstallSignOnUiServices();
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
             messages << text;
@@ -86,7 +87,7 @@ TEST_F(SignOnDialogTest, NonXmlAnswerIsInvalidAndNotCounted)
     r.url = sim.base() + QStringLiteral("/__sim/fault");
     r.method = "POST";
     // A deflated body announced as plain text: a good status, no XML.
-    r.body = "count=1&packing=deflated-xml&type=text/plain&path=/quovane400p/qsxhtml09.pgm";
+    r.body = "count=1&packing=deflated-xml&type=text/plain&action=USRAUTH";
     ASSERT_EQ(http(r).status, 200);
 
     auto d = dialog(QStringLiteral("Pa55-w0rd!"));
