@@ -6,6 +6,8 @@
 #include "host/xfSignOn.h"
 #include "host/xfSignOnServices.h"
 #include "host/xfXmlHelpers.h"
+#include "environment/xfHttpServerEnvironment.h"
+#include "environment/xfSessionConfig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -101,6 +103,45 @@ TEST_F(SignOnSequenceTest, ExpiringPasswordAsksAndADeclinedChangeKeepsTheDialogO
     EXPECT_TRUE(services.asked.first().startsWith(QStringLiteral("La password utente scade tra 3 giorno/i.")))
         << services.asked.first().toStdString();
     EXPECT_EQ(exchange.m_attempts, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SignOnSequenceTest, SilentSignOnRunsTheSequenceAndLoadsTheEnvironment)
+{
+    // The simulator's own demo data: QVDEMO and its session configurations.
+    QString error;
+    ASSERT_TRUE(sim.start({QStringLiteral("--log"), log}, &error)) << error.toStdString();
+    struct CommandLine : xfSignOnServices {
+        int ParseCommandLineSwitches(QString& application, QString&) override
+        {
+            application = QStringLiteral("QVDEMO");
+            return 4;
+        }
+    } services;
+    xfSetSignOnServices(&services);
+    env->SetHost(QStringLiteral("127.0.0.1:%1").arg(sim.port()));
+    env->SetUser(QStringLiteral("QVDEMO"));
+    env->SetPassword(QStringLiteral("demo"));
+    xfSignOnReport report;
+    ASSERT_EQ(xfSignOn(&report), 1);
+    QStringList order;
+    for (const QJsonObject& o : logLines())
+        order << o.value(QStringLiteral("action")).toString();
+    // User profile, server environment, configurations, information systems,
+    // current session.
+    const QStringList expected{QStringLiteral("1"), QStringLiteral("GETSRVENV"), QStringLiteral("GETSRVCFG"),
+                               QStringLiteral("GETENVS"), QStringLiteral("GETSRVCFG")};
+    ASSERT_GE(order.size(), expected.size()) << order.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(order.mid(0, expected.size()), expected) << order.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(env->m_serverEnvironment);
+    EXPECT_EQ(env->m_serverEnvironment->m_gatewayVersion, QStringLiteral("5.0.0.7"));
+    EXPECT_EQ(xfCurrentSessionConfig().QVAPPN, QStringLiteral("QVDEMO"));
+    EXPECT_TRUE(env->m_userProfile);
+    EXPECT_TRUE(env->m_serverList);
+    EXPECT_EQ(xfGetXmlUtf8Mode(), 1);
 }
 
 } // namespace
