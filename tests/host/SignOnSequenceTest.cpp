@@ -6,6 +6,9 @@
 #include "host/xfSignOn.h"
 #include "host/xfSignOnServices.h"
 #include "host/xfXmlHelpers.h"
+#include "host/xfSessionSelection.h"
+#include "host/xfQuovane400Session.h"
+#include <QFile>
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfSessionConfig.h"
 
@@ -142,6 +145,34 @@ TEST_F(SignOnSequenceTest, SilentSignOnRunsTheSequenceAndLoadsTheEnvironment)
     EXPECT_TRUE(env->m_userProfile);
     EXPECT_TRUE(env->m_serverList);
     EXPECT_EQ(xfGetXmlUtf8Mode(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SignOnSequenceTest, OldGatewayKeepsPostBodiesInTheHostCodePage)
+{
+    struct Case { const char* version; int utf8; const char* coding; };
+    for (const Case& c : {Case{"3.90", 0, "ebcdic"}, Case{"4.00", 1, "utf-8"}, Case{"5.0.0.10", 1, "utf-8"}}) {
+        QByteArray conf = qv::test::readFile(data + QStringLiteral("/serverenv.conf"));
+        conf.replace(QByteArray("QUOVANE_VERSION="), QByteArray("QUOVANE_VERSION=") + c.version + "\n#");
+        ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/serverenv.conf"), conf));
+        sim.stop();
+        QFile::remove(log);
+        startSim();
+        xfQuovane400Session session;
+        session.SetURL(sim.displayUrl());
+        session.m_user = QStringLiteral("TESTER");
+        session.m_password = QStringLiteral("Pa55-w0rd!");
+        ASSERT_TRUE(session.Connect(0));
+        xfLoadServerEnvironment(&session);
+        EXPECT_EQ(xfGetXmlUtf8Mode(), c.utf8) << c.version;
+        session.GetServerConfiguration(qv::test::freshFolder(QStringLiteral("cfg")) + QStringLiteral("/q.xml"));
+        const QJsonObject last = logLines().last();
+        EXPECT_EQ(last.value(QStringLiteral("action")).toString(), QStringLiteral("GETSRVCFG")) << c.version;
+        EXPECT_EQ(last.value(QStringLiteral("coding")).toString(), QLatin1String(c.coding)) << c.version;
+    }
 }
 
 } // namespace
