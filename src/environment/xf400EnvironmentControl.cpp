@@ -1,5 +1,7 @@
 #include "environment/xf400EnvironmentControl.h"
 
+#include "environment/xfEnvironmentLoading.h"
+#include "environment/xfSessionConfig.h"
 #include "model/xfSubfileModelEx.h"
 #include "environment/xfEnvironmentFieldServices.h"
 
@@ -90,6 +92,10 @@ xf400EnvironmentControl::xf400EnvironmentControl()
 
 xf400EnvironmentControl::~xf400EnvironmentControl()
 {
+    // The host job this process started ends with it when the session
+    // configuration asks for it (QVMSM).
+    if (m_sessionConfiguration)
+        xfSendQuitOnRelease(*this, m_sessionConfiguration->m_current.QVMSM);
     // A destroyed environment is never left current.
     if (g_current == this)
         g_current = nullptr;

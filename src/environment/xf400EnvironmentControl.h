@@ -83,6 +83,8 @@ public:
     const QString& GetInformationSystem() const { return m_informationSystem; }
     void SaveInformationSystem(const QString& code, int makeCurrent);
     const QString& GetInstallationId() const { return m_installationId; }
+    // Makes sure the installation has its identifier (xfEnvironmentLoading.cpp).
+    void CreateInstallationId();
 
     // The gateway's system user of requests made before sign-on, and its
     // password from the secret store (never from a hive).
@@ -127,6 +129,13 @@ public:
     void DeleteDirectoryTree(const QString& folder, int retry);
     void CreateTempDirectory();
     void DeleteTempDirectory();
+
+    // --- notification channel (xfNotificationChannel.cpp) ------------------
+    // Opens (or, owned by another instance, lets go of) the channel.
+    int EnableNotificationChannel(int enable);
+    // The pending mark of the open channel; 0 when disabled or not open
+    // (a closed, enabled channel is tried again).
+    int PollNotificationChannel();
 
     // --- trace -----------------------------------------------------------
     const QString& GetTracePrefix() const { return m_tracePrefix; }

@@ -31,6 +31,8 @@ void RequestLog::write(const LogEntry& e)
         o[QStringLiteral("cut")] = true;
     if (e.faulted)
         o[QStringLiteral("fault")] = true;
+    if (!e.bodyCoding.isEmpty())
+        o[QStringLiteral("coding")] = e.bodyCoding;
     const QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(m_mutex);
     if (!m_file.isOpen())

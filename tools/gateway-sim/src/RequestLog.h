@@ -8,7 +8,8 @@
 namespace qvsim {
 
 // One JSON line per request: time, method, path (no query string), ACTION,
-// user, status, content type and the fault applied. Nothing else of the
+// user, status, content type, the fault applied and how a POSTed document
+// was coded. Nothing else of the
 // request is written: no password, no Authorization header, no body.
 struct LogEntry {
     QString method;
@@ -19,6 +20,7 @@ struct LogEntry {
     QString contentType;
     bool cut = false;
     bool faulted = false;
+    QString bodyCoding; // "ebcdic" or "utf-8" for a POSTed document
 };
 
 class RequestLog {

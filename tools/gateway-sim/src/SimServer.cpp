@@ -223,6 +223,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         action = kUploadAction;
     } else if (isProgram && req.method == "POST") {
         doc = parseRequestDocument(QByteArray::fromStdString(req.body));
+        log.bodyCoding = doc.hostCoded ? QStringLiteral("ebcdic") : QStringLiteral("utf-8");
         action = doc.value(QStringLiteral("ACTION"));
     } else {
         for (const auto& p : query) {

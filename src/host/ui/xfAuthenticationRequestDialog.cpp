@@ -1,0 +1,250 @@
+#include "host/ui/xfAuthenticationRequestDialog.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "foundation/xfResourceStrings.h"
+#include "host/xfSignOnServices.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QValidator>
+
+namespace {
+
+QString stringOr(int id, const QString& fallback)
+{
+    const QString s = xfLoadResourceString(id);
+    return s.isEmpty() ? fallback : s;
+}
+
+// Typed letters become upper case, as the form's upper-case edits do.
+class UpperCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// Dialog units of the plain form to pixels.
+QRect du(int x, int y, int w, int h)
+{
+    return QRect(x * 7 / 4, y * 2, w * 7 / 4, h * 2);
+}
+
+void setId(QWidget* w, int id)
+{
+    w->setObjectName(QStringLiteral("ctl%1").arg(id));
+}
+
+bool saveLastUser()
+{
+    return xfGetEnvironment()->m_uiSwitches[4] != 0;
+}
+
+bool speechOn()
+{
+    return xfGetEnvironment()->m_EnableSpeak != 0;
+}
+
+} // namespace
+
+xfAuthenticationRequestDialog::xfAuthenticationRequestDialog(int templateId, int bitmapLayout, QWidget* parent)
+    : QDialog(parent)
+    , m_templateId(templateId)
+    , m_bitmapLayout(bitmapLayout)
+{
+    m_exchange.m_alternativeWait = bitmapLayout != 0;
+    m_exchange.m_context = this;
+    m_exchange.m_onDataChanged = [](void* self) {
+        static_cast<xfAuthenticationRequestDialog*>(self)->UpdateData(false);
+    };
+    m_hostBox = new QComboBox(this);
+    m_hostBox->setEditable(true);
+    m_hostBox->setInsertPolicy(QComboBox::NoInsert);
+    setId(m_hostBox, IdHost);
+    m_userEdit = new QLineEdit(this);
+    m_userEdit->setValidator(new UpperCaseValidator(m_userEdit));
+    setId(m_userEdit, IdUser);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    setId(m_passwordEdit, IdPassword);
+    m_systemLabelCtl = new QLabel(this);
+    setId(m_systemLabelCtl, IdSystemLabel);
+    m_userLabelCtl = new QLabel(this);
+    setId(m_userLabelCtl, IdUserLabel);
+    m_passwordLabelCtl = new QLabel(this);
+    setId(m_passwordLabelCtl, IdPasswordLabel);
+    m_ok = new QPushButton(bitmapLayout ? QStringLiteral("Login") : QStringLiteral("OK"), this);
+    m_ok->setDefault(true);
+    m_ok->setObjectName(QStringLiteral("ctl1"));
+    m_cancel = new QPushButton(bitmapLayout ? QStringLiteral("Cancel") : QStringLiteral("Annulla"), this);
+    m_cancel->setObjectName(QStringLiteral("ctl2"));
+    if (bitmapLayout) {
+        m_version = new QLabel(this);
+        setId(m_version, IdVersion);
+    }
+    setTabOrder(m_hostBox, m_userEdit);
+    setTabOrder(m_userEdit, m_passwordEdit);
+    setTabOrder(m_passwordEdit, m_ok);
+    setTabOrder(m_ok, m_cancel);
+    m_hostBox->installEventFilter(this);
+    if (m_hostBox->lineEdit())
+        m_hostBox->lineEdit()->installEventFilter(this);
+    m_userEdit->installEventFilter(this);
+    m_passwordEdit->installEventFilter(this);
+    connect(m_ok, &QPushButton::clicked, this, &xfAuthenticationRequestDialog::OnOK);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setModal(true);
+}
+
+xfAuthenticationRequestDialog::~xfAuthenticationRequestDialog()
+{
+    m_data.password.fill(QLatin1Char('\0'));
+}
+
+void xfAuthenticationRequestDialog::setVisible(bool visible)
+{
+    if (visible && !m_initialised)
+        OnInitDialog();
+    QDialog::setVisible(visible);
+}
+
+int xfAuthenticationRequestDialog::OnInitDialog()
+{
+    m_initialised = true;
+    if (!saveLastUser())
+        m_data.user.clear();
+    m_systemLabel = stringOr(58000, QStringLiteral("System"));
+    m_userLabel = stringOr(58001, QStringLiteral("User"));
+    m_passwordLabel = stringOr(58002, QStringLiteral("Password"));
+    m_title = stringOr(59001, QStringLiteral("Quovane400 Client Interface - Connessione iSeries"));
+    if (speechOn())
+        xfGetSignOnServices().Speak(m_title);
+    m_ok->setText(stringOr(58029, QStringLiteral("Ok")));
+    m_cancel->setText(stringOr(58028, QStringLiteral("Annulla")));
+    setWindowTitle(m_title);
+
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    QStringList hosts;
+    env.LoadHostList(hosts);
+    m_hostBox->clear();
+    for (const QString& h : hosts)
+        if (!h.isEmpty())
+            m_hostBox->addItem(h);
+    const QString hostName = m_data.host.section(QLatin1Char(':'), 0, 0);
+    const int match = m_hostBox->findText(hostName, Qt::MatchFixedString);
+    m_hostBox->setCurrentIndex(match >= 0 ? match : (m_hostBox->count() ? 0 : -1));
+    if (m_hostBox->count() == 0)
+        m_hostBox->setEditText(hostName);
+
+    if (m_bitmapLayout)
+        layoutBitmap();
+    else
+        layoutPlain();
+    UpdateData(false);
+    return 1;
+}
+
+void xfAuthenticationRequestDialog::layoutPlain()
+{
+    setFixedSize(du(0, 0, 175, 82).size());
+    m_userEdit->setGeometry(du(53, 28, 119, 12));
+    m_passwordEdit->setGeometry(du(53, 45, 119, 12));
+    m_ok->setGeometry(du(53, 64, 58, 14));
+    m_cancel->setGeometry(du(114, 64, 58, 14));
+    m_hostBox->setGeometry(du(53, 11, 119, 12));
+    m_systemLabelCtl->setGeometry(du(3, 11, 46, 8));
+    m_passwordLabelCtl->setGeometry(du(3, 45, 46, 8));
+    m_userLabelCtl->setGeometry(du(3, 28, 46, 8));
+}
+
+void xfAuthenticationRequestDialog::layoutBitmap()
+{
+    m_hostBox->setFocus();
+    setFixedSize(367, 224);
+    const int hostW = 105 * 3 / 2 - 4;
+    const int editW = 105 * 3 / 2;
+    const int h = 22;
+    m_hostBox->setGeometry(367 - hostW - 7, 70, hostW, h);
+    m_systemLabelCtl->setGeometry(75, 72, 140, 18);
+    m_userEdit->setGeometry(367 - editW - 11, 73 + h, editW, h);
+    m_userLabelCtl->setGeometry(75, m_userEdit->y() + 2, 60, 18);
+    m_passwordEdit->setGeometry(367 - editW - 11, m_userEdit->y() + h + 3, editW, h);
+    m_passwordLabelCtl->setGeometry(75, m_passwordEdit->y() + 2, 70, 18);
+    m_version->setGeometry(11, 200, 180, 20);
+    m_ok->setGeometry(199, 195, 75, 23);
+    m_cancel->setGeometry(281, 195, 75, 23);
+    m_version->setText(QStringLiteral("%1 Version %2")
+                           .arg(QCoreApplication::applicationName(), QStringLiteral(QV_VERSION_STRING)));
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void xfAuthenticationRequestDialog::UpdateData(bool save)
+{
+    if (save) {
+        m_data.user = m_userEdit->text();
+        m_data.password = m_passwordEdit->text();
+        return;
+    }
+    m_userEdit->setText(m_data.user);
+    m_passwordEdit->setText(m_data.password);
+    m_systemLabelCtl->setText(m_systemLabel);
+    m_userLabelCtl->setText(m_userLabel);
+    m_passwordLabelCtl->setText(m_passwordLabel);
+}
+
+bool xfAuthenticationRequestDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool hostControl = watched == m_hostBox || (m_hostBox->lineEdit() && watched == m_hostBox->lineEdit());
+    if (event->type() == QEvent::FocusOut && hostControl) {
+        UpdateData(true);
+        m_data.host = m_hostBox->currentText();
+    } else if (event->type() == QEvent::FocusIn) {
+        if (hostControl) {
+            UpdateData(true);
+            if (speechOn())
+                xfGetSignOnServices().Speak(QStringLiteral("%1 %2").arg(m_systemLabel, m_hostBox->currentText()));
+        } else if (watched == m_userEdit) {
+            UpdateData(true);
+            if (speechOn())
+                xfGetSignOnServices().Speak(QStringLiteral("%1 %2").arg(m_userLabel, m_data.user));
+        } else if (watched == m_passwordEdit) {
+            UpdateData(true);
+            // The password itself is never spoken.
+            if (speechOn())
+                xfGetSignOnServices().Speak(m_passwordLabel);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void xfAuthenticationRequestDialog::OnOK()
+{
+    UpdateData(true);
+    // The box's text counts even when it never lost the focus (Enter).
+    if (m_hostBox->hasFocus() || m_data.host.isEmpty())
+        m_data.host = m_hostBox->currentText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const xfSignOnExchange::Outcome outcome = m_exchange.Run(m_data);
+    QApplication::restoreOverrideCursor();
+    switch (outcome) {
+    case xfSignOnExchange::Accepted:
+        accept();
+        break;
+    case xfSignOnExchange::Cancelled:
+        reject();
+        break;
+    case xfSignOnExchange::StayOpen:
+        break;
+    }
+}

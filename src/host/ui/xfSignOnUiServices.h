@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/xfSignOnServices.h"
+
+#include <memory>
+
+class QWidget;
+
+// The sign-on services of the user interface: message boxes through
+// xfShowMessageBox, a please-wait box, and the sign-on dialog. The shell
+// installs them at start-up (xfInstallSignOnUiServices).
+class xfSignOnUiServices : public xfSignOnServices
+{
+public:
+    xfSignOnUiServices();
+    ~xfSignOnUiServices() override;
+    int MessageBox(const QString& text, int kind) override;
+    void ShowWait(const QString& text, bool alternative) override;
+    void HideWait() override;
+    bool RunSignOnDialog(xfSignOnData& data, bool bitmapLayout) override;
+
+    // The dialog that is running (null when none); tests drive it.
+    QWidget* m_activeDialog = nullptr;
+
+private:
+    std::unique_ptr<QWidget> m_wait;
+};
+
+// Installs the process's user-interface sign-on services.
+void xfInstallSignOnUiServices();

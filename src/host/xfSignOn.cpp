@@ -1,0 +1,390 @@
+#include "host/xfSignOn.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfTrace.h"
+#include "foundation/xfResourceStrings.h"
+#include "host/xfQuovane400Request.h"
+#include "host/xfQuovane400Response.h"
+#include "host/xfQuovane400Session.h"
+#include "host/xfSignOnServices.h"
+#include "host/xfXmlHelpers.h"
+#include "host/xfSessionSelection.h"
+#include "host/xfUserProfileRequest.h"
+#include "environment/xfHttpServerEnvironment.h"
+#include "environment/xfMenuKitServices.h"
+#include "environment/xfServerEnvs.h"
+#include "environment/xfSessionConfig.h"
+#include "environment/xfGatewayNames.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+const QHash<int, QString>& defaults()
+{
+    static const QHash<int, QString> table = {
+        {xfMsgPasswordExpiring,
+         QStringLiteral("La password utente scade tra %1 giorno/i.\nSi desidera modificarla adesso?")},
+        {xfMsgUserDisabled, QStringLiteral("Utente disabilitato.\nContattare l'amministratore di sistema.")},
+        {xfMsgAccessDenied, QStringLiteral("Accesso negato.")},
+        {xfMsgForbidden, QStringLiteral("Forbidden by rule.")},
+        {xfMsgNotExecutable, QStringLiteral("Richiesta non eseguibile.")},
+        {xfMsgProxyAuthentication,
+         QStringLiteral("Proxy Authentication Required.\nVerificare le impostazioni del proxy.\nLa porta 4400 deve "
+                        "essere abilitata.")},
+        {xfMsgServerTimeout, QStringLiteral("Http server timeout.")},
+        {xfMsgNotAS400User, QStringLiteral("Accesso negato. Utente non AS400.")},
+        {xfMsgServerError,
+         QStringLiteral("Il server ha restituito l'errore %ld.\nContattare l'amministratore di sistema.")},
+        {xfMsgLoadingConfiguration, QStringLiteral("Caricamento configurazione...")},
+        {xfMsgLoadingMenu, QStringLiteral("Caricamento menu...")},
+        {xfMsgLoadingDictionaries, QStringLiteral("Caricamento dizionari...")},
+    };
+    return table;
+}
+
+QString& programName()
+{
+    static QString name;
+    return name;
+}
+
+int messageBox(const QString& text)
+{
+    return xfGetSignOnServices().MessageBox(text, xfSignOnServices::Error);
+}
+
+} // namespace
+
+QString xfSignOnText(int id)
+{
+    QString text = xfLoadResourceString(id);
+    if (text.isEmpty())
+        text = defaults().value(id);
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text;
+}
+
+QString xfNotReachableText(int port)
+{
+    return QStringLiteral("HTTP Server not reachable\nVerify TCP Port Number %1 Is Open").arg(port);
+}
+
+xfSignOnExchange::Outcome xfSignOnExchange::countRule()
+{
+    const bool last = m_attempts >= 3;
+    ++m_attempts;
+    return last ? Cancelled : StayOpen;
+}
+
+bool xfSignOnExchange::passwordExpiryPrompt(xfSignOnData& data, const QString& cgiBuild)
+{
+    // Builds compare numerically: "5.0.0.10" is newer than "5.0.0.2".
+    if (xfCompareVersions(cgiBuild, QStringLiteral("5.0.0.2")) < 0)
+        return true;
+    if (m_daysToExpiry < 0 || m_daysToExpiry > 3)
+        return true;
+    xfSignOnServices& ui = xfGetSignOnServices();
+    const QString text = xfSignOnText(xfMsgPasswordExpiring).replace(QLatin1String("%1"),
+                                                                    QString::number(m_daysToExpiry));
+    if (ui.MessageBox(text, xfSignOnServices::Question) != xfSignOnServices::Yes)
+        return true;
+    QString next;
+    if (!ui.ChangePassword(data.password, next))
+        return false;
+    m_passwordChanged = true;
+    data.password = next;
+    xfGetEnvironment()->SetPassword(next);
+    if (m_onDataChanged)
+        m_onDataChanged(m_context);
+    return true;
+}
+
+xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
+{
+    xfTrace(QStringLiteral("xfAuthenticationRequestDialog::OnOK()"));
+    if (data.host.isEmpty())
+        return StayOpen;
+    while (data.host.endsWith(QLatin1Char(' ')))
+        data.host.chop(1);
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    env.SetHost(data.host);
+    env.SetUser(data.user);
+    const int profile = xf400LoadUserProfile(data.host, data.user);
+    if (profile == 7) {
+        messageBox(xfSignOnText(xfMsgNotAS400User));
+        return StayOpen;
+    }
+    if (profile == 8) {
+        messageBox(xfSignOnText(xfMsgUserDisabled));
+        return StayOpen;
+    }
+    data.host = env.GetHostAndPort();
+    xfLoadServerEnvironment(nullptr);
+    const QString cgiBuild = env.m_serverEnvironment ? env.m_serverEnvironment->m_gatewayBuild : QString();
+    if (!passwordExpiryPrompt(data, cgiBuild))
+        return StayOpen;
+
+    // The sign-on request goes in the gateway's ISO-8859-1 mode, its body
+    // translated to the host code page.
+    xfQuovane400Session session;
+    session.SetURL(env.GetBaseUrl());
+    session.m_user = data.user;
+    session.m_password = data.password;
+    session.GoOnline();
+    session.Connect(1);
+    const int savedMode = xfGetXmlUtf8Mode();
+    xfSetXmlUtf8Mode(0);
+    xfTrace(QStringLiteral("xfAuthenticationRequestDialog: EncodeAuthorizationRequest"));
+    QByteArray body;
+    int length = 0;
+    {
+        xfQuovane400Request request;
+        request.EncodeAuthorizationRequest(body, length, QStringLiteral("USRAUTH"), data.user, data.password,
+                                           QString::number(QDateTime::currentSecsSinceEpoch()), 0);
+    }
+    int answered = 0;
+    if (length > 0)
+        answered = session.Post(body, QString());
+    body.fill('\0');
+    Q_UNUSED(savedMode);
+    xfSetXmlUtf8Mode(1);
+
+    m_lastStatus = session.GetStatus();
+    xfTrace(QStringLiteral("xfAuthenticationRequestDialog Status Code:%1").arg(m_lastStatus));
+    const unsigned long status = m_lastStatus;
+    switch (status) {
+    case 0:
+    case 599:
+        messageBox(xfNotReachableText(env.GetPort()));
+        return StayOpen;
+    case 401:
+        messageBox(xfSignOnText(xfMsgAccessDenied));
+        return countRule();
+    case 404:
+        messageBox(xfSignOnText(xfMsgNotExecutable));
+        return countRule();
+    case 407:
+        messageBox(xfSignOnText(xfMsgProxyAuthentication));
+        return countRule();
+    case 408:
+        messageBox(xfSignOnText(xfMsgServerTimeout));
+        return countRule();
+    case 403:
+        messageBox(xfSignOnText(xfMsgForbidden));
+        return Cancelled;
+    default:
+        break;
+    }
+    if (status >= 400) {
+        messageBox(xfSignOnText(xfMsgServerError).replace(QLatin1String("%ld"), QString::number(status)));
+        return Cancelled;
+    }
+    if (answered <= 0)
+        return StayOpen;
+
+    xfTrace(QStringLiteral("xfAuthenticationRequestDialog DecodeHostResponse"));
+    xfQuovane400Response response;
+    const QByteArray answer = session.GetBody();
+    const int code = response.DecodeHostResponseBuffer(answer.constData(), answer.size());
+    if (code == 0) {
+        messageBox(QString::fromLatin1(xfInvalidServerResponseText));
+        return m_attempts == 3 ? Cancelled : StayOpen;
+    }
+    m_daysToExpiry = response.m_passwordExpiryDays;
+    if (!passwordExpiryPrompt(data, cgiBuild))
+        return StayOpen;
+    if (response.m_action != QLatin1String("PROCEED")) {
+        messageBox(xfSignOnText(xfMsgNotAS400User));
+        return countRule();
+    }
+    env.SetHost(data.host);
+    env.SetUser(data.user);
+    env.SetPassword(data.password);
+    env.SaveHostList();
+    env.SaveUserName();
+    xfTrace(QStringLiteral("xfAuthenticationRequestDialog xfLoadServerEnvironment"));
+    xfLoadServerEnvironment(&session);
+    Outcome outcome = Cancelled;
+    xfSignOnServices& ui = xfGetSignOnServices();
+    ui.UpdateUpdater(session);
+    int flag = 1;
+    int update = ui.CheckVersion(session, 1);
+    if (update != 1) {
+        flag = 0;
+        update = ui.CheckVersion(session, 0);
+    }
+    if (update == 1)
+        ui.StartUpdater(flag);
+    else
+        outcome = LoadSessionEnvironment(session);
+    ++m_attempts;
+    return outcome;
+}
+
+xfSignOnExchange::Outcome xfSignOnExchange::LoadSessionEnvironment(xfQuovane400Session& session)
+{
+    xfSignOnServices& ui = xfGetSignOnServices();
+    ui.ShowWait(xfSignOnText(xfMsgLoadingConfiguration), m_alternativeWait);
+    QString application;
+    QString sessionId;
+    if (xfSelectApplication(session, application, sessionId, 1) != 0) {
+        ui.HideWait();
+        return Cancelled;
+    }
+    if (application.isEmpty()) {
+        ui.HideWait();
+        return Cancelled;
+    }
+    const xfSessionConfig& current = xfCurrentSessionConfig();
+    if (xfLoadCurrentSession(session, current.QVAPPN, current.QVSESI)) {
+        ui.ShowWait(xfSignOnText(xfMsgLoadingMenu), m_alternativeWait);
+        xfLoadUserMenu(session);
+        ui.ShowWait(xfSignOnText(xfMsgLoadingDictionaries), m_alternativeWait);
+        xfLoadDictionary(session);
+    }
+    ui.HideWait();
+    return Accepted;
+}
+
+void xfSetSignOnProgramName(const QString& name)
+{
+    programName() = name.toUpper();
+}
+
+QString xfGetSignOnProgramName()
+{
+    if (programName().isEmpty())
+        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper();
+    return programName();
+}
+
+namespace {
+
+int silentSignOn(xfSignOnReport* report, const QString& application, const QString& sessionName);
+
+int dialogSignOn()
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    xfSignOnData data;
+    data.host = env.GetHost().section(QLatin1Char(':'), 0, 0);
+    data.user = env.GetUser();
+    data.password = env.GetPassword();
+    if (!xfGetSignOnServices().RunSignOnDialog(data, env.m_MainFrameVersion == 7))
+        return 0;
+    env.SetHost(data.host);
+    env.SetUser(data.user);
+    env.SetPassword(data.password);
+    data.password.fill(QLatin1Char('\0'));
+    if (xfCurrentSessionConfig().QVWRID)
+        env.m_MainFrameVersion = 4;
+    return 1;
+}
+
+} // namespace
+
+int xfSignOn(xfSignOnReport* report)
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    QString application;
+    QString sessionName;
+    const int switches = xfGetSignOnServices().ParseCommandLineSwitches(application, sessionName);
+    if (switches >= 4 && !env.GetUser().isEmpty() && !env.GetPassword().isEmpty())
+        return silentSignOn(report, application, sessionName);
+    return dialogSignOn();
+}
+
+namespace {
+
+void describe(xfSignOnReport& report)
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    if (env.m_serverEnvironment) {
+        report.add(QStringLiteral("gateway-version"), env.m_serverEnvironment->m_gatewayVersion);
+        report.add(QStringLiteral("gateway-library"), env.m_serverEnvironment->m_gatewayLibrary);
+        report.add(QStringLiteral("gateway-build"), env.m_serverEnvironment->m_gatewayBuild);
+    }
+    const xfSessionConfig& current = xfCurrentSessionConfig();
+    report.add(QStringLiteral("application"), current.QVAPPN);
+    report.add(QStringLiteral("session"), current.QVSESI);
+    report.add(QStringLiteral("configurations"), QString::number(xfGetSessionConfiguration().m_configurations.size()));
+    if (env.m_serverList)
+        report.add(QStringLiteral("information-systems"), QString::number(env.m_serverList->GetSize()));
+    report.add(QStringLiteral("user-profile"), env.m_userProfile ? QStringLiteral("loaded") : QStringLiteral("none"));
+}
+
+int silentSignOn(xfSignOnReport* report, const QString& commandApplication, const QString& commandSession)
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    xfSignOnServices& ui = xfGetSignOnServices();
+    QString application = commandApplication;
+    QString sessionName = commandSession;
+
+    // Program-name check: the companion program QUOSPIFX runs the QUOSPI
+    // application under its own name and asks for no first notification poll.
+    const QString program = xfGetSignOnProgramName();
+    if (program != QLatin1String("QUOSPIFX"))
+        env.m_pendingNotificationFlag = 1;
+    else if (application == QLatin1String("QUOSPI"))
+        env.SetApplicationName(QStringLiteral("QUOSPIFX"));
+    else
+        env.m_pendingNotificationFlag = 1;
+
+    // Host and port of the host text.
+    QString hostText = env.GetHost();
+    QString hostName = hostText.section(QLatin1Char(':'), 0, 0);
+    int port = 4400;
+    if (hostText.contains(QLatin1Char(':')))
+        port = hostText.section(QLatin1Char(':'), 1).toInt();
+    else
+        env.SetHost(QStringLiteral("%1:%2").arg(hostText).arg(port));
+    env.SetPort(port);
+
+    // Update check over the gateway's HTTPS port.
+    {
+        xfQuovane400Session check;
+        check.SetURL(QStringLiteral("https://%1:4400/quovane400p/qsxhtml09.pgm").arg(hostName));
+        check.m_user = env.GetUser();
+        check.m_password = env.GetPassword();
+        if (check.Connect(0) && ui.CheckVersion(check, 1) == 1) {
+            ui.StartUpdater(1);
+            return 0;
+        }
+    }
+
+    // The user profile (which may move the connection to its own port or to
+    // HTTPS); the silent sign-on goes on whatever it answers.
+    xf400LoadUserProfile(env.GetHost(), env.GetUser());
+
+    xfQuovane400Session session;
+    session.SetURL(env.GetBaseUrl());
+    session.m_user = env.GetUser();
+    session.m_password = env.GetPassword();
+    if (!session.Connect(0))
+        return 0;
+    const bool alternative = env.m_MainFrameVersion == 7;
+    ui.ShowWait(QString(), alternative);
+    xfLoadServerEnvironment(&session);
+    if (xfSelectApplication(session, application, sessionName, 0) != 0) {
+        ui.HideWait();
+        return 0;
+    }
+    ui.ShowWait(xfSignOnText(xfMsgLoadingConfiguration), alternative);
+    if (!xfLoadCurrentSession(session, application, sessionName)) {
+        ui.HideWait();
+        return 0;
+    }
+    ui.ShowWait(xfSignOnText(xfMsgLoadingMenu), alternative);
+    xfLoadUserMenu(session);
+    ui.ShowWait(xfSignOnText(xfMsgLoadingDictionaries), alternative);
+    xfLoadDictionary(session);
+    ui.HideWait();
+    if (report)
+        describe(*report);
+    return 1;
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The sign-on against the gateway simulator: the order of its requests and
+// the coding of the sign-on request.
+#include "common/SimHarness.h"
+#include "common/TestSupport.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "host/xfSignOn.h"
+#include "host/xfSignOnServices.h"
+#include "host/xfXmlHelpers.h"
+#include "host/xfSessionSelection.h"
+#include "host/xfQuovane400Session.h"
+#include <QFile>
+#include "environment/xfHttpServerEnvironment.h"
+#include "environment/xfSessionConfig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace simtest;
+
+namespace {
+
+class SignOnSequenceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = makeDataFolder();
+        log = qv::test::freshFolder(QStringLiteral("simlog")) + QStringLiteral("/requests.log");
+        env = std::make_unique<xf400EnvironmentControl>();
+        xfSetEnvironment(env.get());
+        env->SetApplicationName(QStringLiteral("QUOVANE400"));
+        env->SetSystemPassword(QStringLiteral("system"));
+    }
+    void TearDown() override
+    {
+        xfSetSignOnServices(nullptr);
+        xfSetEnvironment(nullptr);
+        env.reset();
+        xfSetXmlUtf8Mode(0);
+    }
+    void startSim()
+    {
+        QString error;
+        ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log}, &error))
+            << error.toStdString();
+    }
+    QList<QJsonObject> logLines() const
+    {
+        QList<QJsonObject> out;
+        for (const QByteArray& l : qv::test::readFile(log).split('\n'))
+            if (!l.isEmpty())
+                out << QJsonDocument::fromJson(l).object();
+        return out;
+    }
+
+    QString data;
+    QString log;
+    SimProcess sim;
+    std::unique_ptr<xf400EnvironmentControl> env;
+};
+
+TEST_F(SignOnSequenceTest, SignOnRequestGoesInTheHostCodePage)
+{
+    startSim();
+    xfSetXmlUtf8Mode(1);
+    xfSignOnExchange exchange;
+    xfSignOnData d{QStringLiteral("127.0.0.1:%1  ").arg(sim.port()), QStringLiteral("TESTER"),
+                   QStringLiteral("Pa55-w0rd!")};
+    exchange.Run(d);
+    EXPECT_EQ(exchange.LastStatus(), 200u);
+    EXPECT_EQ(d.host, QStringLiteral("127.0.0.1:%1").arg(sim.port())); // trailing blanks removed
+    EXPECT_EQ(xfGetXmlUtf8Mode(), 1);
+    QJsonObject first;
+    for (const QJsonObject& o : logLines())
+        if (o.value(QStringLiteral("action")).toString() == QLatin1String("USRAUTH"))
+            first = o;
+    EXPECT_EQ(first.value(QStringLiteral("action")).toString(), QStringLiteral("USRAUTH"));
+    EXPECT_EQ(first.value(QStringLiteral("coding")).toString(), QStringLiteral("ebcdic"));
+    EXPECT_EQ(first.value(QStringLiteral("status")).toInt(), 200);
+    // The accepted sign-on is kept in the environment and the host list.
+    EXPECT_EQ(env->GetUser(), QStringLiteral("TESTER"));
+    EXPECT_EQ(env->GetPassword(), QStringLiteral("Pa55-w0rd!"));
+}
+
+TEST_F(SignOnSequenceTest, ExpiringPasswordAsksAndADeclinedChangeKeepsTheDialogOpen)
+{
+    startSim();
+    struct Answering : xfSignOnServices {
+        QStringList asked;
+        int MessageBox(const QString& text, int kind) override
+        {
+            asked << text;
+            return (kind & 0x04) ? Yes : Ok;
+        }
+    } services;
+    xfSetSignOnServices(&services);
+    xfSignOnExchange exchange;
+    xfSignOnData d{QStringLiteral("127.0.0.1:%1").arg(sim.port()), QStringLiteral("QVEXPIRE"),
+                   QStringLiteral("expire")};
+    EXPECT_EQ(exchange.Run(d), xfSignOnExchange::StayOpen);
+    ASSERT_EQ(services.asked.size(), 1);
+    EXPECT_TRUE(services.asked.first().startsWith(QStringLiteral("La password utente scade tra 3 giorno/i.")))
+        << services.asked.first().toStdString();
+    EXPECT_EQ(exchange.m_attempts, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SignOnSequenceTest, SilentSignOnRunsTheSequenceAndLoadsTheEnvironment)
+{
+    // The simulator's own demo data: QVDEMO and its session configurations.
+    QString error;
+    ASSERT_TRUE(sim.start({QStringLiteral("--log"), log}, &error)) << error.toStdString();
+    struct CommandLine : xfSignOnServices {
+        int ParseCommandLineSwitches(QString& application, QString&) override
+        {
+            application = QStringLiteral("QVDEMO");
+            return 4;
+        }
+    } services;
+    xfSetSignOnServices(&services);
+    env->SetHost(QStringLiteral("127.0.0.1:%1").arg(sim.port()));
+    env->SetUser(QStringLiteral("QVDEMO"));
+    env->SetPassword(QStringLiteral("demo"));
+    xfSignOnReport report;
+    ASSERT_EQ(xfSignOn(&report), 1);
+    QStringList order;
+    for (const QJsonObject& o : logLines())
+        order << o.value(QStringLiteral("action")).toString();
+    // User profile, server environment, configurations, information systems,
+    // current session.
+    const QStringList expected{QStringLiteral("1"), QStringLiteral("GETSRVENV"), QStringLiteral("GETSRVCFG"),
+                               QStringLiteral("GETENVS"), QStringLiteral("GETSRVCFG")};
+    ASSERT_GE(order.size(), expected.size()) << order.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(order.mid(0, expected.size()), expected) << order.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(env->m_serverEnvironment);
+    EXPECT_EQ(env->m_serverEnvironment->m_gatewayVersion, QStringLiteral("5.0.0.7"));
+    EXPECT_EQ(xfCurrentSessionConfig().QVAPPN, QStringLiteral("QVDEMO"));
+    EXPECT_TRUE(env->m_userProfile);
+    EXPECT_TRUE(env->m_serverList);
+    EXPECT_EQ(xfGetXmlUtf8Mode(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SignOnSequenceTest, OldGatewayKeepsPostBodiesInTheHostCodePage)
+{
+    struct Case { const char* version; int utf8; const char* coding; };
+    for (const Case& c : {Case{"3.90", 0, "ebcdic"}, Case{"4.00", 1, "utf-8"}, Case{"5.0.0.10", 1, "utf-8"}}) {
+        QByteArray conf = qv::test::readFile(data + QStringLiteral("/serverenv.conf"));
+        conf.replace(QByteArray("QUOVANE_VERSION="), QByteArray("QUOVANE_VERSION=") + c.version + "\n#");
+        ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/serverenv.conf"), conf));
+        sim.stop();
+        QFile::remove(log);
+        startSim();
+        xfQuovane400Session session;
+        session.SetURL(sim.displayUrl());
+        session.m_user = QStringLiteral("TESTER");
+        session.m_password = QStringLiteral("Pa55-w0rd!");
+        ASSERT_TRUE(session.Connect(0));
+        xfLoadServerEnvironment(&session);
+        EXPECT_EQ(xfGetXmlUtf8Mode(), c.utf8) << c.version;
+        session.GetServerConfiguration(qv::test::freshFolder(QStringLiteral("cfg")) + QStringLiteral("/q.xml"));
+        const QJsonObject last = logLines().last();
+        EXPECT_EQ(last.value(QStringLiteral("action")).toString(), QStringLiteral("GETSRVCFG")) << c.version;
+        EXPECT_EQ(last.value(QStringLiteral("coding")).toString(), QLatin1String(c.coding)) << c.version;
+    }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The sign-on dialog against the gateway simulator, offscreen: the count
+// rule of refused passwords, a non-XML answer, the host box and the user.
+#include "common/SimHarness.h"
+#include "common/TestSupport.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfProfileSettings.h"
+#include "host/ui/xfAuthenticationRequestDialog.h"
+#include "host/ui/xfMessageBox.h"
+#include "host/ui/xfSignOnUiServices.h"
+#include "host/xfXmlHelpers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace simtest;
+
+namespace {
+
+class SignOnDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<xf400EnvironmentControl>();
+        xfSetEnvironment(env.get());
+        env->SetApplicationName(QStringLiteral("QUOVANE400"));
+        env->SetSystemPassword(QStringLiteral("system"));
+        xfInstallSignOnUiServices();
+        xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
+            messages << text;
+            return (kind & 0x04) ? 7 : 1;
+        });
+        QString error;
+        ASSERT_TRUE(sim.start({QStringLiteral("--data"), makeDataFolder()}, &error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        xfSetMessageBoxAnswerer({});
+        xfSetSignOnServices(nullptr);
+        xfSetEnvironment(nullptr);
+        env.reset();
+        xfSetXmlUtf8Mode(0);
+    }
+    std::unique_ptr<xfAuthenticationRequestDialog> dialog(const QString& password)
+    {
+        auto d = std::make_unique<xfAuthenticationRequestDialog>(6006, 0);
+        d->m_data.host = QStringLiteral("127.0.0.1:%1").arg(sim.port());
+        env->m_uiSwitches[4] = 1; // SaveLastUser
+        d->m_data.user = QStringLiteral("TESTER");
+        d->m_data.password = password;
+        d->show();
+        d->hostBox()->setEditText(d->m_data.host);
+        return d;
+    }
+
+    std::unique_ptr<xf400EnvironmentControl> env;
+    SimProcess sim;
+    QStringList messages;
+};
+
+TEST_F(SignOnDialogTest, FourthRefusedPasswordClosesTheDialog)
+{
+    auto d = dialog(QStringLiteral("wrong"));
+    for (int n = 1; n <= 3; ++n) {
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible()) << n;
+        EXPECT_EQ(d->m_exchange.m_attempts, n);
+        EXPECT_EQ(d->m_exchange.LastStatus(), 401u);
+    }
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    ASSERT_EQ(messages.size(), 4);
+    for (const QString& m : messages)
+        EXPECT_EQ(m, QStringLiteral("Accesso negato."));
+}
+
+TEST_F(SignOnDialogTest, NonXmlAnswerIsInvalidAndNotCounted)
+{
+    HttpRequest r;
+    r.url = sim.base() + QStringLiteral("/__sim/fault");
+    r.method = "POST";
+    // A deflated body announced as plain text: a good status, no XML.
+    r.body = "count=1&packing=deflated-xml&type=text/plain&action=USRAUTH";
+    ASSERT_EQ(http(r).status, 200);
+
+    auto d = dialog(QStringLiteral("Pa55-w0rd!"));
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->m_exchange.m_attempts, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), QStringLiteral("Invalid Server Response"));
+}
+
+TEST_F(SignOnDialogTest, UnreachableGatewayIsNotCounted)
+{
+    auto d = dialog(QStringLiteral("x"));
+    d->m_data.host = QStringLiteral("127.0.0.1:1");
+    d->hostBox()->setEditText(d->m_data.host);
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->m_exchange.m_attempts, 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("HTTP Server not reachable"))) << messages.first().toStdString();
+}
+
+TEST_F(SignOnDialogTest, HostListSelectsTheSavedHostAndUserFollowsSaveLastUser)
+{
+    xfWriteProfileString(QStringLiteral("SezioneUtente"), QStringLiteral("Host1"), QStringLiteral("alpha"));
+    xfWriteProfileString(QStringLiteral("SezioneUtente"), QStringLiteral("Host2"), QStringLiteral("BETA"));
+    xfAuthenticationRequestDialog d(6006, 0);
+    d.m_data.host = QStringLiteral("beta:4400");
+    d.m_data.user = QStringLiteral("QVDEMO");
+    env->m_uiSwitches[4] = 0;
+    d.OnInitDialog();
+    EXPECT_EQ(d.hostBox()->count(), 2);
+    EXPECT_EQ(d.hostBox()->currentText(), QStringLiteral("BETA"));
+    EXPECT_TRUE(d.userEdit()->text().isEmpty());
+    EXPECT_EQ(d.passwordEdit()->echoMode(), QLineEdit::Password);
+
+    xfAuthenticationRequestDialog other(6028, 1);
+    other.m_data.host = QStringLiteral("gamma");
+    other.OnInitDialog();
+    EXPECT_EQ(other.hostBox()->currentText(), QStringLiteral("alpha"));
+    EXPECT_EQ(other.size(), QSize(367, 224));
+}
+
+} // namespace
