@@ -117,8 +117,11 @@ bool readPasswordFile(const QString& path, QString& password, QString& error)
 
 int usage()
 {
-    std::cerr << "usage: qv-signon [--password-file FILE] /Hhost:port /Uuser [/Aapplication] [/Ssession|/SY|/SN]\n"
-                 "       the password is read from standard input unless --password-file names a 0600 file\n";
+    std::cerr << "usage: qv-signon [--password-file FILE] [--system-password-file FILE]\n"
+                 "                 /Hhost:port /Uuser [/Aapplication] [/Ssession|/SY|/SN]\n"
+                 "       the password is read from standard input unless --password-file names a 0600 file;\n"
+                 "       --system-password-file stores the gateway system user's password (setting\n"
+                 "       SystemPassword, kept in the secret store) from a 0600 file, which is deleted\n";
     return 3;
 }
 
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("qv-signon"));
     const QStringList args = app.arguments().mid(1);
     QString passwordFile;
+    QString systemPasswordFile;
     QStringList switches;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -139,6 +143,12 @@ int main(int argc, char** argv)
             if (i + 1 >= args.size())
                 return usage();
             passwordFile = args[++i];
+            continue;
+        }
+        if (a == QLatin1String("--system-password-file")) {
+            if (i + 1 >= args.size())
+                return usage();
+            systemPasswordFile = args[++i];
             continue;
         }
         if (a.size() >= 2 && (a[0] == QLatin1Char('/') || a[0] == QLatin1Char('-'))
@@ -161,9 +171,22 @@ int main(int argc, char** argv)
         password = in.readLine();
     }
 
+    QString systemPassword;
+    if (!systemPasswordFile.isEmpty()) {
+        QString error;
+        if (!readPasswordFile(systemPasswordFile, systemPassword, error)) {
+            std::cerr << "qv-signon: " << error.toStdString() << std::endl;
+            return 3;
+        }
+    }
+
     xf400EnvironmentControl env;
     xfSetEnvironment(&env);
     xfLoadEnvironmentSettings(QStringLiteral("QUOVANE400"));
+    if (!systemPasswordFile.isEmpty()) {
+        env.SetSystemPassword(systemPassword);
+        systemPassword.fill(QLatin1Char('\0'));
+    }
     env.SetPassword(password);
     password.fill(QLatin1Char('\0'));
     SignOnProgramServices services(switches.join(QLatin1Char(' ')));
