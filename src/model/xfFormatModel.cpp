@@ -15,19 +15,6 @@ void trace(const QString& line)
     xfGetModelServices().Trace(line);
 }
 
-// Control types whose values a clearing of the input fields leaves alone:
-// constants, buttons, pictures and command fields.
-bool keepsValueOnInputClear(int controlType)
-{
-    switch (controlType) {
-    case 2: case 36: case 38: case 39: case 40: case 41: case 46:
-    case 49: case 50: case 51: case 52:
-    case 803: case 804: case 805: case 806:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isCommandFieldType(int controlType)
 {
@@ -545,7 +532,7 @@ void xfFormatModel::clearValues(bool inputOnly)
         }
         if (member->GetKind() != FieldModel)
             continue;
-        if (inputOnly && keepsValueOnInputClear(member->GetControlType()))
+        if (inputOnly && xfIsFixedValueControlType(member->GetControlType()))
             continue;
         if (xfFieldMember* hooks = dynamic_cast<xfFieldMember*>(member))
             hooks->SetMemberValue(QString(), true);
@@ -690,4 +677,16 @@ void xfFormatModel::SetFunctionKeyIconFlag(int index, int flag)
 int xfFormatModel::GetFunctionKeyIconFlag(int index) const
 {
     return inRange(m_functionKeyIconFlags, index) ? m_functionKeyIconFlags[size_t(index)] : 0;
+}
+
+bool xfIsFixedValueControlType(int controlType)
+{
+    switch (controlType) {
+    case 2: case 36: case 38: case 39: case 40: case 41: case 46:
+    case 49: case 50: case 51: case 52:
+    case 803: case 804: case 805: case 806:
+        return true;
+    default:
+        return false;
+    }
 }

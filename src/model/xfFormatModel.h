@@ -438,4 +438,9 @@ public:
 // and for every other type, a plain format model.
 using xfSubfileFormatFactory = std::unique_ptr<xfFormatModel> (*)();
 void xfSetSubfileFormatFactory(xfSubfileFormatFactory factory);
+
+// Control types whose values are fixed by the definition (constants,
+// buttons, pictures, command fields): clearing the input fields and the
+// values document leave them alone.
+bool xfIsFixedValueControlType(int controlType);
 std::unique_ptr<xfFormatModel> xfCreateFormatModel(int type);

@@ -588,22 +588,6 @@ xfFormatModel* xfFormatModel::FindDrillDownFormat(const std::vector<xfCommandPar
     return nullptr;
 }
 
-namespace {
-
-bool keepsDocumentValue(int controlType)
-{
-    switch (controlType) {
-    case 2: case 36: case 38: case 39: case 40: case 41: case 46:
-    case 49: case 50: case 51: case 52:
-    case 803: case 804: case 805: case 806:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool xfFormatModel::ApplyValuesDocument(const QString& fileName)
 {
     QFile file(fileName);
@@ -625,7 +609,7 @@ bool xfFormatModel::ApplyValuesDocument(const QString& fileName)
             const QString special = xml.attributes().value(QLatin1String("T")).toString();
             const bool hasSpecial = xml.attributes().hasAttribute(QLatin1String("T"));
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (!field || keepsDocumentValue(field->GetControlType()))
+            if (!field || xfIsFixedValueControlType(field->GetControlType()))
                 continue;
             if (hasSpecial)
                 field->SetSpecialDateValue(special, text);
