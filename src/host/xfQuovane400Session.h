@@ -14,6 +14,7 @@
 typedef void CURL;
 struct curl_slist;
 class xfHttpServerEnvironment;
+class xfQVHCLList;
 
 // Error codes the session reports for failures of the transport (the last
 // error of a failed attempt; 0 after an attempt that got an answer).
@@ -232,6 +233,10 @@ public:
                        const QString& target);
     int GetMenuInfo(const xfRequestConfig& config, const QString& company);
     int GetUserMenu(const xfRequestConfig& config, const QString& company, const QString& target, int mode);
+    // The help document of a screen key; when the answer is a help document
+    // record, `path` := its document path. Post's result.
+    int GetHelpDocument(const xfRequestConfig& config, const QString& key, const QString& displayFileLibrary,
+                        QString& path);
     int SaveDefaults(const xfRequestConfig& config, const QString& user, const QString& company,
                      const QString& group, const QString& language, const QString& key, const QString& id,
                      const QString& description, int standard, const QString& fileName);
@@ -264,6 +269,11 @@ public:
     void SetSqlPollInterval(int milliseconds) { m_sqlPollInterval = milliseconds; }
     // The FILE texts of a help-template list file; 1 when it was parsed.
     int LoadTemplateFileList(const QString& path, QStringList& list);
+    // The help classes of an application library in a language, cached in
+    // the user's Xml folder and fetched at most once a day; falls back to
+    // the classes of the empty language when the language has none. The
+    // list's count.
+    int LoadHelpClasses(const QString& applicationLibrary, xfQVHCLList& list, const QString& language);
 
 private:
     int postGeneric(const QString& action, const xfRequestPairs& pairs, const QString& target);

@@ -9,12 +9,17 @@
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSettingsCatalogue.h"
 #include "environment/xfTrace.h"
+#include "environment/xfGatewayNames.h"
+#include "environment/xfHostListCache.h"
 #include "foundation/xfFileHelpers.h"
 #include "host/xfGatewayPrograms.h"
+#include "host/xfQVHCLList.h"
+#include "host/xfQVHDC.h"
 #include "host/xfQuovane400Response.h"
 #include "host/xfXmlHelpers.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -277,6 +282,22 @@ int xfQuovane400Session::GetUserMenu(const xfRequestConfig& config, const QStrin
     return postBuilt(built, buffer, length, target);
 }
 
+int xfQuovane400Session::GetHelpDocument(const xfRequestConfig& config, const QString& key,
+                                         const QString& displayFileLibrary, QString& path)
+{
+    xfQuovane400Request request;
+    QByteArray buffer;
+    int length = 0;
+    const int built = request.BuildHelpDocumentRequest(buffer, length, config, key, displayFileLibrary);
+    const int result = postBuilt(built, buffer, length, QString());
+    if (result > 0) {
+        xfQVHDC document;
+        if (document.LoadFromBuffer(GetBuffer(), GetBodyLength()))
+            path = document.m_documentPath;
+    }
+    return result;
+}
+
 int xfQuovane400Session::SaveDefaults(const xfRequestConfig& config, const QString& user, const QString& company,
                                       const QString& group, const QString& language, const QString& key,
                                       const QString& id, const QString& description, int standard,
@@ -494,4 +515,45 @@ int xfQuovane400Session::LoadTemplateFileList(const QString& path, QStringList& 
         break;
     }
     return 1;
+}
+
+int xfQuovane400Session::LoadHelpClasses(const QString& applicationLibrary, xfQVHCLList& list,
+                                         const QString& language)
+{
+    // Tries of the SQL program's ready marker for the help classes.
+    constexpr int kHelpClassTries = 60;
+    list.RemoveAll();
+    xf400EnvironmentControl* environment = xfGetEnvironment();
+    const std::shared_ptr<xfHttpServerEnvironment> server = environment->m_serverEnvironment;
+    QString library = server ? server->m_gatewayLibrary : QString();
+    if (library.isEmpty())
+        library = QStringLiteral("QUOVANE400");
+    // Both names end up in a statement or a local path.
+    if (!xfIsValidIbmiName(library) || !xfIsValidIbmiName(applicationLibrary))
+        return 0;
+    const QString folder = environment->GetUserXmlDirectory() + QLatin1Char('/') + applicationLibrary;
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/HelpCls.xml");
+
+    const QString version = server ? server->m_gatewayVersion : QString();
+    if (xfCompareVersions(version, QStringLiteral("5.0.0.5")) >= 0) {
+        bool queried = false;
+        if (!xfIsCacheFileCurrent(file)) {
+            RunSqlQuery(QStringLiteral("SELECT * FROM %1/QVHCL WHERE XHLPLN = '%2'")
+                            .arg(library, xfQuoteLiteralText(language)),
+                        file, kHelpClassTries);
+            queried = true;
+        }
+        list.LoadFromFile(file);
+        if (queried && list.GetCount() == 0) {
+            RunSqlQuery(QStringLiteral("SELECT * FROM %1/QVHCL WHERE XHLPLN = ''").arg(library), file,
+                        kHelpClassTries);
+            list.LoadFromFile(file);
+        }
+    } else {
+        if (!xfIsCacheFileCurrent(file))
+            RunSqlQuery(QStringLiteral("SELECT * FROM %1/QVHCL").arg(library), file, kHelpClassTries);
+        list.LoadFromFile(file);
+    }
+    return list.GetCount();
 }

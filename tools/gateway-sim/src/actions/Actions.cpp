@@ -11,6 +11,7 @@ void registerDisplayFileActions(ActionTable& t);
 void registerIfsActions(ActionTable& t);
 void registerQueryActions(ActionTable& t);
 void registerHostListActions(ActionTable& t);
+void registerHelpActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
@@ -21,6 +22,7 @@ void registerAllActions(ActionTable& table)
     registerIfsActions(table);
     registerQueryActions(table);
     registerHostListActions(table);
+    registerHelpActions(table);
 }
 
 } // namespace qvsim

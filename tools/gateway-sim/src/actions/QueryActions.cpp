@@ -17,6 +17,9 @@
 
 namespace qvsim {
 
+// HelpActions.cpp: the help-class table's answer, false for other queries.
+bool answerHelpClassQuery(const ActionContext& c, const QString& query, QByteArray* document);
+
 namespace {
 
 // The names of the parameters the request carried, in order (a client may
@@ -88,8 +91,10 @@ void sqlQuery(ActionContext& c)
     const int n = ++counter;
     const QString result = QStringLiteral("/QVTMP/SQL%1.xml").arg(n);
     const QString ready = QStringLiteral("/QVTMP/SQL%1.rdy").arg(n);
-    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVSQLRES><QUERY>" + escaped(query)
-            + "</QUERY><ROWS/></QVSQLRES>\n";
+    QByteArray document;
+    if (!answerHelpClassQuery(c, query, &document))
+        document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVSQLRES><QUERY>" + escaped(query)
+                + "</QUERY><ROWS/></QVSQLRES>\n";
     if (!writeIfsFile(c, result, document) || !writeIfsFile(c, ready, "READY\n")) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
         return;
