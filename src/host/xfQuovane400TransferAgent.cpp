@@ -25,8 +25,10 @@ bool loadProfileFromGateway(const QString& hostAndPort, const QString& user, int
                             xfTransferAgentProfile& profile, int& status)
 {
     long httpStatus = 0;
-    xf400GetUserProfile(hostAndPort, user, profileFile, httpStatus, ssl);
+    const int fetched = xf400GetUserProfile(hostAndPort, user, profileFile, httpStatus, ssl);
     status = int(httpStatus);
+    if (fetched <= 0)
+        return false; // a file left by an earlier request is no answer
     xf400EnvironmentControl* env = xfGetEnvironment();
     if (!env->m_userProfile)
         env->m_userProfile = std::make_shared<xfUserProfile>();

@@ -72,6 +72,22 @@ void answerRefused(ActionContext& c, const QString& hostPath)
     c.answer.setProgramError(QStringLiteral("CPFA0A9"), QStringLiteral("Path refused: %1").arg(hostPath));
 }
 
+// The local path of an existing host object; empty after answering the
+// refusal or the missing object.
+QString existingLocalPath(ActionContext& c, const QString& hostPath, bool allowRoot = false)
+{
+    const QString path = localPath(c, hostPath, allowRoot);
+    if (path.isEmpty()) {
+        answerRefused(c, hostPath);
+        return {};
+    }
+    if (!QFileInfo::exists(path)) {
+        answerNoEntry(c, hostPath);
+        return {};
+    }
+    return path;
+}
+
 // POST application/qv-file-encoded: the path block (EBCDIC, blank padded),
 // then the file. When <data>/uploads exists, the raw body is kept there as
 // last.bin for tests.
@@ -119,16 +135,10 @@ void upload(ActionContext& c)
 void getObject(ActionContext& c)
 {
     const QString hostPath = c.param(QStringLiteral("IFSOBJNAME"));
-    const QString path = localPath(c, hostPath);
-    if (path.isEmpty()) {
-        answerRefused(c, hostPath);
+    const QString path = existingLocalPath(c, hostPath);
+    if (path.isEmpty())
         return;
-    }
     const QFileInfo info(path);
-    if (!info.exists()) {
-        answerNoEntry(c, hostPath);
-        return;
-    }
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         c.answer.setProgramError(QStringLiteral("CPFA0AA"), QStringLiteral("Object %1 cannot be read.").arg(hostPath));
@@ -150,16 +160,10 @@ void getObject(ActionContext& c)
 void getObjectInfo(ActionContext& c)
 {
     const QString hostPath = c.param(QStringLiteral("IFSOBJNAME"));
-    const QString path = localPath(c, hostPath);
-    if (path.isEmpty()) {
-        answerRefused(c, hostPath);
+    const QString path = existingLocalPath(c, hostPath);
+    if (path.isEmpty())
         return;
-    }
     const QFileInfo info(path);
-    if (!info.exists()) {
-        answerNoEntry(c, hostPath);
-        return;
-    }
     const QDateTime born = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
     c.answer.setAction(QLatin1String(action::Proceed));
     c.answer.setHeader(QStringLiteral("FULLNAME"), hostPath);
@@ -192,16 +196,10 @@ QByteArray listingXml(const ActionContext& c, const QString& hostPath, const QSt
 void getDirectoryFile(ActionContext& c)
 {
     const QString hostPath = c.param(QStringLiteral("PATH"));
-    const QString path = localPath(c, hostPath, true);
-    if (path.isEmpty()) {
-        answerRefused(c, hostPath);
+    const QString path = existingLocalPath(c, hostPath, true);
+    if (path.isEmpty())
         return;
-    }
     const QFileInfo info(path);
-    if (!info.exists()) {
-        answerNoEntry(c, hostPath);
-        return;
-    }
     if (info.isDir()) {
         c.rawBody = true;
         c.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + listingXml(c, hostPath, path);
@@ -242,16 +240,10 @@ void removeObject(ActionContext& c)
 void removePath(ActionContext& c)
 {
     const QString hostPath = c.param(QStringLiteral("IFSPATH"));
-    const QString path = localPath(c, hostPath);
-    if (path.isEmpty()) {
-        answerRefused(c, hostPath);
+    const QString path = existingLocalPath(c, hostPath);
+    if (path.isEmpty())
         return;
-    }
     const QFileInfo info(path);
-    if (!info.exists()) {
-        answerNoEntry(c, hostPath);
-        return;
-    }
     // removeRecursively does not follow links; the path itself was checked.
     const bool removed = info.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
     if (!removed) {
