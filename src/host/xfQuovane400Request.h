@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+class xfFormatModel;
+
 // Name/value pairs of a request header, written in the given order.
 using xfRequestPairs = QList<QPair<QString, QString>>;
 
@@ -88,6 +90,16 @@ protected:
     int Finish(QByteArray& buffer, int& length);
 
     QString m_userToken;
+
+public:
+    /* --- Display request (xfDisplayRequest.cpp) --- */
+    // The display-file request of format `format` with action "PROCEED",
+    // "REFRESH", "ROLLNEXT", "ROLLPREV" or "SFLDNLD": job keys, cursor
+    // position, subfile position values and, under QVFMTS, the changed
+    // records and fields of the formats shown. Consumes the parent format's
+    // pending status, status indicator and AID code, and the local files of
+    // the large objects it sends. 0 without a format or a document.
+    virtual int BuildDisplayRequest(QByteArray& buffer, int& length, xfFormatModel* format, const char* action);
 };
 
 // The clock of the client token (seconds since 1970); tests replace it.

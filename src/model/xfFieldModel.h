@@ -331,6 +331,13 @@ protected:
     QString dateSortKey(const QString& text, bool readBack) const;
     double filterNumber(const QString& text, bool readBack) const;
 
+public:
+    /* --- Changed mark read by the request writers. It is the differs flag:
+       a field the client changed keeps its earlier value until the mark is
+       cleared, and a request carries only marked fields. */
+    bool IsChanged() const { return m_previousValueKept != 0; }
+    void SetChanged(int flag) { m_previousValueKept = flag ? 1 : 0; }
+
 private:
     void copyFrom(const xfFieldModel& source);
 };

@@ -431,6 +431,16 @@ public:
     std::array<int, kIconSlots> m_functionKeyIconSizes{};
     std::array<int, kIconSlots> m_functionKeyIconFlags{};
     int m_controlIdCounter = kFirstControlId;
+
+    /* --- Display request: values the next request sends. The pending
+       status, status indicator and AID code are sent when positive and then
+       consumed (set to 0); the roll text and roll-up indicator go with a
+       roll forward. */
+    int m_pendingStatus = 0;
+    int m_pendingStatusIndicator = 0;
+    int m_pendingAidCode = 0;
+    QString m_rollText;
+    int m_rollUpIndicator = 0;
 };
 
 // How a record format of the given type (2 = subfile) is created. Subfile

@@ -3,6 +3,7 @@
 #include <QString>
 
 class xfBaseViewport;
+class xfFieldModel;
 class xfFormatModel;
 class xfModelSession;
 
@@ -50,4 +51,26 @@ public:
 
     // The job's image-text map: true with the text when the key is there.
     virtual bool LookupImageText(const QString& key, QString& text) const { (void)key; (void)text; return false; }
+
+    /* --- Display request: where the cursor stands and what ended the screen.
+       The request builder reads these; GetCursorRow above is the cursor row. */
+    // The format name of the active format viewport; false when none is active.
+    virtual bool GetActiveViewportFormatName(QString& name) const { (void)name; return false; }
+    // The format name of the viewport that was active before; false when none.
+    virtual bool GetPreviousViewportFormatName(QString& name) const { (void)name; return false; }
+    // The field the cursor stands in; null when none is known.
+    virtual xfFieldModel* GetCursorField() const { return nullptr; }
+    virtual int GetCursorColumn() const { return 0; }
+    // The cursor position relative to the window it stands in.
+    virtual int GetWindowRelativeColumn() const { return 0; }
+    virtual int GetWindowRelativeRow() const { return 0; }
+    virtual void SetWindowRelativePosition(int column, int row) { (void)column; (void)row; }
+    // The record number of the subfile record the cursor stands on.
+    virtual int GetCursorRecordNumber() const { return 0; }
+    // The distance of the top record shown from the subfile's top record, and
+    // the number of records the subfile shows on screen.
+    virtual int GetTopRecordDistance() const { return 0; }
+    virtual int GetVisiblePageSize() const { return 0; }
+    // The command code of the command that ended the screen (0: none).
+    virtual int GetLastCommandCode() const { return 0; }
 };

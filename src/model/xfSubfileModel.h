@@ -225,4 +225,24 @@ protected:
     int m_displayColumnCount = 0;
     xfSubfileRows m_rows;
     std::vector<std::unique_ptr<xfSubfileRow>> m_ownedRows;
+
+public:
+    /* --- Group rows in display requests. Group (folder) rows travel as
+       changed rows only while m_sendGroupRows is set. In group edit mode
+       (grouping on and m_groupEditMode 1) a change of the grouping field on
+       a group row is copied into the rows of its group, which the group key
+       field's value tells apart (the first group field when none is named). */
+    int m_sendGroupRows = 0;
+    int m_groupEditMode = 0;
+    QString m_groupingFieldName;
+    QString m_groupKeyFieldName;
+    bool SendsGroupRows() const { return m_sendGroupRows != 0; }
+    bool IsGroupEditMode() const { return GetGroupFieldCount() > 0 && m_groupEditMode == 1; }
+    QString GetGroupKeyFieldName() const;
+    static bool IsGroupRow(const xfSubfileRow* row);
+    // Takes the changed cell's value and the group row's value of the group
+    // key field; every row after `rowIndex` whose key value equals it gets the
+    // value in its grouping-field cells, those cells marked changed and the
+    // row marked "C"; the walk stops at the first row of another group.
+    void PropagateGroupValue(xfSubfileRow* groupRow, xfFieldModel* cell, int rowIndex);
 };
