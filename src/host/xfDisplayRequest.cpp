@@ -281,14 +281,19 @@ void xfDisplayCursorPosition(const xfJobModelLink& job, const xfFieldModel* fiel
 
 void xfWriteLargeObject(xmlNodePtr parent, xfFieldModel& field, int lastCommand)
 {
+    // A subfile row's field is a copy without commands; they stay with the
+    // format's field it was copied from.
+    const xfFieldModel* commands = &field;
+    if (field.m_saveKey == 0 && field.m_deleteKey == 0 && field.m_loseKey == 0 && field.GetLinkedField())
+        commands = field.GetLinkedField();
     const char* operation = nullptr;
-    if (field.m_saveKey != 0 && lastCommand == field.m_saveKey)
+    if (commands->m_saveKey != 0 && lastCommand == commands->m_saveKey)
         operation = "save";
-    else if (field.m_deleteKey != 0 && lastCommand == field.m_deleteKey)
+    else if (commands->m_deleteKey != 0 && lastCommand == commands->m_deleteKey)
         operation = "delete";
-    else if (field.m_loseKey != 0 && lastCommand == field.m_loseKey)
+    else if (commands->m_loseKey != 0 && lastCommand == commands->m_loseKey)
         operation = "lose";
-    else if (field.m_saveKey == 0)
+    else if (commands->m_saveKey == 0)
         operation = "save";
 
     const QString path = field.GetValueText();

@@ -10,7 +10,7 @@ class xfFieldModel;
 class xfFormatModel;
 class xfJobModelLink;
 
-// The pieces of the display request that the request builder puts together
+// The steps of the display request that the request builder puts together
 // and that tests reach one by one.
 
 // Where the cursor stands on the screen (1-based column and row). With no

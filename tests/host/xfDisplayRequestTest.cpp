@@ -759,3 +759,32 @@ TEST_F(DisplayRequestTest, LargeObjectNeverFollowsALinkNorLeavesTheTemporaryFold
     EXPECT_EQ(qv::test::readFile(target), QByteArray("keep me"));
     EXPECT_TRUE(QFileInfo(temp).isDir());
 }
+
+TEST_F(DisplayRequestTest, LargeObjectOfASubfileRowTakesTheCommandsOfItsFormatField)
+{
+    Screen s;
+    s.top.m_answerFormats << QStringLiteral("SFL01");
+    auto* sfl = addFormat<xfSubfileModelEx>(s.top, QStringLiteral("SFL01"), 2);
+    ASSERT_NE(sfl, nullptr);
+    addField(*sfl, QStringLiteral("OPT"), 2, 1);
+    xfFieldModel* lob = addField(*sfl, QStringLiteral("QLOB_IMG"), 6, 1);
+    lob->m_ControlType = 54;
+    lob->m_saveKey = 5;
+    lob->m_deleteKey = 23;
+    xfSubfileRow* row = sfl->AddRow(4);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->SetFieldValue(row->FindField(QStringLiteral("OPT")), QStringLiteral("4"), true));
+    const QString path = tempFile(QStringLiteral("row4.img"), "abc");
+    row->FindField(QStringLiteral("QLOB_IMG"))->SetValue(path, false);
+    s.job.lastCommand = 23;
+
+    const Document d(build(s.top, "PROCEED"));
+    xmlNodePtr rowNode = d.child("QVROW", d.child("SFL01", d.child("QVFMTS")));
+    ASSERT_NE(rowNode, nullptr);
+    xmlNodePtr image = d.child("QLOB_IMG", rowNode);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Document::text(image), QStringLiteral("YWJj"));
+    EXPECT_EQ(xfXmlGetPropW(image, "delete"), QStringLiteral("Y"));
+    EXPECT_TRUE(xfXmlGetPropW(image, "save").isNull());
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
