@@ -19,7 +19,10 @@ protected:
     {
         EnvironmentTest::SetUp();
         m_env->SetUser(QStringLiteral("USER1"));
-        m_env->SetHost(QStringLiteral("alpha.beta:4400"));
+        // Segments are named per user across the machine: each test process
+        // takes a host of its own so that tests running side by side never
+        // meet each other's channel.
+        m_env->SetHost(QStringLiteral("alpha%1.beta:4400").arg(::getpid()));
     }
     void TearDown() override
     {
@@ -66,7 +69,7 @@ TEST_F(NotificationChannelTest, SecondInstanceLetsGo)
     xf400EnvironmentControl second;
     second.SetApplicationName(QStringLiteral("QUOVANE400"));
     second.SetUser(QStringLiteral("USER1"));
-    second.SetHost(QStringLiteral("alpha.beta:4400"));
+    second.SetHost(m_env->GetHost());
     second.EnableNotificationChannel(1);
     ASSERT_TRUE(second.m_notificationChannel);
     EXPECT_FALSE(second.m_notificationChannel->IsOpen());
