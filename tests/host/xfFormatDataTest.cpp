@@ -5,13 +5,11 @@
 #include "host/xfFormatDataRules.h"
 #include "platform/Seams.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 using namespace answers;
 
@@ -419,4 +417,66 @@ TEST_F(FormatDataTest, FieldAttributesLeaveAbsentOnesAlone)
     EXPECT_EQ(name, QStringLiteral("n"));
     EXPECT_EQ(encoding, QStringLiteral("enc"));
     xmlFreeDoc(doc);
+}
+
+TEST_F(FormatDataTest, FieldRulesRaiseErrorMessagesInScreenOrder)
+{
+    struct Case
+    {
+        bool collectAll;
+        const char* customerRule; // CUSTNO, row 2
+        const char* titleRule;    // TITLE, row 1
+        const char* expected;     // error message / list / identifier flag
+    };
+    const Case cases[] = {
+        {false, "T(N01);R(Customer unknown)", "R(Title missing)", "set=1 single=Customer unknown list= id=0"},
+        {true, "T(N01);R(Customer unknown)", "R(Title missing)",
+         "set=1 single= list=Title missing|Customer unknown id=0"},
+        {false, "T(01);R(Customer unknown)", nullptr, "set=0 single= list= id=1"}, // 01 is off: 2053 asks
+    };
+    for (const Case& c : cases) {
+        for (bool streaming : {false, true}) {
+            auto r = loadOrders();
+            ASSERT_NE(r, nullptr);
+            r->m_formatFlags = c.collectAll ? xfFormatModel::kCollectAllMessages : 0;
+            xfFormatModel& header = *r->FindFormatByName(QStringLiteral("ORDHDR"));
+            xfFormatMessageState& state = header.EnsureMessageState();
+            auto rule = [](xfFieldModel* f, int id, const char* text) {
+                auto a = std::make_unique<xfAttribute>(id, QString::fromLatin1(text));
+                a->ParseRule();
+                f->AddAttribute(std::move(a));
+            };
+            rule(field(*r, "ORDHDR", "CUSTNO"), 2052, c.customerRule);
+            rule(field(*r, "ORDHDR", "CUSTNO"), 2053, "R(CPF0001)");
+            if (c.titleRule)
+                rule(field(*r, "ORDHDR", "TITLE"), 2052, c.titleRule);
+            Decoders d;
+            d.load(streaming, answer("<ORDHDR><CUSTNO>C9</CUSTNO><TITLE>T</TITLE></ORDHDR>"), *r);
+            const QString got = QStringLiteral("set=%1 single=%2 list=%3 id=%4")
+                                    .arg(state.m_errorMessageSet)
+                                    .arg(state.m_errorMessage, state.m_errorTexts.join(u'|'))
+                                    .arg(state.m_messageIdPending);
+            EXPECT_EQ(got, QLatin1String(c.expected)) << c.collectAll << streaming;
+        }
+    }
+}
+
+TEST_F(FormatDataTest, AShownMessageFieldBecomesAMessage)
+{
+    for (bool streaming : {false, true}) {
+        for (bool shown : {false, true}) {
+            auto r = loadOrders();
+            ASSERT_NE(r, nullptr);
+            if (shown)
+                r->FindFormatByName(QStringLiteral("ORDHDR"))->m_shownFormatNames << QStringLiteral("ORDHDR");
+            Decoders d;
+            d.load(streaming, answer("<ORDHDR><MSGLINE>Order saved</MSGLINE></ORDHDR>"), *r);
+            xfQuovane400MessageList& messages = d.messages(streaming);
+            ASSERT_EQ(messages.GetCount(), shown ? 1 : 0) << streaming;
+            if (shown) {
+                EXPECT_EQ(messages.GetAt(0)->m_text, QStringLiteral("Order saved"));
+                EXPECT_EQ(messages.GetAt(0)->m_type, 0);
+            }
+        }
+    }
 }
