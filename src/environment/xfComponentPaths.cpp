@@ -89,8 +89,12 @@ bool xfVerifyDetachedSignature(const QString& file, const QByteArray& signature,
     std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     if (!key)
         return false;
+    // RSA and EC keys sign the SHA-256 digest; Ed25519 and Ed448 hash the
+    // data themselves and take no digest.
+    const int type = EVP_PKEY_get_base_id(key.get());
+    const EVP_MD* digest = (type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448) ? nullptr : EVP_sha256();
     std::unique_ptr<EVP_MD_CTX, MdFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, digest, nullptr, key.get()) != 1)
         return false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
