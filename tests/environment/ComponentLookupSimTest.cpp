@@ -6,6 +6,7 @@
 #include "environment/xfComponentPaths.h"
 #include "environment/xfProfileSettings.h"
 #include "foundation/CQuovaneRegistry.h"
+#include "host/xfHostCaPin.h"
 #include "host/xfSignOnServices.h"
 
 #include <QFile>
@@ -72,9 +73,9 @@ protected:
         EnvironmentTest::TearDown();
     }
     // The simulator on its own demo data, or on `data` when given.
-    void startSim(const QString& data = QString())
+    void startSim(const QString& data = QString(), const QStringList& more = {})
     {
-        QStringList args{QStringLiteral("--log"), log};
+        QStringList args = QStringList{QStringLiteral("--log"), log} + more;
         if (!data.isEmpty())
             args << QStringLiteral("--data") << data;
         QString error;
@@ -254,6 +255,32 @@ TEST_F(ComponentLookupSimTest, RegistryTextControlAndDigitalSignerNeedNoDownload
     EXPECT_EQ(setups, QStringList{QStringLiteral("ZDIGITALSIGNER")});
     EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Error access component code 26")});
     EXPECT_TRUE(appletRequests().isEmpty());
+}
+
+TEST_F(ComponentLookupSimTest, ASecureConnectionFetchesOverHttps)
+{
+    // The applet URL says "http"; with the connection on HTTPS the download
+    // goes over HTTPS to a gateway that speaks nothing else.
+    const QString caDir = qv::test::freshFolder(QStringLiteral("ca"));
+    QProcess make;
+    make.start(simulatorPath(), {QStringLiteral("--make-test-ca"), caDir});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0);
+    startSim(QString(), {QStringLiteral("--tls-cert"), caDir + QStringLiteral("/server.pem"),
+                         QStringLiteral("--tls-key"), caDir + QStringLiteral("/server.key")});
+    const QString pin = xfPinnedCaPath(QStringLiteral("127.0.0.1"), sim.port());
+    QDir().mkpath(QFileInfo(pin).path());
+    ASSERT_TRUE(QFile::copy(caDir + QStringLiteral("/ca.pem"), pin));
+    trustKey(demoKey());
+    m_env->SetSSL(1);
+    QString path;
+    ASSERT_EQ(m_env->GetComponentPath(30, path, 1), 1) << messages.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(appletRequests(), (QStringList{QStringLiteral("QVMVIEWER.EXE"), QStringLiteral("QVMVIEWER.EXE.sig")}));
+
+    // Over plain HTTP the same gateway gives nothing.
+    m_env->SetSSL(0);
+    EXPECT_EQ(m_env->GetComponentPath(8, path, 0), 0);
+    EXPECT_EQ(appletRequests().size(), 2);
 }
 
 } // namespace
