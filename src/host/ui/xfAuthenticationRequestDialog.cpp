@@ -16,6 +16,7 @@
 
 namespace {
 
+// The labels keep an English text of their own for a table that lacks them.
 QString stringOr(int id, const QString& fallback)
 {
     const QString s = xfLoadResourceString(id);
