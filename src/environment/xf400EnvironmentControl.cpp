@@ -135,18 +135,7 @@ int xf400EnvironmentControl::StartObjectBroker(const QString&)
     return 0;
 }
 
-int xf400EnvironmentControl::GetComponentPath(int code, QString& path, int)
-{
-    if (code < 0 || code >= int(m_componentPaths.size()) || !m_componentFound[size_t(code)])
-        return 0;
-    path = m_componentPaths[size_t(code)];
-    return 1;
-}
-
-int xf400EnvironmentControl::InstallComponent(int, QString&)
-{
-    return 0;
-}
+// GetComponentPath and InstallComponent: xfComponentPaths.cpp.
 
 // --- connection data --------------------------------------------------------
 

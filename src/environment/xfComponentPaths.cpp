@@ -1,6 +1,15 @@
 #include "environment/xfComponentPaths.h"
 
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfGatewayNames.h"
+#include "environment/xfProfileSettings.h"
+#include "environment/xfSettingsCatalogue.h"
 #include "environment/xfTrace.h"
+#include "foundation/CQuovaneRegistry.h"
+#include "foundation/xfProcessUtils.h"
+#include "host/xfSignOnServices.h"
+#include "host/xfUserProfileRequest.h"
+#include "platform/RegistryHive.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +89,12 @@ bool xfVerifyDetachedSignature(const QString& file, const QByteArray& signature,
     std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
     if (!key)
         return false;
+    // RSA and EC keys sign the SHA-256 digest; Ed25519 and Ed448 hash the
+    // data themselves and take no digest.
+    const int type = EVP_PKEY_get_base_id(key.get());
+    const EVP_MD* digest = (type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448) ? nullptr : EVP_sha256();
     std::unique_ptr<EVP_MD_CTX, MdFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, digest, nullptr, key.get()) != 1)
         return false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
@@ -144,4 +157,243 @@ bool xfInstallVerifiedComponent(const QString& url, const QString& path, const Q
         }
     }
     return true;
+}
+
+// --- the environment's component lookup -----------------------------------------
+
+namespace {
+
+xfComponentSetupHooks& setupHooks()
+{
+    static xfComponentSetupHooks hooks;
+    return hooks;
+}
+
+QString& lastComponentError()
+{
+    static QString text;
+    return text;
+}
+
+// Codes whose lookup is under way on this thread: companions name each other
+// (24 and 25), and a failed download must not start the pair over and over.
+std::array<bool, 256>& lookupsUnderWay()
+{
+    thread_local std::array<bool, 256> busy{};
+    return busy;
+}
+
+QString joinFolder(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool fileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+// The publisher key named by the setting: a regular file of at most 64 KB.
+QByteArray publisherKey()
+{
+    const QString file = xfGetProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
+                                            QString::fromLatin1(xfComponentPublisherKeySetting), QString());
+    if (file.isEmpty())
+        return {};
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > 64 * 1024)
+        return {};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+// Only the digital signer's release carries codes 26 and 27 as local files.
+bool localFileAllowed(int code, const xf400EnvironmentControl& env)
+{
+    if (code != 26 && code != 27)
+        return true;
+    return env.GetGatewayLibrary() == QLatin1String(xfDigitalSignerLibrary);
+}
+
+const char* progIdOf(int code)
+{
+    switch (code) {
+    case 16:
+        return "ZXHTML.ZXhtmlCtrl.1";
+    case 28:
+        return "ZWCONTROL.ZWControlCtrl.1";
+    default:
+        return nullptr;
+    }
+}
+
+void reportComponentError(int code)
+{
+    QString text = QStringLiteral("Error access component code %1").arg(code);
+    if (!lastComponentError().isEmpty())
+        text += QLatin1Char('\n') + lastComponentError();
+    xfGetSignOnServices().MessageBox(text, xfSignOnServices::Error);
+}
+
+} // namespace
+
+bool xfIsProgIdRegistered(const QString& progId)
+{
+    if (progId.isEmpty())
+        return false;
+    const qv::platform::RegistryHive machine(qv::platform::Hive::Machine);
+    const QString key = QStringLiteral("Software\\Classes\\%1").arg(progId);
+    return machine.keyExists(key) && machine.keyExists(key + QStringLiteral("\\CLSID"));
+}
+
+int RegisterActiveXFile(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    return xfRegisterServer(path) > 0 ? 1 : 0;
+}
+
+void xfSetComponentSetupHooks(xfComponentSetupHooks hooks)
+{
+    setupHooks() = std::move(hooks);
+}
+
+QString xfLastComponentError()
+{
+    return lastComponentError();
+}
+
+QString xfComponentAppletFolder()
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    const QString host = env.GetHostAndPort();
+    if (host.isEmpty())
+        return {};
+    if (!env.IsReleaseVersionRequired())
+        return QStringLiteral("http://%1/quovane400/applet").arg(host);
+    // The library comes from the gateway: it names a folder only when it is
+    // a plain IBM i name.
+    const QString library = env.GetGatewayLibrary();
+    if (!xfIsValidIbmiName(library))
+        return {};
+    return QStringLiteral("http://%1/quovane400/applet/%2").arg(host, library);
+}
+
+int xf400EnvironmentControl::GetComponentPath(int code, QString& path, int reportError)
+{
+    if (code < 0 || code >= int(m_componentPaths.size())) {
+        if (reportError)
+            reportComponentError(code);
+        return 0;
+    }
+    const size_t slot = size_t(code);
+    if (m_componentFound[slot]) {
+        path = m_componentPaths[slot];
+        return 1;
+    }
+    const xfComponentInfo* info = xfFindComponent(code);
+    if (!info) {
+        if (reportError)
+            reportComponentError(code);
+        return 0;
+    }
+    if (code == 18)
+        return 1;
+    const QString textControl = QString::fromLatin1(xfTextControlProgId);
+    if (code == 29 && xfIsProgIdRegistered(textControl))
+        return 1;
+    auto& busy = lookupsUnderWay();
+    if (busy[slot])
+        return 0;
+    busy[slot] = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{busy[slot]};
+
+    if (code == 28 && !xfIsProgIdRegistered(textControl)) {
+        QString scratch;
+        if (!GetComponentPath(29, scratch, 0))
+            return 0;
+    }
+
+    lastComponentError().clear();
+    path.clear();
+    const QString registration = info->registrationName ? QString::fromLatin1(info->registrationName) : QString();
+    QString registered;
+    if (!registration.isEmpty() && xfGetApplicationExecutablePath(registration, registered) && !registered.isEmpty())
+        path = registered;
+    else if (info->localFile && localFileAllowed(code, *this))
+        path = joinFolder(GetProgramDirectory(), QString::fromLatin1(info->localFile));
+
+    if (path.isEmpty() && !registration.isEmpty() && code != 29) {
+        if (setupHooks().runSetupManager)
+            setupHooks().runSetupManager(registration);
+        if (xfGetApplicationExecutablePath(registration, registered) && !registered.isEmpty())
+            path = registered;
+    } else if (!path.isEmpty() && !fileExists(path)) {
+        InstallComponent(code, path);
+        const QString installError = lastComponentError();
+        QString scratch;
+        if (info->companion1)
+            GetComponentPath(info->companion1, scratch, 0);
+        if (info->companion2)
+            GetComponentPath(info->companion2, scratch, 0);
+        lastComponentError() = installError;
+    }
+
+    if (fileExists(path)) {
+        if (const char* id = progIdOf(code)) {
+            if (!xfIsProgIdRegistered(QString::fromLatin1(id)))
+                RegisterActiveXFile(path);
+        } else if (code == 29) {
+            const QString packageFolder = joinFolder(QFileInfo(path).absolutePath(), QStringLiteral("TX16"));
+            if (setupHooks().installTextControl)
+                setupHooks().installTextControl(packageFolder, joinFolder(packageFolder, QStringLiteral("TX4OLE16.OCX")),
+                                                joinFolder(GetProgramDirectory(), QStringLiteral("TX16RES.PKG")));
+            if (!xfIsProgIdRegistered(textControl))
+                RegisterActiveXFile(joinFolder(packageFolder, QStringLiteral("TX4OLE16.OCX")));
+        }
+        m_componentFound[slot] = 1;
+        m_componentPaths[slot] = path;
+    } else if (reportError) {
+        reportComponentError(code);
+    }
+    return m_componentFound[slot];
+}
+
+int xf400EnvironmentControl::InstallComponent(int code, QString& path)
+{
+    const xfComponentInfo* info = xfFindComponent(code);
+    if (!info || !info->gatewayFile || path.isEmpty())
+        return 1;
+    const QString folder = xfComponentAppletFolder();
+    if (folder.isEmpty()) {
+        lastComponentError() = QStringLiteral("no applet folder for this gateway");
+        return 1;
+    }
+    const QString url = folder + QLatin1Char('/') + QString::fromLatin1(info->gatewayFile);
+    const QString user = GetUser();
+    const QString password = GetPassword();
+    const int ssl = IsSSL();
+    // The download keeps to the connection's scheme: with SSL on it runs over
+    // HTTPS although the applet URL says "http".
+    const xfComponentDownload download = [&](const QString& from, const QString& local) -> qint64 {
+        return xfDownloadURLToFile(from, local, user, password, ssl);
+    };
+    QString error;
+    if (!xfInstallVerifiedComponent(url, path, publisherKey(), download, QString(), error)) {
+        lastComponentError() = QStringLiteral("%1: %2").arg(QString::fromLatin1(info->gatewayFile), error);
+        return 1;
+    }
+    lastComponentError().clear();
+    const QString suffix = path.right(4).toUpper();
+    if (suffix == QLatin1String(".OCX") || suffix == QLatin1String(".DLL"))
+        RegisterActiveXFile(path);
+    return fileExists(path) ? 0 : 1;
 }

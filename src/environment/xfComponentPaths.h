@@ -38,3 +38,39 @@ using xfComponentDownload = std::function<qint64(const QString& url, const QStri
 // deleted and `error` says why. True when `path` holds the verified file.
 bool xfInstallVerifiedComponent(const QString& url, const QString& path, const QByteArray& publicKeyPem,
                                 const xfComponentDownload& download, const QString& version, QString& error);
+
+// --- the environment's component lookup (GetComponentPath, InstallComponent)
+
+// Programmatic identifiers of the controls the lookup registers or tests.
+inline constexpr const char* xfTextControlProgId = "TIS.TX.TextControl.16";
+// The gateway library whose releases carry the digital signer (codes 26, 27).
+inline constexpr const char* xfDigitalSignerLibrary = "QUOV4R0500";
+
+// True when the control class `progId` is registered in the machine hive
+// (the key Software\Classes\{progId} with its "CLSID" sub-key).
+bool xfIsProgIdRegistered(const QString& progId);
+
+// Registers an OCX or DLL component. Component servers do not exist on this
+// platform: the call goes to the registration handler the setup installs
+// (xfSetRegisterServerHandler); 1 when it reported success, else 0.
+int RegisterActiveXFile(const QString& path);
+
+// What the lookup needs of the component setup, which is built above the
+// environment: running the setup manager for a registration name (and
+// waiting for it), and installing the text control's resource package.
+// With none installed nothing is run and both answer 0.
+struct xfComponentSetupHooks {
+    std::function<int(const QString& registrationName)> runSetupManager;
+    std::function<int(const QString& packageFolder, const QString& controlFile, const QString& package)>
+        installTextControl;
+};
+void xfSetComponentSetupHooks(xfComponentSetupHooks hooks);
+
+// The applet folder URL of the current environment ("http://host:port/
+// quovane400/applet", followed by the gateway library when a release
+// folder is required). Empty when the gateway library is not an IBM i name.
+QString xfComponentAppletFolder();
+
+// Why the last component download of this process was refused (empty when
+// the last one was accepted or none was tried).
+QString xfLastComponentError();

@@ -15,36 +15,13 @@
 #include "environment/xfServerEnvs.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfGatewayNames.h"
+#include "environment/xfUserProfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
 
 namespace {
-
-const QHash<int, QString>& defaults()
-{
-    static const QHash<int, QString> table = {
-        {xfMsgPasswordExpiring,
-         QStringLiteral("La password utente scade tra %1 giorno/i.\nSi desidera modificarla adesso?")},
-        {xfMsgUserDisabled, QStringLiteral("Utente disabilitato.\nContattare l'amministratore di sistema.")},
-        {xfMsgAccessDenied, QStringLiteral("Accesso negato.")},
-        {xfMsgForbidden, QStringLiteral("Forbidden by rule.")},
-        {xfMsgNotExecutable, QStringLiteral("Richiesta non eseguibile.")},
-        {xfMsgProxyAuthentication,
-         QStringLiteral("Proxy Authentication Required.\nVerificare le impostazioni del proxy.\nLa porta 4400 deve "
-                        "essere abilitata.")},
-        {xfMsgServerTimeout, QStringLiteral("Http server timeout.")},
-        {xfMsgNotAS400User, QStringLiteral("Accesso negato. Utente non AS400.")},
-        {xfMsgServerError,
-         QStringLiteral("Il server ha restituito l'errore %ld.\nContattare l'amministratore di sistema.")},
-        {xfMsgLoadingConfiguration, QStringLiteral("Caricamento configurazione...")},
-        {xfMsgLoadingMenu, QStringLiteral("Caricamento menu...")},
-        {xfMsgLoadingDictionaries, QStringLiteral("Caricamento dizionari...")},
-    };
-    return table;
-}
 
 QString& programName()
 {
@@ -61,9 +38,8 @@ int messageBox(const QString& text)
 
 QString xfSignOnText(int id)
 {
+    // The table keeps a line break as the two characters "\\n".
     QString text = xfLoadResourceString(id);
-    if (text.isEmpty())
-        text = defaults().value(id);
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return text;
 }
@@ -125,6 +101,15 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     data.host = env.GetHostAndPort();
     xfLoadServerEnvironment(nullptr);
     const QString cgiBuild = env.m_serverEnvironment ? env.m_serverEnvironment->m_gatewayBuild : QString();
+    // From build 5.0.0.6 on the gateway sends the mode flag with the profile;
+    // a profile read without it is asked for once more.
+    if (xfCompareVersions(cgiBuild, QStringLiteral("5.0.0.6")) >= 0 && env.m_userProfile
+        && env.m_userProfile->GetMode() < 0) {
+        long status = 599;
+        xf400GetUserProfile(data.host, data.user, env.m_userProfile->GetFilePath(), status, env.IsSSL());
+        if (status >= 200 && status <= 299)
+            env.m_userProfile->LoadXmlFile(0);
+    }
     if (!passwordExpiryPrompt(data, cgiBuild))
         return StayOpen;
 

@@ -6,7 +6,7 @@
 
 class xfQuovane400Session;
 
-// Message numbers of the sign-on (string table; built-in Italian defaults).
+// Message numbers of the sign-on (texts in the string table).
 enum : int {
     xfMsgPasswordExpiring = 57351,
     xfMsgUserDisabled = 57388,
@@ -22,7 +22,7 @@ enum : int {
     xfMsgLoadingDictionaries = 57430,
 };
 
-// The text of a sign-on message, from the string table or its default.
+// The text of a sign-on message from the string table, line breaks made real.
 QString xfSignOnText(int id);
 inline constexpr const char* xfInvalidServerResponseText = "Invalid Server Response";
 QString xfNotReachableText(int port);

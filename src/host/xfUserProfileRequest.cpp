@@ -177,21 +177,52 @@ int xf400ChangeUserPassword(const QString& user, const QString& currentPassword,
     return result;
 }
 
+namespace {
+
+// A plain file download: the file is kept as the server sent it, whatever
+// its content type says (a program served as "application/octet-stream" is
+// no ZIP answer of the gateway). Each whole body is copied aside before the
+// session post-processes its answer.
+class xfRawDownloadSession : public xfQuovane400Session
+{
+public:
+    using xfQuovane400Session::xfQuovane400Session;
+    QString m_copy;
+    qint64 m_copied = -1;
+    qint64 ReadResponseToFile(const QString& path) override
+    {
+        const qint64 total = xfQuovane400Session::ReadResponseToFile(path);
+        QFile::remove(m_copy);
+        m_copied = (total > 0 && QFile::copy(path, m_copy)) ? total : -1;
+        return total;
+    }
+};
+
+} // namespace
+
 qint64 xfDownloadURLToFile(const QString& url, const QString& localPath, const QString& user,
                            const QString& password, int ssl)
 {
-    auto session = std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent));
+    auto session = std::make_unique<xfRawDownloadSession>(QString::fromLatin1(xfDefaultSessionAgent));
     session->SetSSL(ssl);
     session->SetURL(url);
-    if (session->m_server.isEmpty())
+    if (session->m_server.isEmpty() || localPath.isEmpty())
         return 0;
     session->m_user = user;
     session->m_password = password;
     if (!session->Connect(0))
         return 0;
+    const QFileInfo target(localPath);
+    session->m_copy = target.absolutePath() + QStringLiteral("/@QV") + target.fileName() + QStringLiteral(".dl");
+    session->Get(QString());
     // The local file is replaced only by a whole answer of status 200.
-    const int got = session->Get(QString(), localPath);
-    const qint64 written = (got > 0 && session->GetStatus() == 200) ? QFileInfo(localPath).size() : 0;
+    qint64 written = 0;
+    if (session->GetStatus() == 200 && session->m_copied > 0) {
+        QFile::remove(localPath);
+        if (QFile::rename(session->m_copy, localPath))
+            written = QFileInfo(localPath).size();
+    }
+    QFile::remove(session->m_copy);
     session->Close();
     return written;
 }

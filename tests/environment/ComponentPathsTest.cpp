@@ -14,9 +14,11 @@ namespace {
 struct Key {
     QByteArray publicPem;
     EVP_PKEY* pkey = nullptr;
-    Key()
+    explicit Key(const char* type = "EC")
     {
-        pkey = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+        pkey = QByteArray(type) == "EC"    ? EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")
+            : QByteArray(type) == "RSA" ? EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048))
+                                        : EVP_PKEY_Q_keygen(nullptr, nullptr, type);
         BIO* bio = BIO_new(BIO_s_mem());
         PEM_write_bio_PUBKEY(bio, pkey);
         char* data = nullptr;
@@ -29,7 +31,8 @@ struct Key {
     {
         EVP_MD_CTX* ctx = EVP_MD_CTX_new();
         size_t len = 0;
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, pkey);
+        const int base = EVP_PKEY_get_base_id(pkey);
+        EVP_DigestSignInit(ctx, nullptr, base == EVP_PKEY_ED25519 ? nullptr : EVP_sha256(), nullptr, pkey);
         EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
         QByteArray sig(qsizetype(len), '\0');
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len,
@@ -76,6 +79,20 @@ TEST_F(ComponentPathsTest, SignedComponentIsPutInPlaceWithItsMarker)
     EXPECT_EQ(qv::test::readFile(path), body);
     EXPECT_EQ(qv::test::readFile(path + QStringLiteral(".ver")), QByteArray("5.0.0.7"));
     EXPECT_EQ(QDir(program).entryList(QDir::Files).size(), 2); // no temporary left
+}
+
+TEST_F(ComponentPathsTest, PublisherKeysOfEachKindVerify)
+{
+    const QByteArray body = "component body";
+    const QString file = program + QStringLiteral("/body");
+    qv::test::writeFile(file, body);
+    for (const char* type : {"EC", "RSA", "ED25519"}) {
+        const Key publisher(type);
+        const Key other(type);
+        EXPECT_TRUE(xfVerifyDetachedSignature(file, publisher.sign(body), publisher.publicPem)) << type;
+        EXPECT_FALSE(xfVerifyDetachedSignature(file, other.sign(body), publisher.publicPem)) << type;
+        EXPECT_FALSE(xfVerifyDetachedSignature(file, publisher.sign("other body"), publisher.publicPem)) << type;
+    }
 }
 
 TEST_F(ComponentPathsTest, UnsignedWrongOrKeylessFilesAreDeleted)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfSessionConfig.h"
+#include "environment/xfProfileSettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +66,9 @@ protected:
 
 TEST_F(SignOnSequenceTest, SignOnRequestGoesInTheHostCodePage)
 {
+    // An installed client: its settings stay under its own application name.
+    xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"),
+                         qv::test::freshFolder(QStringLiteral("install")));
     startSim();
     xfSetXmlUtf8Mode(1);
     xfSignOnExchange exchange;
@@ -84,6 +88,25 @@ TEST_F(SignOnSequenceTest, SignOnRequestGoesInTheHostCodePage)
     // The accepted sign-on is kept in the environment and the host list.
     EXPECT_EQ(env->GetUser(), QStringLiteral("TESTER"));
     EXPECT_EQ(env->GetPassword(), QStringLiteral("Pa55-w0rd!"));
+    EXPECT_EQ(env->GetSettingsSection(), QStringLiteral("QUOVANE400"));
+    EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneUtente"), QStringLiteral("Host1"), QString()),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneClientServer"), QStringLiteral("Hostname"), QString()),
+              QStringLiteral("127.0.0.1:%1").arg(sim.port()));
+    EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneClientServer"), QStringLiteral("Username"), QString()),
+              QStringLiteral("TESTER"));
+}
+
+TEST_F(SignOnSequenceTest, EveryMessageOfTheSignOnComesFromTheStringTable)
+{
+    for (int id : {57351, 57388, 57389, 57390, 57391, 57392, 57393, 57394, 57428, 57429, 57430, 57474, 58000, 58001,
+                   58002, 58028, 58029, 59001}) {
+        const QString text = xfSignOnText(id);
+        EXPECT_FALSE(text.isEmpty()) << id;
+        EXPECT_FALSE(text.contains(QLatin1String("\\n"))) << id;
+    }
+    EXPECT_EQ(xfSignOnText(xfMsgUserDisabled), QStringLiteral("Utente disabilitato.\nContattare l'amministratore di sistema."));
+    EXPECT_EQ(xfSignOnText(xfMsgServerError).count(QLatin1String("%ld")), 1);
 }
 
 TEST_F(SignOnSequenceTest, ExpiringPasswordAsksAndADeclinedChangeKeepsTheDialogOpen)

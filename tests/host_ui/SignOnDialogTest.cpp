@@ -4,12 +4,16 @@
 #include "common/TestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProfileSettings.h"
+#include "environment/xfUserProfile.h"
 #include "host/ui/xfAuthenticationRequestDialog.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/ui/xfSignOnUiServices.h"
 #include "host/xfXmlHelpers.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +34,9 @@ protected:
         env = std::make_unique<xf400EnvironmentControl>();
         xfSetEnvironment(env.get());
         env->SetApplicationName(QStringLiteral("QUOVANE400"));
+        // An installed client keeps its settings under its own name.
+        xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"),
+                             qv::test::freshFolder(QStringLiteral("install")));
         env->SetSystemPassword(QStringLiteral("system"));
         xfInstallSignOnUiServices();
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
@@ -129,6 +136,53 @@ TEST_F(SignOnDialogTest, HostListSelectsTheSavedHostAndUserFollowsSaveLastUser)
     other.OnInitDialog();
     EXPECT_EQ(other.hostBox()->currentText(), QStringLiteral("alpha"));
     EXPECT_EQ(other.size(), QSize(367, 224));
+}
+
+TEST_F(SignOnDialogTest, ProfileWithoutModeIsAskedForAgainOnNewerGateways)
+{
+    // The gateway build and whether its profile carries QVMODE decide how
+    // often OK asks for the user profile before the sign-on request.
+    struct Case {
+        const char* build;
+        bool withMode;
+        int profileRequests;
+    };
+    const Case cases[] = {
+        {"5.0.0.7", false, 2}, {"5.0.0.10", false, 2}, {"5.0.0.6", false, 2},
+        {"5.0.0.5", false, 1}, {"5.0.0.7", true, 1},
+    };
+    for (const Case& c : cases) {
+        sim.stop();
+        const QString data = makeDataFolder();
+        const QString log = qv::test::freshFolder(QStringLiteral("simlog")) + QStringLiteral("/requests.log");
+        qv::test::writeFile(data + QStringLiteral("/serverenv.conf"),
+                            QByteArray("QUOVANE_VERSION=5.0.0.7\nQUOVANE_LIBRARY=QUOVANE400\nQUOVANE_CGI_BUILD=")
+                                + c.build + "\nCGI_EBCDIC_CCSID=280\n");
+        qv::test::writeFile(data + QStringLiteral("/profiles/DEFAULT.xml"),
+                            QByteArray("<AODUSE><XODUSR>${USER}</XODUSR>") + (c.withMode ? "<QVMODE>T</QVMODE>" : "")
+                                + "</AODUSE><AODAZI><XODHTP>${PORT}</XODHTP><XODSSL>${SSL}</XODSSL></AODAZI>");
+        QString error;
+        ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log}, &error))
+            << error.toStdString();
+        env->m_userProfile.reset();
+        env->SetSSL(0);
+
+        auto d = dialog(QStringLiteral("Pa55-w0rd!"));
+        // The session choice is left empty: the dialog is cancelled after a
+        // sign-on that the gateway accepted.
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        EXPECT_EQ(d->m_exchange.LastStatus(), 200u) << c.build;
+
+        QStringList actions;
+        for (const QByteArray& line : qv::test::readFile(log).split('\n'))
+            if (!line.isEmpty())
+                actions << QJsonDocument::fromJson(line).object().value(QStringLiteral("action")).toString();
+        const qsizetype signOn = actions.indexOf(QStringLiteral("USRAUTH"));
+        ASSERT_GE(signOn, 0) << actions.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(actions.mid(0, signOn).count(QStringLiteral("1")), c.profileRequests)
+            << c.build << " " << c.withMode << ": " << actions.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(env->m_userProfile->GetMode(), c.withMode ? 1 : -1) << c.build;
+    }
 }
 
 } // namespace

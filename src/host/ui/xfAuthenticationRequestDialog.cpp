@@ -16,6 +16,7 @@
 
 namespace {
 
+// The labels keep an English text of their own for a table that lacks them.
 QString stringOr(int id, const QString& fallback)
 {
     const QString s = xfLoadResourceString(id);
@@ -126,11 +127,11 @@ int xfAuthenticationRequestDialog::OnInitDialog()
     m_systemLabel = stringOr(58000, QStringLiteral("System"));
     m_userLabel = stringOr(58001, QStringLiteral("User"));
     m_passwordLabel = stringOr(58002, QStringLiteral("Password"));
-    m_title = stringOr(59001, QStringLiteral("Quovane400 Client Interface - Connessione iSeries"));
+    m_title = xfLoadResourceString(59001);
     if (speechOn())
         xfGetSignOnServices().Speak(m_title);
-    m_ok->setText(stringOr(58029, QStringLiteral("Ok")));
-    m_cancel->setText(stringOr(58028, QStringLiteral("Annulla")));
+    m_ok->setText(xfLoadResourceString(58029));
+    m_cancel->setText(xfLoadResourceString(58028));
     setWindowTitle(m_title);
 
     xf400EnvironmentControl& env = *xfGetEnvironment();
