@@ -50,8 +50,9 @@ public:
     virtual void OpenDocument(const QString& command, int inWorkbook);
     virtual void Reserved(std::uintptr_t, std::uintptr_t) {}
     virtual int StartObjectBroker(const QString& request);
-    // The full path of auxiliary component `code` (1-31); filled by the
-    // component paths. Answers 0 while none is known.
+    // The full path of auxiliary component `code` (1-31): found in the
+    // registry or the program folder, else fetched from the gateway's applet
+    // folder and verified before use. Answers 0 when it cannot be had.
     virtual int GetComponentPath(int code, QString& path, int reportError);
     virtual int InstallComponent(int code, QString& path);
 
