@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class xfBaseViewport;
 class xfFormatModel;
 class xfModelSession;
+class xfQuovane400MessageList;
+class xfSflFilterList;
+class xfSflSetting;
 
 // What a record-format model asks of the job model of its session
 // document. The job model (a model of kind 4, reached through the base
@@ -50,4 +54,36 @@ public:
 
     // The job's image-text map: true with the text when the key is there.
     virtual bool LookupImageText(const QString& key, QString& text) const { (void)key; (void)text; return false; }
+
+    // --- Loading answers and subfile pages ---
+    // The job's host messages; the format model empties and refills it on
+    // every answer. Null: the job keeps no messages.
+    virtual xfQuovane400MessageList* GetMessageList() { return nullptr; }
+    // The three message-override switches (1-3), the two override texts
+    // (1-2) and the override text list the decoders set.
+    virtual int GetMessageOverride(int which) const { (void)which; return 0; }
+    virtual QString GetOverrideText(int which) const { (void)which; return {}; }
+    virtual QStringList GetOverrideTexts() const { return {}; }
+    virtual void SetMasterFormat(xfFormatModel* format) { (void)format; }
+    // A subfile page starts after the last record sent when this is on.
+    virtual int IsResumeOn() const { return 0; }
+    // The page size remembered for a display-file name followed by a
+    // format name; 0 when none.
+    virtual int GetRememberedPageSize(const QString& key) const { (void)key; return 0; }
+    // Stored subfile settings and filter of (display file, owner format,
+    // subfile); null when none. `cleared` tells a filter the user cleared.
+    virtual xfSflSetting* FindSflSettings(const QString& displayFile, const QString& owner,
+                                          const QString& subfile) const
+    {
+        (void)displayFile; (void)owner; (void)subfile;
+        return nullptr;
+    }
+    virtual xfSflFilterList* FindSflFilter(const QString& displayFile, const QString& owner,
+                                           const QString& subfile, bool* cleared) const
+    {
+        (void)displayFile; (void)owner; (void)subfile;
+        if (cleared)
+            *cleared = false;
+        return nullptr;
+    }
 };
