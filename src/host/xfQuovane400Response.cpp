@@ -198,13 +198,6 @@ int xfQuovane400Response::DecodeHostResponseBuffer(const char* bytes, qsizetype 
     return m_actionCode;
 }
 
-bool xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatModel* model)
-{
-    if (!formatElement)
-        return false;
-    return xfGetFormatDataLoader().LoadFormatData(*this, formatElement, model);
-}
-
 void xfQuovane400Response::WriteTimes(qint64 elapsedMs)
 {
     m_decodeTime = static_cast<double>(elapsedMs) / 1000.0;
@@ -288,7 +281,12 @@ void xfQuovane400Response::StoreHeaderValue(const xmlNode* element, QString& dsp
         return;
     }
 
-    const QString text = xfResponseElementText(element);
+    StoreHeaderText(name, xfResponseElementText(element), dspfDate, dspfTime, haveDate, haveTime);
+}
+
+bool xfQuovane400Response::StoreHeaderText(const char* name, const QString& text, QString& dspfDate,
+                                           QString& dspfTime, bool& haveDate, bool& haveTime)
+{
     struct TextSlot { const char* name; QString xfQuovane400Response::*member; };
     static constexpr TextSlot kTexts[] = {
         {"ACTION", &xfQuovane400Response::m_action},
@@ -322,7 +320,7 @@ void xfQuovane400Response::StoreHeaderValue(const xmlNode* element, QString& dsp
     for (const TextSlot& slot : kTexts)
         if (std::strcmp(name, slot.name) == 0) {
             this->*slot.member = text;
-            return;
+            return true;
         }
 
     if (std::strcmp(name, "DSPFCCSID") == 0) {
@@ -346,7 +344,10 @@ void xfQuovane400Response::StoreHeaderValue(const xmlNode* element, QString& dsp
     } else if (std::strcmp(name, "DSPFTIME") == 0) {
         dspfTime = text;
         haveTime = true;
+    } else {
+        return false;
     }
+    return true;
 }
 
 void xfQuovane400Response::AddMessageElement(const xmlNode* element)

@@ -3,6 +3,8 @@
 #include "host/xfHostResponse.h"
 #include "host/xfQuovane400Message.h"
 
+#include <QByteArray>
+#include <QChar>
 #include <QString>
 #include <QStringList>
 
@@ -48,9 +50,6 @@ public:
     // values until an answer names them again; the message lists are kept.
     virtual void Reset();
 
-    // Loads one format element of the decoded answer into a format model,
-    // through the installed format-data loader. False when nothing loaded it.
-    bool DecodeFormatData(xmlNodePtr formatElement, xfFormatModel* model);
 
     // Header texts.
     QString m_serverDate;          // SVRDATE
@@ -107,10 +106,30 @@ public:
     double m_decodeTime = 0;       // seconds the last decode took here
     double m_hostTime = 0;         // QVDCT
 
+    // --- Format data of answers ---
+    // Loads one format element (a child of the answer's QVFMTS) into the
+    // format model the caller found for it: fields, indicators, subfile
+    // values and, for a subfile, its rows. Answers the number of element
+    // children handled (0 for a null element or model).
+    int DecodeFormatData(xmlNodePtr formatElement, xfFormatModel* model);
+    // The attributes "O", "E", "M", "B" (decimal), "name" and "encoding" of
+    // a field element; an absent attribute leaves its output unchanged.
+    static void GetFieldAttributes(const xmlNode* element, QString& o, QString& e, QString& m, int& b,
+                                   QString& name, QString& encoding);
+    // Reads the leading children of a QVROW: record number ("...RRN",
+    // default 1), indicator text ("...D99", 8-bit) and change mark ("...ADC",
+    // which ends the scan). Answers the row's first field element (or null).
+    static xmlNodePtr DecodeSpecialFields(const xmlNode* row, int& recordNumber, QByteArray& indicators,
+                                          QChar& changeMark);
+
 protected:
     // Walks the loaded document into the members.
     void DecodeDocument();
     void WriteTimes(qint64 elapsedMs);
+    // Stores one header value by its element name; false for a name the
+    // header does not hold (the two lists are not among them).
+    bool StoreHeaderText(const char* name, const QString& text, QString& dspfDate, QString& dspfTime,
+                         bool& haveDate, bool& haveTime);
 
 private:
     void StoreHeaderValue(const xmlNode* element, QString& dspfDate, QString& dspfTime,

@@ -9,9 +9,6 @@ namespace {
 std::mutex g_timesMutex;
 xfTimesLogSink g_timesSink;
 
-xfFormatDataLoader g_defaultLoader;
-xfFormatDataLoader* g_loader = nullptr;
-
 xfActionMessageSink g_defaultSink;
 xfActionMessageSink* g_sink = nullptr;
 
@@ -32,21 +29,6 @@ void xfWriteTimesLog(const QString& line)
     }
     if (sink)
         sink(line);
-}
-
-bool xfFormatDataLoader::LoadFormatData(xfQuovane400Response&, xmlNodePtr, xfFormatModel*)
-{
-    return false;
-}
-
-xfFormatDataLoader& xfGetFormatDataLoader()
-{
-    return g_loader ? *g_loader : g_defaultLoader;
-}
-
-void xfSetFormatDataLoader(xfFormatDataLoader* loader)
-{
-    g_loader = loader;
 }
 
 void xfActionMessageSink::RunActionMessages(xfQuovane400MessageList&)

@@ -131,6 +131,10 @@ void xfFieldModel::InitMembers()
 
 void xfFieldModel::copyFrom(const xfFieldModel& s)
 {
+    // answer data: the definition's parts travel with the copy
+    m_definitionFlags = s.m_definitionFlags;
+    m_conditionTexts = s.m_conditionTexts;
+    m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
     m_HostSafeName = s.m_HostSafeName;
     m_AlternateName = s.m_AlternateName;

@@ -315,6 +315,33 @@ public:
     int m_autoEnter = 0;  // leaving the field ends the screen
     int m_autoEnterNeighbour = 0;
 
+    // --- Answer data: what the answer decoders set ---
+    void SetMText(const QString& text) { m_mText = text; }
+    void SetDiffersFlag(int flag) { m_differs = flag; }
+    const QStringList& GetAllowedValues() const { return m_valueList; }
+    // The shown flag of a message field, passed on to its linked field.
+    void SetShown(int on);
+    int IsShown() const { return m_shown; }
+    // Filled by the field-command work: the function-key action of a field
+    // that carries attribute 2182, 2200 or 2323, and the evaluation again of
+    // the field's conditioned attributes. Both do nothing here.
+    virtual void RunFunctionKeyAction(xfFormatModel* format, bool on)
+    {
+        Q_UNUSED(format);
+        Q_UNUSED(on);
+    }
+    virtual void EvaluateConditionalAttributes(int flag) { Q_UNUSED(flag); }
+    static constexpr quint32 kConditionedDefinition = 0x80;
+    int m_forceLoad = 0;
+    QString m_mText;
+    int m_bNumber = 0;
+    int m_eFlag = 0;
+    int m_answerAttributes = 0;
+    int m_differs = 0;
+    int m_shown = 0;
+    quint32 m_definitionFlags = 0;
+    QStringList m_conditionTexts;
+
 protected:
     xfFormatModel* ownerFormat() const;
     xfFormatModel* rootFormat() const;

@@ -3,10 +3,12 @@
 #include "model/xfBaseModel.h"
 #include "model/xfBaseModelList.h"
 #include "model/xfFormat.h"
+#include "model/xfFormatMessageState.h"
 #include "model/xfInd99Model.h"
 #include "model/xfModelSession.h"
 #include "model/xfSflSetting.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -329,7 +331,8 @@ public:
     virtual void WriteFieldElement() {}
     // Marks the formats of the answer displayed, moves the host messages
     // to the job model and tells the environment's observers.
-    virtual void OnResponseLoaded(xfQuovane400Response* response, const QMap<QString, xfFormatModel*>& parsedFormats);
+    virtual void OnResponseLoaded(xfQuovane400Response* response,
+                                  const QHash<QString, xfFormatModel*>& parsedFormats);
 
     // --- Replaced operations of the model base ---
     void InitMembers() override;
@@ -442,6 +445,29 @@ public:
     std::array<int, kIconSlots> m_functionKeyIconSizes{};
     std::array<int, kIconSlots> m_functionKeyIconFlags{};
     int m_controlIdCounter = kFirstControlId;
+
+    // --- Answer format data: the state the answer decoders set ---
+    // The message state (null until a loader made one).
+    xfFormatMessageState* GetMessageState() const { return m_messageState.get(); }
+    xfFormatMessageState& EnsureMessageState();
+    // True when `name` is among the formats shown with this one (this
+    // format's list, else its parent's).
+    bool IsShownFormatName(const QString& name) const;
+    // The first field of the second field list with that name, or null.
+    xfBaseModel* FindSecondaryField(const QString& name) const;
+    // Rebuilds the function-key titles after an answer loaded the format.
+    virtual void LoadFunctionKeyTitles() { SetFunctionKeyTitles(); }
+    static constexpr quint8 kCollectAllMessages = 4;
+    int m_endOfFile = 0;
+    int m_foldMode = 0;  // 3: the host decides the fold state
+    int m_foldState = 0; // -1 unknown, 0 folded ("O"), 1 truncated ("C")
+    int m_pageLoadMode = 0; // 0 whole subfile, 1 page, 2 rows in place
+    int m_changed = 0;
+    QString m_tableName;
+    quint8 m_formatFlags = 0;
+    QStringList m_shownFormatNames;
+    std::vector<xfBaseModel*> m_secondaryFields; // borrowed
+    std::unique_ptr<xfFormatMessageState> m_messageState;
 
     // --- Loading answers and subfile pages ---
     // Every field that is not hidden gets its out-of-answer mark set to the

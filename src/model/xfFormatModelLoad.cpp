@@ -7,6 +7,7 @@
 #include "environment/xfTrace.h"
 #include "foundation/xfFileHelpers.h"
 #include "host/xfQuovane400Response.h"
+#include "host/xfQuovane400ResponseEx.h"
 #include "host/xfQuovane400Session.h"
 #include "model/xfAttribute.h"
 #include "model/xfField.h"
@@ -88,6 +89,18 @@ int leadingBlankRows(const QString& map, int height)
     while (count < height && count < map.size() && map[count] == QLatin1Char('B'))
         ++count;
     return count;
+}
+
+// The format an element of the answer's format data is for: its "O"
+// attribute, else its name.
+QString formatElementName(const xmlNode* element)
+{
+    QString name = QString::fromUtf8(reinterpret_cast<const char*>(element->name));
+    if (xmlChar* other = xmlGetProp(element, reinterpret_cast<const xmlChar*>("O"))) {
+        name = QString::fromUtf8(reinterpret_cast<const char*>(other));
+        xmlFree(other);
+    }
+    return name;
 }
 
 QString headerText(const char (&chars)[25])
@@ -539,34 +552,39 @@ int xfFormatModel::Load(xfQuovane400Response* response)
     clock.start();
 
     int loaded = 0;
+    auto* streaming = dynamic_cast<xfQuovane400ResponseEx*>(response);
+    const bool tree = response->m_docElement && response->m_headElement && response->m_formatsElement;
     TakeHeader(response);
     for (xfBaseModel* member : m_members)
         if (xfFormatModel* format = asFormat(member))
             format->SetDisplayed(0);
 
-    QMap<QString, xfFormatModel*> parsed;
-    // A tree answer without format data still carries its header and its
-    // messages: the formats it names are shown with the values they have.
-    for (xmlNodePtr element = response->m_formatsElement ? response->m_formatsElement->children : nullptr;
-         element; element = element->next) {
-        if (element->type != XML_ELEMENT_NODE)
-            continue;
-        QString name = QString::fromUtf8(reinterpret_cast<const char*>(element->name));
-        if (xmlChar* other = xmlGetProp(element, reinterpret_cast<const xmlChar*>("O"))) {
-            name = QString::fromUtf8(reinterpret_cast<const char*>(other));
-            xmlFree(other);
+    if (streaming && !tree) {
+        streaming->DecodeHostResponseModel(this);
+        if (isProfileMode() && m_pageLoadSwitch)
+            LoadSubfilesData(response);
+        OnResponseLoaded(response, streaming->GetParsedFormats());
+    } else {
+        // A tree answer without format data still carries its header and
+        // its messages: the formats it names keep the values they have.
+        QHash<QString, xfFormatModel*> parsed;
+        for (xmlNodePtr element = response->m_formatsElement ? response->m_formatsElement->children : nullptr;
+             element; element = element->next) {
+            if (element->type != XML_ELEMENT_NODE)
+                continue;
+            const QString name = formatElementName(element);
+            xfFormatModel* format = FindFormatByName(name);
+            if (!format)
+                continue;
+            if (xfSubfileModel* subfile = asSubfile(format))
+                subfile->GetRows().RemoveFolders();
+            response->DecodeFormatData(element, format);
+            format->SetFunctionKeyTitles();
+            parsed.insert(name, format);
+            ++loaded;
         }
-        xfFormatModel* format = FindFormatByName(name);
-        if (!format)
-            continue;
-        if (xfSubfileModel* subfile = asSubfile(format))
-            subfile->GetRows().RemoveFolders();
-        response->DecodeFormatData(element, format);
-        format->SetFunctionKeyTitles();
-        parsed.insert(name, format);
-        ++loaded;
+        OnResponseLoaded(response, parsed);
     }
-    OnResponseLoaded(response, parsed);
 
     UpdateAllObservers(nullptr, nullptr);
     m_loadTime = double(clock.elapsed()) / 1000.0;
@@ -575,7 +593,7 @@ int xfFormatModel::Load(xfQuovane400Response* response)
 }
 
 void xfFormatModel::OnResponseLoaded(xfQuovane400Response* response,
-                                     const QMap<QString, xfFormatModel*>& parsedFormats)
+                                     const QHash<QString, xfFormatModel*>& parsedFormats)
 {
     xfTrace(QStringLiteral("OnResponseLoaded(xfQuovane400Response *rsp, CMapStringToOb &parsedFormats) "));
     if (xfFormatModel* master = FindFormatByName(m_header[MasterFormatName]))
@@ -649,11 +667,20 @@ void xfFormatModel::OnResponseLoaded(xfQuovane400Response* response,
 
 int xfFormatModel::LoadSubfilesData(xfQuovane400Response* response)
 {
-    Q_UNUSED(response);
     xfTraceTime("xfFormatModel::LoadSubfilesData(START)");
     QElapsedTimer clock;
     clock.start();
     int visited = 0;
+    auto* streaming = dynamic_cast<xfQuovane400ResponseEx*>(response);
+    if (streaming && isProfileMode()) {
+        // Loading a page decodes into the tree again: walk a copy.
+        const QHash<QString, xfFormatModel*> loaded = streaming->GetParsedFormats();
+        for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+            ++visited;
+            if (it.value() && it.value()->m_Type == 2)
+                LoadSubfileData(it.value());
+        }
+    }
     xfTraceTime("xfFormatModel::LoadSubfilesData(%6.3lf)", double(clock.elapsed()) / 1000.0);
     return visited;
 }
@@ -735,22 +762,9 @@ bool xfFormatModel::decodeSubfilePage(xfModelSession* held, xfFormatModel* subfi
     xfFormatModel* parent = subfile->GetParentFormat();
     if (!session || !parent)
         return false;
-    xfQuovane400Response answer;
-    if (answer.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength()) <= 0)
-        return false;
-    for (xmlNodePtr element = answer.m_formatsElement ? answer.m_formatsElement->children : nullptr; element;
-         element = element->next) {
-        if (element->type != XML_ELEMENT_NODE)
-            continue;
-        QString name = QString::fromUtf8(reinterpret_cast<const char*>(element->name));
-        if (xmlChar* other = xmlGetProp(element, reinterpret_cast<const xmlChar*>("O"))) {
-            name = QString::fromUtf8(reinterpret_cast<const char*>(other));
-            xmlFree(other);
-        }
-        if (xfFormatModel* format = parent->FindFormatByName(name))
-            answer.DecodeFormatData(element, format);
-    }
-    m_queryText = answer.m_query;
+    xfQuovane400ResponseEx page;
+    page.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength(), parent);
+    m_queryText = page.m_query;
     return true;
 }
 

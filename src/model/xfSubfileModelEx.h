@@ -55,6 +55,18 @@ public:
 
     int m_treeLevel = 0;
 
+    // --- Answer rows: what the answer decoders do to single rows ---
+    // Takes the row out of the row lists; the model still owns it.
+    void DetachRow(xfSubfileRow* row);
+    // Puts a detached row back at `index` of the rows (appended when out
+    // of range).
+    void InsertRowAt(int index, xfSubfileRow* row);
+    // Removes the row from the lists and deletes it.
+    void DeleteRow(xfSubfileRow* row);
+    // Removes and deletes every row numbered above `recordNumber`; answers
+    // how many went.
+    int DeleteRowsAbove(int recordNumber);
+
 private:
     // Steps 2 to 4 of the arrangement; `hidden` names cells left out.
     int arrange(QStringList& columns, const QStringList& hidden, bool buildLegends);

@@ -366,33 +366,3 @@ TEST(Quovane400Response, HostTimeReadsAsCLocaleNumber)
     }
 }
 
-namespace {
-
-class RecordingLoader : public xfFormatDataLoader
-{
-public:
-    bool LoadFormatData(xfQuovane400Response&, xmlNodePtr element, xfFormatModel*) override
-    {
-        names << QString::fromUtf8(reinterpret_cast<const char*>(element->name));
-        return true;
-    }
-    QStringList names;
-};
-
-} // namespace
-
-TEST(Quovane400Response, FormatDataGoesThroughTheInstalledLoader)
-{
-    xfQuovane400Response r;
-    ASSERT_EQ(r.DecodeHostResponse(qv::test::fixturePath("host/answer-full.xml")), 2);
-    xmlNodePtr format = r.m_formatsElement->children;
-    ASSERT_NE(format, nullptr);
-    EXPECT_FALSE(r.DecodeFormatData(format, nullptr)); // nothing installed: nothing loaded
-
-    RecordingLoader loader;
-    xfSetFormatDataLoader(&loader);
-    EXPECT_TRUE(r.DecodeFormatData(format, nullptr));
-    EXPECT_FALSE(r.DecodeFormatData(nullptr, nullptr));
-    xfSetFormatDataLoader(nullptr);
-    EXPECT_EQ(loader.names, QStringList({"ORDMAIN"}));
-}

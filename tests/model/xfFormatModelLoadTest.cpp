@@ -4,7 +4,6 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "foundation/xfFileHelpers.h"
 #include "host/xfQuovane400Response.h"
-#include "host/xfResponseHooks.h"
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -463,33 +462,17 @@ TEST(FormatModelLoad, DeleteContentsEmptiesTheFormatButKeepsLayoutMemory)
 // ---------------------------------------------------------------------------
 // A tree answer.
 
-namespace {
-
-// Records which format each format element was handed to.
-class RecordingLoader : public xfFormatDataLoader
-{
-public:
-    RecordingLoader() { xfSetFormatDataLoader(this); }
-    ~RecordingLoader() override { xfSetFormatDataLoader(nullptr); }
-    bool LoadFormatData(xfQuovane400Response&, xmlNodePtr element, xfFormatModel* model) override
-    {
-        loads << QString::fromUtf8(reinterpret_cast<const char*>(element->name)) + QLatin1Char('>') + model->m_Name;
-        return true;
-    }
-    QStringList loads;
-};
-
-} // namespace
 
 TEST(FormatModelLoad, TreeAnswerLoadsTheFormatsItNamesAndMovesTheMessages)
 {
-    RecordingLoader loader;
     EnvironmentWatcher watcher;
     TestJob job;
     auto top = topFormat();
     top->SetJobModelLink(&job);
     xfFormatModel* menu = addFormat(*top, QStringLiteral("QVMENU"), 1, 20);
-    addField(*menu, QStringLiteral("CHOICE"), 20);
+    xfFieldModel* choice = addField(*menu, QStringLiteral("CHOICE"), 20);
+    xfFormatModel* info = addFormat(*top, QStringLiteral("QVINFO"), 21, 1);
+    xfFieldModel* infoField = addField(*info, QStringLiteral("INFO"), 1);
     xfFormatModel* gone = addFormat(*top, QStringLiteral("QVGONE"), 21, 2);
     xfFieldModel* goneField = addField(*gone, QStringLiteral("G"), 1);
     gone->SetDisplayed(1);
@@ -503,11 +486,13 @@ TEST(FormatModelLoad, TreeAnswerLoadsTheFormatsItNamesAndMovesTheMessages)
     // The element QVOTHER names the menu with its "O" attribute; QVNONE has
     // no format in the tree.
     EXPECT_EQ(top->Load(&answer), 2);
-    EXPECT_EQ(loader.loads, (QStringList{QStringLiteral("QVOTHER>QVMENU"), QStringLiteral("QVMENU>QVMENU")}));
+    EXPECT_EQ(choice->GetValue().trimmed(), QStringLiteral("7"));
+    EXPECT_EQ(infoField->GetValue().trimmed(), QStringLiteral("ciao"));
     EXPECT_EQ(top->m_header[xfFormatModel::DisplayFileName], QStringLiteral("DEMOMENU"));
-    EXPECT_EQ(top->m_answerFormats, QStringList{QStringLiteral("QVMENU")});
+    EXPECT_EQ(top->m_answerFormats, (QStringList{QStringLiteral("QVMENU"), QStringLiteral("QVINFO")}));
     EXPECT_EQ(top->GetFunctionKeyFlags(), QStringLiteral("001000000001000000000000"));
     EXPECT_EQ(menu->IsDisplayed(), 1);
+    EXPECT_EQ(info->IsDisplayed(), 1);
     EXPECT_EQ(gone->IsDisplayed(), 0);
     EXPECT_EQ(goneField->m_outOfAnswer, 1);
     EXPECT_EQ(top->GetMasterFormat(), menu);

@@ -1,0 +1,170 @@
+// The tree decoder's loading of the format data of an answer: one format
+// element of QVFMTS into a format model, its fields and its subfile rows.
+
+#include "host/xfFormatDataRules.h"
+#include "host/xfQuovane400Response.h"
+#include "host/xfXmlHelpers.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfSubfileModel.h"
+#include "model/xfSubfileRow.h"
+
+#include <cstring>
+
+using namespace xfFormatDataRules;
+
+namespace {
+
+QString elementName(const xmlNode* element)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(element->name));
+}
+
+bool endsWith(const xmlNode* element, const char* suffix)
+{
+    const char* name = reinterpret_cast<const char*>(element->name);
+    if (!name)
+        return false;
+    const size_t n = std::strlen(name);
+    const size_t s = std::strlen(suffix);
+    return n >= s && std::strcmp(name + n - s, suffix) == 0;
+}
+
+// The element's content as 8-bit characters (indicator texts).
+QByteArray latin1Content(const xmlNode* element)
+{
+    return xfResponseElementText(element).toLatin1();
+}
+
+// The element's content as bytes (Base64 of a large object).
+QByteArray rawContent(const xmlNode* element)
+{
+    xmlChar* content = xmlNodeGetContent(element);
+    if (!content)
+        return {};
+    QByteArray bytes(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return bytes.trimmed();
+}
+
+FieldElement readFieldElement(const xmlNode* element)
+{
+    FieldElement f;
+    f.o = f.e = elementName(element);
+    QString encoding;
+    xfQuovane400Response::GetFieldAttributes(element, f.o, f.e, f.m, f.b, f.name, encoding);
+    f.text = xfResponseElementText(element);
+    f.raw = rawContent(element);
+    return f;
+}
+
+} // namespace
+
+void xfQuovane400Response::GetFieldAttributes(const xmlNode* element, QString& o, QString& e, QString& m, int& b,
+                                              QString& name, QString& encoding)
+{
+    if (!element)
+        return;
+    struct Slot { const char* attribute; QString* value; };
+    const Slot attributes[] = {{"O", &o}, {"E", &e}, {"M", &m}, {"name", &name}, {"encoding", &encoding}};
+    for (const Slot& slot : attributes)
+        if (xmlHasProp(element, reinterpret_cast<const xmlChar*>(slot.attribute)))
+            *slot.value = xfXmlGetPropW(element, slot.attribute);
+    if (xmlHasProp(element, reinterpret_cast<const xmlChar*>("B")))
+        b = xfResponseDecimal(xfXmlGetPropW(element, "B"));
+}
+
+xmlNodePtr xfQuovane400Response::DecodeSpecialFields(const xmlNode* row, int& recordNumber, QByteArray& indicators,
+                                                     QChar& changeMark)
+{
+    if (!row)
+        return nullptr;
+    for (xmlNodePtr child = row->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (endsWith(child, "RRN")) {
+            recordNumber = xfResponseDecimal(xfResponseElementText(child));
+        } else if (endsWith(child, "D99")) {
+            indicators = latin1Content(child);
+        } else if (endsWith(child, "ADC")) {
+            const QString text = xfResponseElementText(child);
+            if (!text.isEmpty())
+                changeMark = text.at(0);
+            child = child->next;
+            while (child && child->type != XML_ELEMENT_NODE)
+                child = child->next;
+            return child;
+        } else {
+            // The header ends at the first field, even without a change mark.
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatModel* model)
+{
+    if (!formatElement || !model)
+        return 0;
+    xfFormatModel& format = *model;
+    ResetSubfileValues(format, false);
+    auto* subfile = dynamic_cast<xfSubfileModel*>(model);
+
+    int handled = 0;
+    for (xmlNodePtr child = formatElement->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+
+        // A. A subfile row.
+        if (name && std::strcmp(name, "QVROW") == 0) {
+            if (!subfile)
+                continue;
+            ++handled;
+            int recordNumber = 1;
+            QByteArray indicators;
+            QChar changeMark = QLatin1Char(' ');
+            xmlNodePtr field = DecodeSpecialFields(child, recordNumber, indicators, changeMark);
+            if (recordNumber == 1)
+                subfile->DeleteAllRows();
+            xfSubfileRow* row = subfile->FindRowByRecordNumber(recordNumber);
+            while (!row) {
+                subfile->AddRow(recordNumber);
+                row = subfile->FindRowByRecordNumber(recordNumber);
+            }
+            row->m_indicators.LoadIndicators(indicators, true);
+            row->m_status = changeMark;
+            row->m_recordNumber = recordNumber;
+            format.SetPagingValue(xfFormatModel::SflLastRecordSent, recordNumber);
+            for (; field; field = field->next) {
+                if (field->type != XML_ELEMENT_NODE)
+                    continue;
+                const FieldElement element = readFieldElement(field);
+                if (xfFieldModel* cell = row->FindField(element.o))
+                    LoadCell(format, *cell, element, false);
+            }
+            continue;
+        }
+
+        FieldElement element = readFieldElement(child);
+        // B. A field of the format.
+        xfBaseModel* found = format.FindField(element.o, false);
+        if (!found)
+            found = format.FindSecondaryField(element.o);
+        if (auto* field = dynamic_cast<xfFieldModel*>(found)) {
+            ++handled;
+            LoadField(format, *field, element, false, m_messages);
+            continue;
+        }
+        // C. The indicators.
+        if (IsIndicatorField(format, element.o)) {
+            ++handled;
+            LoadFormatIndicators(format, latin1Content(child));
+            continue;
+        }
+        // D to G. Special values.
+        if (ApplySpecialValue(format, element.o, element.text, false, true))
+            ++handled;
+    }
+    return handled;
+}

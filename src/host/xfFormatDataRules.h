@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class xfFieldModel;
+class xfFormatModel;
+class xfQuovane400MessageList;
+
+// The rules both answer decoders apply to the format data of an answer: the
+// tree decoder walks a parsed document, the streaming decoder applies them
+// as each element ends. Where the two decoders differ, the `streaming` flag
+// of the call says which one asks.
+namespace xfFormatDataRules {
+
+// The attributes of one field element as the decoder read them.
+struct FieldElement
+{
+    QString o;           // the field's name ("O", default: the element name)
+    QString e;           // "E"
+    bool hasE = false;
+    QString m;           // "M"
+    int b = -1;          // "B"
+    QString name;        // "name" (large objects)
+    QString a;           // "A" (display attributes)
+    bool hasA = false;
+    QString text;        // the element's text
+    QByteArray raw;      // the element's characters as bytes (large objects)
+};
+
+// Control types the rules tell apart.
+enum ControlType {
+    Edit = 1, Text = 2, CheckBox = 5, Image = 35, GroupBox = 39, ButtonImage = 49,
+    ExtendedCombo = 53, LargeObject = 54, MessageField = 806
+};
+
+// An image field's answer text: a leading "%" turns every "%" into "#";
+// then a leading "£" turns every "£" into "#".
+QString ImageValue(const QString& text);
+
+// The path of a large object's file in the client's temporary folder, or an
+// empty text when the name is refused: only a plain base name is taken (no
+// "/" or "\", not "." or ".."), and only while the temporary folder exists.
+QString LargeObjectPath(const QString& name);
+// Writes the Base64 content into the file at `path` (a LargeObjectPath):
+// through a new 0600 file in the same folder, renamed over the target, so
+// that no link is followed and a reader never sees half a file. A target
+// that is a symbolic link is refused. False when nothing was written.
+bool WriteLargeObject(const QString& path, const QByteArray& base64);
+
+// Sets the subfile values to their starting values before a format element
+// is read: top, last, last sent and roll-top record to 1, end of file 0, and
+// the page length 0 unless `keepPageLength`. Then the variable command field
+// goes.
+void ResetSubfileValues(xfFormatModel& format, bool keepPageLength);
+
+// The special values of a format element by O (subfile values, end of file,
+// fold state, table name); false when O names none. `removeRows` says
+// whether SFLLASTRRN drops the rows numbered above it.
+bool ApplySpecialValue(xfFormatModel& format, const QString& o, const QString& text, bool streaming,
+                       bool removeRows);
+
+// True when O is one of the format's indicator-field names.
+bool IsIndicatorField(const xfFormatModel& format, const QString& o);
+// Loads the format's indicators from the packed 8-bit text and, for a
+// subfile control format, works out the subfile message.
+void LoadFormatIndicators(xfFormatModel& format, const QByteArray& text);
+
+// Loads one format-level field element into its field.
+void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& element, bool streaming,
+               xfQuovane400MessageList& messages);
+// Loads one field element of a subfile row into its cell.
+void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming);
+
+} // namespace xfFormatDataRules

@@ -1,0 +1,458 @@
+#include "host/xfQuovane400ResponseEx.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfTrace.h"
+#include "host/xfFormatDataRules.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileRow.h"
+
+#include <QElapsedTimer>
+
+#include <climits>
+
+using namespace xfFormatDataRules;
+
+namespace {
+
+QString attribute(const ZXMLReaderNode& node, const char* name, bool* present = nullptr)
+{
+    QString value;
+    const bool found = node.GetProperty(QLatin1String(name), &value) != nullptr;
+    if (present)
+        *present = found;
+    return found ? value : QString();
+}
+
+// The attributes of a field element with the streaming defaults: O and E
+// the element name, M empty, B 0.
+FieldElement readFieldElement(const ZXMLReaderNode& node)
+{
+    FieldElement f;
+    bool present = false;
+    f.o = attribute(node, "O", &present);
+    if (!present)
+        f.o = node.GetName();
+    f.e = attribute(node, "E", &f.hasE);
+    if (!f.hasE)
+        f.e = node.GetName();
+    f.m = attribute(node, "M");
+    f.b = xfResponseDecimal(attribute(node, "B"));
+    f.name = attribute(node, "name");
+    f.a = attribute(node, "A", &f.hasA);
+    f.text = node.GetText();
+    f.raw = node.GetCharacters().trimmed();
+    return f;
+}
+
+} // namespace
+
+xfQuovane400ResponseEx::xfQuovane400ResponseEx()
+{
+    Reset();
+}
+
+xfQuovane400ResponseEx::~xfQuovane400ResponseEx() = default;
+
+void xfQuovane400ResponseEx::Reset()
+{
+    xfQuovane400Response::Reset();
+    m_state = OutsideDocument;
+    m_subState = Between;
+    m_model = nullptr;
+    m_currentFormat = nullptr;
+    m_currentRow = nullptr;
+    m_inRow = 0;
+    m_rowRecordNumberSeen = m_rowIndicatorsSeen = m_rowChangeMarkSeen = 0;
+    m_dspfDate.clear();
+    m_dspfTime.clear();
+    m_haveDspfDate = m_haveDspfTime = false;
+    m_rowInd99Name.clear();
+    m_rowInd99Spare.clear();
+    m_rowRrnName.clear();
+    m_rowReadcName.clear();
+    m_rowRecordNumberText.clear();
+    m_spareText1.clear();
+    m_spareText2.clear();
+    m_keptPath.clear();
+    m_keptBuffer = QByteArray();
+    m_parsedFormats.clear();
+}
+
+int xfQuovane400ResponseEx::DecodeHostResponse(const QString& path, xfFormatModel* model)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Reset();
+    m_keptPath = path;
+    m_model = model;
+    parseKept();
+    WriteTimes(timer.elapsed());
+    return m_actionCode;
+}
+
+int xfQuovane400ResponseEx::DecodeHostResponseBuffer(const char* bytes, qsizetype length, xfFormatModel* model)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Reset();
+    if (bytes && length > 0)
+        m_keptBuffer = QByteArray(bytes, length);
+    else
+        m_keptBuffer = QByteArray(""); // kept, but empty: nothing decodes
+    m_model = model;
+    parseKept();
+    WriteTimes(timer.elapsed());
+    return m_actionCode;
+}
+
+int xfQuovane400ResponseEx::DecodeHostResponseModel(xfFormatModel* model)
+{
+    xfTrace(QStringLiteral("xfQuovane400ResponseEx::DecodeHostResponse(xfFormatModel *model)"));
+    if (!HasKeptAnswer())
+        return m_actionCode;
+    QElapsedTimer timer;
+    timer.start();
+    m_model = model;
+    parseKept();
+    WriteTimes(timer.elapsed());
+    xfTrace(QStringLiteral("xfQuovane400ResponseEx::DecodeHostResponse(xfFormatModel *model) END"));
+    return m_actionCode;
+}
+
+int xfQuovane400ResponseEx::parseKept()
+{
+    // Every pass starts outside the document, whatever a broken earlier
+    // pass left behind.
+    m_state = OutsideDocument;
+    m_subState = Between;
+    m_inRow = 0;
+    m_currentFormat = nullptr;
+    m_currentRow = nullptr;
+    m_hostTime = 0;
+    if (!m_keptBuffer.isNull()) {
+        if (m_keptBuffer.isEmpty())
+            return 0;
+        return ParseMemory(m_keptBuffer.constData(), int(qMin<qsizetype>(m_keptBuffer.size(), INT_MAX)));
+    }
+    if (m_keptPath.isEmpty())
+        return 0;
+    return ParseFile(m_keptPath);
+}
+
+// --- start of an element ---
+
+void xfQuovane400ResponseEx::StartElementCallback()
+{
+    if (m_done)
+        return;
+    const ZXMLReaderNode* node = GetCurrentNode();
+    if (!node)
+        return;
+    const QString& name = node->GetName();
+    switch (m_state) {
+    case OutsideDocument:
+        if (name == QLatin1String("QVDOC"))
+            m_state = InDocument;
+        break;
+    case InDocument:
+        if (name == QLatin1String("QVHEAD")) {
+            m_state = InHeader;
+            m_subState = Between;
+            m_dspfDate.clear();
+            m_dspfTime.clear();
+            m_haveDspfDate = m_haveDspfTime = false;
+        } else if (name == QLatin1String("QVFMTS")) {
+            if (m_model) {
+                m_state = InFormatData;
+                m_subState = Between;
+            } else {
+                m_done = 1; // the caller decodes the data later, into a model
+            }
+        } else if (name == QLatin1String("QVMSG")) {
+            m_state = InMessage;
+            m_subState = Between;
+        }
+        break;
+    case InHeader:
+        if (m_subState == Between) {
+            if (name == QLatin1String("QVFMTS"))
+                m_subState = InHeaderFormats;
+            else if (name == QLatin1String("STACK"))
+                m_subState = InStack;
+            else
+                m_subState = InHeaderValue;
+        }
+        break;
+    case InFormatData:
+        if (m_subState == Between)
+            startFormatElement();
+        else if (m_subState == InFormatElement) {
+            if (name == QLatin1String("QVROW") && !m_inRow)
+                startRow();
+            else
+                m_subState = InFieldElement;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void xfQuovane400ResponseEx::startFormatElement()
+{
+    const ZXMLReaderNode& node = *GetCurrentNode();
+    m_subState = InFormatElement;
+    xfTrace(QStringLiteral("xfQuovane400ResponseEx::StartElementCallback() XFQUOVANE400_RESPONSE_PARSE_FORMATS"));
+    const QString& elementName = node.GetName();
+    bool present = false;
+    QString formatName = attribute(node, "O", &present);
+    if (!present)
+        formatName = elementName;
+    m_rowInd99Name = elementName + QLatin1String("IND99");
+    m_rowInd99Spare = elementName + QLatin1String("IND99");
+    m_rowRrnName = elementName + QLatin1String("RRN");
+    m_rowReadcName = elementName + QLatin1String("READC");
+
+    m_currentFormat = m_model ? m_model->FindFormatByName(formatName) : nullptr;
+    if (m_currentFormat) {
+        if (m_currentFormat->m_Type == 2) {
+            if (auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat)) {
+                if (subfile->m_pageLoadMode != 0) {
+                    subfile->GetRows().RemoveFolders();
+                } else {
+                    xfTrace(QStringLiteral("xfQuovane400ResponseEx::StartElementCallback() CLEARALL"));
+                    subfile->DeleteAllRows();
+                    xfTrace(QStringLiteral("xfQuovane400ResponseEx::StartElementCallback() CLEARALL END"));
+                }
+            }
+        }
+        ResetSubfileValues(*m_currentFormat, true);
+    } else {
+        m_subState = Between;
+    }
+    xfTrace(QStringLiteral("xfQuovane400ResponseEx::StartElementCallback() XFQUOVANE400_RESPONSE_PARSE_FORMATS END"));
+}
+
+void xfQuovane400ResponseEx::startRow()
+{
+    m_rowRecordNumberText.clear();
+    m_spareText1.clear();
+    m_spareText2.clear();
+    m_inRow = 1;
+    m_rowRecordNumberSeen = m_rowIndicatorsSeen = m_rowChangeMarkSeen = 0;
+    auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
+    if (!subfile) {
+        m_currentRow = nullptr; // a format that holds no rows: the cells go nowhere
+        return;
+    }
+    m_currentRow = subfile->AddRow(99999);
+    if (subfile->m_pageLoadMode == 2)
+        subfile->DetachRow(m_currentRow); // back by record number when it ends
+}
+
+// --- end of an element ---
+
+void xfQuovane400ResponseEx::EndElementCallback()
+{
+    if (m_done)
+        return;
+    const ZXMLReaderNode* node = GetCurrentNode();
+    if (!node)
+        return;
+    const QString& name = node->GetName();
+    switch (m_state) {
+    case InDocument:
+        if (name == QLatin1String("QVDOC")) {
+            m_state = OutsideDocument;
+            m_subState = Between;
+        } else if (name == QLatin1String("QVDCT")) {
+            m_hostTime = xfResponseDouble(node->GetText());
+        }
+        break;
+    case InHeader:
+        endHeaderElement();
+        break;
+    case InFormatData:
+        endFormatDataElement();
+        break;
+    case InMessage:
+        endMessage();
+        m_state = InDocument;
+        break;
+    default:
+        break;
+    }
+}
+
+void xfQuovane400ResponseEx::endHeaderElement()
+{
+    const ZXMLReaderNode& node = *GetCurrentNode();
+    const QString& name = node.GetName();
+    switch (m_subState) {
+    case InHeaderValue: {
+        const QByteArray latin = name.toLatin1();
+        StoreHeaderText(latin.constData(), node.GetText(), m_dspfDate, m_dspfTime, m_haveDspfDate,
+                        m_haveDspfTime);
+        if (name == QLatin1String("ERRORCODE"))
+            m_errorCode = xfResponseDecimal(m_errorCodeText);
+        m_subState = Between;
+        break;
+    }
+    case InHeaderFormats:
+        if (name == QLatin1String("QVFMTS")) {
+            m_subState = Between;
+        } else {
+            bool present = false;
+            const QString o = attribute(node, "O", &present);
+            m_formatNames.append(present ? o : name);
+        }
+        break;
+    case InStack:
+        if (name == QLatin1String("STACK"))
+            m_subState = Between;
+        else if (name == QLatin1String("ENTRY"))
+            xfQuovane400Response::m_stack.append(node.GetText());
+        break;
+    case Between:
+        if (name == QLatin1String("QVHEAD")) {
+            m_state = InDocument;
+            if (m_haveDspfDate && m_haveDspfTime)
+                m_displayFileTimeStamp = xfDisplayFileTimeStamp(m_dspfDate, m_dspfTime);
+            if (!m_action.isEmpty())
+                m_actionCode = xfActionCodeOf(m_action);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void xfQuovane400ResponseEx::endFormatDataElement()
+{
+    switch (m_subState) {
+    case InFieldElement:
+        if (m_inRow)
+            endFieldInRow();
+        else
+            endFormatLevelField();
+        m_subState = InFormatElement;
+        break;
+    case InFormatElement:
+        if (m_inRow)
+            endRow();
+        else
+            endFormatElement();
+        break;
+    case Between:
+        if (GetCurrentNode()->GetName() == QLatin1String("QVFMTS"))
+            m_state = InDocument;
+        break;
+    default:
+        break;
+    }
+}
+
+void xfQuovane400ResponseEx::endFieldInRow()
+{
+    const ZXMLReaderNode& node = *GetCurrentNode();
+    const QString& name = node.GetName();
+    if (!m_rowRecordNumberSeen && name == m_rowRrnName) {
+        m_rowRecordNumberSeen = 1;
+        m_rowRecordNumberText = node.GetText();
+        return;
+    }
+    if (!m_rowIndicatorsSeen && name == m_rowInd99Name) {
+        m_rowIndicatorsSeen = 1;
+        if (m_currentRow)
+            m_currentRow->m_indicators.LoadIndicators(node.GetText().toLatin1(), true);
+        return;
+    }
+    if (!m_rowChangeMarkSeen && name == m_rowReadcName) {
+        m_rowChangeMarkSeen = 1;
+        if (m_currentRow && !node.GetText().isEmpty())
+            m_currentRow->m_status = node.GetText().at(0);
+        return;
+    }
+    if (!m_currentRow || !m_currentFormat)
+        return;
+    const FieldElement element = readFieldElement(node);
+    if (xfFieldModel* cell = m_currentRow->FindField(element.o))
+        LoadCell(*m_currentFormat, *cell, element, true);
+}
+
+void xfQuovane400ResponseEx::endFormatLevelField()
+{
+    if (!m_currentFormat)
+        return;
+    xfFormatModel& format = *m_currentFormat;
+    const ZXMLReaderNode& node = *GetCurrentNode();
+    const FieldElement element = readFieldElement(node);
+
+    xfBaseModel* found = format.FindField(element.o, false);
+    if (!found)
+        found = format.FindSecondaryField(element.o);
+    if (auto* field = dynamic_cast<xfFieldModel*>(found)) {
+        LoadField(format, *field, element, true, m_messages);
+        return;
+    }
+    if (IsIndicatorField(format, element.o)) {
+        LoadFormatIndicators(format, node.GetText().toLatin1());
+        return;
+    }
+    // The host-text mode keeps the rows the host did not send again.
+    const bool removeRows = xfGetEnvironment()->m_hostTextMode == 0;
+    ApplySpecialValue(format, element.o, element.text, true, removeRows);
+}
+
+void xfQuovane400ResponseEx::endRow()
+{
+    const int recordNumber = xfResponseDecimal(m_rowRecordNumberText);
+    if (m_currentFormat) {
+        if (recordNumber > m_currentFormat->GetPagingValue(xfFormatModel::SflLastRecordSent))
+            m_currentFormat->SetPagingValue(xfFormatModel::SflLastRecordSent, recordNumber);
+    }
+    auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
+    if (subfile && m_currentRow) {
+        if (subfile->m_pageLoadMode == 2) {
+            int index = -1;
+            if (xfSubfileRow* old = subfile->FindRowByRecordNumber(recordNumber, &index))
+                subfile->DeleteRow(old);
+            m_currentRow->m_recordNumber = recordNumber;
+            subfile->InsertRowAt(index, m_currentRow);
+        } else {
+            m_currentRow->m_recordNumber = recordNumber;
+        }
+    }
+    m_currentRow = nullptr;
+    m_inRow = 0;
+    m_rowRecordNumberSeen = m_rowIndicatorsSeen = m_rowChangeMarkSeen = 0;
+}
+
+void xfQuovane400ResponseEx::endFormatElement()
+{
+    if (xfFormatModel* format = m_currentFormat) {
+        if (format->m_Type == 2) {
+            const xfFormatMessageState* state = format->GetMessageState();
+            if (!state || !state->m_subfileLoadPending)
+                format->m_pageLoadMode = 0;
+        }
+        format->LoadFunctionKeyTitles();
+        m_parsedFormats.insert(format->m_Name, format);
+    }
+    m_currentFormat = nullptr;
+    m_currentRow = nullptr;
+    m_subState = Between;
+}
+
+void xfQuovane400ResponseEx::endMessage()
+{
+    const ZXMLReaderNode& node = *GetCurrentNode();
+    const QString type = attribute(node, "msgtype");
+    if (type.isEmpty())
+        return; // a message without a type is no message here
+    const int severity = xfResponseDecimal(attribute(node, "msgsev"));
+    xfSortHostMessage(std::make_unique<xfQuovane400Message>(xfResponseDecimal(type), severity, node.GetText()),
+                      m_messages, m_actionMessages);
+}
