@@ -352,10 +352,10 @@ int xfFormatModel::layoutFormat(bool top)
             if (height == 0) {
                 height = largestDisplayRow(this);
                 displayRowUsed = height != 0;
-                if (height == 0 && top) {
+                // The screen size is the format's height; the pass itself
+                // goes on with no rows to close up or balance.
+                if (height == 0 && top)
                     SetHeight(GetWidth() == 132 ? 27 : 24);
-                    height = GetHeight();
-                }
             }
 
             for (xfBaseModel* member : m_members) {

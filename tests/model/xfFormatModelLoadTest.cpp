@@ -202,8 +202,11 @@ TEST(FormatModelLayout, RemovesOptionalRowsAndMovesTheRowsBelowUp)
     xfFieldModel* third = addField(*body, QStringLiteral("C"), 3);
     top->m_answerFormats = {QStringLiteral("BODY")};
 
+    // The fields made the format three rows high; the row of the field
+    // without room goes.
+    EXPECT_EQ(body->GetHeight(), 3);
     EXPECT_EQ(top->LayoutFormat(), 0);
-    EXPECT_EQ(body->GetHeight(), 4);
+    EXPECT_EQ(body->GetHeight(), 2);
     EXPECT_EQ(first->GetYPos(), 1);
     EXPECT_EQ(third->GetYPos(), 2);
 }
@@ -253,7 +256,8 @@ TEST(FormatModelLayout, BalancesLeadingBlankRowsOfAFormat)
     addField(*body, QStringLiteral("A"), 4);
     top->m_answerFormats = {QStringLiteral("BODY")};
     top->LayoutFormat();
-    // Three blank rows above, two below: one row more.
+    // The field made the format four rows high: three blank rows above,
+    // none below, three rows more.
     EXPECT_EQ(body->GetHeight(), 7);
 }
 
@@ -279,7 +283,7 @@ TEST(FormatModelLayout, RunsOncePerCombinationOfAnswerFormats)
     addField(*body, QStringLiteral("NOROOM"), 2, 0);
     top->m_answerFormats = {QStringLiteral("BODY"), QStringLiteral("OTHER")};
     EXPECT_EQ(top->LayoutFormat(), 0);
-    EXPECT_EQ(body->GetHeight(), 4);
+    EXPECT_EQ(body->GetHeight(), 1);
     body->SetHeight(9);
     // The same formats in another order: the layout is known.
     top->m_answerFormats = {QStringLiteral("OTHER"), QStringLiteral("BODY")};
@@ -331,7 +335,7 @@ TEST(FormatModelStack, EntriesParseAndWriteBack)
     EXPECT_EQ(e.part4, QStringLiteral("X"));
     EXPECT_TRUE(e.flag);
     EXPECT_EQ(e.ToText(), QStringLiteral("KEY456789012345678,WIN,CALLER,X,Y"));
-    EXPECT_FALSE(xfFormatStackEntry::Parse(QStringLiteral("K,A,B,C,No")).flag);
+    EXPECT_FALSE(xfFormatStackEntry::Parse(QStringLiteral("KEY456789012345678,A,B,C,No")).flag);
     const xfFormatStackEntry shortEntry = xfFormatStackEntry::Parse(QStringLiteral("SHORT"));
     EXPECT_TRUE(shortEntry.part2.isEmpty());
     EXPECT_TRUE(shortEntry.flag);
