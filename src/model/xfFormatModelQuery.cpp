@@ -425,7 +425,95 @@ void xfFormatModel::WriteFieldElement(ZXMLWriter& writer, const QString& element
     writer.WriteElement(elementName, value, &properties);
 }
 
+namespace {
+
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    text.truncate(n);
+    return text;
+}
+
+QString withoutLeadingBlanks(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+// Output-only controls the host has no use for while they are not shown.
+bool skippedWhenNotShown(int controlType)
+{
+    switch (controlType) {
+    case 1: case 2: case 5: case 39: case 45: case 52:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void xfFormatModel::WriteFormatValues(ZXMLWriter& writer)
 {
-    Q_UNUSED(writer);
+    const xfJobModelLink* job = GetJobModel();
+    if (!job || !job->GetMasterFormat())
+        return;
+    ZXMLNodePropertyArray properties;
+    properties.Add(QStringLiteral("O"), m_Name);
+    writer.WriteStartElement(m_HostSafeName, &properties);
+    for (qsizetype i = 0; i < m_members.GetCount(); ++i) {
+        auto* field = dynamic_cast<xfFieldModel*>(m_members.GetAt(i));
+        if (!field || field->IsHidden())
+            continue;
+        const int controlType = field->m_ControlType;
+        if (!field->xfBaseModel::IsDisplayed() && skippedWhenNotShown(controlType))
+            continue;
+        QString elementName = field->m_HostSafeName;
+        QString name = field->m_Name;
+        QString value;
+        field->FormatValue(value, field->GetValueText(), 0);
+        switch (controlType) {
+        case 43: {
+            // One element per choice: the name carries the chosen value.
+            const QString chosen = withoutLeadingBlanks(value);
+            elementName = withoutTrailingBlanks(elementName.left(8)) + QLatin1Char('_') + chosen;
+            name = withoutTrailingBlanks(name.left(8)) + QLatin1Char('_') + chosen;
+            WriteFieldElement(writer, elementName, name, QStringLiteral("X"));
+            break;
+        }
+        case 44: {
+            // A group of check boxes: each named field says whether it is
+            // selected.
+            xfAttributeRefList references;
+            field->FindAttributes(2019, references);
+            for (qsizetype r = 0; r < references.GetSize(); ++r) {
+                const QString& rule = references.GetAt(r)->m_rule;
+                const qsizetype amp = rule.indexOf(QLatin1Char('&'));
+                if (amp < 0)
+                    continue;
+                auto* target = dynamic_cast<xfFieldModel*>(FindField(rule.mid(amp + 1).trimmed(), false));
+                if (target)
+                    WriteFieldElement(writer, target->m_HostSafeName, target->m_Name,
+                                      target->m_selected ? QStringLiteral("X") : QStringLiteral(" "));
+            }
+            break;
+        }
+        case 47:
+            WriteFieldElement(writer, elementName, name, field->m_secondValueText);
+            break;
+        default:
+            WriteFieldElement(writer, elementName, name, value);
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < m_members.GetCount(); ++i) {
+        xfFormatModel* format = asFormat(m_members.GetAt(i));
+        if (format && !format->m_Name.startsWith(QLatin1Char('*')) && !format->m_Name.startsWith(QLatin1String("DSF_")))
+            format->WriteFormatValues(writer);
+    }
+    writer.WriteEndElement(m_HostSafeName);
 }
