@@ -23,6 +23,9 @@ class xfJobModelLink;
 struct xfCommandParameter;
 class xfQuovane400Response;
 class xfSflFilterList;
+class xfSflSettingsManager;
+class xfSubfileRows;
+class ZXMLWriter;
 
 // The run-time model of one record format of a display file. The
 // display-file reader builds one per format of the definition and hangs the
@@ -166,20 +169,30 @@ public:
     // Fetches the page of rows the subfile shows; 1 when a page was loaded.
     virtual int LoadSubfileData(xfFormatModel* subfile);
 
-    // --- Query documents, filters and stored settings (filled by the
-    // subfile settings work; a plain format does nothing) ---
-    virtual bool WriteQueryDocument(const QString& path) { Q_UNUSED(path); return false; }
-    virtual int ApplySflSettingAttributes(xfSflSetting* setting) { Q_UNUSED(setting); return 0; }
-    virtual int ApplyLatestSflSetting() { return 0; }
-    virtual int ApplySflFilterSetting(xfSflSetting* setting) { Q_UNUSED(setting); return 0; }
-    virtual void ApplyFilterSettings(xfSflFilterList* filters) { Q_UNUSED(filters); }
-    virtual int ApplyBestSflSetting() { return 0; }
-    virtual void ClearFilterRows() {}
-    virtual void BuildFilterRows() {}
-    virtual void BuildFilterList() {}
-    virtual void ClearSflFilter() {}
-    virtual bool HasFlaggedSflSetting() const { return false; }
-    virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey) { Q_UNUSED(setting); Q_UNUSED(byKey); return 0; }
+    // --- Query documents, filters and stored settings (a plain format
+    // does nothing: the members they act on belong to subfile models) ---
+    // Writes the query document of `subfile` (its changed filter rows as
+    // WHERE, its sort fields as ORDERBY, its group fields as GROUPBY) into
+    // `fileName` as UTF-8. Answers the size of the written file, 0 when
+    // nothing was written (no parent format or job model, or no file).
+    virtual qint64 WriteQueryDocument(xfFormatModel* subfile, const QString& fileName);
+    // The parts of the query document; WriteWhere answers true when a
+    // condition was written.
+    virtual bool WriteWhere(xfSflSettingsManager& manager, ZXMLWriter& writer, xfSubfileRows& rows,
+                            xfFormatModel* subfile);
+    virtual void WriteOrderBy(xfFormatModel* subfile, const QStringList& names, ZXMLWriter& writer);
+    virtual void WriteGroupBy(xfFormatModel* subfile, const QStringList& names, ZXMLWriter& writer);
+    virtual int ApplySflSettingAttributes(xfSflSetting* setting);
+    virtual int ApplyLatestSflSetting();
+    virtual int ApplySflFilterSetting(xfSflSetting* setting);
+    virtual void ApplyFilterSettings(xfSflFilterList* filters);
+    virtual int ApplyBestSflSetting();
+    virtual void ClearFilterRows();
+    virtual void BuildFilterRows();
+    virtual void BuildFilterList();
+    virtual void ClearSflFilter();
+    virtual bool HasFlaggedSflSetting() const;
+    virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey);
 
     // --- Function keys, indicators, end key ---
     // Format-level identifiers go to members; every other one to the base.
@@ -299,9 +312,10 @@ public:
     virtual qsizetype CollectFieldsAt(int column, int row, xfBaseModelList& list, bool displayedOnly) const;
     virtual int JobCall1(int value);
     virtual int JobCall2(int value);
-    // Filled by the subfile settings work.
+    // The format's subfile setting; SetSflSetting copies attribute, name,
+    // value, specificity, extended flag and last word into it.
     virtual xfSflSetting* GetSflSetting() { return &m_sflSetting; }
-    virtual void SetSflSetting(const xfSflSetting& setting) { Q_UNUSED(setting); }
+    virtual void SetSflSetting(const xfSflSetting& setting);
     // Command parameter lists filled from field values.
     virtual int VisitChildModels(const std::vector<xfCommandParameter>& list, std::vector<int>& filled,
                                  QStringList& values, int mode);
@@ -327,8 +341,11 @@ public:
     // job's master format and for the master's own subfile, else the top
     // format's lock.
     virtual int CheckSubfileName() const;
-    virtual void WriteFormatValues() {}
-    virtual void WriteFieldElement() {}
+    // The field values of this format (and its member formats, nested) as
+    // request elements: one per format, one per field.
+    virtual void WriteFormatValues(ZXMLWriter& writer);
+    virtual void WriteFieldElement(ZXMLWriter& writer, const QString& elementName, const QString& name,
+                                   const QString& value);
     // Marks the formats of the answer displayed, moves the host messages
     // to the job model and tells the environment's observers.
     virtual void OnResponseLoaded(xfQuovane400Response* response,

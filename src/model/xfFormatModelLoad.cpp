@@ -14,6 +14,7 @@
 #include "model/xfFieldModel.h"
 #include "model/xfJobModelLink.h"
 #include "model/xfModelMessage.h"
+#include "model/xfSflFilterList.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileModelEx.h"
 
@@ -711,9 +712,11 @@ qsizetype xfFormatModel::BuildSubfileQuery(xfFormatModel* subfile, QByteArray& b
         }
         if (subfile->m_filtersApplied == 0) {
             subfile->BuildFilterRows();
-            bool cleared = false;
-            xfSflFilterList* filter = job->FindSflFilter(displayFile, owner->m_Name, subfile->m_Name, &cleared);
-            if (filter && cleared)
+            auto* store = dynamic_cast<xfSflFilterStore*>(subfile->GetJobModelLink());
+            if (!store)
+                store = dynamic_cast<xfSflFilterStore*>(parent->GetJobModelLink());
+            xfSflFilterList* filter = store ? store->FindSflFilter(displayFile, owner->m_Name, subfile->m_Name) : nullptr;
+            if (filter && filter->m_cleared)
                 subfile->m_filtersApplied = 1;
             else if (filter)
                 subfile->ApplyFilterSettings(filter);
@@ -726,7 +729,7 @@ qsizetype xfFormatModel::BuildSubfileQuery(xfFormatModel* subfile, QByteArray& b
     // The page file is the client's own private temporary file; it goes
     // whatever the writer did with it.
     qsizetype size = 0;
-    if (subfile->WriteQueryDocument(path)) {
+    if (WriteQueryDocument(subfile, path) > 0) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             buffer = file.readAll();

@@ -7,7 +7,6 @@ class xfBaseViewport;
 class xfFormatModel;
 class xfModelSession;
 class xfQuovane400MessageList;
-class xfSflFilterList;
 class xfSflSetting;
 
 // What a record-format model asks of the job model of its session
@@ -70,20 +69,12 @@ public:
     // The page size remembered for a display-file name followed by a
     // format name; 0 when none.
     virtual int GetRememberedPageSize(const QString& key) const { (void)key; return 0; }
-    // Stored subfile settings and filter of (display file, owner format,
-    // subfile); null when none. `cleared` tells a filter the user cleared.
+    // The stored subfile settings of (display file, owner format, subfile);
+    // null when none.
     virtual xfSflSetting* FindSflSettings(const QString& displayFile, const QString& owner,
                                           const QString& subfile) const
     {
         (void)displayFile; (void)owner; (void)subfile;
-        return nullptr;
-    }
-    virtual xfSflFilterList* FindSflFilter(const QString& displayFile, const QString& owner,
-                                           const QString& subfile, bool* cleared) const
-    {
-        (void)displayFile; (void)owner; (void)subfile;
-        if (cleared)
-            *cleared = false;
         return nullptr;
     }
 };

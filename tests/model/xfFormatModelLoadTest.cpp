@@ -553,20 +553,25 @@ TEST(FormatModelLoad, MessageOverridesReplaceTheHostMessages)
 
 namespace {
 
-class WritingSubfile : public xfSubfileModelEx
+// A top format whose query writer leaves a file behind and reports what the
+// case asks (a failed writer, an empty document).
+class WritingTop : public xfFormatModel
 {
 public:
-    bool WriteQueryDocument(const QString& path) override
+    qint64 WriteQueryDocument(xfFormatModel* subfile, const QString& path) override
     {
         writtenTo = path;
+        if (realWriter)
+            return xfFormatModel::WriteQueryDocument(subfile, path);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return 0;
         file.write(content);
-        return succeed;
+        return succeed ? file.size() : 0;
     }
-    QByteArray content = "<QVDOC/>";
+    QByteArray content;
     bool succeed = true;
+    bool realWriter = false;
     QString writtenTo;
 };
 
@@ -581,26 +586,37 @@ TEST(FormatModelLoad, PageFilesAreRemovedOnEveryPath)
 {
     struct {
         const char* name;
+        bool ownWriter;
         QByteArray content;
         bool succeed;
-        qsizetype size;
-    } cases[] = {{"written", "<QVDOC/>", true, 8}, {"writer failed", "<QVD", false, 0}, {"empty", "", true, 0}};
+    } cases[] = {{"the query document", false, {}, true},
+                 {"writer failed half way", true, "<QVD", false},
+                 {"empty document", true, "", true}};
     for (const auto& c : cases) {
         TestJob job;
-        auto top = topFormat();
+        auto top = std::make_unique<WritingTop>();
+        top->SetDefinitionWidth(80);
+        top->SetDefinitionHeight(24);
+        top->content = c.content;
+        top->succeed = c.succeed;
+        top->realWriter = !c.ownWriter;
         top->SetJobModelLink(&job);
         xfFormatModel* control = addFormat(*top, QStringLiteral("CTL"), 1, 3);
-        auto* subfile = new WritingSubfile;
+        auto* subfile = new xfSubfileModelEx;
         subfile->m_Type = 2;
         subfile->SetName(QStringLiteral("SFL"));
-        subfile->content = c.content;
-        subfile->succeed = c.succeed;
         control->AddFormat(subfile);
         QByteArray buffer = "stale";
-        EXPECT_EQ(top->BuildSubfileQuery(subfile, buffer), c.size) << c.name;
-        EXPECT_EQ(buffer.size(), c.size) << c.name;
-        EXPECT_TRUE(subfile->writtenTo.contains(QStringLiteral("@FL"))) << c.name;
-        EXPECT_FALSE(QFile::exists(subfile->writtenTo)) << c.name;
+        const qsizetype size = top->BuildSubfileQuery(subfile, buffer);
+        EXPECT_TRUE(top->writtenTo.contains(QStringLiteral("@FL"))) << c.name;
+        EXPECT_FALSE(QFile::exists(top->writtenTo)) << c.name;
+        if (c.ownWriter) {
+            EXPECT_EQ(size, 0) << c.name;
+            EXPECT_TRUE(buffer.isEmpty()) << c.name;
+        } else {
+            EXPECT_GT(size, 0) << c.name;
+            EXPECT_TRUE(buffer.contains("QVDOC")) << c.name;
+        }
         EXPECT_TRUE(pageFiles().isEmpty()) << c.name;
     }
 }
@@ -609,12 +625,12 @@ TEST(FormatModelLoad, NoQueryWithoutAJobModel)
 {
     auto top = topFormat();
     xfFormatModel* control = addFormat(*top, QStringLiteral("CTL"), 1, 3);
-    auto* subfile = new WritingSubfile;
+    auto* subfile = new xfSubfileModelEx;
     subfile->m_Type = 2;
     control->AddFormat(subfile);
     QByteArray buffer;
     EXPECT_EQ(top->BuildSubfileQuery(subfile, buffer), 0);
-    EXPECT_TRUE(subfile->writtenTo.isEmpty());
+    EXPECT_TRUE(pageFiles().isEmpty());
     EXPECT_EQ(top->LoadSubfileData(subfile), 0);
     EXPECT_FALSE(top->RequestSubfileRows(subfile, 1, 10, 10, QString()));
 }
