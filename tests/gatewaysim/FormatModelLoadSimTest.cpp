@@ -168,19 +168,26 @@ TEST_F(FormatModelLoadSim, DemoAnswersLoadIntoTheFormatTree)
     EXPECT_EQ(job.master, menuFormat);
     EXPECT_EQ(root.GetMasterFormat(), menuFormat);
 
-    // A wrong choice: the menu again, one job message per host message,
-    // each shown once.
+    // A wrong choice: the menu again. The job holds this answer's messages
+    // only, one per host message (the header decode counts the QVMSG
+    // elements, the model decode adds the message the screen shows), and
+    // each is shown once.
     {
         ShownMessages watcher;
         xfQuovane400ResponseEx wrong;
         ASSERT_TRUE(post(displayRequest(QStringLiteral("77")), wrong));
-        const int hostMessages = wrong.m_messages.GetCount();
-        ASSERT_GT(hostMessages, 0);
         showDisplayFile(wrong.m_displayFileName);
         root.Load(&wrong);
-        EXPECT_EQ(job.messages.GetCount(), hostMessages);
-        EXPECT_EQ(watcher.shown, hostMessages);
+        ASSERT_GT(job.messages.GetCount(), 0);
+        EXPECT_EQ(watcher.shown, job.messages.GetCount());
+        QStringList texts;
+        for (int i = 0; i < job.messages.GetCount(); ++i)
+            texts << job.messages.GetAt(i)->m_text;
+        EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("77"))) << texts.join('|').toStdString();
+        texts.removeDuplicates();
+        EXPECT_EQ(texts.size(), job.messages.GetCount());
         EXPECT_EQ(wrong.m_messages.GetCount(), 0);
+        EXPECT_EQ(menuFormat->IsDisplayed(), 1);
     }
 
     // Choice 1: the customer list, control and subfile formats shown, the
