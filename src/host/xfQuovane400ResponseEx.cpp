@@ -313,7 +313,7 @@ void xfQuovane400ResponseEx::endHeaderElement()
         if (name == QLatin1String("STACK"))
             m_subState = Between;
         else if (name == QLatin1String("ENTRY"))
-            xfQuovane400Response::m_stack.append(node.GetText());
+            m_stack.append(node.GetText());
         break;
     case Between:
         if (name == QLatin1String("QVHEAD")) {

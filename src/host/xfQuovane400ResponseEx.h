@@ -35,6 +35,10 @@ public:
     xfQuovane400ResponseEx();
     ~xfQuovane400ResponseEx() override;
 
+    // The header's stack list (the reader's own stack of open elements is
+    // not for callers).
+    using xfQuovane400Response::m_stack;
+
     // Resets, keeps the path, attaches the model (may be null) and reads the
     // file; answers the action code.
     int DecodeHostResponse(const QString& path) override { return DecodeHostResponse(path, nullptr); }
