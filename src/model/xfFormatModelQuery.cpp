@@ -13,7 +13,6 @@
 #include "model/xfSflSettingsManager.h"
 #include "model/xfSubfileModelEx.h"
 
-#include <limits>
 
 namespace {
 
