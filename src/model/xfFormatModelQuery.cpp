@@ -8,11 +8,11 @@
 #include "foundation/xfFileHelpers.h"
 #include "model/xfFiltersGridField.h"
 #include "model/xfJobModelLink.h"
+#include "model/xfQueryFormats.h"
 #include "model/xfSflFilterList.h"
 #include "model/xfSflSettingsManager.h"
 #include "model/xfSubfileModelEx.h"
 
-#include <limits>
 
 namespace {
 
@@ -516,4 +516,29 @@ void xfFormatModel::WriteFormatValues(ZXMLWriter& writer)
             format->WriteFormatValues(writer);
     }
     writer.WriteEndElement(m_HostSafeName);
+}
+
+// --- formats of a query answer ----------------------------------------------
+
+int BuildQueryFormats(xfFormatModel* format, bool queryFlag, const QString& queryName, xfBaseModel*& queryTextField)
+{
+    if (!format)
+        return 0;
+    if (!queryFlag) {
+        queryTextField = format->FindFieldInFormat(QStringLiteral("QUERYCTL"), QStringLiteral("QUERYTEXT"));
+        return 0;
+    }
+    format->SetName(QStringLiteral("RQUERY"));
+    format->m_Type = 11;
+    format->SetWidth(132);
+    format->SetHeight(27);
+    auto rows = std::make_unique<xfSubfileModelEx>();
+    rows->SetName(queryName);
+    rows->m_Type = 2;
+    rows->SetWidth(130);
+    rows->SetHeight(35);
+    rows->SetX(2);
+    rows->SetY(2);
+    format->AddFormat(rows.release());
+    return 0;
 }

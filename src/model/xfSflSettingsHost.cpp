@@ -241,8 +241,11 @@ int xfSflSettingsManager::SaveSettingsOnHost(int kind, bool forUser, const QStri
             return 0;
         }
     }
-    if (host->PutFileInIFS(requestFile, hostPath, 0) != 1)
+    if (host->PutFileInIFS(requestFile, hostPath, 0) != 1) {
+        // A broken upload may have left part of the file on the host.
+        host->RemoveIFSObject(hostPath);
         return 0;
+    }
 
     // Every value is a quoted CL literal: apostrophes doubled.
     const QString command = QStringLiteral("CALL QSSFLSTGS PARM('%1' '%2' '%3' '%4' '%5')")

@@ -9,6 +9,7 @@
 
 #include <array>
 
+
 xfSflSettingsManager::xfSflSettingsManager() = default;
 
 xfSflSettingsManager::xfSflSettingsManager(xfFormatModel* model, xfSflSetting* setting)
