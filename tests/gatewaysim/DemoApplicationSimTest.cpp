@@ -15,6 +15,7 @@
 #include <libxml/tree.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -295,6 +296,44 @@ TEST_F(DemoApplicationSim, ChoiceOneShowsTheCustomerListAndItsKeysWork)
     xfQuovane400Response gone;
     EXPECT_EQ(choose(gone, QStringLiteral("1")), xfActionProgramError);
     EXPECT_EQ(gone.m_messages.GetCount(), 1);
+}
+
+// Every format and field an answer names is in the definition the client
+// downloads (GETDSPF), so that its format models find them; the rest are the
+// special values of format data.
+TEST_F(DemoApplicationSim, AnswersNameOnlyFormatsAndFieldsOfTheDefinitions)
+{
+    auto definitionNames = [this](const QString& dspf) {
+        const QString target = qv::test::freshFolder(QStringLiteral("dspf")) + QLatin1Char('/') + dspf + QStringLiteral(".xml");
+        EXPECT_GT(session->GetDisplayFile(QStringLiteral("QVDEMO"), dspf, 280, xfCurrentRequestConfig(), target), 0);
+        QSet<QString> names;
+        static const QRegularExpression re(QStringLiteral("XF(?:FMTN|FLDN)=\"([^\"]+)\""));
+        auto it = re.globalMatch(QString::fromUtf8(qv::test::readFile(target)));
+        while (it.hasNext())
+            names.insert(it.next().captured(1));
+        return names;
+    };
+    static const QRegularExpression special(
+        QStringLiteral("^(SFL(TOPRRN|ROLLTOP|LASTRRN|LASTRSNT|LASTREC|AVAILRECS|PAG)|.+(IND99|EOF|RRN|READC))$"));
+    auto check = [](const xfQuovane400Response& r, const QSet<QString>& known) {
+        ASSERT_FALSE(known.isEmpty());
+        for (const QString& format : r.m_formatNames) {
+            EXPECT_TRUE(known.contains(format)) << format.toStdString();
+            const FormatData f = formatData(r, format);
+            EXPECT_TRUE(f.present) << format.toStdString();
+            QStringList names = f.fields.keys();
+            for (const Row& row : f.rows)
+                names += row.keys();
+            for (const QString& n : names)
+                EXPECT_TRUE(known.contains(n) || special.match(n).hasMatch()) << n.toStdString();
+        }
+    };
+    xfQuovane400Response menu;
+    start(menu);
+    check(menu, definitionNames(QStringLiteral("DEMOMENU")));
+    xfQuovane400Response list;
+    ASSERT_EQ(choose(list, QStringLiteral("1")), xfActionProceed);
+    check(list, definitionNames(QStringLiteral("CUSTLIST")));
 }
 
 TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)
