@@ -8,6 +8,7 @@
 #include "model/xfModelSession.h"
 #include "model/xfSflSetting.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ class xfJobModelLink;
 struct xfCommandParameter;
 class xfQuovane400Response;
 class xfSflFilterList;
+class xfSflSettingsManager;
+class xfSubfileRows;
+class ZXMLWriter;
 
 // The run-time model of one record format of a display file. The
 // display-file reader builds one per format of the definition and hangs the
@@ -107,18 +111,20 @@ public:
     virtual bool IsFormatInAnswer(const QString& name) const;
     bool IsFormatInAnswer() const override { return IsFormatInAnswer(m_Name); }
 
-    // Filled by the answer loading work: layout memory of answers.
-    virtual bool IsLayoutKnown(const QString& signature) const { Q_UNUSED(signature); return false; }
-    virtual void RememberLayout(const QString& signature) { Q_UNUSED(signature); }
-    virtual void GetAnswerSignature(QString& text) const { text.clear(); }
+    // Layout memory of answers: the signature is the sorted answer format
+    // names joined without separator.
+    virtual bool IsLayoutKnown(const QString& signature) const;
+    virtual void RememberLayout(const QString& signature);
+    virtual void GetAnswerSignature(QString& text) const;
 
     // The top format only: appends to `list`, in (row, height) order, every
     // member format that the last answer showed.
     virtual void GetFormatsByPosition(xfBaseModelList& list) const;
     // The top format only: orders the members by row, then height.
     virtual void SortMembers();
-    // Filled by the answer loading work.
-    virtual bool WasInPreviousAnswer(const QString& name) const { Q_UNUSED(name); return false; }
+    // True when the format stack's last entry returns to the window of the
+    // entry before it and `name` was among the previous answer's formats.
+    virtual bool WasInPreviousAnswer(const QString& name) const;
     // Deletes the members and command fields, last to first.
     virtual void DeleteAllMembers();
     virtual const xfBaseModelList& GetMembers() const { return m_members; }
@@ -143,42 +149,58 @@ public:
     // Replaces the session (an owned previous one is deleted first).
     virtual void SetSession(xfModelSession* session, bool owned);
 
-    // --- Answers and subfile pages (filled by the answer loading work) ---
-    virtual int Load(xfQuovane400Response* response) { Q_UNUSED(response); return 0; }
-    virtual void CopyHeader(const xfFormatModel& other) { Q_UNUSED(other); }
-    virtual void TakeHeader(xfQuovane400Response* response) { Q_UNUSED(response); }
+    // --- Answers and subfile pages ---
+    // Loads a decoded answer into this (top) format model; the number of
+    // formats loaded from a tree answer.
+    virtual int Load(xfQuovane400Response* response);
+    virtual void CopyHeader(const xfFormatModel& other);
+    // Takes the header values of an answer, then runs the layout pass; its
+    // result (1 when the formats of this answer were laid out before).
+    virtual int TakeHeader(xfQuovane400Response* response);
     // Scales the columns of the members from `oldWidth` to `newWidth` when
     // `oldWidth` is this format's width; answers the width in use.
     virtual int ScaleColumns(int oldWidth, int a, int newWidth, int b);
-    virtual void ApplyWindowStack() {}
-    virtual qsizetype BuildSubfileQuery(xfFormatModel* subfile, QByteArray& buffer) { Q_UNUSED(subfile); Q_UNUSED(buffer); return 0; }
-    virtual int LoadSubfilesData(xfQuovane400Response* response) { Q_UNUSED(response); return 0; }
-    virtual bool RequestSubfileRows(xfFormatModel* subfile, int from, int to, int pageSize, const QString& target)
-    { Q_UNUSED(subfile); Q_UNUSED(from); Q_UNUSED(to); Q_UNUSED(pageSize); Q_UNUSED(target); return false; }
-    virtual int LoadSubfileData(xfFormatModel* subfile) { Q_UNUSED(subfile); return 0; }
+    virtual void ApplyWindowStack();
+    // The query document of a subfile page request; its size in bytes (0
+    // when none was written).
+    virtual qsizetype BuildSubfileQuery(xfFormatModel* subfile, QByteArray& buffer);
+    virtual int LoadSubfilesData(xfQuovane400Response* response);
+    virtual bool RequestSubfileRows(xfFormatModel* subfile, int from, int to, int pageSize, const QString& target);
+    // Fetches the page of rows the subfile shows; 1 when a page was loaded.
+    virtual int LoadSubfileData(xfFormatModel* subfile);
 
-    // --- Query documents, filters and stored settings (filled by the
-    // subfile settings work; a plain format does nothing) ---
-    virtual bool WriteQueryDocument(const QString& path) { Q_UNUSED(path); return false; }
-    virtual int ApplySflSettingAttributes(xfSflSetting* setting) { Q_UNUSED(setting); return 0; }
-    virtual int ApplyLatestSflSetting() { return 0; }
-    virtual int ApplySflFilterSetting(xfSflSetting* setting) { Q_UNUSED(setting); return 0; }
-    virtual void ApplyFilterSettings(xfSflFilterList* filters) { Q_UNUSED(filters); }
-    virtual int ApplyBestSflSetting() { return 0; }
-    virtual void ClearFilterRows() {}
-    virtual void BuildFilterRows() {}
-    virtual void BuildFilterList() {}
-    virtual void ClearSflFilter() {}
-    virtual bool HasFlaggedSflSetting() const { return false; }
-    virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey) { Q_UNUSED(setting); Q_UNUSED(byKey); return 0; }
+    // --- Query documents, filters and stored settings (a plain format
+    // does nothing: the members they act on belong to subfile models) ---
+    // Writes the query document of `subfile` (its changed filter rows as
+    // WHERE, its sort fields as ORDERBY, its group fields as GROUPBY) into
+    // `fileName` as UTF-8. Answers the size of the written file, 0 when
+    // nothing was written (no parent format or job model, or no file).
+    virtual qint64 WriteQueryDocument(xfFormatModel* subfile, const QString& fileName);
+    // The parts of the query document; WriteWhere answers true when a
+    // condition was written.
+    virtual bool WriteWhere(xfSflSettingsManager& manager, ZXMLWriter& writer, xfSubfileRows& rows,
+                            xfFormatModel* subfile);
+    virtual void WriteOrderBy(xfFormatModel* subfile, const QStringList& names, ZXMLWriter& writer);
+    virtual void WriteGroupBy(xfFormatModel* subfile, const QStringList& names, ZXMLWriter& writer);
+    virtual int ApplySflSettingAttributes(xfSflSetting* setting);
+    virtual int ApplyLatestSflSetting();
+    virtual int ApplySflFilterSetting(xfSflSetting* setting);
+    virtual void ApplyFilterSettings(xfSflFilterList* filters);
+    virtual int ApplyBestSflSetting();
+    virtual void ClearFilterRows();
+    virtual void BuildFilterRows();
+    virtual void BuildFilterList();
+    virtual void ClearSflFilter();
+    virtual bool HasFlaggedSflSetting() const;
+    virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey);
 
     // --- Function keys, indicators, end key ---
     // Format-level identifiers go to members; every other one to the base.
     int AddAttribute(std::unique_ptr<xfAttribute> attribute) override;
     virtual void SetFunctionKeyTitles();
-    // Filled by the answer loading work: empties the format for a new
-    // display file.
-    virtual void DeleteContents() {}
+    // Empties the format for a new display file (the laid-out signatures
+    // survive).
+    virtual void DeleteContents();
     virtual bool IsFunctionKeyEnabled(int n) const;
     virtual void SetFunctionKeyEnabled(int n, bool on);
     virtual void MarkIndicator(int n);
@@ -226,8 +248,7 @@ public:
     virtual void* GetJobObjects2() const;
     // The job model of this format's session document, when there is one.
     xfJobModelLink* GetJobModel() const;
-    // Filled by the answer loading work.
-    virtual void SetMasterFormat(xfFormatModel* format) { Q_UNUSED(format); }
+    virtual void SetMasterFormat(xfFormatModel* format);
     virtual xfFormatModel* GetMasterFormat() const { return m_masterFormat; }
     virtual void* GetJobListHead() const;
     virtual xfFormatModel* GetActiveFormat() const;
@@ -251,11 +272,13 @@ public:
     // This format's image texts, the parent format's, the job model's, then
     // the environment's.
     virtual bool LookupImageText(const QString& key, QString& text) const;
-    // Filled by the answer loading work (the layout pass).
-    virtual void LayoutFormat() {}
+    // The layout pass: 1 when the top format had laid out this combination
+    // of answer formats before (nothing is done then), else 0.
+    virtual int LayoutFormat();
     virtual void LayoutHook() {}
-    virtual int BalanceBlankRows(QString& rowMap, int& height) { Q_UNUSED(rowMap); return height; }
-    virtual int RemoveOptionalRows(QString& rowMap, int& height) { Q_UNUSED(rowMap); return height; }
+    // Row map: one character per row, 'B' blank, 'O' optional, 'F' fixed.
+    virtual int BalanceBlankRows(QString& rowMap, int& height);
+    virtual int RemoveOptionalRows(QString& rowMap, int& height);
     virtual quint32 GetBackColor() const;
     virtual void* GetDocTemplate() const;
     // Run-time width, height, column and row take the definition values.
@@ -289,9 +312,10 @@ public:
     virtual qsizetype CollectFieldsAt(int column, int row, xfBaseModelList& list, bool displayedOnly) const;
     virtual int JobCall1(int value);
     virtual int JobCall2(int value);
-    // Filled by the subfile settings work.
+    // The format's subfile setting; SetSflSetting copies attribute, name,
+    // value, specificity, extended flag and last word into it.
     virtual xfSflSetting* GetSflSetting() { return &m_sflSetting; }
-    virtual void SetSflSetting(const xfSflSetting& setting) { Q_UNUSED(setting); }
+    virtual void SetSflSetting(const xfSflSetting& setting);
     // Command parameter lists filled from field values.
     virtual int VisitChildModels(const std::vector<xfCommandParameter>& list, std::vector<int>& filled,
                                  QStringList& values, int mode);
@@ -313,13 +337,19 @@ public:
     virtual QString GetFontIniPath();
     virtual QString GetNavbarIniPath();
     virtual QString GetDragDropIniPath();
-    // Filled by the subfile work: 1 when this format is the controller's
-    // subfile (its fields are then edited in the grid only).
-    virtual int CheckSubfileName() const { return 0; }
-    virtual void WriteFormatValues() {}
-    virtual void WriteFieldElement() {}
-    // Filled by the answer loading work.
-    virtual void OnResponseLoaded(xfQuovane400Response* response) { Q_UNUSED(response); }
+    // The master lock that applies to this format's fields: 0 for the
+    // job's master format and for the master's own subfile, else the top
+    // format's lock.
+    virtual int CheckSubfileName() const;
+    // The field values of this format (and its member formats, nested) as
+    // request elements: one per format, one per field.
+    virtual void WriteFormatValues(ZXMLWriter& writer);
+    virtual void WriteFieldElement(ZXMLWriter& writer, const QString& elementName, const QString& name,
+                                   const QString& value);
+    // Marks the formats of the answer displayed, moves the host messages
+    // to the job model and tells the environment's observers.
+    virtual void OnResponseLoaded(xfQuovane400Response* response,
+                                  const QHash<QString, xfFormatModel*>& parsedFormats);
 
     // --- Replaced operations of the model base ---
     void InitMembers() override;
@@ -465,6 +495,24 @@ public:
     QStringList m_shownFormatNames;
     std::vector<xfBaseModel*> m_secondaryFields; // borrowed
     std::unique_ptr<xfFormatMessageState> m_messageState;
+
+    // --- Loading answers and subfile pages ---
+    // Every field that is not hidden gets its out-of-answer mark set to the
+    // opposite of `on` (nothing for a hidden format or the top format).
+    virtual void MarkFieldsOutOfAnswer(int on);
+    // The load time of the last answer, in seconds.
+    double GetLoadTime() const { return m_loadTime; }
+
+protected:
+    // One pass of the layout over this format and its displayed children.
+    int layoutFormat(bool top);
+    // Moves the members below map row `index` up by one row.
+    void closeUpRow(int index);
+    // Decodes a page answer held by the session into this format model.
+    bool decodeSubfilePage(xfModelSession* session, xfFormatModel* subfile);
+    // Sends READSUBFILE for the subfile with the given range.
+    bool sendReadSubfile(xfFormatModel* subfile, const QByteArray& query, int from, int to, int pageSize,
+                         const QString& target);
 };
 
 // How a record format of the given type (2 = subfile) is created. Subfile
@@ -478,3 +526,61 @@ void xfSetSubfileFormatFactory(xfSubfileFormatFactory factory);
 // values document leave them alone.
 bool xfIsFixedValueControlType(int controlType);
 std::unique_ptr<xfFormatModel> xfCreateFormatModel(int type);
+
+// --- Loading answers and subfile pages ---
+
+// One entry of an answer's STACK list: an 18-character key, a separator,
+// then part 2, part 3, part 4 and the flag, separated by commas. The flag is
+// set unless its text begins with "N".
+struct xfFormatStackEntry
+{
+    QString key;
+    QString part2;
+    QString part3;
+    QString part4;
+    bool flag = true;
+
+    static xfFormatStackEntry Parse(const QString& text);
+    // "key,part2,part3,part4,Y" (or "N").
+    QString ToText() const;
+};
+
+// What decides which rows a subfile asks for when its page is loaded.
+struct xfSubfilePageInputs
+{
+    int pageLength = 0;          // SFLPGL (below 1: pages of 100)
+    int topRecord = 0;           // SFLTOPRRN
+    int lastRecord = 0;          // SFLLASTREC
+    int lastRecordSent = 0;      // SFLLASTRSNT
+    int presetRecordCount = 0;
+    int rollState = 0;
+    bool resume = false;         // the job resumes after the last record sent
+    bool rememberPageSize = false;
+    int rememberedPageSize = 0;  // the job's remembered size for the subfile
+    bool displayCondition = false; // of the reference (control) format
+    bool controlCondition = false;
+    int displayConditionNumber = -1;
+    bool hasGroupFields = false;
+    bool groupFolders = false;   // folder mode 0 of the extended model
+    bool hasFilteredFields = false;
+};
+
+// The READSUBFILE range: first and last record number and page size
+// (0, 0, 9999 asks for the whole subfile).
+struct xfSubfilePageRange
+{
+    int from = 1;
+    int to = 0;
+    int page = 0;
+};
+
+xfSubfilePageRange xfComputeSubfilePageRange(const xfSubfilePageInputs& in);
+
+// Switches of the environment's settings that the page loading reads. The
+// environment fills them when it loads its settings; both are off until then.
+struct xfPageLoadSwitches
+{
+    bool rememberPageSize = false;
+    bool subfileSettings = false;
+};
+xfPageLoadSwitches& xfGetPageLoadSwitches();

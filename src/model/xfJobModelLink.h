@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class xfBaseViewport;
 class xfFieldModel;
 class xfFormatModel;
 class xfModelSession;
+class xfQuovane400MessageList;
+class xfSflSetting;
 
 // What a record-format model asks of the job model of its session
 // document. The job model (a model of kind 4, reached through the base
@@ -73,4 +76,28 @@ public:
     virtual int GetVisiblePageSize() const { return 0; }
     // The command code of the command that ended the screen (0: none).
     virtual int GetLastCommandCode() const { return 0; }
+
+    // --- Loading answers and subfile pages ---
+    // The job's host messages; the format model empties and refills it on
+    // every answer. Null: the job keeps no messages.
+    virtual xfQuovane400MessageList* GetMessageList() { return nullptr; }
+    // The three message-override switches (1-3), the two override texts
+    // (1-2) and the override text list the decoders set.
+    virtual int GetMessageOverride(int which) const { (void)which; return 0; }
+    virtual QString GetOverrideText(int which) const { (void)which; return {}; }
+    virtual QStringList GetOverrideTexts() const { return {}; }
+    virtual void SetMasterFormat(xfFormatModel* format) { (void)format; }
+    // A subfile page starts after the last record sent when this is on.
+    virtual int IsResumeOn() const { return 0; }
+    // The page size remembered for a display-file name followed by a
+    // format name; 0 when none.
+    virtual int GetRememberedPageSize(const QString& key) const { (void)key; return 0; }
+    // The stored subfile settings of (display file, owner format, subfile);
+    // null when none.
+    virtual xfSflSetting* FindSflSettings(const QString& displayFile, const QString& owner,
+                                          const QString& subfile) const
+    {
+        (void)displayFile; (void)owner; (void)subfile;
+        return nullptr;
+    }
 };

@@ -42,8 +42,7 @@ public:
     virtual int HasAllFieldValues(const std::vector<xfCommandParameter>& parameters, std::vector<int>& found,
                                   QStringList& values);
     // Rows travel through the request builders and the extended model.
-    void WriteFormatValues() override {}
-    virtual void WriteFormatValues(ZXMLWriter& writer) { Q_UNUSED(writer); }
+    void WriteFormatValues(ZXMLWriter& writer) override { Q_UNUSED(writer); }
 
     // --- model base slots ---
     void SetOwnerModel(xfBaseModel* owner) override;
