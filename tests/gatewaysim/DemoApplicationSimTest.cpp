@@ -506,7 +506,7 @@ TEST_F(DemoApplicationSim, MalformedQueriesGiveAHostMessageAndNoRows)
         SCOPED_TRACE(q.toStdString());
         xfQuovane400Response r;
         ASSERT_EQ(readPage(r, q, 1, 15, 15), xfActionProceed);
-        EXPECT_FALSE(r.m_errorCodeText.isEmpty());
+        EXPECT_GT(r.m_errorCodeText.toInt(), 0); // a number, as the client reads it
         EXPECT_EQ(r.m_messages.GetCount(), 1);
         EXPECT_FALSE(formatData(r, QStringLiteral("QVCUSTSFL")).present);
     }

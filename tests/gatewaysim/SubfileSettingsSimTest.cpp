@@ -270,7 +270,7 @@ TEST_F(SubfileSettingsSim, BadCommandsAndFilesGiveHostMessagesAndStoreNothing)
         xfQuovane400Response answer;
         EXPECT_EQ(answer.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength()), xfActionProceed);
         EXPECT_TRUE(answer.m_commandResult.isEmpty());
-        EXPECT_FALSE(answer.m_errorCodeText.isEmpty());
+        EXPECT_GT(answer.m_errorCodeText.toInt(), 0); // a number, as the client reads it
         EXPECT_EQ(answer.m_messages.GetCount(), 1);
     }
     EXPECT_FALSE(QDir(data + QStringLiteral("/settings")).exists());

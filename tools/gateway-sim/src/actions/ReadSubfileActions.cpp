@@ -15,10 +15,12 @@ namespace qvsim {
 
 namespace {
 
-void subfileError(ActionContext& c, const QString& id, const QString& text)
+// ERRORCODE is a number (the client also reads it as one); the message
+// carries the message identifier.
+void subfileError(ActionContext& c, int code, const QString& id, const QString& text)
 {
     c.answer.setAction(QLatin1String(action::Proceed));
-    c.answer.setHeader(QStringLiteral("ERRORCODE"), id);
+    c.answer.setHeader(QStringLiteral("ERRORCODE"), QString::number(code));
     c.answer.addMessage(0, 30, id + QStringLiteral(" - ") + text);
 }
 
@@ -63,7 +65,7 @@ void readSubfile(ActionContext& c)
     if (!format.startsWith(QLatin1String("QV")))
         format.prepend(QStringLiteral("QV"));
     if (dspf != QLatin1String("CUSTLIST") || format != QLatin1String("QVCUSTSFL")) {
-        subfileError(c, QStringLiteral("CPF5029"),
+        subfileError(c, 5029, QStringLiteral("CPF5029"),
                      QStringLiteral("Subfile %1 of %2 has no rows to read.").arg(format, dspf));
         return;
     }
@@ -76,7 +78,7 @@ void readSubfile(ActionContext& c)
     int to = number(c, "RRNTO", 0, &ok);
     int page = number(c, "PAGESIZE", 9999, &ok);
     if (!ok) {
-        subfileError(c, QStringLiteral("CPF5035"), QStringLiteral("The record range is not valid."));
+        subfileError(c, 5035, QStringLiteral("CPF5035"), QStringLiteral("The record range is not valid."));
         return;
     }
 
@@ -85,7 +87,7 @@ void readSubfile(ActionContext& c)
     if (!conditions.isEmpty()) {
         const auto decoded = QByteArray::fromBase64Encoding(conditions.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
-            subfileError(c, QStringLiteral("SQL0104"), QStringLiteral("The query document is not valid Base64."));
+            subfileError(c, 104, QStringLiteral("SQL0104"), QStringLiteral("The query document is not valid Base64."));
             return;
         }
         queryXml = decoded.decoded;
@@ -96,7 +98,7 @@ void readSubfile(ActionContext& c)
     SubfileQuery query;
     QString error;
     if (!parseSubfileQuery(queryXml, &query, &error)) {
-        subfileError(c, QStringLiteral("SQL0104"), error);
+        subfileError(c, 104, QStringLiteral("SQL0104"), error);
         return;
     }
 

@@ -133,10 +133,12 @@ bool objectNames(QString* library, QString* dspf, QString* format)
     return SimData::isIbmiName(*library) && SimData::isIbmiName(*dspf) && SimData::isIbmiName(*format);
 }
 
-void hostError(ActionContext& c, const QString& id, const QString& text)
+// ERRORCODE is a number (the client also reads it as one); the message
+// carries the message identifier.
+void hostError(ActionContext& c, int code, const QString& id, const QString& text)
 {
     c.answer.setAction(QLatin1String(action::Proceed));
-    c.answer.setHeader(QStringLiteral("ERRORCODE"), id);
+    c.answer.setHeader(QStringLiteral("ERRORCODE"), QString::number(code));
     c.answer.addMessage(0, 30, id + QStringLiteral(" - ") + text);
 }
 
@@ -225,11 +227,11 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
         // A malformed CALL of this program still belongs here.
         if (!command.toUpper().contains(QLatin1String("QSSFLSTGS")))
             return false;
-        hostError(c, QStringLiteral("CPD0001"), QStringLiteral("The command cannot be read: %1").arg(error));
+        hostError(c, 9001, QStringLiteral("CPD0001"), QStringLiteral("The command cannot be read: %1").arg(error));
         return true;
     }
     if (call.parameters.size() != 5) {
-        hostError(c, QStringLiteral("CPD0172"),
+        hostError(c, 9002, QStringLiteral("CPD0172"),
                   QStringLiteral("QSSFLSTGS needs 5 parameters, %1 were given.").arg(call.parameters.size()));
         return true;
     }
@@ -237,17 +239,17 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
     const QString name = call.parameters[3].trimmed();
     const QString hostPath = call.parameters[4];
     if (!objectNames(&library, &dspf, &format)) {
-        hostError(c, QStringLiteral("QSS0001"), QStringLiteral("Library, display file or format is not a valid name."));
+        hostError(c, 9003, QStringLiteral("QSS0001"), QStringLiteral("Library, display file or format is not a valid name."));
         return true;
     }
     if (name.isEmpty() || name.size() > kNameMax) {
-        hostError(c, QStringLiteral("QSS0002"), QStringLiteral("The setting name is empty or too long."));
+        hostError(c, 9004, QStringLiteral("QSS0002"), QStringLiteral("The setting name is empty or too long."));
         return true;
     }
     const QString local = ifsLocalPath(c, hostPath);
     QFile file(local);
     if (local.isEmpty() || !QFileInfo(local).isFile() || !file.open(QIODevice::ReadOnly)) {
-        hostError(c, QStringLiteral("CPFA0A9"), QStringLiteral("The settings file %1 is not found.").arg(hostPath));
+        hostError(c, 9005, QStringLiteral("CPFA0A9"), QStringLiteral("The settings file %1 is not found.").arg(hostPath));
         return true;
     }
     QByteArray bytes = file.readAll();
@@ -255,7 +257,7 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
         bytes = translatePostBodyFromHost(bytes);
     SaveRequest save;
     if (!readSaveRequest(bytes, &save, &error)) {
-        hostError(c, QStringLiteral("QSS0003"), error);
+        hostError(c, 9006, QStringLiteral("QSS0003"), error);
         return true;
     }
     int kind = 0;
@@ -271,7 +273,7 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
     } else if (save.action == QLatin1String("QVWRTCSFLSFLT")) {
         kind = 2;
     } else {
-        hostError(c, QStringLiteral("QSS0004"), QStringLiteral("Save action %1 is not known.").arg(save.action));
+        hostError(c, 9007, QStringLiteral("QSS0004"), QStringLiteral("Save action %1 is not known.").arg(save.action));
         return true;
     }
 
@@ -291,13 +293,13 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
         if (same && (same->kind != kind || same->forUser != forUser)) {
             // One name per owner: a settings entry never silently replaces a
             // filter of the same name, nor the other way round.
-            hostError(c, QStringLiteral("QSS0005"),
+            hostError(c, 9008, QStringLiteral("QSS0005"),
                       QStringLiteral("A %1 named %2 exists already.")
                           .arg(same->kind == 1 ? QStringLiteral("setting") : QStringLiteral("filter"), name));
             return true;
         }
         if (!forUser && next >= kUserFirst) {
-            hostError(c, QStringLiteral("QSS0006"), QStringLiteral("No more company settings can be stored."));
+            hostError(c, 9009, QStringLiteral("QSS0006"), QStringLiteral("No more company settings can be stored."));
             return true;
         }
         Entry e;
@@ -317,7 +319,7 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
         else
             entries.append(e);
         if (!writeEntries(path, entries)) {
-            hostError(c, QStringLiteral("QSS0007"), QStringLiteral("The setting cannot be stored."));
+            hostError(c, 9010, QStringLiteral("QSS0007"), QStringLiteral("The setting cannot be stored."));
             return true;
         }
         sequence = e.sequence;
