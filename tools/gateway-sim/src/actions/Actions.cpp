@@ -12,6 +12,10 @@ void registerIfsActions(ActionTable& t);
 void registerQueryActions(ActionTable& t);
 void registerHostListActions(ActionTable& t);
 void registerHelpActions(ActionTable& t);
+// The demo application, subfile pages and subfile settings.
+void registerSubfileSettingsActions(ActionTable& t);
+void registerDemoApplicationActions(ActionTable& t);
+void registerReadSubfileActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
@@ -23,6 +27,10 @@ void registerAllActions(ActionTable& table)
     registerQueryActions(table);
     registerHostListActions(table);
     registerHelpActions(table);
+    // The demo application, subfile pages and subfile settings.
+    registerSubfileSettingsActions(table);
+    registerDemoApplicationActions(table);
+    registerReadSubfileActions(table);
 }
 
 } // namespace qvsim

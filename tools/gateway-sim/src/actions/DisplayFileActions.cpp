@@ -9,6 +9,8 @@
 // the life of the process.
 #include "ActionTable.h"
 #include "SimData.h"
+#include "SubfileSettings.h"
+#include "DisplayFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -167,13 +169,16 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
         c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The attribute request is not complete."));
         return;
     }
+    // A rule with owner keys names at least one owner; the client leaves out
+    // the keys whose values are empty.
     if (ownerKeys) {
+        bool any = false;
         for (const char* owner : {"XFCOMP", "XFLANG", "XFUSER", "XFGRP"})
-            if (c.param(QLatin1String(owner)).isNull()) {
-                c.answer.setProgramError(QStringLiteral("QVS0102"),
-                                         QStringLiteral("The owner key %1 is missing.").arg(QLatin1String(owner)));
-                return;
-            }
+            any = any || !c.param(QLatin1String(owner)).trimmed().isEmpty();
+        if (!any) {
+            c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The rule names no owner."));
+            return;
+        }
     }
     const QString ruleKey = QStringList{library, name, format, field, type, sequence}.join(QLatin1Char('/'));
     {
@@ -181,7 +186,10 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
         QMutexLocker lock(&s.mutex);
         if (write)
             s.rules.insert(ruleKey, c.param(QStringLiteral("XFRULE")));
-        else if (!s.rules.remove(ruleKey)) {
+        else if (!s.rules.remove(ruleKey)
+                 && !deleteSettingRule(c, library, name, format, sequence.toInt())) {
+            // Neither a rule written in this run nor the rule of a stored
+            // subfile setting.
             c.answer.setAction(QLatin1String(action::NoRecord));
             return;
         }
@@ -190,6 +198,16 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
 }
 
 } // namespace
+
+QString displayFileFolder(const ActionContext& c)
+{
+    return dspfFolder(c);
+}
+
+QDateTime displayFileStamp(const ActionContext& c, const QString& library, const QString& name)
+{
+    return stampOf(c, key(library, name));
+}
 
 void registerDisplayFileActions(ActionTable& t)
 {

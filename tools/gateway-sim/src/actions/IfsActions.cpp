@@ -36,7 +36,8 @@ QString ifsRoot(const ActionContext& c)
 {
     const QString root = ifsRootOverride().isEmpty() ? QDir(c.data->folder()).filePath(QStringLiteral("ifs"))
                                                      : ifsRootOverride();
-    QDir().mkpath(root);
+    // The gateway's own work folder (settings uploads land there) always exists.
+    QDir().mkpath(root + QStringLiteral("/quovane400/temp"));
     return QFileInfo(root).absoluteFilePath();
 }
 
@@ -291,6 +292,11 @@ bool answerDirectoryListing(ActionContext& c, const QString& command)
     c.answer.setAction(QLatin1String(action::Proceed));
     c.answer.setDataXml(listingXml(c, hostPath, path));
     return true;
+}
+
+QString ifsLocalPath(const ActionContext& c, const QString& hostPath)
+{
+    return localPath(c, hostPath);
 }
 
 QString ifsRootFolder(const ActionContext& c)

@@ -15,4 +15,8 @@ QString ifsRootFolder(const ActionContext& c);
 // `command` is "CALL QVGDIRLST PARM('<path>')", else returns false untouched.
 bool answerDirectoryListing(ActionContext& c, const QString& command);
 
+// The local path of a host path under the IFS root, or empty when the path
+// is refused (relative, "." or ".." parts, links on the way).
+QString ifsLocalPath(const ActionContext& c, const QString& hostPath);
+
 } // namespace qvsim

@@ -6,6 +6,7 @@
 #include "ActionTable.h"
 #include "IfsTree.h"
 #include "SimData.h"
+#include "SubfileSettings.h"
 
 #include "host/xfGatewayPrograms.h"
 
@@ -104,12 +105,13 @@ void sqlQuery(ActionContext& c)
     c.answer.setHeader(QStringLiteral("RDYPATH"), ready);
 }
 
-// The command program runs one CL command; the only one with an effect here
-// is the IFS listing "CALL QVGDIRLST PARM('<path>')".
+// The command program runs one CL command; the ones with an effect here are
+// the IFS listing "CALL QVGDIRLST PARM('<path>')" and the subfile settings
+// program QSSFLSTGS.
 void commandProgram(ActionContext& c)
 {
     const QString command = c.param(QStringLiteral("COMMAND"));
-    if (answerDirectoryListing(c, command))
+    if (answerDirectoryListing(c, command) || answerSettingsCommand(c, command))
         return;
     if (command.trimmed().isEmpty()) {
         c.answer.setProgramError(QStringLiteral("QVS0103"), QStringLiteral("The request carries no command."));

@@ -1,0 +1,403 @@
+// The demo application the simulator runs: START begins a job that shows the
+// menu DEMOMENU; display requests (PROCEED, REFRESH, ROLLNEXT, ROLLPREV,
+// SFLDNLD) carry the key that ended the screen (DSPAID, a 5250 AID code;
+// Enter when absent) and the changed fields under QVFMTS. Choice 1 shows the
+// customer list CUSTLIST with its first page; 90, F3 and F12 on the menu end
+// the job; F12 on the list goes back to the menu, F3 ends the job. A wrong
+// choice shows the menu again with a host message. Field and format names
+// are those of the display files in dspf/QVDEMO.
+#include "ActionTable.h"
+#include "DemoScreens.h"
+#include "DisplayFiles.h"
+#include "SimData.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
+
+#include <atomic>
+
+namespace qvsim {
+
+namespace {
+
+constexpr int kAidEnter = 0xF1;
+constexpr int kAidPageUp = 0xF4;
+constexpr int kAidPageDown = 0xF5;
+constexpr int kAidF3 = 0x33;
+constexpr int kAidF12 = 0x3C;
+
+// Indicators of the demo screens.
+constexpr int kIndErrorMessage = 40;  // QVMENUFMTERRMSG shown in reverse image
+constexpr int kIndSubfileEmpty = 90;  // the subfile is shown when it is off
+constexpr int kIndSubfileControl = 91;
+
+struct DemoJobs {
+    QMutex mutex;
+    QMap<QString, DemoJob> jobs;
+};
+
+DemoJobs& jobs()
+{
+    static DemoJobs j;
+    return j;
+}
+
+QString randomHex(int length)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString s;
+    for (int i = 0; i < length; ++i)
+        s += QLatin1Char(digits[QRandomGenerator::global()->bounded(16)]);
+    return s;
+}
+
+void storeJob(const DemoJob& job)
+{
+    QMutexLocker lock(&jobs().mutex);
+    jobs().jobs.insert(job.jobKey, job);
+}
+
+void endJob(const QString& key)
+{
+    QMutexLocker lock(&jobs().mutex);
+    jobs().jobs.remove(key);
+}
+
+// Function keys 1-24 enabled on a screen, as QVIND24 characters.
+QString functionKeys(std::initializer_list<int> keys)
+{
+    QString s(24, QLatin1Char('0'));
+    for (int k : keys)
+        s[k - 1] = QLatin1Char('1');
+    return s;
+}
+
+// The header of a screen answer.
+void screenHeader(ActionContext& c, const DemoJob& job, const QString& dspf, const QString& master, bool subfile,
+                  const QString& keys)
+{
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("JOBNAME"), job.jobName);
+    c.answer.setHeader(QStringLiteral("JOBNUMBER"), job.jobNumber);
+    c.answer.setHeader(QStringLiteral("K18"), job.jobKey);
+    c.answer.setHeader(QStringLiteral("KPGM18"), job.programKey);
+    c.answer.setHeader(QStringLiteral("DSPFNAME"), dspf);
+    c.answer.setHeader(QStringLiteral("QVDSPFLIB"), kDemoLibrary);
+    const QDateTime stamp = displayFileStamp(c, kDemoLibrary, dspf);
+    c.answer.setHeader(QStringLiteral("DSPFDATE"), stamp.toString(QStringLiteral("yyMMdd")));
+    c.answer.setHeader(QStringLiteral("DSPFTIME"), stamp.toString(QStringLiteral("HHmmss")));
+    c.answer.setHeader(QStringLiteral("DSPFCCSID"), QStringLiteral("280"));
+    c.answer.setHeader(QStringLiteral("MSTFMTN"), master);
+    c.answer.setHeader(QStringLiteral("FMTISWIN"), QStringLiteral("N"));
+    c.answer.setHeader(QStringLiteral("DSPHAVESFL"), subfile ? QStringLiteral("Y") : QStringLiteral("N"));
+    c.answer.setHeader(QStringLiteral("QVIND24"), keys);
+}
+
+QByteArray formatElement(const QString& format, const QSet<int>& indicators, const QByteArray& inner)
+{
+    const QByteArray n = format.toLatin1();
+    return "<" + n + " O=\"" + n + "\">" + fieldElement(format + QStringLiteral("IND99"), QString::fromLatin1(packedIndicators(indicators)))
+           + inner + "</" + n + ">";
+}
+
+void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString(), const QString& choice = QString())
+{
+    job.screen = DemoJob::Screen::Menu;
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("DEMOMENU"), QStringLiteral("QVMENUFMT"), false, functionKeys({3, 12}));
+    c.answer.addHeaderFormatName(QStringLiteral("QVMENUFMT"));
+    QSet<int> indicators;
+    if (!error.isEmpty())
+        indicators.insert(kIndErrorMessage);
+    QByteArray inner = fieldElement(QStringLiteral("QVMENUFMTTITLE"), QStringLiteral("Menu dimostrativo"))
+                       + fieldElement(QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
+                       + fieldElement(QStringLiteral("QVMENUFMTOPT2"), QStringLiteral("90. Fine lavoro"))
+                       + fieldElement(QStringLiteral("CHOICE"), choice)
+                       + fieldElement(QStringLiteral("QVMENUFMTERRMSG"), error)
+                       + fieldElement(QStringLiteral("QVMENUFMTKEYS"), QStringLiteral("F3=Fine F12=Annulla"));
+    c.answer.setFormatsXml(formatElement(QStringLiteral("QVMENUFMT"), indicators, inner));
+    if (!error.isEmpty())
+        c.answer.addMessage(0, 30, error);
+}
+
+void answerList(ActionContext& c, DemoJob& job, bool whole)
+{
+    const QList<DemoCustomer>& all = demoCustomers();
+    const int total = int(all.size());
+    job.screen = DemoJob::Screen::List;
+    job.top = qBound(1, job.top, qMax(1, total - kDemoPageSize + 1));
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTCTL"), true, functionKeys({3, 12}));
+    for (const char* f : {"QVCUSTHDR", "QVCUSTCTL", "QVCUSTSFL", "QVCUSTFTR"})
+        c.answer.addHeaderFormatName(QLatin1String(f));
+    const int first = whole ? 1 : job.top;
+    const int count = whole ? total : qMin(kDemoPageSize, total - first + 1);
+    QByteArray x;
+    x += formatElement(QStringLiteral("QVCUSTHDR"), {},
+                       fieldElement(QStringLiteral("QVCUSTHDRTITLE"), QStringLiteral("Elenco clienti"))
+                           + fieldElement(QStringLiteral("SYSDATE"),
+                                          QDate::currentDate().toString(QStringLiteral("dd/MM/yy"))));
+    QSet<int> control{kIndSubfileControl};
+    if (total == 0)
+        control.insert(kIndSubfileEmpty);
+    x += formatElement(QStringLiteral("QVCUSTCTL"), control,
+                       fieldElement(QStringLiteral("QVCUSTCTLLEGEND"), QStringLiteral("1=Visualizza 2=Modifica 4=Elimina"))
+                           + fieldElement(QStringLiteral("QVCUSTCTLPOS"), QString()));
+    x += formatElement(QStringLiteral("QVCUSTSFL"), {},
+                       customerRows(all.mid(first - 1, count), first) + subfileValues(first, count, total));
+    x += formatElement(QStringLiteral("QVCUSTFTR"), {},
+                       fieldElement(QStringLiteral("QVCUSTFTRKEYS"), QStringLiteral("F3=Fine F12=Annulla")));
+    c.answer.setFormatsXml(x);
+}
+
+void answerQuit(ActionContext& c, const DemoJob& job)
+{
+    endJob(job.jobKey);
+    c.answer.setAction(QLatin1String(action::Quit));
+    c.answer.setHeader(QStringLiteral("JOBNAME"), job.jobName);
+    c.answer.setHeader(QStringLiteral("K18"), job.jobKey);
+    c.answer.setHeader(QStringLiteral("KPGM18"), job.programKey);
+    c.answer.addMessage(0, 0, QStringLiteral("Job %1 ended.").arg(job.jobName));
+}
+
+// The changed values of the request: format -> field -> value, and the
+// changed subfile rows (record number -> field -> value).
+struct RequestValues {
+    QHash<QString, QHash<QString, QString>> fields;
+    QMap<int, QHash<QString, QString>> rows;
+};
+
+RequestValues requestValues(const ActionContext& c)
+{
+    RequestValues out;
+    if (!c.document)
+        return out;
+    QXmlStreamReader xr(c.document->xml);
+    if (!xr.readNextStartElement())
+        return out;
+    while (xr.readNextStartElement()) {
+        if (xr.name() != QLatin1String("QVFMTS")) {
+            xr.skipCurrentElement();
+            continue;
+        }
+        while (xr.readNextStartElement()) {
+            QString format = xr.attributes().value(QLatin1String("O")).toString();
+            if (format.isEmpty())
+                format = xr.name().toString();
+            while (xr.readNextStartElement()) {
+                if (xr.name() == QLatin1String("QVROW")) {
+                    int record = 0;
+                    QHash<QString, QString> cells;
+                    while (xr.readNextStartElement()) {
+                        QString name = xr.attributes().value(QLatin1String("O")).toString();
+                        if (name.isEmpty())
+                            name = xr.name().toString();
+                        const QString text = xr.readElementText(QXmlStreamReader::IncludeChildElements);
+                        if (name.endsWith(QLatin1String("RRN")))
+                            record = text.trimmed().toInt();
+                        else
+                            cells.insert(name, text);
+                    }
+                    if (record > 0)
+                        out.rows.insert(record, cells);
+                    continue;
+                }
+                QString name = xr.attributes().value(QLatin1String("O")).toString();
+                if (name.isEmpty())
+                    name = xr.name().toString();
+                out.fields[format].insert(name, xr.readElementText(QXmlStreamReader::IncludeChildElements));
+            }
+        }
+    }
+    return out;
+}
+
+int aidOf(const ActionContext& c)
+{
+    bool ok = false;
+    const int aid = c.param(QStringLiteral("DSPAID")).trimmed().toInt(&ok, 16);
+    return ok && aid > 0 ? aid : kAidEnter;
+}
+
+// START: a new job of the requesting user, on the menu.
+void startJob(ActionContext& c)
+{
+    static std::atomic<int> counter{0};
+    DemoJob job;
+    job.user = c.user;
+    job.jobNumber = QStringLiteral("%1").arg(300000 + (++counter % 600000), 6, 10, QLatin1Char('0'));
+    job.jobName = QStringLiteral("%1/%2/QVDEMO").arg(job.jobNumber, c.user.left(10));
+    job.jobKey = randomHex(18);
+    job.programKey = job.jobNumber + randomHex(12);
+    answerMenu(c, job);
+}
+
+void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
+{
+    const int aid = aidOf(c);
+    if (aid == kAidF3 || aid == kAidF12) {
+        answerQuit(c, job);
+        return;
+    }
+    if (aid != kAidEnter) {
+        answerMenu(c, job, QStringLiteral("Tasto funzione non valido."));
+        return;
+    }
+    const QString choice = values.fields.value(QStringLiteral("QVMENUFMT")).value(QStringLiteral("CHOICE")).trimmed();
+    bool ok = false;
+    const int n = choice.toInt(&ok);
+    if (ok && n == 1) {
+        job.top = 1;
+        answerList(c, job, false);
+    } else if (ok && n == 90) {
+        answerQuit(c, job);
+    } else if (choice.isEmpty()) {
+        answerMenu(c, job, QStringLiteral("Immettere una scelta."));
+    } else {
+        answerMenu(c, job, QStringLiteral("La scelta %1 non è valida.").arg(choice), choice);
+    }
+}
+
+void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
+{
+    const QString request = c.action;
+    const int aid = aidOf(c);
+    if (aid == kAidF3) {
+        answerQuit(c, job);
+        return;
+    }
+    if (aid == kAidF12) {
+        answerMenu(c, job);
+        return;
+    }
+    if (request == QLatin1String("SFLDNLD")) {
+        answerList(c, job, true);
+        return;
+    }
+    if (request == QLatin1String("ROLLNEXT") || aid == kAidPageDown)
+        job.top += kDemoPageSize;
+    else if (request == QLatin1String("ROLLPREV") || aid == kAidPageUp)
+        job.top -= kDemoPageSize;
+    // "Position to": the first customer whose name is not below the text.
+    const QString position =
+        values.fields.value(QStringLiteral("QVCUSTCTL")).value(QStringLiteral("QVCUSTCTLPOS")).trimmed().toUpper();
+    if (!position.isEmpty()) {
+        const QList<DemoCustomer>& all = demoCustomers();
+        int best = 0;
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].name >= position && (best == 0 || all[i].name < all[best - 1].name))
+                best = i + 1;
+        if (best > 0)
+            job.top = best;
+    }
+    QStringList notes;
+    for (auto it = values.rows.constBegin(); it != values.rows.constEnd(); ++it) {
+        const QString option = it.value().value(QStringLiteral("QVCUSTSFLOPT")).trimmed();
+        if (option.isEmpty())
+            continue;
+        const int record = it.key();
+        const QList<DemoCustomer>& all = demoCustomers();
+        if (record < 1 || record > all.size()) {
+            notes << QStringLiteral("Record %1 non esiste.").arg(record);
+            continue;
+        }
+        if (option != QLatin1String("1") && option != QLatin1String("2") && option != QLatin1String("4"))
+            notes << QStringLiteral("Opzione %1 non valida.").arg(option);
+        else
+            notes << QStringLiteral("Opzione %1 sul cliente %2 eseguita.").arg(option).arg(all[record - 1].code);
+    }
+    answerList(c, job, false);
+    for (const QString& n : notes)
+        c.answer.addMessage(0, n.contains(QLatin1String("eseguita")) ? 0 : 30, n);
+}
+
+// The display requests of a running job.
+void displayRequest(ActionContext& c)
+{
+    DemoJob job;
+    if (!findDemoJob(c, c.param(QStringLiteral("K18")).trimmed(), &job)) {
+        c.answer.setProgramError(QStringLiteral("CPF1321"),
+                                 QStringLiteral("Job %1 not found.").arg(c.param(QStringLiteral("K18")).trimmed()));
+        return;
+    }
+    const RequestValues values = requestValues(c);
+    if (job.screen == DemoJob::Screen::Menu)
+        menuRequest(c, job, values);
+    else
+        listRequest(c, job, values);
+}
+
+} // namespace
+
+bool findDemoJob(const ActionContext& c, const QString& jobKey, DemoJob* out)
+{
+    QMutexLocker lock(&jobs().mutex);
+    auto it = jobs().jobs.constFind(jobKey);
+    if (it == jobs().jobs.constEnd() || it.value().user != c.user)
+        return false;
+    *out = it.value();
+    return true;
+}
+
+QByteArray packedIndicators(const QSet<int>& on)
+{
+    QByteArray out;
+    for (int k = 0; k < 25; ++k) {
+        int digit = 0;
+        for (int b = 0; b < 4; ++b)
+            if (on.contains(4 * k + b + 1))
+                digit |= 1 << b;
+        out += "0123456789abcdef"[digit];
+    }
+    return out;
+}
+
+QByteArray fieldElement(const QString& name, const QString& value)
+{
+    const QByteArray n = name.toLatin1();
+    return "<" + n + " O=\"" + n + "\">" + AnswerDocument::escape(value) + "</" + n + ">";
+}
+
+QByteArray customerRows(const QList<DemoCustomer>& customers, int firstRecord)
+{
+    QByteArray x;
+    const QByteArray noIndicators = packedIndicators({});
+    for (int i = 0; i < customers.size(); ++i) {
+        x += "<QVROW>";
+        x += fieldElement(QStringLiteral("QVCUSTSFLRRN"), QString::number(firstRecord + i));
+        x += fieldElement(QStringLiteral("QVCUSTSFLIND99"), QString::fromLatin1(noIndicators));
+        x += fieldElement(QStringLiteral("QVCUSTSFLREADC"), QStringLiteral(" "));
+        for (DemoColumn col : {DemoColumn::Option, DemoColumn::Code, DemoColumn::Name, DemoColumn::City,
+                               DemoColumn::Balance, DemoColumn::Date})
+            x += fieldElement(demoFieldName(col), demoCellText(customers[i], col));
+        x += "</QVROW>";
+    }
+    return x;
+}
+
+QByteArray subfileValues(int firstRecord, int sent, int total)
+{
+    const int last = sent > 0 ? firstRecord + sent - 1 : qMax(0, firstRecord - 1);
+    QByteArray x;
+    x += fieldElement(QStringLiteral("SFLTOPRRN"), QString::number(qMax(1, firstRecord)));
+    x += fieldElement(QStringLiteral("SFLROLLTOP"), QString::number(qMax(1, firstRecord)));
+    x += fieldElement(QStringLiteral("SFLLASTRRN"), QString::number(last));
+    x += fieldElement(QStringLiteral("SFLLASTRSNT"), QString::number(last));
+    x += fieldElement(QStringLiteral("SFLLASTREC"), QString::number(total));
+    x += fieldElement(QStringLiteral("SFLAVAILRECS"), QString::number(total));
+    x += fieldElement(QStringLiteral("SFLPAG"), QString::number(kDemoPageSize));
+    x += fieldElement(QStringLiteral("QVCUSTSFLEOF"), last >= total ? QStringLiteral("Y") : QStringLiteral("N"));
+    return x;
+}
+
+void registerDemoApplicationActions(ActionTable& t)
+{
+    t.add(program::Display, QStringLiteral("START"), startJob);
+    for (const char* a : {"PROCEED", "REFRESH", "ROLLNEXT", "ROLLPREV", "SFLDNLD"})
+        t.add(program::Display, QLatin1String(a), displayRequest);
+}
+
+} // namespace qvsim

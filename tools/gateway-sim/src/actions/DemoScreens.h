@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DemoCustomers.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace qvsim {
+
+struct ActionContext;
+struct SubfileQuery;
+
+// One job of the demo application: started by START, driven by display
+// requests, found again by its job key K18 (and only by its own user).
+struct DemoJob {
+    enum class Screen { Menu, List };
+    QString user;
+    QString jobName;
+    QString jobNumber;
+    QString jobKey;       // K18, 18 characters
+    QString programKey;   // KPGM18, 18 characters, the job number first
+    Screen screen = Screen::Menu;
+    int top = 1;          // first record of the customer page shown
+};
+
+constexpr int kDemoPageSize = 15;
+inline const QString kDemoLibrary = QStringLiteral("QVDEMO");
+
+// The job of this key for the requesting user; false when there is none.
+bool findDemoJob(const ActionContext& c, const QString& jobKey, DemoJob* out);
+
+// Format data of answers.
+// 99 indicators packed: 25 lower-case hexadecimal digits, indicator 4k+1 in
+// the lowest bit of digit k.
+QByteArray packedIndicators(const QSet<int>& on);
+// <NAME O="NAME">value</NAME>
+QByteArray fieldElement(const QString& name, const QString& value);
+// QVROW elements of customers, numbered from `firstRecord`.
+QByteArray customerRows(const QList<DemoCustomer>& customers, int firstRecord);
+// The subfile values and the end-of-file mark of a page of `sent` rows from
+// `firstRecord` out of `total`.
+QByteArray subfileValues(int firstRecord, int sent, int total);
+
+} // namespace qvsim
