@@ -1,4 +1,5 @@
 #include "SubfileQuery.h"
+#include "TextScanner.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -9,88 +10,6 @@ namespace qvsim {
 
 namespace {
 
-class Cursor {
-public:
-    explicit Cursor(const QString& text) : m_text(text) {}
-    void blanks()
-    {
-        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
-            ++m_pos;
-    }
-    bool atEnd()
-    {
-        blanks();
-        return m_pos >= m_text.size();
-    }
-    QString rest() const { return m_text.mid(m_pos); }
-    // A keyword (case-insensitive) followed by a blank, "(", "'" or the end.
-    bool keyword(const QString& word)
-    {
-        blanks();
-        if (m_text.mid(m_pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
-            return false;
-        const qsizetype after = m_pos + word.size();
-        if (after < m_text.size()) {
-            const QChar c = m_text.at(after);
-            if (!(c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char('\'')))
-                return false;
-        }
-        m_pos = after;
-        return true;
-    }
-    bool symbol(const QString& s)
-    {
-        blanks();
-        if (m_text.mid(m_pos, s.size()) != s)
-            return false;
-        m_pos += s.size();
-        return true;
-    }
-    // A quoted literal ('' inside stands for ') or a bare word; false at the
-    // end or before a delimiter.
-    bool operand(QString* out, bool* quoted, QString* error)
-    {
-        blanks();
-        if (m_pos >= m_text.size())
-            return false;
-        if (m_text.at(m_pos) == QLatin1Char('\'')) {
-            ++m_pos;
-            QString value;
-            while (m_pos < m_text.size()) {
-                const QChar c = m_text.at(m_pos++);
-                if (c != QLatin1Char('\'')) {
-                    value += c;
-                } else if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('\'')) {
-                    value += c;
-                    ++m_pos;
-                } else {
-                    *out = value;
-                    *quoted = true;
-                    return true;
-                }
-            }
-            *error = QStringLiteral("a quoted value is not closed");
-            return false;
-        }
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size()) {
-            const QChar c = m_text.at(m_pos);
-            if (c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char('(') || c == QLatin1Char(')')
-                || c == QLatin1Char('\''))
-                break;
-            ++m_pos;
-        }
-        if (m_pos == start)
-            return false;
-        *out = m_text.mid(start, m_pos - start);
-        *quoted = false;
-        return true;
-    }
-
-private:
-    const QString& m_text;
-    qsizetype m_pos = 0;
-};
 
 bool parseCents(const QString& text, qint64* out)
 {
@@ -311,7 +230,7 @@ bool parseCondition(const QString& text, DemoColumn column, QueryTest* out, QStr
 {
     QueryTest t;
     t.column = column;
-    Cursor cur(text);
+    TextScanner cur(text);
     if (cur.keyword(QStringLiteral("NOT")))
         t.negated = true;
     // A complete expression names the field itself first.
