@@ -345,16 +345,24 @@ bool deleteSettingRule(const ActionContext& c, const QString& library, const QSt
 
 namespace {
 
+// The library and defaults key of a GETDFT or QVDFTDEL request, split and
+// checked as object names; a bad key is answered here.
+bool requestKey(ActionContext& c, QString* library, QString* dspf, QString* format, QString* name)
+{
+    *library = c.param(QStringLiteral("QVADLIB"));
+    if (splitKey(c.param(QStringLiteral("DFTKEY")), dspf, format, name) && objectNames(library, dspf, format))
+        return true;
+    c.answer.setAction(QLatin1String(action::NoRecord));
+    c.answer.addMessage(0, 30, QStringLiteral("QSS0010 - The defaults key is not valid."));
+    return false;
+}
+
 // GETDFT: the stored document of the key and owner, Base64 in ENCODEDXML.
 void getDefaults(ActionContext& c)
 {
-    QString library = c.param(QStringLiteral("QVADLIB"));
-    QString dspf, format, name;
-    if (!splitKey(c.param(QStringLiteral("DFTKEY")), &dspf, &format, &name) || !objectNames(&library, &dspf, &format)) {
-        c.answer.setAction(QLatin1String(action::NoRecord));
-        c.answer.addMessage(0, 30, QStringLiteral("QSS0010 - The defaults key is not valid."));
+    QString library, dspf, format, name;
+    if (!requestKey(c, &library, &dspf, &format, &name))
         return;
-    }
     const Owner owner = requestOwner(c);
     QMutexLocker lock(&storeMutex());
     for (const Entry& e : readEntries(storeFile(c, library, dspf, format))) {
@@ -371,13 +379,9 @@ void getDefaults(ActionContext& c)
 // QVDFTDEL: removes the stored entry of the key and owner.
 void deleteDefaults(ActionContext& c)
 {
-    QString library = c.param(QStringLiteral("QVADLIB"));
-    QString dspf, format, name;
-    if (!splitKey(c.param(QStringLiteral("DFTKEY")), &dspf, &format, &name) || !objectNames(&library, &dspf, &format)) {
-        c.answer.setAction(QLatin1String(action::NoRecord));
-        c.answer.addMessage(0, 30, QStringLiteral("QSS0010 - The defaults key is not valid."));
+    QString library, dspf, format, name;
+    if (!requestKey(c, &library, &dspf, &format, &name))
         return;
-    }
     const Owner owner = requestOwner(c);
     const QString path = storeFile(c, library, dspf, format);
     QMutexLocker lock(&storeMutex());
