@@ -379,6 +379,34 @@ TEST_F(DemoApplicationSim, AnotherUserCannotDriveTheJob)
     EXPECT_EQ(choose(mine, QStringLiteral("1")), xfActionProceed);
 }
 
+// The client's definition reader drops a leading format name from field
+// names, so it sends "POS" and "OPT" where the definition says QVCUSTCTLPOS
+// and QVCUSTSFLOPT; both spellings reach the application.
+TEST_F(DemoApplicationSim, FieldsNamedWithOrWithoutTheirFormatNameAreRead)
+{
+    struct Case { const char* position; const char* option; };
+    const Case cases[] = {{"POS", "OPT"}, {"QVCUSTCTLPOS", "QVCUSTSFLOPT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        toList();
+        const QByteArray pos(c.position);
+        const QByteArray opt(c.option);
+        const QByteArray formats =
+            "<QVCUSTCTL O=\"QVCUSTCTL\"><FMTNAME>QVCUSTCTL</FMTNAME><" + pos + " O=\"" + pos + "\">O'NEIL</" + pos
+            + "></QVCUSTCTL><QVCUSTSFL O=\"QVCUSTSFL\"><FMTNAME>QVCUSTSFL</FMTNAME><QVROW>"
+              "<QVCUSTSFLRRN O=\"QVCUSTSFLRRN\">2</QVCUSTSFLRRN><" + opt + " O=\"" + opt + "\">9</" + opt
+            + "></QVROW></QVCUSTSFL>";
+        xfQuovane400Response r;
+        ASSERT_EQ(display(*session, r, "PROCEED", QStringLiteral("CUSTLIST"), QString(), formats), xfActionProceed);
+        ASSERT_EQ(r.m_messages.GetCount(), 1);
+        EXPECT_EQ(r.m_messages.GetAt(0)->m_text, QStringLiteral("Opzione 9 non valida."));
+        const FormatData sfl = formatData(r, QStringLiteral("QVCUSTSFL"));
+        ASSERT_FALSE(sfl.rows.isEmpty());
+        EXPECT_TRUE(sfl.rows.first().value(QStringLiteral("QVCUSTSFLNAME")).startsWith(QStringLiteral("O'NEIL")))
+            << sfl.rows.first().value(QStringLiteral("QVCUSTSFLNAME")).toStdString();
+    }
+}
+
 TEST_F(DemoApplicationSim, ReadSubfileFiltersWithAnApostropheAndOrdersDescending)
 {
     toList();

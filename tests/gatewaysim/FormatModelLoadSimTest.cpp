@@ -9,6 +9,7 @@
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
 #include "model/xfDisplayFile.h"
+#include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfJobModelLink.h"
 #include "model/xfModelMessage.h"
@@ -29,6 +30,7 @@ namespace {
 const QString kUser = QStringLiteral("TESTER");
 const QString kPassword = QStringLiteral("Pa55-w0rd!");
 const QString kLibrary = QStringLiteral("QVDEMO");
+constexpr int kAidEnter = 0xF1;
 
 class SimJob : public xfBaseModel, public xfJobModelLink
 {
@@ -111,16 +113,74 @@ protected:
         ASSERT_EQ(file.Load(session.get(), kLibrary, name, 280, &root), 1);
     }
 
-    QByteArray displayRequest(const QString& choice)
+    // A value typed into a field of a shown format, as a user types it:
+    // the value changes and the field is marked changed.
+    void type(const QString& format, const QString& name, const QString& value)
     {
-        const QString text =
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><QVDOC><QVHEAD><ACTION>PROCEED</ACTION>"
-                           "<K18>%1</K18><KPGM18>%2</KPGM18><DSPFNAME>DEMOMENU</DSPFNAME>"
-                           "<QVDSPFLIB>QVDEMO</QVDSPFLIB><MSTFMTN>QVMENUFMT</MSTFMTN><DSPAID>F1</DSPAID></QVHEAD>"
-                           "<QVFMTS><QVMENUFMT O=\"QVMENUFMT\"><FMTNAME>QVMENUFMT</FMTNAME>"
-                           "<CHOICE O=\"CHOICE\">%3</CHOICE></QVMENUFMT></QVFMTS></QVDOC>")
-                .arg(root.m_header[xfFormatModel::JobKey], root.m_header[xfFormatModel::ProgramKey], choice);
-        return text.toUtf8();
+        auto* field = dynamic_cast<xfFieldModel*>(root.FindFieldInFormat(format, name));
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        field->SetValue(value, true);
+        field->SetChanged(1);
+    }
+
+    // The screen ends: the key that ended it becomes the pending AID code,
+    // the client's own builder writes the display request from the models,
+    // the session posts it and the answer loads into the format tree.
+    bool submit(const char* action, int aid, xfQuovane400ResponseEx& answer)
+    {
+        root.m_pendingAidCode = aid;
+        xfQuovane400Request request;
+        QByteArray body;
+        int length = 0;
+        if (request.BuildDisplayRequest(body, length, &root, action) <= 0)
+            return false;
+        body.truncate(length);
+        lastRequest = body;
+        if (!post(body, answer))
+            return false;
+        if (answer.m_actionCode == xfActionProceed) {
+            showDisplayFile(answer.m_displayFileName);
+            if (::testing::Test::HasFatalFailure())
+                return false;
+            root.Load(&answer);
+        }
+        return true;
+    }
+
+    bool choose(const QString& choice, xfQuovane400ResponseEx& answer, int aid = kAidEnter)
+    {
+        type(QStringLiteral("QVMENUFMT"), QStringLiteral("CHOICE"), choice);
+        return !::testing::Test::HasFatalFailure() && submit("PROCEED", aid, answer);
+    }
+
+    // START with the client's start-job builder; the menu is loaded.
+    void startJob()
+    {
+        xfQuovane400Request request;
+        QByteArray start;
+        int length = 0;
+        ASSERT_GT(request.BuildStartJobRequest(start, length, QStringLiteral("CALL PGM(QVDEMO/DEMO)"), QString(),
+                                               QStringLiteral("QPADEV0001"), QString(), QStringLiteral("START")),
+                  0);
+        start.truncate(length);
+        xfQuovane400ResponseEx menu;
+        ASSERT_TRUE(post(start, menu));
+        ASSERT_EQ(menu.m_actionCode, xfActionProceed);
+        showDisplayFile(menu.m_displayFileName);
+        root.Load(&menu);
+    }
+
+    xfSubfileModelEx* customers()
+    {
+        return dynamic_cast<xfSubfileModelEx*>(root.FindFormatByName(QStringLiteral("QVCUSTSFL")));
+    }
+
+    QStringList messageTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < job.messages.GetCount(); ++i)
+            texts << job.messages.GetAt(i)->m_text;
+        return texts;
     }
 
     int countAction(const QString& action) const
@@ -138,6 +198,7 @@ protected:
     std::unique_ptr<xfQuovane400Session> session;
     SimJob job;
     xfFormatModel root;
+    QByteArray lastRequest;
     int savedMode = 0;
 };
 
@@ -145,23 +206,8 @@ protected:
 
 TEST_F(FormatModelLoadSim, DemoAnswersLoadIntoTheFormatTree)
 {
-    xfQuovane400Request request;
-    QByteArray start;
-    int length = 0;
-    ASSERT_GT(request.BuildStartJobRequest(start, length, QStringLiteral("CALL PGM(QVDEMO/DEMO)"), QString(),
-                                           QStringLiteral("QPADEV0001"), QString(), QStringLiteral("START")),
-              0);
-    start.truncate(length);
-    xfQuovane400ResponseEx menu;
-    ASSERT_TRUE(session->Post(start) > 0);
-    menu.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength());
-    if (menu.m_exceptionId == QLatin1String("QVS0001"))
-        GTEST_SKIP() << "the simulator does not run the demo application yet";
-    ASSERT_EQ(menu.m_actionCode, xfActionProceed);
-
+    startJob();
     // The menu: its format is shown and becomes the master format.
-    showDisplayFile(menu.m_displayFileName);
-    root.Load(&menu);
     xfFormatModel* menuFormat = root.FindFormatByName(QStringLiteral("QVMENUFMT"));
     ASSERT_NE(menuFormat, nullptr);
     EXPECT_EQ(menuFormat->IsDisplayed(), 1);
@@ -175,9 +221,7 @@ TEST_F(FormatModelLoadSim, DemoAnswersLoadIntoTheFormatTree)
     {
         ShownMessages watcher;
         xfQuovane400ResponseEx wrong;
-        ASSERT_TRUE(post(displayRequest(QStringLiteral("77")), wrong));
-        showDisplayFile(wrong.m_displayFileName);
-        root.Load(&wrong);
+        ASSERT_TRUE(choose(QStringLiteral("77"), wrong));
         ASSERT_GT(job.messages.GetCount(), 0);
         EXPECT_EQ(watcher.shown, job.messages.GetCount());
         QStringList texts;
@@ -193,10 +237,8 @@ TEST_F(FormatModelLoadSim, DemoAnswersLoadIntoTheFormatTree)
     // Choice 1: the customer list, control and subfile formats shown, the
     // control format is the master format and the subfile has its page.
     xfQuovane400ResponseEx list;
-    ASSERT_TRUE(post(displayRequest(QStringLiteral("1")), list));
+    ASSERT_TRUE(choose(QStringLiteral("1"), list));
     ASSERT_EQ(list.m_displayFileName, QStringLiteral("CUSTLIST"));
-    showDisplayFile(list.m_displayFileName);
-    root.Load(&list);
     EXPECT_EQ(job.messages.GetCount(), 0);
     xfFormatModel* control = root.FindFormatByName(QStringLiteral("QVCUSTCTL"));
     auto* subfile = dynamic_cast<xfSubfileModelEx*>(root.FindFormatByName(QStringLiteral("QVCUSTSFL")));
@@ -209,4 +251,55 @@ TEST_F(FormatModelLoadSim, DemoAnswersLoadIntoTheFormatTree)
     // The page came through READSUBFILE when the query document was
     // written (pages are asked for with QVMODE on).
     EXPECT_GE(countAction(QStringLiteral("READSUBFILE")), 1);
+}
+
+// The customer list driven the way the screen drives it: a roll forward,
+// the "position to" field typed on the control format, F12 back to the menu
+// and F3 to end the job; every request is written by the client's own
+// builder from the loaded models.
+TEST_F(FormatModelLoadSim, TheCustomerListFollowsTheClientsRequests)
+{
+    startJob();
+    xfQuovane400ResponseEx list;
+    ASSERT_TRUE(choose(QStringLiteral("1"), list));
+    ASSERT_EQ(list.m_displayFileName, QStringLiteral("CUSTLIST"));
+    ASSERT_NE(customers(), nullptr);
+
+    struct Step {
+        const char* what;
+        const char* action;
+        int aid;
+        const char* position; // typed into the control format first; null: nothing typed
+        int answer;
+        const char* displayFile;
+        const char* master;
+    };
+    const Step steps[] = {
+        {"page down", "ROLLNEXT", 0xF5, nullptr, xfActionProceed, "CUSTLIST", "QVCUSTCTL"},
+        {"position to", "PROCEED", kAidEnter, "O'NEIL", xfActionProceed, "CUSTLIST", "QVCUSTCTL"},
+        {"F12", "PROCEED", 0x3C, nullptr, xfActionProceed, "DEMOMENU", "QVMENUFMT"},
+        {"F3", "PROCEED", 0x33, nullptr, xfActionQuit, nullptr, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.position)
+            type(QStringLiteral("QVCUSTCTL"), QStringLiteral("POS"), QString::fromUtf8(step.position));
+        xfQuovane400ResponseEx answer;
+        ASSERT_TRUE(submit(step.action, step.aid, answer));
+        // The key travelled: a wrong or missing one would show the list again
+        // (F12, F3) or a host message.
+        ASSERT_EQ(answer.m_actionCode, step.answer) << lastRequest.toStdString();
+        EXPECT_EQ(job.messages.GetCount(), 0) << messageTexts().join('|').toStdString();
+        // The pending key is consumed by the request.
+        EXPECT_EQ(root.m_pendingAidCode, 0);
+        if (!step.displayFile)
+            continue;
+        EXPECT_EQ(answer.m_displayFileName, QLatin1String(step.displayFile));
+        ASSERT_NE(job.master, nullptr);
+        EXPECT_EQ(job.master->m_Name, QLatin1String(step.master));
+    }
+    // The job is gone: the menu's keys no longer find it.
+    xfQuovane400ResponseEx gone;
+    ASSERT_TRUE(choose(QStringLiteral("1"), gone));
+    EXPECT_EQ(gone.m_actionCode, xfActionProgramError);
 }

@@ -170,6 +170,26 @@ struct RequestValues {
     QMap<int, QHash<QString, QString>> rows;
 };
 
+// The name an element of the request stands for: its "O" attribute, the
+// element name without one.
+QString originalName(const QXmlStreamReader& xr)
+{
+    const QString name = xr.attributes().value(QLatin1String("O")).toString();
+    return name.isEmpty() ? xr.name().toString() : name;
+}
+
+// The value of the definition field `field` of format `format` among the
+// values of that format. The client's definition reader drops a leading
+// format name from field names, so it sends "POS" for QVCUSTCTLPOS and
+// "OPT" for QVCUSTSFLOPT; both forms name the field.
+QString fieldValue(const QHash<QString, QString>& values, const QString& format, const QString& field)
+{
+    auto it = values.constFind(field);
+    if (it == values.constEnd() && field.startsWith(format) && field.size() > format.size())
+        it = values.constFind(field.mid(format.size()));
+    return it == values.constEnd() ? QString() : it.value();
+}
+
 RequestValues requestValues(const ActionContext& c)
 {
     RequestValues out;
@@ -192,11 +212,9 @@ RequestValues requestValues(const ActionContext& c)
                     int record = 0;
                     QHash<QString, QString> cells;
                     while (xr.readNextStartElement()) {
-                        QString name = xr.attributes().value(QLatin1String("O")).toString();
-                        if (name.isEmpty())
-                            name = xr.name().toString();
+                        const QString name = originalName(xr);
                         const QString text = xr.readElementText(QXmlStreamReader::IncludeChildElements);
-                        if (name.endsWith(QLatin1String("RRN")))
+                        if (name == format + QLatin1String("RRN"))
                             record = text.trimmed().toInt();
                         else
                             cells.insert(name, text);
@@ -205,9 +223,7 @@ RequestValues requestValues(const ActionContext& c)
                         out.rows.insert(record, cells);
                     continue;
                 }
-                QString name = xr.attributes().value(QLatin1String("O")).toString();
-                if (name.isEmpty())
-                    name = xr.name().toString();
+                const QString name = originalName(xr);
                 out.fields[format].insert(name, xr.readElementText(QXmlStreamReader::IncludeChildElements));
             }
         }
@@ -246,7 +262,9 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         answerMenu(c, job, QStringLiteral("Tasto funzione non valido."));
         return;
     }
-    const QString choice = values.fields.value(QStringLiteral("QVMENUFMT")).value(QStringLiteral("CHOICE")).trimmed();
+    const QString choice =
+        fieldValue(values.fields.value(QStringLiteral("QVMENUFMT")), QStringLiteral("QVMENUFMT"), QStringLiteral("CHOICE"))
+            .trimmed();
     bool ok = false;
     const int n = choice.toInt(&ok);
     if (ok && n == 1) {
@@ -283,7 +301,10 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         job.top -= kDemoPageSize;
     // "Position to": the first customer whose name is not below the text.
     const QString position =
-        values.fields.value(QStringLiteral("QVCUSTCTL")).value(QStringLiteral("QVCUSTCTLPOS")).trimmed().toUpper();
+        fieldValue(values.fields.value(QStringLiteral("QVCUSTCTL")), QStringLiteral("QVCUSTCTL"),
+                   QStringLiteral("QVCUSTCTLPOS"))
+            .trimmed()
+            .toUpper();
     if (!position.isEmpty()) {
         const QList<DemoCustomer>& all = demoCustomers();
         int best = 0;
@@ -295,7 +316,8 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     }
     QStringList notes;
     for (auto it = values.rows.constBegin(); it != values.rows.constEnd(); ++it) {
-        const QString option = it.value().value(QStringLiteral("QVCUSTSFLOPT")).trimmed();
+        const QString option =
+            fieldValue(it.value(), QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTSFLOPT")).trimmed();
         if (option.isEmpty())
             continue;
         const int record = it.key();
