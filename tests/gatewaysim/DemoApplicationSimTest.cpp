@@ -34,6 +34,13 @@ QString attribute(const xmlNode* n, const char* name)
     return s;
 }
 
+// Fields and cells are read by their full names: the element's own name
+// (their "O" names them as the client's definition reader does).
+QString elementName(const xmlNode* n)
+{
+    return QString::fromLatin1(reinterpret_cast<const char*>(n->name));
+}
+
 QString nameOf(const xmlNode* n)
 {
     const QString o = attribute(n, "O");
@@ -71,10 +78,10 @@ FormatData formatData(const xfQuovane400Response& r, const QString& format)
                 Row row;
                 for (xmlNode* cell = e->children; cell; cell = cell->next)
                     if (cell->type == XML_ELEMENT_NODE)
-                        row.insert(nameOf(cell), textOf(cell));
+                        row.insert(elementName(cell), textOf(cell));
                 out.rows.append(row);
             } else {
-                out.fields.insert(nameOf(e), textOf(e));
+                out.fields.insert(elementName(e), textOf(e));
             }
         }
     }

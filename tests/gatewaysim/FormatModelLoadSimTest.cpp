@@ -247,7 +247,16 @@ TEST_F(FormatModelLoadSim, DemoAnswersLoadIntoTheFormatTree)
     EXPECT_EQ(control->IsDisplayed(), 1);
     EXPECT_EQ(subfile->IsDisplayed(), 1);
     EXPECT_EQ(job.master, control);
-    EXPECT_GT(subfile->GetRows().GetSize(), 0);
+    ASSERT_GT(subfile->GetRows().GetSize(), 0);
+    // The rows' cells carry the customers (the answer names the cells as the
+    // definition reader names the fields).
+    const xfSubfileRow* first = subfile->GetRows().GetAt(0);
+    ASSERT_NE(first, nullptr);
+    for (const char* cell : {"CODE", "NAME", "CITY"}) {
+        const xfFieldModel* field = first->FindField(QLatin1String(cell));
+        ASSERT_NE(field, nullptr) << cell;
+        EXPECT_FALSE(field->GetValueText().trimmed().isEmpty()) << cell;
+    }
     // The page came through READSUBFILE when the query document was
     // written (pages are asked for with QVMODE on).
     EXPECT_GE(countAction(QStringLiteral("READSUBFILE")), 1);

@@ -51,7 +51,7 @@ QList<Row> rowsOf(const xfQuovane400Response& r)
             Row row;
             for (xmlNode* cell = e->children; cell; cell = cell->next)
                 if (cell->type == XML_ELEMENT_NODE)
-                    row.insert(nameOf(cell), xfXmlNodeGetContentW(cell));
+                    row.insert(QString::fromLatin1(reinterpret_cast<const char*>(cell->name)), xfXmlNodeGetContentW(cell));
             out << row;
         }
     }

@@ -112,12 +112,12 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
     QSet<int> indicators;
     if (!error.isEmpty())
         indicators.insert(kIndErrorMessage);
-    QByteArray inner = fieldElement(QStringLiteral("QVMENUFMTTITLE"), QStringLiteral("Menu dimostrativo"))
-                       + fieldElement(QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
-                       + fieldElement(QStringLiteral("QVMENUFMTOPT2"), QStringLiteral("90. Fine lavoro"))
+    QByteArray inner = formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTTITLE"), QStringLiteral("Menu dimostrativo"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT2"), QStringLiteral("90. Fine lavoro"))
                        + fieldElement(QStringLiteral("CHOICE"), choice)
-                       + fieldElement(QStringLiteral("QVMENUFMTERRMSG"), error)
-                       + fieldElement(QStringLiteral("QVMENUFMTKEYS"), QStringLiteral("F3=Fine F12=Annulla"));
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTERRMSG"), error)
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTKEYS"), QStringLiteral("F3=Fine F12=Annulla"));
     c.answer.setFormatsXml(formatElement(QStringLiteral("QVMENUFMT"), indicators, inner));
     if (!error.isEmpty())
         c.answer.addMessage(0, 30, error);
@@ -137,19 +137,19 @@ void answerList(ActionContext& c, DemoJob& job, bool whole)
     const int count = whole ? total : qMin(kDemoPageSize, total - first + 1);
     QByteArray x;
     x += formatElement(QStringLiteral("QVCUSTHDR"), {},
-                       fieldElement(QStringLiteral("QVCUSTHDRTITLE"), QStringLiteral("Elenco clienti"))
+                       formatFieldElement(QStringLiteral("QVCUSTHDR"), QStringLiteral("QVCUSTHDRTITLE"), QStringLiteral("Elenco clienti"))
                            + fieldElement(QStringLiteral("SYSDATE"),
                                           QDate::currentDate().toString(QStringLiteral("dd/MM/yy"))));
     QSet<int> control{kIndSubfileControl};
     if (total == 0)
         control.insert(kIndSubfileEmpty);
     x += formatElement(QStringLiteral("QVCUSTCTL"), control,
-                       fieldElement(QStringLiteral("QVCUSTCTLLEGEND"), QStringLiteral("1=Visualizza 2=Modifica 4=Elimina"))
-                           + fieldElement(QStringLiteral("QVCUSTCTLPOS"), QString()));
+                       formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLLEGEND"), QStringLiteral("1=Visualizza 2=Modifica 4=Elimina"))
+                           + formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLPOS"), QString()));
     x += formatElement(QStringLiteral("QVCUSTSFL"), {},
                        customerRows(all.mid(first - 1, count), first) + subfileValues(first, count, total));
     x += formatElement(QStringLiteral("QVCUSTFTR"), {},
-                       fieldElement(QStringLiteral("QVCUSTFTRKEYS"), QStringLiteral("F3=Fine F12=Annulla")));
+                       formatFieldElement(QStringLiteral("QVCUSTFTR"), QStringLiteral("QVCUSTFTRKEYS"), QStringLiteral("F3=Fine F12=Annulla")));
     c.answer.setFormatsXml(x);
 }
 
@@ -383,6 +383,14 @@ QByteArray fieldElement(const QString& name, const QString& value)
     return "<" + n + " O=\"" + n + "\">" + AnswerDocument::escape(value) + "</" + n + ">";
 }
 
+QByteArray formatFieldElement(const QString& format, const QString& name, const QString& value)
+{
+    const QString shortName =
+        name.startsWith(format) && name.size() > format.size() ? name.mid(format.size()) : name;
+    const QByteArray n = name.toLatin1();
+    return "<" + n + " O=\"" + shortName.toLatin1() + "\">" + AnswerDocument::escape(value) + "</" + n + ">";
+}
+
 QByteArray customerRows(const QList<DemoCustomer>& customers, int firstRecord)
 {
     QByteArray x;
@@ -394,7 +402,7 @@ QByteArray customerRows(const QList<DemoCustomer>& customers, int firstRecord)
         x += fieldElement(QStringLiteral("QVCUSTSFLREADC"), QStringLiteral(" "));
         for (DemoColumn col : {DemoColumn::Option, DemoColumn::Code, DemoColumn::Name, DemoColumn::City,
                                DemoColumn::Balance, DemoColumn::Date})
-            x += fieldElement(demoFieldName(col), demoCellText(customers[i], col));
+            x += formatFieldElement(QStringLiteral("QVCUSTSFL"), demoFieldName(col), demoCellText(customers[i], col));
         x += "</QVROW>";
     }
     return x;

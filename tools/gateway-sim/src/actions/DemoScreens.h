@@ -38,6 +38,10 @@ bool findDemoJob(const ActionContext& c, const QString& jobKey, DemoJob* out);
 QByteArray packedIndicators(const QSet<int>& on);
 // <NAME O="NAME">value</NAME>
 QByteArray fieldElement(const QString& name, const QString& value);
+// A field of record format `format`: the element keeps the field's full
+// name, its "O" names the field as the client's definition reader does
+// (without the leading format name).
+QByteArray formatFieldElement(const QString& format, const QString& name, const QString& value);
 // QVROW elements of customers, numbered from `firstRecord`.
 QByteArray customerRows(const QList<DemoCustomer>& customers, int firstRecord);
 // The subfile values and the end-of-file mark of a page of `sent` rows from
