@@ -296,15 +296,15 @@ TEST_F(FormatDataTest, LargeObjectContentGoesToTheTempFile)
         auto r = loadOrders();
         ASSERT_NE(r, nullptr);
         const QString name = streaming ? QStringLiteral("note-s.txt") : QStringLiteral("note-t.txt");
-        const QString cellName = streaming ? QStringLiteral("spec-s.bin") : QStringLiteral("spec-t.bin");
+        const QString cellName = streaming ? QStringLiteral("docu-s.bin") : QStringLiteral("docu-t.bin");
         // A stale file of the same name is replaced whole.
         ASSERT_TRUE(qv::test::writeFile(temp + QLatin1Char('/') + name, "stale content, longer than the new"));
         Decoders d;
         d.load(streaming,
                answer("<ORDHDR><NOTE name=\"" + name.toUtf8() + "\" encoding=\"base64\">"
                       + QByteArray("Hello, large object").toBase64() + "</NOTE></ORDHDR>"
-                      "<ORDSFL><QVROW><ORDSFLRRN>1</ORDSFLRRN><SPEC name=\"" + cellName.toUtf8() + "\">"
-                      + QByteArray("\x00\x01\xFE", 3).toBase64() + "</SPEC></QVROW></ORDSFL>"),
+                      "<ORDSFL><QVROW><ORDSFLRRN>1</ORDSFLRRN><DOCU name=\"" + cellName.toUtf8() + "\">"
+                      + QByteArray("\x00\x01\xFE", 3).toBase64() + "</DOCU></QVROW></ORDSFL>"),
                *r);
         const QString path = temp + QLatin1Char('/') + name;
         EXPECT_EQ(field(*r, "ORDHDR", "NOTE")->GetValue(), path) << streaming;
@@ -313,7 +313,7 @@ TEST_F(FormatDataTest, LargeObjectContentGoesToTheTempFile)
                                                    | QFile::WriteOther),
                   QFile::Permissions()) << streaming;
         const QString cellPath = temp + QLatin1Char('/') + cellName;
-        EXPECT_EQ(cellValue(*subfile(*r), 0, "SPEC"), cellPath) << streaming;
+        EXPECT_EQ(cellValue(*subfile(*r), 0, "DOCU"), cellPath) << streaming;
         EXPECT_EQ(qv::test::readFile(cellPath), QByteArray("\x00\x01\xFE", 3)) << streaming;
     }
 }
@@ -332,11 +332,11 @@ TEST_F(FormatDataTest, LargeObjectNamesThatLeaveTheTempFolderAreRefused)
             Decoders d;
             d.load(streaming,
                    answer("<ORDHDR><NOTE name=\"" + QByteArray(name) + "\">" + QByteArray("evil").toBase64()
-                          + "</NOTE></ORDHDR><ORDSFL><QVROW><ORDSFLRRN>1</ORDSFLRRN><SPEC name=\""
-                          + QByteArray(name) + "\">" + QByteArray("evil").toBase64() + "</SPEC></QVROW></ORDSFL>"),
+                          + "</NOTE></ORDHDR><ORDSFL><QVROW><ORDSFLRRN>1</ORDSFLRRN><DOCU name=\""
+                          + QByteArray(name) + "\">" + QByteArray("evil").toBase64() + "</DOCU></QVROW></ORDSFL>"),
                    *r);
             EXPECT_TRUE(field(*r, "ORDHDR", "NOTE")->GetValue().isEmpty()) << name << streaming;
-            EXPECT_TRUE(cellValue(*subfile(*r), 0, "SPEC").isEmpty()) << name << streaming;
+            EXPECT_TRUE(cellValue(*subfile(*r), 0, "DOCU").isEmpty()) << name << streaming;
             EXPECT_FALSE(QFileInfo::exists(outside)) << name << streaming;
         }
     }
