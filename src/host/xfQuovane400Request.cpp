@@ -284,6 +284,14 @@ int xfQuovane400Request::BuildJobRequest(QByteArray& buffer, int& length, const 
     Add(head, "CCSID", config.QVCCSID);
     Add(head, "QVUUID", xfGetEnvironment()->GetInstallationId());
     Add(head, "CMD", command);
+    AddServerJobTail(head, serverJob, serverJobKey, serverProgramKey, batch);
+    return Finish(buffer, length);
+}
+
+void xfQuovane400Request::AddServerJobTail(xmlNodePtr head, const QString& serverJob, const QString& serverJobKey,
+                                           const QString& serverProgramKey, const char* batch)
+{
+    const xfRequestConfig& config = xfCurrentRequestConfig();
     Add(head, "SRVJOB", serverJob);
     Add(head, "SRVK18", serverJobKey);
     Add(head, "SRVP18", serverProgramKey);
@@ -292,7 +300,6 @@ int xfQuovane400Request::BuildJobRequest(QByteArray& buffer, int& length, const 
     Add(head, "QVUSRI", config.QVUSRI);
     Add(head, "QVSESI", config.QVSESI);
     Add(head, "QVAPPN", config.QVAPPN);
-    return Finish(buffer, length);
 }
 
 int xfQuovane400Request::BuildCommandRequest(QByteArray& buffer, int& length, const QString& command,
@@ -304,7 +311,6 @@ int xfQuovane400Request::BuildCommandRequest(QByteArray& buffer, int& length, co
     xmlNodePtr head = StartDocument();
     if (!head)
         return 0;
-    const xfRequestConfig& config = xfCurrentRequestConfig();
     Add(head, "PRINTLOG", PrintLogValue());
     Add(head, "ACTION", QString::fromLatin1(action ? action : ""));
     Add(head, "JOBNAME", jobName);
@@ -334,14 +340,7 @@ int xfQuovane400Request::BuildCommandRequest(QByteArray& buffer, int& length, co
     }
     if (!epilogue.isEmpty())
         Add(head, "EPILOGUE", epilogue);
-    Add(head, "SRVJOB", serverJob);
-    Add(head, "SRVK18", serverJobKey);
-    Add(head, "SRVP18", serverProgramKey);
-    Add(head, "BATCH", QString::fromLatin1(batch ? batch : ""));
-    Add(head, "QVINTID", BuildUserToken());
-    Add(head, "QVUSRI", config.QVUSRI);
-    Add(head, "QVSESI", config.QVSESI);
-    Add(head, "QVAPPN", config.QVAPPN);
+    AddServerJobTail(head, serverJob, serverJobKey, serverProgramKey, batch);
     return Finish(buffer, length);
 }
 

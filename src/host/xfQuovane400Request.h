@@ -88,6 +88,10 @@ protected:
     xmlNodePtr StartDocument();
     static void Add(xmlNodePtr head, const char* name, const QString& value);
     int Finish(QByteArray& buffer, int& length);
+    // The server job, batch flag, client token and session keys that end
+    // both job requests.
+    void AddServerJobTail(xmlNodePtr head, const QString& serverJob, const QString& serverJobKey,
+                          const QString& serverProgramKey, const char* batch);
 
     QString m_userToken;
 
