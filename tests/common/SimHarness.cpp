@@ -1,4 +1,5 @@
 #include "common/SimHarness.h"
+#include "host/xfQuovane400Session.h"
 
 #include "common/TestSupport.h"
 
@@ -249,6 +250,18 @@ void SimProcess::stop()
         m_proc->kill();
         m_proc->waitForFinished(5000);
     }
+}
+
+std::unique_ptr<xfQuovane400Session> connectSession(const SimProcess& sim, const QString& user,
+                                                    const QString& password, bool https)
+{
+    auto session = std::make_unique<xfQuovane400Session>();
+    session->SetURL(sim.displayUrl(QString(), https));
+    session->m_user = user;
+    session->m_password = password;
+    if (!session->Connect(0))
+        return nullptr;
+    return session;
 }
 
 } // namespace simtest

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class xfQuovane400Session;
+
 namespace simtest {
 
 struct HttpResult {
@@ -67,5 +69,10 @@ private:
 };
 
 QString simulatorPath();
+
+// A client session on the simulator's display program, connected with these
+// credentials; null when the connection fails.
+std::unique_ptr<xfQuovane400Session> connectSession(const SimProcess& sim, const QString& user,
+                                                    const QString& password, bool https = false);
 
 } // namespace simtest

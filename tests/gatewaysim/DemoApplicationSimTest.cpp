@@ -125,13 +125,7 @@ protected:
 
     std::unique_ptr<xfQuovane400Session> connect(const QString& user, const QString& password)
     {
-        auto s = std::make_unique<xfQuovane400Session>();
-        s->SetURL(sim.displayUrl());
-        s->m_user = user;
-        s->m_password = password;
-        if (!s->Connect(0))
-            return nullptr;
-        return s;
+        return simtest::connectSession(sim, user, password);
     }
 
     int decode(xfQuovane400Session& s, xfQuovane400Response& r)

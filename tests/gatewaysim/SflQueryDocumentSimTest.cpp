@@ -68,11 +68,8 @@ protected:
         xfCurrentRequestConfig().QVUSRI = QStringLiteral("TESTER");
         QString error;
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), makeDataFolder()}, &error)) << error.toStdString();
-        session = std::make_unique<xfQuovane400Session>();
-        session->SetURL(sim.displayUrl());
-        session->m_user = QStringLiteral("TESTER");
-        session->m_password = QStringLiteral("Pa55-w0rd!");
-        ASSERT_TRUE(session->Connect(0));
+        session = simtest::connectSession(sim, QStringLiteral("TESTER"), QStringLiteral("Pa55-w0rd!"));
+        ASSERT_TRUE(session);
         startJob();
 
         root = std::make_unique<xfFormatModel>();

@@ -38,11 +38,8 @@ protected:
         QString error;
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), logFile}, &error))
             << error.toStdString();
-        session = std::make_unique<xfQuovane400Session>();
-        session->SetURL(sim.displayUrl());
-        session->m_user = QStringLiteral("TESTER");
-        session->m_password = QStringLiteral("Pa55-w0rd!");
-        ASSERT_TRUE(session->Connect(0));
+        session = simtest::connectSession(sim, QStringLiteral("TESTER"), QStringLiteral("Pa55-w0rd!"));
+        ASSERT_TRUE(session);
 
         root = std::make_unique<xfFormatModel>();
         root->SetName(QStringLiteral("CUSTLIST"));

@@ -38,12 +38,9 @@ protected:
         QString error;
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), logFile}, &error))
             << error.toStdString();
-        session = std::make_unique<xfQuovane400Session>();
-        session->SetURL(sim.displayUrl());
-        session->m_user = QStringLiteral("TESTER");
-        session->m_password = QStringLiteral("Pa55-w0rd!");
+        session = simtest::connectSession(sim, QStringLiteral("TESTER"), QStringLiteral("Pa55-w0rd!"));
+        ASSERT_TRUE(session);
         session->SetSqlPollInterval(20);
-        ASSERT_TRUE(session->Connect(0));
         auto server = std::make_shared<xfHttpServerEnvironment>();
         server->m_gatewayVersion = QStringLiteral("5.0.0.10"); // newer than 5.0.0.5 by number, older as text
         server->m_gatewayLibrary = QStringLiteral("QUOVANE400");

@@ -43,11 +43,8 @@ protected:
         QString error;
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), makeDataFolder(), QStringLiteral("--log"), logFile}, &error))
             << error.toStdString();
-        session = std::make_unique<xfQuovane400Session>();
-        session->SetURL(sim.displayUrl());
-        session->m_user = kUser;
-        session->m_password = kPassword;
-        ASSERT_TRUE(session->Connect(0));
+        session = simtest::connectSession(sim, kUser, kPassword);
+        ASSERT_TRUE(session);
     }
     void TearDown() override { xfSetXmlUtf8Mode(0); }
 
