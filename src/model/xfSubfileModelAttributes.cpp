@@ -57,6 +57,23 @@ void readBand(const QString& band, int& rows, quint32& colour)
         colour = quint32(r) + quint32(g) * 256u + quint32(b) * 65536u;
 }
 
+// Refills a list of summary or column-function fields from a rule value of
+// ";"-separated entries (a trailing ";" ends the last entry).
+template <typename Field, typename List>
+void fillFieldList(List& list, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    QStringList items = value.split(QLatin1Char(';'));
+    if (items.last().isEmpty())
+        items.removeLast();
+    for (const QString& item : items) {
+        auto entry = std::make_unique<Field>();
+        entry->Parse(item);
+        list.Add(std::move(entry));
+    }
+}
+
 } // namespace
 
 void xfSubfileModel::applyColourBands(const QString& rule)
@@ -151,30 +168,12 @@ int xfSubfileModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         if (m_settingsBarInForce)
             return 1;
         m_summaryFields.DeleteAll();
-        QStringList items = value.split(QLatin1Char(';'));
-        if (items.last().isEmpty())
-            items.removeLast();
-        if (value.isEmpty())
-            items.clear();
-        for (const QString& item : items) {
-            auto entry = std::make_unique<xfSubfileSummaryField>();
-            entry->Parse(item);
-            m_summaryFields.Add(std::move(entry));
-        }
+        fillFieldList<xfSubfileSummaryField>(m_summaryFields, value);
         return 1;
     }
     case 608: {
         m_columnFunctions.DeleteAll();
-        QStringList items = value.split(QLatin1Char(';'));
-        if (items.last().isEmpty())
-            items.removeLast();
-        if (value.isEmpty())
-            items.clear();
-        for (const QString& item : items) {
-            auto entry = std::make_unique<xfColumnFunctionField>();
-            entry->Parse(item);
-            m_columnFunctions.Add(std::move(entry));
-        }
+        fillFieldList<xfColumnFunctionField>(m_columnFunctions, value);
         return 1;
     }
     case 609: number(m_value609); return 1;
