@@ -118,7 +118,8 @@ void ZXMLWriter::WriteRaw(const QByteArray& text)
 
 void ZXMLWriter::WriteRawText(const QString& text)
 {
-    WriteRaw(text.toUtf8());
+    // Markup passes unchanged; only characters XML cannot carry become blanks.
+    WriteRaw(xfXmlUtf8(text));
 }
 
 QByteArray ZXMLWriter::Escape(const QByteArray& utf8) const
