@@ -29,12 +29,6 @@ constexpr std::array<unsigned char, 256> makeDecodeTable()
 
 constexpr std::array<unsigned char, 256> kDecode = makeDecodeTable();
 
-unsigned char sixBits(char c)
-{
-    const unsigned char v = kDecode[static_cast<unsigned char>(c)];
-    return v == kInvalid ? 0 : v;
-}
-
 } // namespace
 
 void CBase64Coder::prepare(QByteArray& buffer, qsizetype size)
@@ -114,16 +108,14 @@ void CBase64Coder::EncodeString(const char* text)
         EncodeData(reinterpret_cast<const unsigned char*>(text), static_cast<qsizetype>(std::strlen(text)));
 }
 
-void CBase64Coder::Decode(const char* text, qsizetype length)
+bool CBase64Coder::Decode(const char* text, qsizetype length)
 {
-    if (text)
-        DecodeData(text, length);
+    return text ? DecodeData(text, length) : true;
 }
 
-void CBase64Coder::DecodeString(const char* text)
+bool CBase64Coder::DecodeString(const char* text)
 {
-    if (text)
-        DecodeData(text, static_cast<qsizetype>(std::strlen(text)));
+    return text ? DecodeData(text, static_cast<qsizetype>(std::strlen(text))) : true;
 }
 
 void CBase64Coder::SplitGroup(Group& output, const Group& input) const
@@ -190,7 +182,7 @@ void CBase64Coder::EncodeData(const unsigned char* data, qsizetype length)
     }
 }
 
-void CBase64Coder::DecodeData(const char* text, qsizetype length)
+bool CBase64Coder::DecodeData(const char* text, qsizetype length)
 {
     if (length < 0)
         length = 0;
@@ -199,33 +191,36 @@ void CBase64Coder::DecodeData(const char* text, qsizetype length)
     const char* in = m_encoded.constData();
     unsigned char* out = reinterpret_cast<unsigned char*>(m_decoded.data());
     const qsizetype n = m_encodedLength;
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
+    bool whole = true;
+    for (qsizetype i = 0; i < n; i += 4) {
+        if (i + 4 > n) {
+            whole = false; // a last group cut short: its bits are not all there
+            break;
+        }
+        unsigned char v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = kDecode[static_cast<unsigned char>(in[i + k])];
+        // Padding may only close the last group: "xx==" or "xxx=".
+        const int pads = v[3] != kPad ? 0 : (v[2] == kPad ? 2 : 1);
+        bool valid = v[0] < 64 && v[1] < 64 && (pads == 2 || v[2] < 64) && (pads > 0 || v[3] < 64);
+        if (pads > 0 && i + 4 != n)
+            valid = false;
+        if (!valid) {
+            whole = false;
+            break;
+        }
         Group g;
         for (int k = 0; k < 4; ++k)
-            g.data[k] = sixBits(in[i + k]);
-        const bool pad3 = kDecode[static_cast<unsigned char>(in[i + 2])] == kPad;
-        const bool pad4 = kDecode[static_cast<unsigned char>(in[i + 3])] == kPad;
-        if (pad3)
-            g.data[2] = 0;
-        if (pad4)
-            g.data[3] = 0;
+            g.data[k] = v[k] < 64 ? v[k] : 0;
         g.count = 4;
         DecodeGroup(g, out + m_decodedLength);
-        m_decodedLength += pad3 && pad4 ? 1 : (pad4 ? 2 : 3);
+        m_decodedLength += 3 - pads;
     }
-    const qsizetype rest = n - i;
-    if (rest > 0) {
-        Group g;
-        for (qsizetype k = 0; k < rest; ++k)
-            g.data[k] = kDecode[static_cast<unsigned char>(in[i + k])] == kPad ? 0 : sixBits(in[i + k]);
-        g.count = static_cast<unsigned char>(rest);
-        DecodeGroup(g, out + m_decodedLength);
-        m_decodedLength += rest - 1;
-    }
-    // Bytes written past the length by a padded or short group are cleared,
-    // so the decoded data always reads as zero-terminated text.
+    // Bytes written past the length by a padded group are cleared, so the
+    // decoded data always reads as zero-terminated text.
     std::memset(out + m_decodedLength, 0, static_cast<size_t>(m_decoded.size() - m_decodedLength));
+    m_decodedWhole = whole;
+    return whole;
 }
 
 void xfBase64EncodeString(QString& output, const QString& input)
@@ -236,10 +231,11 @@ void xfBase64EncodeString(QString& output, const QString& input)
     output = QString::fromLocal8Bit(coder.GetEncodedData());
 }
 
-void xfBase64DecodeString(QString& output, const QString& input)
+bool xfBase64DecodeString(QString& output, const QString& input)
 {
     const QByteArray ansi = input.toLocal8Bit();
     CBase64Coder coder;
-    coder.DecodeString(ansi.constData());
+    const bool whole = coder.DecodeString(ansi.constData());
     output = QString::fromLocal8Bit(reinterpret_cast<const char*>(coder.GetDecodedData()));
+    return whole;
 }

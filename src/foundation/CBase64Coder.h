@@ -24,12 +24,17 @@ public:
     virtual void EncodeString(const char* text);
     virtual void EncodeData(const unsigned char* data, qsizetype length);
 
-    // Decoding: null input does nothing. White space (codes 7 to 13 and 32)
-    // is skipped wherever it stands; no error is ever reported. Characters
-    // outside the alphabet decode as the six-bit value 0.
-    virtual void Decode(const char* text, qsizetype length);
-    virtual void DecodeString(const char* text);
-    virtual void DecodeData(const char* text, qsizetype length);
+    // Decoding: null input does nothing and reports success. White space
+    // (codes 7 to 13 and 32) is skipped wherever it stands. The result is
+    // false when the text is not whole Base64: a character outside the
+    // alphabet, "=" anywhere but at the end of the last group, or a last
+    // group of fewer than four characters. The bytes of the groups before
+    // the fault are kept; nothing is made up for the rest.
+    virtual bool Decode(const char* text, qsizetype length);
+    virtual bool DecodeString(const char* text);
+    virtual bool DecodeData(const char* text, qsizetype length);
+    // Whether the last decoding read its whole text.
+    bool DecodedWhole() const { return m_decodedWhole; }
 
     virtual const unsigned char* GetDecodedData() const;
     virtual const char* GetEncodedData() const;
@@ -70,9 +75,12 @@ private:
     QByteArray m_encoded;  // text buffer (its size is the capacity)
     qsizetype m_decodedLength = 0;
     qsizetype m_encodedLength = 0;
+    bool m_decodedWhole = true;
 };
 
 // Base64 of a string's characters in the local 8-bit encoding, and back.
-// The decoded bytes are read as text up to their first zero byte.
+// The decoded bytes are read as text up to their first zero byte; false
+// when the input is not whole Base64 (the output then holds what the valid
+// groups gave).
 void xfBase64EncodeString(QString& output, const QString& input);
-void xfBase64DecodeString(QString& output, const QString& input);
+bool xfBase64DecodeString(QString& output, const QString& input);

@@ -105,18 +105,19 @@ bool refuseEntry(const QString& archive, const QString& name)
     return false;
 }
 
-// Copies one entry into `target`, replacing it only when the entry was read
-// whole (the library checks the entry's CRC at its end).
-bool writeEntry(zip_t* z, zip_uint64_t index, const char* password, const QString& target)
+} // namespace
+
+qint64 xfZipWriteEntry(zip_t* z, zip_uint64_t index, const char* password, const QString& target)
 {
     zip_file_t* f = (password && *password) ? zip_fopen_index_encrypted(z, index, 0, password)
                                             : zip_fopen_index(z, index, 0);
     if (!f) {
         qv::platform::trace(QStringLiteral("zip: cannot read entry: %1").arg(QString::fromUtf8(zip_strerror(z))));
-        return false;
+        return -1;
     }
     QSaveFile out(target);
     bool ok = out.open(QIODevice::WriteOnly);
+    qint64 written = 0;
     char buffer[16384];
     while (ok) {
         const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
@@ -128,14 +129,24 @@ bool writeEntry(zip_t* z, zip_uint64_t index, const char* password, const QStrin
             break;
         } else if (out.write(buffer, n) != n) {
             ok = false;
+        } else {
+            written += n;
         }
     }
-    zip_fclose(f);
+    if (zip_fclose(f) != 0)
+        ok = false;
     if (!ok) {
         out.cancelWriting();
-        return false;
+        return -1;
     }
-    return out.commit();
+    return out.commit() ? written : -1;
+}
+
+namespace {
+
+bool writeEntry(zip_t* z, zip_uint64_t index, const char* password, const QString& target)
+{
+    return xfZipWriteEntry(z, index, password, target) >= 0;
 }
 
 int extractFirst(const char* target, const char* archive, const char* password)

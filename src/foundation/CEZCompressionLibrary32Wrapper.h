@@ -2,6 +2,16 @@
 
 #include <QString>
 
+#include <cstdint>
+
+struct zip;
+
+// Copies entry `index` of an open archive into `target` (password when not
+// empty). The entry is read to its end, where the library checks its CRC;
+// the target is replaced only by a whole, checked entry and is otherwise
+// left as it was. The bytes written, or -1.
+qint64 xfZipWriteEntry(struct zip* archive, std::uint64_t index, const char* password, const QString& target);
+
 // Binding of the archive library that packs one file into a password-protected
 // ZIP archive and takes it out again. The entry points keep the names the
 // callers know; they are served by libzip, linked into the program, so

@@ -1,5 +1,7 @@
 #include "foundation/ZXMLDocument.h"
 
+#include "foundation/xfXmlCharacters.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -80,6 +82,10 @@ int ZXMLDocument::Save(const QString& path, const QString& encoding)
         xmlFree(const_cast<xmlChar*>(m_handle->encoding));
     m_handle->encoding = name.isEmpty() ? nullptr : xmlStrdup(reinterpret_cast<const xmlChar*>(name.constData()));
 
+    // A tree built through the library directly may still hold characters
+    // XML cannot carry; they leave as blanks so the file loads back.
+    xfXmlCleanTree(m_handle);
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         xmlCharEncCloseFunc(encoder);
@@ -109,7 +115,7 @@ ZXMLNode ZXMLDocument::CreateNode(const char* name, const QString& content, xmlN
 {
     if (!m_handle || !name || !*name)
         return ZXMLNode();
-    const QByteArray utf8 = content.toUtf8();
+    const QByteArray utf8 = xfXmlUtf8(content);
     xmlNodePtr node = xmlNewDocNode(m_handle, ns, reinterpret_cast<const xmlChar*>(name),
                                     content.isNull() ? nullptr : reinterpret_cast<const xmlChar*>(utf8.constData()));
     if (node)

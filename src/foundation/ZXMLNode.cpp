@@ -1,5 +1,7 @@
 #include "foundation/ZXMLNode.h"
 
+#include "foundation/xfXmlCharacters.h"
+
 #include <libxml/xmlmemory.h>
 
 namespace {
@@ -43,7 +45,7 @@ ZXMLNode ZXMLNode::AppendChild(const char* name, const QString& content, xmlNsPt
 {
     if (!m_handle || !name || !*name)
         return ZXMLNode();
-    const QByteArray utf8 = content.toUtf8();
+    const QByteArray utf8 = xfXmlUtf8(content);
     return ZXMLNode(xmlNewChild(m_handle, ns, reinterpret_cast<const xmlChar*>(name),
                                 content.isNull() ? nullptr : asXml(utf8)));
 }
@@ -52,7 +54,7 @@ ZXMLAttribute ZXMLNode::SetAttribute(const QString& name, const QString& value)
 {
     if (!m_handle || value.isNull() || name.isEmpty())
         return ZXMLAttribute();
-    return ZXMLAttribute(xmlSetProp(m_handle, asXml(name.toUtf8()), asXml(value.toUtf8())));
+    return ZXMLAttribute(xmlSetProp(m_handle, asXml(name.toUtf8()), asXml(xfXmlUtf8(value))));
 }
 
 bool ZXMLNode::GetText(QString& text) const

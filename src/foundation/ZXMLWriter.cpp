@@ -1,5 +1,7 @@
 #include "foundation/ZXMLWriter.h"
 
+#include "foundation/xfXmlCharacters.h"
+
 #include <QSaveFile>
 
 #include <libxml/encoding.h>
@@ -116,14 +118,17 @@ void ZXMLWriter::WriteRaw(const QByteArray& text)
 
 void ZXMLWriter::WriteRawText(const QString& text)
 {
-    WriteRaw(text.toUtf8());
+    // Markup passes unchanged; only characters XML cannot carry become blanks.
+    WriteRaw(xfXmlUtf8(text));
 }
 
 QByteArray ZXMLWriter::Escape(const QByteArray& utf8) const
 {
     if (utf8.isEmpty())
         return QByteArray();
-    xmlChar* escaped = xmlEncodeSpecialChars(m_document, reinterpret_cast<const xmlChar*>(utf8.constData()));
+    // Characters XML cannot carry leave as blanks, so the file stays well-formed.
+    const QByteArray safe = xfXmlSafeUtf8(utf8);
+    xmlChar* escaped = xmlEncodeSpecialChars(m_document, reinterpret_cast<const xmlChar*>(safe.constData()));
     if (!escaped)
         return QByteArray();
     QByteArray result(reinterpret_cast<const char*>(escaped));
@@ -145,7 +150,7 @@ void ZXMLWriter::WriteAttribute(const QString& name, const QByteArray& utf8Value
 void ZXMLWriter::WriteProperty(const ZXMLNodeProperty* property)
 {
     if (property)
-        WriteAttribute(property->GetName(), property->GetValue().toUtf8());
+        WriteAttribute(property->GetName(), xfXmlUtf8(property->GetValue()));
 }
 
 void ZXMLWriter::WriteProperties(const ZXMLNodePropertyArray* properties)
@@ -177,7 +182,7 @@ void ZXMLWriter::WriteElement(const QString& name, const QString& text, const ZX
         return;
     WriteRaw("<" + name.toUtf8());
     WriteProperties(properties);
-    WriteRaw(">" + Escape(text.toUtf8()));
+    WriteRaw(">" + Escape(xfXmlUtf8(text)));
     if (close)
         WriteEndElement(name);
 }

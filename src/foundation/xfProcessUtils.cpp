@@ -1,5 +1,6 @@
 #include "foundation/xfProcessUtils.h"
 
+#include "foundation/CEZCompressionLibrary32Wrapper.h"
 #include "foundation/xfFileUtils.h"
 #include "foundation/xfPathUtils.h"
 #include "foundation/xfProfileApi.h"
@@ -296,31 +297,11 @@ qint64 xfExtractFirstZipEntry(const QString& target, const QString& archive)
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
     if (!za)
         return 0;
-    zip_file_t* entry = zip_fopen_index(za, 0, 0);
-    if (!entry) {
-        zip_close(za);
-        return 0;
-    }
-    qint64 written = 0;
-    QSaveFile out(target);
-    if (out.open(QIODevice::WriteOnly)) {
-        QByteArray buffer(65536, Qt::Uninitialized);
-        for (;;) {
-            const zip_int64_t n = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()));
-            if (n <= 0)
-                break;
-            if (out.write(buffer.constData(), n) != n)
-                break;
-            written += n;
-            if (n < buffer.size())
-                break;
-        }
-        if (!out.commit())
-            written = 0;
-    }
-    zip_fclose(entry);
-    zip_close(za);
-    return written;
+    // Read to the entry's end so that its checksum is checked: a damaged
+    // entry is a failure and the target stays as it was.
+    const qint64 written = zip_get_num_entries(za, 0) > 0 ? xfZipWriteEntry(za, 0, nullptr, target) : -1;
+    zip_discard(za);
+    return written > 0 ? written : 0;
 }
 
 int xfParseUrl(const QString& url, int& service, QString& server, QString& object, int& port)

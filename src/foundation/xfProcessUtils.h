@@ -59,9 +59,10 @@ void xfCreateProgramShortcuts(const QString& unused, const QString& programFolde
 // The ".desktop" text launching `target`.
 QString xfDesktopEntryText(const QString& name, const QString& target);
 
-// Writes the first entry of a ZIP archive to `target`; the bytes written (0
-// when the archive or its first entry cannot be opened; the target is then
-// left alone).
+// Writes the first entry of a ZIP archive to `target`; the bytes written.
+// 0 when the archive or its first entry cannot be opened or the entry does
+// not read back whole (a checksum error included); the target is then left
+// as it was.
 qint64 xfExtractFirstZipEntry(const QString& target, const QString& archive);
 
 enum xfUrlService { xfUrlUnknown = 0, xfUrlFtp = 1, xfUrlHttp = 3, xfUrlHttps = 4, xfUrlFile = 5 };

@@ -208,7 +208,8 @@ bool WriteLargeObject(const QString& path, const QByteArray& base64)
     if (::lstat(target.constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return false; // a link or anything but a plain file is left alone
     CBase64Coder coder;
-    coder.Decode(base64.constData(), base64.size());
+    if (!coder.Decode(base64.constData(), base64.size()))
+        return false; // damaged text: the file is not written, nor half written
     const QByteArray bytes = coder.DecodedBytes();
 
     QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/@QVXXXXXX"));

@@ -1,5 +1,7 @@
 #include "host/xfXmlHelpers.h"
 
+#include "foundation/xfXmlCharacters.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -30,7 +32,7 @@ QByteArray nameBytes(const QString& name)
 // the string is null.
 struct Utf8
 {
-    explicit Utf8(const QString& text) : bytes(text.toUtf8()), null(text.isNull()) {}
+    explicit Utf8(const QString& text) : bytes(xfXmlUtf8(text)), null(text.isNull()) {}
     const xmlChar* get() const { return null ? nullptr : xc(bytes.constData()); }
     QByteArray bytes;
     bool null;
@@ -60,6 +62,9 @@ QByteArray serialise(xmlDocPtr doc)
     if (doc->encoding)
         xmlFree(const_cast<xmlChar*>(doc->encoding));
     doc->encoding = xmlStrdup(xc(encoding));
+    // Characters XML cannot carry go out as blanks: the gateway and our own
+    // readers reject a document that holds one.
+    xfXmlCleanTree(doc);
     xmlChar* mem = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(doc, &mem, &size, encoding, 1);
@@ -168,7 +173,7 @@ void xfXmlSetContentW(xmlNodePtr node, const QString& text)
     // Added as plain text, so "&" and "<" are kept rather than read as markup.
     xmlNodeSetContent(node, nullptr);
     if (!text.isEmpty()) {
-        const QByteArray t = text.toUtf8();
+        const QByteArray t = xfXmlUtf8(text);
         xmlNodeAddContentLen(node, xc(t.constData()), static_cast<int>(t.size()));
     }
 }

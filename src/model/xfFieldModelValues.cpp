@@ -201,7 +201,11 @@ void xfFieldModel::FormatValue(QString& shown, const QString& stored, int flag)
     if (!m_editCode.isEmpty()) {
         xfApplyEditCode(shown, x, m_Length, m_Decimals, m_editCode.at(0));
     } else if (!m_editWord.isEmpty()) {
-        xfApplyEditWord(shown, x, m_Length, m_Decimals, m_editWord, decimalSeparator(), false);
+        // Blank constants are on whenever the job has a thousands separator
+        // (always): commas left of the first digit shown read as blanks, as
+        // on the display station.
+        xfApplyEditWord(shown, x, m_Length, m_Decimals, m_editWord, decimalSeparator(),
+                        !thousandsSeparator().isNull());
     } else if (m_Decimals > 0 || m_Length < 15) {
         shown = QString::asprintf("%*.*f", m_Length, m_Decimals, x);
         if (m_Decimals > 0 && xfGetFieldServices().IsProfileMode() && decimalSeparator() != QLatin1Char('.'))
@@ -364,7 +368,7 @@ void xfFieldModel::setEditWord(const xfAttribute& attribute)
         }
     }
     QString edited;
-    const int width = xfApplyEditWord(edited, -1, m_Length, m_Decimals, w, ds, false);
+    const int width = xfApplyEditWord(edited, -1, m_Length, m_Decimals, w, ds, !ts.isNull());
     SetDisplayWidthSetting(width);
     SetWidth(width);
 }

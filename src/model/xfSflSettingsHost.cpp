@@ -79,7 +79,9 @@ QByteArray decodeBase64(const QString& text)
 {
     CBase64Coder coder;
     const QByteArray latin = text.toLatin1();
-    coder.Decode(latin.constData(), latin.size());
+    // A damaged document is left unread rather than read in part.
+    if (!coder.Decode(latin.constData(), latin.size()))
+        return QByteArray();
     return coder.DecodedBytes();
 }
 

@@ -47,6 +47,8 @@ TEST(Base64Coder, Rfc4648Vectors)
         SCOPED_TRACE(v.plain);
         EXPECT_EQ(encode(v.plain), QByteArray(v.base64));
         EXPECT_EQ(decode(v.base64), QByteArray(v.plain));
+        CBase64Coder c;
+        EXPECT_TRUE(c.DecodeString(v.base64));
     }
 }
 
@@ -100,15 +102,58 @@ TEST(Base64Coder, BuffersGrowInStepsAndAreReused)
     EXPECT_GE(c.DecodedCapacity(), 8192);
 }
 
-TEST(Base64Coder, DecodingSkipsWhiteSpaceAndToleratesMissingPadding)
+TEST(Base64Coder, DecodingSkipsWhiteSpace)
 {
     EXPECT_EQ(decode("Zm9v\nYmFy"), QByteArray("foobar"));
     EXPECT_EQ(decode(" Zm9v\r\n Ym\tE= \n"), QByteArray("fooba"));
-    EXPECT_EQ(decode("Zm9vYg"), QByteArray("foob"));   // two leftover characters: one byte
-    EXPECT_EQ(decode("Zm9vYmE"), QByteArray("fooba")); // three leftover characters: two bytes
-    EXPECT_EQ(decode("Zm9vY"), QByteArray("foo"));     // one leftover character: nothing
     // A byte with bit 7 set is read on its low seven bits.
     EXPECT_EQ(decode(QByteArray("Zm9\xf6")), QByteArray("foo"));
+}
+
+// Text that is not whole Base64 is an error the caller sees; the groups
+// before the fault decode, and nothing is made up for the rest.
+TEST(Base64Coder, MalformedTextIsAnErrorAndAddsNoBytes)
+{
+    struct Case
+    {
+        const char* text;
+        const char* valid; // what the groups before the fault give
+    };
+    const Case cases[] = {
+        {"Zg=", ""},          // incomplete last group with padding
+        {"Z", ""},            // one leftover character
+        {"Zg", ""},           // unpadded last group
+        {"Zm8", ""},
+        {"Zg=a", ""},         // "=" in a data position
+        {"=Zg=", ""},
+        {"Z=g=", ""},
+        {"Zg==Zg==", ""},     // padding before the end
+        {"Zm9vZg=", "foo"},
+        {"Zm9vYg", "foo"},
+        {"Zm9vY", "foo"},
+        {"Zm9v=", "foo"},
+        {"Zm9v!mFy", "foo"},  // a character outside the alphabet
+        {"Zm9vYmFy====", "foobar"},
+        {"Zm9vYmFyZg==Zg==", "foobar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CBase64Coder coder;
+        EXPECT_FALSE(coder.DecodeString(c.text));
+        EXPECT_FALSE(coder.DecodedWhole());
+        EXPECT_EQ(coder.DecodedBytes(), QByteArray(c.valid));
+        EXPECT_EQ(coder.GetDecodedLength(), qsizetype(std::strlen(c.valid)));
+        EXPECT_EQ(coder.GetDecodedData()[coder.GetDecodedLength()], 0); // no spurious byte behind
+    }
+
+    // A coder that failed decodes the next whole text normally.
+    CBase64Coder coder;
+    EXPECT_FALSE(coder.DecodeString("Zg="));
+    EXPECT_TRUE(coder.DecodeString("Zg=="));
+    EXPECT_TRUE(coder.DecodedWhole());
+    EXPECT_EQ(coder.DecodedBytes(), QByteArray("f"));
+    EXPECT_TRUE(coder.DecodeString(""));
+    EXPECT_EQ(coder.GetDecodedLength(), 0);
 }
 
 TEST(Base64Coder, NullInputLeavesTheBuffersAlone)
@@ -131,6 +176,8 @@ TEST(Base64Coder, StringWrappers)
     EXPECT_EQ(back, QStringLiteral("password: città"));
 
     // Decoded text ends at its first zero byte.
-    xfBase64DecodeString(back, QStringLiteral("YQBi"));
+    EXPECT_TRUE(xfBase64DecodeString(back, QStringLiteral("YQBi")));
     EXPECT_EQ(back, QStringLiteral("a"));
+    EXPECT_FALSE(xfBase64DecodeString(back, QStringLiteral("Zm9vZg=")));
+    EXPECT_EQ(back, QStringLiteral("foo"));
 }

@@ -1,5 +1,6 @@
 #include "foundation/CEZCompressionLibrary32Wrapper.h"
 #include "foundation/xfInflate.h"
+#include "foundation/xfProcessUtils.h"
 
 #include "common/TestSupport.h"
 #include "CompressFixtures.h"
@@ -218,4 +219,39 @@ TEST(CompressionWrapper, ReadsTraditionallyEncryptedEntries)
     w.BindFunctions();
     ASSERT_NE(w.ExtractWithPassword(dir + "/out.txt", dir + "/trad.zip", "ABCDEF0123"), 0);
     EXPECT_EQ(readFile(dir + "/out.txt"), payload);
+}
+
+// An archive whose first entry's CRC-32 was altered (alike in both headers,
+// so only reading the entry to its end shows it): every extraction fails
+// and leaves what was there before.
+TEST(CompressionWrapper, EntryWithAlteredChecksumFailsEverywhereAndLeavesTargetsAlone)
+{
+    const QString dir = freshFolder();
+    const QString archivePath = compressFixture("badcrc.zip");
+    const QByteArray archive = QFile::encodeName(archivePath);
+    const QByteArray before("what was there before\n");
+
+    const QString single = dir + "/single.bin";
+    ASSERT_TRUE(writeFile(single, before));
+    EXPECT_EQ(xfExtractFirstZipEntry(single, archivePath), 0);
+    EXPECT_EQ(readFile(single), before);
+
+    CEZCompressionLibrary32Wrapper w;
+    ASSERT_EQ(w.BindFunctions(), 1);
+    const QByteArray file = QFile::encodeName(single);
+    EXPECT_EQ(w.EZExtractZipContent(file.constData(), archive.constData()), 0);
+    EXPECT_EQ(w.EZExtractZipContentWithPassword(file.constData(), archive.constData(), "pw"), 0);
+    EXPECT_EQ(readFile(single), before);
+
+    const QString folder = dir + "/all";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(writeFile(folder + "/first.bin", before));
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    EXPECT_EQ(w.EZExtractZipContentTo(folderBytes.constData(), archive.constData()), 0);
+    EXPECT_EQ(w.EZExtractZipContentToWithPassword(folderBytes.constData(), archive.constData(), "pw"), 0);
+    EXPECT_EQ(readFile(folder + "/first.bin"), before);
+
+    // The scratch files of the failed writes are gone too.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

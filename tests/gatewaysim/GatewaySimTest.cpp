@@ -2,7 +2,9 @@
 #include "common/SimHarness.h"
 
 #include "common/TestSupport.h"
+#include "foundation/xfProcessUtils.h"
 #include "host/xfHostCodePage.h"
+#include "host/xfQuovane400Session.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace simtest;
 
@@ -495,6 +499,98 @@ TEST_F(GatewaySim, RunsWithItsOwnDemoData)
     r.user = QStringLiteral("QVDEMO");
     r.password = QStringLiteral("demo");
     EXPECT_EQ(http(r).status, 200);
+}
+
+TEST_F(GatewaySim, FaultSettingsComeFromTheQueryTheBodyOrBoth)
+{
+    startSim();
+    auto control = [this](const QString& query, const QByteArray& body, bool noLength) {
+        HttpRequest r;
+        r.url = sim.base() + QStringLiteral("/__sim/fault") + query;
+        r.method = "POST";
+        r.body = body;
+        if (noLength) // as "curl -X POST URL" sends it: no body, no Content-Length
+            r.headers << "Content-Length:";
+        return http(r);
+    };
+    EXPECT_EQ(control(QStringLiteral("?count=1&status=503"), QByteArray(), true).status, 200);
+    EXPECT_EQ(control(QStringLiteral("?count=1&status=502"), QByteArray(), false).status, 200);
+    EXPECT_EQ(control(QStringLiteral("?status=504"), "count=2", false).status, 200);
+    EXPECT_EQ(control(QStringLiteral("?bogus=1"), QByteArray(), true).status, 400);
+    const QString idle = sim.displayUrl(QStringLiteral("ACTION=IDLE"));
+    for (long expected : {503L, 502L, 504L, 504L, 200L})
+        EXPECT_EQ(http(get(idle)).status, expected);
+}
+
+TEST_F(GatewaySim, FaultsDamageTheAnswerItself)
+{
+    startSim();
+    const QString idle = sim.displayUrl(QStringLiteral("ACTION=IDLE"));
+    const QByteArray whole = http(get(sim.displayUrl(QStringLiteral("ACTION=IDLE&QVSIMPACK=deflated-xml")))).body;
+    ASSERT_FALSE(inflateZlib(whole).isEmpty());
+
+    // A deflated answer cut short: the stream does not inflate whole.
+    ASSERT_EQ(addFault("packing=deflated-xml&truncate=1").status, 200);
+    const HttpResult cut = http(get(idle));
+    EXPECT_EQ(cut.contentType, "application/qv-deflated-xml-doc");
+    EXPECT_EQ(cut.body.size(), whole.size() / 2);
+    EXPECT_TRUE(inflateZlib(cut.body).isEmpty());
+
+    // A ZIP answer whose entry's checksum was altered.
+    ASSERT_EQ(addFault("packing=octet-stream&badcrc=1").status, 200);
+    const HttpResult bad = http(get(idle));
+    EXPECT_EQ(bad.contentType, "application/octet-stream");
+    // Reading the entry to its end, as the client does, shows the damage.
+    const QString folder = qv::test::freshFolder(QStringLiteral("crc"));
+    ASSERT_TRUE(qv::test::writeFile(folder + QStringLiteral("/bad.zip"), bad.body));
+    EXPECT_EQ(xfExtractFirstZipEntry(folder + QStringLiteral("/out"), folder + QStringLiteral("/bad.zip")), 0);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/out")));
+    const QByteArray good = http(get(sim.displayUrl(QStringLiteral("ACTION=IDLE&QVSIMPACK=octet-stream")))).body;
+    ASSERT_TRUE(qv::test::writeFile(folder + QStringLiteral("/good.zip"), good));
+    EXPECT_GT(xfExtractFirstZipEntry(folder + QStringLiteral("/out"), folder + QStringLiteral("/good.zip")), 0);
+}
+
+// Connections that send half a request line and wait must not keep other
+// clients waiting: a sign-on completes while 60 of them are held open.
+TEST_F(GatewaySim, HalfOpenConnectionsDoNotStallOtherClients)
+{
+    startSim();
+    QList<int> held;
+    for (int i = 0; i < 60; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(quint16(sim.port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        static const char partial[] = "GET /quovane400p/qsxhtml09.pgm?ACTI";
+        ASSERT_EQ(::send(fd, partial, sizeof partial - 1, 0), ssize_t(sizeof partial - 1));
+        held << fd;
+    }
+    QElapsedTimer t;
+    t.start();
+    auto session = connectSession(sim, kUser, kPassword);
+    EXPECT_TRUE(session);
+    EXPECT_EQ(http(get(sim.displayUrl(QStringLiteral("ACTION=IDLE")))).status, 200);
+    // A generous bound (room for a retried connect), well below the stall
+    // of many seconds that held connections caused when they occupied
+    // every worker.
+    EXPECT_LT(t.elapsed(), 5000);
+    for (int fd : held)
+        ::close(fd);
+}
+
+TEST_F(GatewaySim, APortInUseIsRefusedWithAMessage)
+{
+    startSim();
+    QProcess second;
+    second.start(simulatorPath(), {QStringLiteral("--data"), data, QStringLiteral("--port"), QString::number(sim.port())});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(second.readAllStandardError().contains("in use"));
+    EXPECT_EQ(http(get(sim.displayUrl(QStringLiteral("ACTION=IDLE")))).status, 200);
 }
 
 TEST(GatewaySimCommandLine, RefusesBadOptions)

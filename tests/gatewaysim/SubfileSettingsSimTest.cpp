@@ -249,6 +249,8 @@ TEST_F(SubfileSettingsSim, BadCommandsAndFilesGiveHostMessagesAndStoreNothing)
         {"four parameters", good, QStringLiteral("CALL QSSFLSTGS PARM('QVDEMO' 'CUSTLIST' 'CUSTSFL' '/quovane400/temp/stgBAD.xml')")},
         {"text after the list", good, QStringLiteral("CALL QSSFLSTGS PARM('QVDEMO' 'CUSTLIST' 'CUSTSFL' 'x' '/quovane400/temp/stgBAD.xml') ; DLTLIB QGPL")},
         {"library escapes", good, QStringLiteral("CALL QSSFLSTGS PARM('../..' 'CUSTLIST' 'CUSTSFL' 'x' '/quovane400/temp/stgBAD.xml')")},
+        {"library and file climb out", good, QStringLiteral("CALL QSSFLSTGS PARM('..' '..' 'EVIL' 'x' '/quovane400/temp/stgBAD.xml')")},
+        {"names of one dot", good, QStringLiteral("CALL QSSFLSTGS PARM('.' '.' 'EVIL' 'x' '/quovane400/temp/stgBAD.xml')")},
         {"path escapes", good, QStringLiteral("CALL QSSFLSTGS PARM('QVDEMO' 'CUSTLIST' 'CUSTSFL' 'x' '/quovane400/../../users')")},
         {"missing file", QByteArray(), QStringLiteral("CALL QSSFLSTGS PARM('QVDEMO' 'CUSTLIST' 'CUSTSFL' 'x' '/quovane400/temp/none.xml')")},
         {"not XML", "garbage", QStringLiteral("CALL QSSFLSTGS PARM('QVDEMO' 'CUSTLIST' 'CUSTSFL' 'x' '/quovane400/temp/stgBAD.xml')")},
@@ -272,6 +274,32 @@ TEST_F(SubfileSettingsSim, BadCommandsAndFilesGiveHostMessagesAndStoreNothing)
     }
     EXPECT_FALSE(QDir(data + QStringLiteral("/settings")).exists());
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/users.json")));
+    const QString parent = QFileInfo(data).absolutePath();
+    EXPECT_FALSE(QFile::exists(parent + QStringLiteral("/EVIL.json")));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/EVIL.json")));
+}
+
+// A library or display file of ".." never reads a store file outside the
+// store, not even one planted where such a name would lead.
+TEST_F(SubfileSettingsSim, DefaultsNamesNeverLeadOutOfTheStore)
+{
+    xfQuovane400Response saved;
+    save(saved, Owners(), QStringLiteral("QVWRTSFLSATR"), QStringLiteral("x"), settingsDocument("d", "t"));
+    ASSERT_FALSE(saved.m_commandResult.isEmpty());
+    const QString stored = data + QStringLiteral("/settings/QVDEMO/CUSTLIST/CUSTSFL.json");
+    ASSERT_TRUE(QFile::exists(stored));
+    const QString planted = QFileInfo(data).absolutePath() + QStringLiteral("/EVIL.json");
+    ASSERT_TRUE(QFile::copy(stored, planted));
+
+    const Owners o;
+    const QString target = qv::test::freshFolder(QStringLiteral("evil")) + QStringLiteral("/@QV0001.xml");
+    const QString key = QStringLiteral("%1%2%3").arg(QStringLiteral(".."), -10).arg(QStringLiteral("EVIL"), -10).arg(QStringLiteral("x"));
+    session->GetDefaults(QStringLiteral(".."), o.user, o.group, o.language, o.company, key, QString(), QString(), 1,
+                         target, 1);
+    const Answer a = parseAnswer(qv::test::readFile(target));
+    EXPECT_EQ(a.action(), QStringLiteral("ENOREC"));
+    EXPECT_TRUE(a.head.value(QStringLiteral("ENCODEDXML")).isEmpty());
+    QFile::remove(planted);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/xfFormatDataRules.h"
 #include "platform/Seams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -340,6 +341,20 @@ TEST_F(FormatDataTest, LargeObjectNamesThatLeaveTheTempFolderAreRefused)
             EXPECT_FALSE(QFileInfo::exists(outside)) << name << streaming;
         }
     }
+}
+
+TEST_F(FormatDataTest, DamagedLargeObjectTextWritesNothing)
+{
+    const QString temp = qv::platform::clientTempFolder();
+    const QString path = temp + QStringLiteral("/damaged.bin");
+    ASSERT_TRUE(qv::test::writeFile(path, "earlier content"));
+    for (const char* text : {"Zg=", "Z", "Zg=a", "=Zg=", "Zm9vYmFy!"}) {
+        EXPECT_FALSE(xfFormatDataRules::WriteLargeObject(path, text)) << text;
+        EXPECT_EQ(qv::test::readFile(path), QByteArray("earlier content")) << text;
+    }
+    EXPECT_TRUE(xfFormatDataRules::WriteLargeObject(path, "Zm9vYmFy"));
+    EXPECT_EQ(qv::test::readFile(path), QByteArray("foobar"));
+    EXPECT_EQ(QDir(temp).entryList({QStringLiteral("@QV*")}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 TEST_F(FormatDataTest, LargeObjectNeverWritesThroughALink)

@@ -128,6 +128,23 @@ TEST_F(IfsTest, DownloadsEveryObjectFormIncludingEmptyObjects)
     EXPECT_TRUE(QFileInfo::exists(hostFile(QStringLiteral("/home/qv/text.txt")))); // DELOBJ=NO keeps it
 }
 
+TEST_F(IfsTest, AZippedObjectWithABadChecksumFailsAndLeavesLocalFile)
+{
+    qv::test::writeFile(hostFile(QStringLiteral("/home/qv/text.txt")), QByteArray("line of text\n").repeated(5000));
+    auto s = connect();
+    const QString out = local(QStringLiteral("kept.txt"));
+    qv::test::writeFile(out, "old contents");
+    simtest::HttpRequest fault;
+    fault.url = sim.base() + QStringLiteral("/__sim/fault");
+    fault.method = "POST";
+    fault.body = "count=1&badcrc=1&action=GETIFSOBJ";
+    ASSERT_EQ(simtest::http(fault).status, 200);
+    EXPECT_EQ(0, s->GetIFSObject(QStringLiteral("/home/qv/text.txt"), out, 0, 0, 1));
+    EXPECT_EQ(QByteArray("old contents"), qv::test::readFile(out));
+    EXPECT_EQ(1, s->GetIFSObject(QStringLiteral("/home/qv/text.txt"), out, 0, 0, 1));
+    EXPECT_EQ(QByteArray("line of text\n").repeated(5000), qv::test::readFile(out));
+}
+
 TEST_F(IfsTest, AnswerDocumentOrMissingObjectFailsAndLeavesLocalFile)
 {
     auto s = connect();

@@ -321,6 +321,33 @@ TEST_F(SessionTest, AFailedDecodingLeavesTheOldTargetIntact)
     EXPECT_TRUE(qv::test::readFile(target).startsWith("<?xml"));
 }
 
+// Answers damaged on the way: a ZIP entry whose checksum does not match, a
+// deflated stream cut short. Each road reports the failure, loads nothing
+// and leaves the target as it was.
+TEST_F(SessionTest, DamagedZippedOrDeflatedAnswersAreFailures)
+{
+    startSim();
+    auto s = connect();
+    const QString target = qv::test::freshFolder(QStringLiteral("damaged")) + QStringLiteral("/object.bin");
+    ASSERT_TRUE(qv::test::writeFile(target, "OLD CONTENT"));
+    for (const char* fault : {"packing=octet-stream&badcrc=1", "packing=zipped-object&badcrc=1",
+                              "packing=deflated-xml&truncate=1", "packing=deflated-object&truncate=1"}) {
+        SCOPED_TRACE(fault);
+        addFault(QByteArray("count=1&") + fault);
+        EXPECT_EQ(s->Get(QStringLiteral("ACTION=IDLE"), target), 0);
+        EXPECT_EQ(qv::test::readFile(target), QByteArray("OLD CONTENT"));
+    }
+    for (const char* fault : {"packing=octet-stream&badcrc=1", "packing=deflated-xml&truncate=1"}) {
+        SCOPED_TRACE(fault);
+        addFault(QByteArray("count=1&") + fault);
+        EXPECT_EQ(s->Get(QStringLiteral("ACTION=IDLE")), 0);
+        EXPECT_EQ(s->GetBodyLength(), 0);
+        EXPECT_TRUE(s->GetBody().isEmpty());
+    }
+    EXPECT_GT(s->Get(QStringLiteral("ACTION=IDLE&QVSIMPACK=octet-stream"), target), 0);
+    EXPECT_TRUE(qv::test::readFile(target).startsWith("<?xml"));
+}
+
 TEST_F(SessionTest, ALargeDeflatedDocumentGrowsTheBuffer)
 {
     startSim();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 // Job separators for one test; the defaults come back when it ends.
@@ -229,6 +233,45 @@ TEST(EditWord, ZeroSuppressionAndConstants)
         SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.value));
         EXPECT_EQ(editWord(c.value, c.length, c.decimals, c.word, c.blankConstants),
                   QString::fromLatin1(c.expected));
+    }
+}
+
+// IBM's documented edit-word results (the edit-word examples of the IBM i
+// references), with constants blanked as the field model asks: a comma or
+// point left of the first digit shown is a blank, one right of the
+// end-zero-suppression character always shows.
+TEST(EditWord, IbmDocumentedResults)
+{
+    struct Case {
+        const char* word;
+        const char* source; // the field's digits
+        int decimals;
+        const char* shown;
+    } cases[] = {
+        {"   0      ", "0000000004", 0, "    000004"},
+        {"   0      ", "0000012345", 0, "    012345"},
+        {"   0      ", "0012345678", 0, "  12345678"},
+        {"0   ", "0156", 0, " 156"},
+        {"      0.  ", "000000001", 2, "       .01"},
+        {"      0.  ", "000000000", 2, "       .00"},
+        {"   , 0 .  ", "00000012", 2, "      0.12"},
+        {"   , 0 .  ", "00000123", 2, "      1.23"},
+        {" 0 ,   .  ", "00000123", 2, "  0,001.23"},
+        {"  /  /  ", "010388", 0, " 1/03/88"},
+        // Commas left of the first significant digit are blanks; to its
+        // right they show.
+        {"   ,   ", "000012", 0, "     12"},
+        {"   ,   ", "001234", 0, "  1,234"},
+        {"   ,   ,   ", "000000007", 0, "          7"},
+        {"   ,   ,   ", "000012345", 0, "     12,345"},
+        {"   ,   ,  0.  ", "00000000005", 2, "           .05"},
+        {"   ,   ,  0.  ", "00001234567", 2, "     12,345.67"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + c.source);
+        const int length = int(std::strlen(c.source));
+        const double value = std::atof(c.source) / std::pow(10.0, c.decimals);
+        EXPECT_EQ(editWord(value, length, c.decimals, c.word, true), QString::fromLatin1(c.shown));
     }
 }
 

@@ -193,6 +193,16 @@ TEST(FieldModelValues, EditCodesAndWords)
     auto w = makeField(QStringLiteral("W"), 'N', 7, 2);
     w->AddAttribute(makeAttribute(2048, QStringLiteral("T();R('  , 0 .  ');E()")));
     EXPECT_EQ(w->m_editWord, QStringLiteral("  . 0 ,  "));
+
+    // A separator left of the first digit shown is a blank, as on the
+    // display station.
+    auto t = makeField(QStringLiteral("T"), 'N', 6, 0);
+    t->AddAttribute(makeAttribute(2048, QStringLiteral("T();R('   .   ');E()")));
+    QString shownWord;
+    t->FormatValue(shownWord, QStringLiteral("12"), 0);
+    EXPECT_EQ(shownWord, QStringLiteral("     12"));
+    t->FormatValue(shownWord, QStringLiteral("1234"), 0);
+    EXPECT_EQ(shownWord, QStringLiteral("  1.234"));
 }
 
 TEST(FieldModelValues, ConditionedListsAndDefaultValue)

@@ -150,4 +150,18 @@ PackedBody packBody(const QByteArray& bytes, Packing p, const QString& entryName
     return out;
 }
 
+bool alterFirstZipChecksum(QByteArray* zip)
+{
+    constexpr int kLocalCrc = 14;   // CRC-32 in a local file header
+    constexpr int kCentralCrc = 16; // CRC-32 in a central-directory record
+    if (!zip->startsWith(QByteArray("PK\x03\x04", 4)) || zip->size() < kLocalCrc + 4)
+        return false;
+    const qsizetype central = zip->indexOf(QByteArray("PK\x01\x02", 4));
+    if (central < 0 || central + kCentralCrc + 4 > zip->size())
+        return false;
+    (*zip)[kLocalCrc] = char((*zip)[kLocalCrc] ^ 0xFF);
+    (*zip)[central + kCentralCrc] = char((*zip)[central + kCentralCrc] ^ 0xFF);
+    return true;
+}
+
 } // namespace qvsim

@@ -38,4 +38,9 @@ QByteArray zlibDeflate(const QByteArray& bytes);
 QByteArray zipSingleEntry(const QByteArray& bytes, const QString& entryName, bool* ok);
 QByteArray htmlPage(int status, const QString& title, const QString& text);
 
+// Alters the CRC-32 of the archive's first entry alike in its local header
+// and its central-directory record: the headers still agree, only reading
+// the entry to its end shows the damage. False when `zip` is no archive.
+bool alterFirstZipChecksum(QByteArray* zip);
+
 } // namespace qvsim

@@ -24,6 +24,10 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("delay")] = delayMs;
     if (cut)
         o[QStringLiteral("cut")] = true;
+    if (truncate)
+        o[QStringLiteral("truncate")] = true;
+    if (badCrc)
+        o[QStringLiteral("badcrc")] = true;
     if (!path.isEmpty())
         o[QStringLiteral("path")] = path;
     if (!action.isEmpty())
@@ -62,8 +66,10 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
             f.delayMs = value.toInt(&ok);
             ok = ok && f.delayMs >= 0 && f.delayMs <= kMaxDelayMs;
             any = true;
-        } else if (key == QLatin1String("cut")) {
-            f.cut = value.isEmpty() || value == QLatin1String("1") || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        } else if (key == QLatin1String("cut") || key == QLatin1String("truncate") || key == QLatin1String("badcrc")) {
+            const bool on = value.isEmpty() || value == QLatin1String("1")
+                || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+            (key == QLatin1String("cut") ? f.cut : key == QLatin1String("truncate") ? f.truncate : f.badCrc) = on;
             any = true;
         } else if (key == QLatin1String("path")) {
             f.path = value;
@@ -78,7 +84,7 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         }
     }
     if (!any) {
-        *error = QStringLiteral("a fault needs status, type, packing, delay or cut");
+        *error = QStringLiteral("a fault needs status, type, packing, delay, cut, truncate or badcrc");
         return false;
     }
     *out = f;

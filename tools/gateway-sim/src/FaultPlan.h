@@ -15,7 +15,7 @@ namespace qvsim {
 // A fault applied to the next `count` requests that match it.
 // Written form (command line "--fault", control path body or query):
 //   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1
-//   &path=/quovane400p/qsxhtml09.pgm&action=IDLE
+//   &truncate=1&badcrc=1&path=/quovane400p/qsxhtml09.pgm&action=IDLE
 // ("," may separate the pairs as well as "&").
 struct Fault {
     int count = 1;
@@ -24,6 +24,8 @@ struct Fault {
     std::optional<Packing> packing; // answer packed this way
     int delayMs = 0;         // wait before answering
     bool cut = false;        // close the connection without an answer
+    bool truncate = false;   // answer only the first half of the packed body
+    bool badCrc = false;     // alter the checksum of the ZIP answer's entry
     QString path;            // only requests to this path (empty: any)
     QString action;          // only requests with this ACTION (empty: any)
 

@@ -53,7 +53,9 @@ QString SimData::serverValue(const QString& key, const QString& fallback) const
 bool SimData::isIbmiName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Z$#@_.][A-Z0-9$#@_.]{0,9}$"));
-    return re.match(name).hasMatch();
+    // "." and ".." match the pattern but would climb out of any folder the
+    // name becomes part of.
+    return re.match(name).hasMatch() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 bool SimData::userProfileXml(const QString& user, int port, bool tls, QByteArray* out) const

@@ -98,6 +98,34 @@ QByteArray appletContentType(const QString& name)
     return "application/octet-stream";
 }
 
+// Workers and read time-out: a connection that sends half a request and
+// waits holds one worker only until its read times out, and there are
+// workers enough for many such connections while other clients are served.
+constexpr size_t kWorkers = 128;
+constexpr time_t kReadTimeoutSeconds = 3;
+
+// The listening socket may reuse a port left in TIME_WAIT, but never share
+// a port another server listens on (the library's default also sets
+// SO_REUSEPORT, and two simulators would then split the requests).
+void exclusivePortOptions(int sock)
+{
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// The fault setting of a control request: its body, its query, or both.
+QString controlSetting(const httplib::Request& req)
+{
+    QStringList parts;
+    const QString body = QString::fromStdString(req.body).trimmed();
+    if (!body.isEmpty())
+        parts << body;
+    const size_t q = req.target.find('?');
+    if (q != std::string::npos && q + 1 < req.target.size())
+        parts << QString::fromStdString(req.target.substr(q + 1));
+    return parts.join(QLatin1Char('&'));
+}
+
 void setHtml(httplib::Response& res, int status, const QString& title, const QString& text)
 {
     res.status = status;
@@ -158,6 +186,20 @@ bool SimServer::start(QString* error)
         return false;
     }
     m_server->set_payload_max_length(64u * 1024u * 1024u);
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    m_server->set_read_timeout(kReadTimeoutSeconds, 0);
+    m_server->set_socket_options(exclusivePortOptions);
+    // A control POST without a body and without Content-Length would have
+    // the library wait for a body until the read times out, then answer
+    // 400; such a request carries its setting in the query and is served
+    // before any body is read.
+    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (!QString::fromStdString(req.path).startsWith(kControl) || req.has_header("Content-Length")
+            || req.has_header("Transfer-Encoding"))
+            return httplib::Server::HandlerResponse::Unhandled;
+        handleControl(req, res);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     auto h = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
     m_server->Get(".*", h);
     m_server->Post(".*", h);
@@ -172,7 +214,7 @@ bool SimServer::start(QString* error)
         }
     } else {
         if (!m_server->bind_to_port("127.0.0.1", m_options.port)) {
-            *error = QStringLiteral("cannot bind 127.0.0.1:%1").arg(m_options.port);
+            *error = QStringLiteral("cannot listen on 127.0.0.1:%1: the port is in use or not allowed").arg(m_options.port);
             return false;
         }
         m_port = m_options.port;
@@ -307,6 +349,13 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     if (fault) {
         if (!fault->contentType.isEmpty())
             res.set_header("Content-Type", fault->contentType.toStdString());
+        if (fault->badCrc) {
+            QByteArray body = QByteArray::fromStdString(res.body);
+            if (alterFirstZipChecksum(&body))
+                res.body = body.toStdString();
+        }
+        if (fault->truncate)
+            res.body.resize(res.body.size() / 2);
     }
     log.status = res.status;
     log.contentType = QString::fromStdString(res.get_header_value("Content-Type"));
@@ -434,10 +483,7 @@ void SimServer::handleControl(const httplib::Request& req, httplib::Response& re
             return;
         }
         if (req.method == "POST") {
-            QString setting = QString::fromStdString(req.body).trimmed();
-            const size_t q = req.target.find('?');
-            if (setting.isEmpty() && q != std::string::npos)
-                setting = QString::fromStdString(req.target.substr(q + 1));
+            const QString setting = controlSetting(req);
             Fault f;
             QString error;
             if (!parseFault(setting, &f, &error)) {

@@ -62,10 +62,21 @@ struct Entry {
     QString saved;
 };
 
+// The store file of a checked library, display file and format; empty when
+// it would not lie inside the store (nothing is then read or written).
 QString storeFile(const ActionContext& c, const QString& library, const QString& dspf, const QString& format)
 {
-    return c.data->folder() + QStringLiteral("/settings/") + library + QLatin1Char('/') + dspf + QLatin1Char('/')
-           + format + QStringLiteral(".json");
+    const QString root = QDir::cleanPath(c.data->folder() + QStringLiteral("/settings"));
+    const QString path = QDir::cleanPath(root + QLatin1Char('/') + library + QLatin1Char('/') + dspf
+                                         + QLatin1Char('/') + format + QStringLiteral(".json"));
+    if (!path.startsWith(root + QLatin1Char('/')))
+        return QString();
+    for (QString folder = QFileInfo(path).absolutePath(); folder.size() > root.size();
+         folder = QFileInfo(folder).absolutePath()) {
+        if (QFileInfo(folder).isSymLink())
+            return QString(); // a link in the store would lead out of it
+    }
+    return path;
 }
 
 QList<Entry> readEntries(const QString& path)
@@ -96,6 +107,8 @@ QList<Entry> readEntries(const QString& path)
 
 bool writeEntries(const QString& path, const QList<Entry>& entries)
 {
+    if (path.isEmpty())
+        return false;
     QJsonArray list;
     for (const Entry& e : entries) {
         list.append(QJsonObject{
