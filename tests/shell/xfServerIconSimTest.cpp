@@ -4,9 +4,13 @@
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "host/xfHostCaPin.h"
 #include "shell/xfDrawingAndFormatting.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,12 +28,17 @@ protected:
         env = std::make_unique<xf400EnvironmentControl>();
         xfSetEnvironment(env.get());
         log = qv::test::freshFolder(QStringLiteral("simlog")) + QStringLiteral("/requests.log");
-        QString error;
-        ASSERT_TRUE(sim.start({QStringLiteral("--log"), log}, &error)) << error.toStdString();
-        env->SetHost(QStringLiteral("127.0.0.1:%1").arg(sim.port()));
         env->SetUser(QStringLiteral("TESTER"));
         env->SetPassword(QStringLiteral("Pa55-w0rd!"));
         folder = qv::test::freshFolder(QStringLiteral("res"));
+        if (!std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Https"))
+            startSim();
+    }
+    void startSim(const QStringList& more = {})
+    {
+        QString error;
+        ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--log"), log} + more, &error)) << error.toStdString();
+        env->SetHost(QStringLiteral("127.0.0.1:%1").arg(sim.port()));
     }
     void TearDown() override
     {
@@ -151,6 +160,29 @@ TEST_F(ServerIconSimTest, NamesThatAreNoPlainBaseNameSendNoRequest)
         EXPECT_TRUE(drawing->LoadServerIcon(c.localPath, c.serverPath, 16, 0).isNull()) << c.serverPath.toStdString();
     EXPECT_TRUE(drawing->LoadServerIcon(local(QStringLiteral("ok.zdf")), QStringLiteral("ok.zdf"), 0, 16).isNull());
     EXPECT_TRUE(requests().isEmpty());
+}
+
+TEST_F(ServerIconSimTest, HttpsGatewayIsAskedOverHttpsOnly)
+{
+    const QString caDir = qv::test::freshFolder(QStringLiteral("ca"));
+    QProcess make;
+    make.start(simulatorPath(), {QStringLiteral("--make-test-ca"), caDir});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0);
+    startSim({QStringLiteral("--tls-cert"), caDir + QStringLiteral("/server.pem"), QStringLiteral("--tls-key"),
+              caDir + QStringLiteral("/server.key")});
+    const QString pin = xfPinnedCaPath(QStringLiteral("127.0.0.1"), sim.port());
+    QDir().mkpath(QFileInfo(pin).path());
+    ASSERT_TRUE(QFile::copy(caDir + QStringLiteral("/ca.pem"), pin));
+
+    // On plain HTTP this gateway answers nothing ...
+    EXPECT_TRUE(drawing->LoadServerIcon(local(QStringLiteral("ok.zdf")), QStringLiteral("ok.zdf"), 16, 0).isNull());
+    EXPECT_TRUE(requests().isEmpty());
+    // ... while a connection on HTTPS fetches the icon from it.
+    env->SetSSL(1);
+    EXPECT_EQ(drawing->LoadServerIcon(local(QStringLiteral("ok.zdf")), QStringLiteral("ok.zdf"), 16, 0).size(),
+              QSize(16, 16));
+    EXPECT_EQ(requests(), QStringList{QStringLiteral("/QUOVANE400/RES/OK.ZDF")});
 }
 
 } // namespace
