@@ -80,6 +80,39 @@ QString largeIconName(const QString& path)
     return base + QLatin1String(".zdf");
 }
 
+// The stored bytes of directory entry `index` of an icon file; false when
+// the entry or the bytes it names lie outside the file.
+bool iconEntry(const QByteArray& file, int index, QByteArray& stored)
+{
+    const qsizetype entry = 6 + qsizetype(index) * 16;
+    if (entry + 16 > file.size())
+        return false;
+    const quint32 length = u32(file, entry + 8);
+    const quint32 offset = u32(file, entry + 12);
+    if (length == 0 || offset > quint64(file.size()) || length > quint64(file.size()) - offset)
+        return false;
+    stored = file.mid(offset, length);
+    return true;
+}
+
+// The icon of the first image of exactly width x height, kept in `cache`
+// under `key` (replacing what was there); null when there is none.
+QPixmap cacheIconOfSize(const xfIconData* data, int width, int height, QHash<QString, QPixmap>& cache,
+                        const QString& key)
+{
+    if (!data)
+        return {};
+    for (const xfIconImage& image : data->images) {
+        if (image.width == width && image.height == height) {
+            const QPixmap icon = xfDrawingAndFormatting::CreateIconFromImage(image);
+            if (!icon.isNull())
+                cache.insert(key, icon);
+            return icon;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool xfDrawingAndFormatting::LoadIconsLibrary()
@@ -152,17 +185,15 @@ std::unique_ptr<xfIconData> xfDrawingAndFormatting::ReadIconBytes(const QByteArr
     auto data = std::make_unique<xfIconData>();
     data->source = source.left(259);
     for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 6 + qsizetype(i) * 16;
-        const quint32 length = u32(bytes, entry + 8);
-        const quint32 offset = u32(bytes, entry + 12);
         // An entry must lie wholly inside the file, and so must the parts
         // its own header describes.
-        if (length == 0 || offset > quint64(bytes.size()) || length > quint64(bytes.size()) - offset) {
+        QByteArray stored;
+        if (!iconEntry(bytes, i, stored)) {
             xfTrace(QStringLiteral("ReadIconFile: entry %1 does not fit in %2").arg(i).arg(source));
             return nullptr;
         }
         xfIconImage image;
-        if (!ParseIconImage(bytes.mid(offset, length), image)) {
+        if (!ParseIconImage(stored, image)) {
             xfTrace(QStringLiteral("ReadIconFile: image %1 does not fit in its entry in %2").arg(i).arg(source));
             return nullptr;
         }
@@ -266,18 +297,7 @@ QPixmap xfDrawingAndFormatting::LoadIconFromFile(const QString& path, int width,
         if (it != m_fileIconCache.constEnd())
             return *it;
     }
-    const std::unique_ptr<xfIconData> data = ReadIconFile(path);
-    if (!data)
-        return {};
-    for (const xfIconImage& image : data->images) {
-        if (image.width == width && image.height == height) {
-            const QPixmap icon = CreateIconFromImage(image);
-            if (!icon.isNull())
-                m_fileIconCache.insert(key, icon);
-            return icon;
-        }
-    }
-    return {};
+    return cacheIconOfSize(ReadIconFile(path).get(), width, height, m_fileIconCache, key);
 }
 
 // --- server icons -------------------------------------------------------------------
@@ -356,17 +376,7 @@ QPixmap xfDrawingAndFormatting::LoadServerIcon(const QString& localPath, const Q
     }
     const std::unique_ptr<xfIconData> data = ReadIconFile(iconPath);
     xfRemoveFile(iconPath, true);
-    if (!data)
-        return {};
-    for (const xfIconImage& image : data->images) {
-        if (image.width == width && image.height == height) {
-            const QPixmap icon = CreateIconFromImage(image);
-            if (!icon.isNull())
-                m_serverIconCache.insert(key, icon);
-            return icon;
-        }
-    }
-    return {};
+    return cacheIconOfSize(data.get(), width, height, m_serverIconCache, key);
 }
 
 // --- icon-code strips -------------------------------------------------------------------
@@ -404,14 +414,10 @@ void xfDrawingAndFormatting::ParseIconCodes()
             const QString imageKey = name + QString::number(index);
             auto it = m_iconImageCache.constFind(imageKey);
             if (it == m_iconImageCache.constEnd()) {
-                const qsizetype entry = 6 + qsizetype(index) * 16;
-                if (entry + 16 > group.size())
-                    break;
-                const quint32 length = u32(group, entry + 8);
-                const quint32 offset = u32(group, entry + 12);
-                if (length == 0 || offset > quint64(group.size()) || length > quint64(group.size()) - offset)
+                QByteArray stored;
+                if (!iconEntry(group, index, stored))
                     continue; // an image that cannot be found is left out
-                it = m_iconImageCache.insert(imageKey, group.mid(offset, length));
+                it = m_iconImageCache.insert(imageKey, stored);
             }
             xfIconImage image;
             if (ParseIconImage(*it, image))
