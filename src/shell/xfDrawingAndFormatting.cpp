@@ -597,8 +597,9 @@ int xfDrawingAndFormatting::UpdateScreenSize(const QRect& window)
 
 namespace {
 
-// Held here until the user-interface environment holds it; released when
-// the application object goes, while its fonts and pixmaps can still be.
+// The holder of the drawing object until the user-interface environment
+// holds it; released when the application object goes, while its fonts
+// and pixmaps can still be.
 std::unique_ptr<xfDrawingAndFormatting>& drawingHolder()
 {
     static std::unique_ptr<xfDrawingAndFormatting> holder;
@@ -610,9 +611,7 @@ void releaseDrawing()
     drawingHolder().reset();
 }
 
-} // namespace
-
-xfDrawingAndFormatting* xfGetDrawingAndFormatting()
+xfDrawingAndFormatting* processDrawing()
 {
     auto& holder = drawingHolder();
     if (!holder) {
@@ -620,4 +619,11 @@ xfDrawingAndFormatting* xfGetDrawingAndFormatting()
         qAddPostRoutine(releaseDrawing);
     }
     return holder.get();
+}
+
+} // namespace
+
+xfDrawingAndFormatting* xfGetDrawingAndFormatting()
+{
+    return processDrawing();
 }
