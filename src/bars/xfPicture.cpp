@@ -54,7 +54,7 @@ bool isJpeg(const QByteArray& bytes)
 // The formats of the picture object's own road besides JPEG.
 bool isFirstRoadFormat(const QByteArray& format)
 {
-    return format == "bmp" || format == "gif" || format == "ico" || format == "cur";
+    return format == "bmp" || format == "gif" || format == "ico";
 }
 
 void drawPlaced(QPainter& dc, const QImage& image, const QRect& rect)

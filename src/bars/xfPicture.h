@@ -46,8 +46,8 @@ public:
     };
     static Placement FitImage(const QSize& imageSize, const QRect& rect);
 
-    // JPEG bytes decoded with libjpeg; a null image when they are not a
-    // whole, readable JPEG.
+    // JPEG bytes decoded with libjpeg; a null image when libjpeg cannot read
+    // them (a stream cut short after its header is drawn as far as it goes).
     static QImage DecodeJpeg(const QByteArray& bytes);
 
 private:

@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 #include "shell/xfDrawingAndFormatting.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -181,6 +182,34 @@ TEST_F(IconCacheTest, PaletteImageWithMaskIsDrawnWithItsTransparentParts)
     EXPECT_EQ(icon.pixel(1, 0), qRgb(0, 0, 255));
     EXPECT_EQ(icon.pixel(0, 1), qRgb(0, 0, 255));
     EXPECT_EQ(icon.pixel(1, 1), qRgb(255, 0, 0));
+}
+
+TEST_F(IconCacheTest, PngEntryOfANewerIconFileIsRead)
+{
+    QImage png(48, 48, QImage::Format_ARGB32);
+    png.fill(qRgba(10, 20, 30, 255));
+    QByteArray stream;
+    QBuffer buffer(&stream);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(png.save(&buffer, "PNG"));
+    QByteArray file;
+    le16(file, 0);
+    le16(file, 1);
+    le16(file, 1);
+    file.append(char(48)).append(char(48)).append('\0').append('\0');
+    le16(file, 1);
+    le16(file, 32);
+    le32(file, quint32(stream.size()));
+    le32(file, 22);
+    file += stream;
+    const QString path = writeFile(folder + QStringLiteral("/new.ico"), file);
+    const QPixmap icon = drawing.LoadIconFromFile(path, 48, 48, false);
+    ASSERT_EQ(icon.size(), QSize(48, 48));
+    EXPECT_EQ(pixelOf(icon, 3, 3), qRgb(10, 20, 30));
+    // A PNG whose own header is cut off is refused with its file.
+    QByteArray cut = file.left(22 + 20);
+    qToLittleEndian<quint32>(20, cut.data() + 6 + 8);
+    EXPECT_FALSE(xfDrawingAndFormatting::ReadIconBytes(cut, path));
 }
 
 TEST_F(IconCacheTest, TwoCodesLayOutLeftToRightTwoPixelsApart)
