@@ -180,6 +180,12 @@ TEST(PictureTest, PixelSizeAndDrawingNeedALoadedPicture)
     EXPECT_EQ(picture.GetPixelSize(dc), QSize(123, 45));
     picture.Clear();
     EXPECT_FALSE(picture.IsLoaded());
+    // A GIF (one red pixel) is a picture of the first road too.
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b");
+    ASSERT_TRUE(picture.LoadFromBuffer(gif));
+    EXPECT_EQ(picture.GetPixelSize(dc), QSize(1, 1));
+    EXPECT_FALSE(picture.LoadFromBuffer(QByteArray("GIF89a")));
 }
 
 } // namespace
