@@ -2,6 +2,7 @@
 
 #include "AnswerPacking.h"
 #include "HostCodePage.h"
+#include "ServerIcons.h"
 
 #include <httplib.h>
 
@@ -256,6 +257,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         isProgram = true;
     }
     const bool isApplet = path.startsWith(kAppletFolder);
+    const bool isServerIcon = path.startsWith(kServerIconFolder, Qt::CaseInsensitive);
 
     RequestDocument doc;
     QString action;
@@ -342,6 +344,16 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
             setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET."));
         else
             serveApplet(path.mid(kAppletFolder.size()), res);
+    } else if (isServerIcon) {
+        const ServerIconAnswer icon = serveServerIcon(path.mid(kServerIconFolder.size()));
+        if (req.method != "GET")
+            setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET."));
+        else if (icon.status != 200)
+            setHtml(res, icon.status, QStringLiteral("Not Found"), QStringLiteral("No such resource."));
+        else {
+            res.status = 200;
+            res.set_content(icon.body.constData(), static_cast<size_t>(icon.body.size()), "application/octet-stream");
+        }
     } else {
         setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));
     }

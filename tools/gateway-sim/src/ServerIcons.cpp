@@ -1,0 +1,129 @@
+#include "ServerIcons.h"
+
+#include "foundation/ZDFFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <mutex>
+
+namespace qvsim {
+
+namespace {
+
+void le16(QByteArray& out, quint16 v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+void le32(QByteArray& out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+QByteArray bitmapOf(int size, int r, int g, int b)
+{
+    QByteArray dib;
+    le32(dib, 40);
+    le32(dib, quint32(size));
+    le32(dib, quint32(size * 2));
+    le16(dib, 1);
+    le16(dib, 32);
+    for (int i = 0; i < 6; ++i)
+        le32(dib, 0);
+    for (int i = 0; i < size * size; ++i)
+        dib.append(char(b)).append(char(g)).append(char(r)).append(char(0xFF));
+    dib.append(QByteArray(((size + 31) / 32) * 4 * size, '\0')); // all opaque
+    return dib;
+}
+
+// The container of an icon file, packed as the gateway packs it.
+QByteArray containerOf(const QString& iconName, const QByteArray& iconFile)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QString source = dir.filePath(iconName);
+    const QString target = dir.filePath(QStringLiteral("out.zdf"));
+    QFile f(source);
+    if (!f.open(QIODevice::WriteOnly) || f.write(iconFile) != iconFile.size())
+        return {};
+    f.close();
+    ZDFFile container;
+    if (!container.Open(target, ZDFFile::modeWrite | ZDFFile::modeCreate) || !container.StoreContent(source))
+        return {};
+    container.Close();
+    QFile packed(target);
+    return packed.open(QIODevice::ReadOnly) ? packed.readAll() : QByteArray();
+}
+
+QByteArray buildAnswer(const QString& name)
+{
+    if (name == QLatin1String("OK.ZDF"))
+        return containerOf(QStringLiteral("ok.ico"), makeIconFile({16, 24}, 13, 128, 38));
+    if (name == QLatin1String("OK32.ZDF"))
+        return containerOf(QStringLiteral("ok32.ico"), makeIconFile({32}, 13, 128, 38));
+    if (name == QLatin1String("PLAIN.ZDF"))
+        return containerOf(QStringLiteral("plain.ico"), makeIconFile({16}, 67, 128, 241));
+    if (name == QLatin1String("BROKEN.ZDF")) {
+        QByteArray icon = makeIconFile({16}, 253, 35, 30);
+        // The entry's length claims 4 KiB more than the file holds.
+        const quint32 length = qFromLittleEndian<quint32>(icon.constData() + 6 + 8) + 4096;
+        qToLittleEndian<quint32>(length, icon.data() + 6 + 8);
+        return containerOf(QStringLiteral("broken.ico"), icon);
+    }
+    if (name == QLatin1String("JUNK.ZDF"))
+        return QByteArrayLiteral("This is no icon container.\n");
+    return {};
+}
+
+} // namespace
+
+QByteArray makeIconFile(const QList<int>& sizes, int r, int g, int b)
+{
+    QList<QByteArray> images;
+    for (int size : sizes)
+        images << bitmapOf(size, r, g, b);
+    QByteArray out;
+    le16(out, 0);
+    le16(out, 1);
+    le16(out, quint16(images.size()));
+    quint32 offset = quint32(6 + 16 * images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        out.append(char(sizes[i] % 256)).append(char(sizes[i] % 256)).append('\0').append('\0');
+        le16(out, 1);
+        le16(out, 32);
+        le32(out, quint32(images[i].size()));
+        le32(out, offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray& image : images)
+        out += image;
+    return out;
+}
+
+ServerIconAnswer serveServerIcon(const QString& name)
+{
+    static std::mutex mutex;
+    static QHash<QString, QByteArray> built;
+    const QString key = name.toUpper();
+    ServerIconAnswer answer;
+    if (key.isEmpty() || key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')))
+        return answer;
+    std::lock_guard lock(mutex);
+    auto it = built.constFind(key);
+    if (it == built.constEnd())
+        it = built.insert(key, buildAnswer(key));
+    if (!it->isEmpty()) {
+        answer.status = 200;
+        answer.body = *it;
+    }
+    return answer;
+}
+
+} // namespace qvsim
