@@ -10,6 +10,7 @@
 #include "model/xfSubfileRow.h"
 
 #include <cstring>
+#include <memory>
 
 using namespace xfFormatDataRules;
 
@@ -109,6 +110,9 @@ int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatMod
     xfFormatModel& format = *model;
     ResetSubfileValues(format, false);
     auto* subfile = dynamic_cast<xfSubfileModel*>(model);
+    std::unique_ptr<RowFinder> rows;
+    if (subfile)
+        rows = std::make_unique<RowFinder>(*subfile);
 
     int handled = 0;
     for (xmlNodePtr child = formatElement->children; child; child = child->next) {
@@ -125,12 +129,14 @@ int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatMod
             QByteArray indicators;
             QChar changeMark = QLatin1Char(' ');
             xmlNodePtr field = DecodeSpecialFields(child, recordNumber, indicators, changeMark);
-            if (recordNumber == 1)
+            if (recordNumber == 1) {
                 subfile->DeleteAllRows();
-            xfSubfileRow* row = subfile->FindRowByRecordNumber(recordNumber);
+                rows->Forget();
+            }
+            xfSubfileRow* row = rows->Find(recordNumber);
             while (!row) {
                 subfile->AddRow(recordNumber);
-                row = subfile->FindRowByRecordNumber(recordNumber);
+                row = rows->Find(recordNumber);
             }
             row->m_indicators.LoadIndicators(indicators, true);
             row->m_status = changeMark;

@@ -413,4 +413,45 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& ele
     cell.SetValue(value, true);
 }
 
+xfSubfileRow* RowFinder::Find(int recordNumber, int* index)
+{
+    xfSubfileRows& rows = m_subfile.GetRows();
+    const int count = rows.GetSize();
+    // Rows taken from the end leave the rows before them in order; a list
+    // that changed otherwise under the finder is learnt again.
+    if (m_ordered > count) {
+        m_ordered = count;
+        if (count > 0)
+            m_lastNumber = rows.GetAt(count - 1)->m_recordNumber;
+    }
+    if (m_ordered > 0 && rows.GetAt(m_ordered - 1)->m_recordNumber != m_lastNumber)
+        m_ordered = 0;
+    while (m_ordered < count) {
+        const int number = rows.GetAt(m_ordered)->m_recordNumber;
+        if (m_ordered > 0 && number < m_lastNumber)
+            break;
+        m_lastNumber = number;
+        ++m_ordered;
+    }
+    // The first row in order whose number is not below the one sought.
+    int low = 0;
+    int high = m_ordered;
+    if (m_ordered > 0 && recordNumber > m_lastNumber)
+        low = high;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rows.GetAt(middle)->m_recordNumber < recordNumber)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    int found = low < m_ordered && rows.GetAt(low)->m_recordNumber == recordNumber ? low : -1;
+    for (int i = m_ordered; found < 0 && i < count; ++i)
+        if (rows.GetAt(i)->m_recordNumber == recordNumber)
+            found = i;
+    if (index)
+        *index = found;
+    return found >= 0 ? rows.GetAt(found) : nullptr;
+}
+
 } // namespace xfFormatDataRules

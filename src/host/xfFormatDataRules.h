@@ -6,6 +6,8 @@
 class xfFieldModel;
 class xfFormatModel;
 class xfQuovane400MessageList;
+class xfSubfileModel;
+class xfSubfileRow;
 
 // The rules both answer decoders apply to the format data of an answer: the
 // tree decoder walks a parsed document, the streaming decoder applies them
@@ -71,5 +73,26 @@ void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& e
                xfQuovane400MessageList& messages);
 // Loads one field element of a subfile row into its cell.
 void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming);
+
+// Finds a subfile's rows by record number while an answer loads, with the
+// result of xfSubfileModel::FindRowByRecordNumber (the first row with that
+// number) but without its scan of every row: rows arrive in ascending
+// order, so the leading rows known to be in order are searched by halving
+// and only rows behind them one by one. The finder learns the order as rows
+// are appended; after rows were removed or inserted anywhere but at the
+// end, call Forget().
+class RowFinder
+{
+public:
+    explicit RowFinder(xfSubfileModel& subfile) : m_subfile(subfile) {}
+
+    xfSubfileRow* Find(int recordNumber, int* index = nullptr);
+    void Forget() { m_ordered = 0; }
+
+private:
+    xfSubfileModel& m_subfile;
+    int m_ordered = 0;     // the leading rows known to be in ascending order
+    int m_lastNumber = 0;  // the record number of the last of them
+};
 
 } // namespace xfFormatDataRules

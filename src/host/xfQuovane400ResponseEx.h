@@ -7,8 +7,14 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class xfFormatModel;
 class xfSubfileRow;
+namespace xfFormatDataRules {
+class RowFinder;
+}
 
 // Format name -> the format model a decode loaded (borrowed from the model
 // tree the caller attached).
@@ -78,6 +84,8 @@ private:
     void endFormatElement();
     void endMessage();
     int parseKept();
+    bool isRowElement(QByteArrayView name, QByteArrayView suffix) const;
+    int cellIndex(QByteArrayView o);
 
     xfParsedFormatMap m_parsedFormats;
     int m_state = OutsideDocument;
@@ -102,4 +110,17 @@ private:
     int m_rowChangeMarkSeen = 0;
     QByteArray m_keptBuffer;
     QString m_keptPath;
+
+    // The current format element's name as bytes, and the cells its rows
+    // named so far: the answer's name and its position in a row (-1: none).
+    struct CellSlot
+    {
+        QByteArray name;
+        int index = -1;
+    };
+    QByteArray m_formatElementName;
+    std::vector<CellSlot> m_cellSlots;
+    size_t m_cellCursor = 0;
+    int m_cellSlotFieldCount = -1;
+    std::unique_ptr<xfFormatDataRules::RowFinder> m_rowFinder;
 };
