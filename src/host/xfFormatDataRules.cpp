@@ -11,6 +11,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
 
 #include <QFile>
@@ -411,6 +412,37 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& ele
         }
     }
     cell.SetValue(value, true);
+}
+
+xfFieldModel* CellIndex::Find(xfSubfileRow& row, QByteArrayView name)
+{
+    if (m_fieldCount != row.GetFieldCount()) {
+        Forget();
+        m_fieldCount = row.GetFieldCount();
+    }
+    const size_t count = m_slots.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = (m_next + k) % count;
+        if (QByteArrayView(m_slots[i].name) == name) {
+            m_next = (i + 1) % count;
+            return row.GetField(m_slots[i].index);
+        }
+    }
+    int index = -1;
+    if (xfFieldModel* field = row.FindField(QString::fromUtf8(name)))
+        for (int i = 0; i < row.GetFieldCount() && index < 0; ++i)
+            if (row.GetField(i) == field)
+                index = i;
+    m_slots.push_back({name.toByteArray(), index});
+    m_next = 0;
+    return row.GetField(index);
+}
+
+void CellIndex::Forget()
+{
+    m_slots.clear();
+    m_next = 0;
+    m_fieldCount = -1;
 }
 
 xfSubfileRow* RowFinder::Find(int recordNumber, int* index)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <vector>
 
 class xfFieldModel;
 class xfFormatModel;
@@ -73,6 +76,29 @@ void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& e
                xfQuovane400MessageList& messages);
 // Loads one field element of a subfile row into its cell.
 void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming);
+
+// The cells of a format's rows by the names an answer gives them (O, or the
+// element name): every row is made from the same field list, so a name
+// looked up once (xfSubfileRow::FindField) names the same position in every
+// other row. Names are kept as bytes, in the order the answer gives them, so
+// that the usual answer, whose cells come in the same order in every row,
+// finds each at the first try.
+class CellIndex
+{
+public:
+    xfFieldModel* Find(xfSubfileRow& row, QByteArrayView name);
+    void Forget();
+
+private:
+    struct Slot
+    {
+        QByteArray name;
+        int index = -1;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_next = 0;
+    int m_fieldCount = -1;
+};
 
 // Finds a subfile's rows by record number while an answer loads, with the
 // result of xfSubfileModel::FindRowByRecordNumber (the first row with that

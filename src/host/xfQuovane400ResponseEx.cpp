@@ -266,9 +266,8 @@ void xfQuovane400ResponseEx::startFormatElement()
     if (!present)
         formatName = elementName;
     m_formatElementName = node.GetNameBytes().toByteArray();
-    m_cellSlots.clear();
-    m_cellCursor = 0;
-    m_cellSlotFieldCount = -1;
+    if (m_cells)
+        m_cells->Forget();
     m_rowFinder.reset();
     m_rowInd99Name = elementName + QLatin1String("IND99");
     m_rowInd99Spare = elementName + QLatin1String("IND99");
@@ -419,38 +418,6 @@ bool xfQuovane400ResponseEx::isRowElement(QByteArrayView name, QByteArrayView su
         && name.endsWith(suffix);
 }
 
-int xfQuovane400ResponseEx::cellIndex(QByteArrayView o)
-{
-    // Every row of a format is made from the same field list, so a name
-    // found once in one row names the same position in every other: the
-    // names are looked up once per format, in the order the answer gives
-    // them, and then recognised by their bytes.
-    if (m_cellSlotFieldCount != m_currentRow->GetFieldCount()) {
-        m_cellSlots.clear();
-        m_cellCursor = 0;
-        m_cellSlotFieldCount = m_currentRow->GetFieldCount();
-    }
-    const size_t count = m_cellSlots.size();
-    for (size_t k = 0; k < count; ++k) {
-        const size_t i = (m_cellCursor + k) % count;
-        if (QByteArrayView(m_cellSlots[i].name) == o) {
-            m_cellCursor = (i + 1) % count;
-            return m_cellSlots[i].index;
-        }
-    }
-    int index = -1;
-    if (xfFieldModel* field = m_currentRow->FindField(QString::fromUtf8(o))) {
-        for (int i = 0; i < m_currentRow->GetFieldCount(); ++i)
-            if (m_currentRow->GetField(i) == field) {
-                index = i;
-                break;
-            }
-    }
-    m_cellSlots.push_back({o.toByteArray(), index});
-    m_cellCursor = 0;
-    return index;
-}
-
 void xfQuovane400ResponseEx::endFieldInRow()
 {
     const ZXMLReaderNode& node = *GetCurrentNode();
@@ -477,8 +444,9 @@ void xfQuovane400ResponseEx::endFieldInRow()
     QByteArrayView o;
     if (!node.GetAttributeBytes("O", &o))
         o = name;
-    const int index = cellIndex(o);
-    xfFieldModel* cell = index >= 0 ? m_currentRow->GetField(index) : nullptr;
+    if (!m_cells)
+        m_cells = std::make_unique<CellIndex>();
+    xfFieldModel* cell = m_cells->Find(*m_currentRow, o);
     if (!cell)
         return;
     const FieldElement element = readCellElement(node, o, cell->GetControlType() == LargeObject);

@@ -13,6 +13,7 @@
 class xfFormatModel;
 class xfSubfileRow;
 namespace xfFormatDataRules {
+class CellIndex;
 class RowFinder;
 }
 
@@ -85,7 +86,6 @@ private:
     void endMessage();
     int parseKept();
     bool isRowElement(QByteArrayView name, QByteArrayView suffix) const;
-    int cellIndex(QByteArrayView o);
 
     xfParsedFormatMap m_parsedFormats;
     int m_state = OutsideDocument;
@@ -111,16 +111,9 @@ private:
     QByteArray m_keptBuffer;
     QString m_keptPath;
 
-    // The current format element's name as bytes, and the cells its rows
-    // named so far: the answer's name and its position in a row (-1: none).
-    struct CellSlot
-    {
-        QByteArray name;
-        int index = -1;
-    };
+    // The current format element's name as bytes, its rows' cells by name,
+    // and its rows by record number.
     QByteArray m_formatElementName;
-    std::vector<CellSlot> m_cellSlots;
-    size_t m_cellCursor = 0;
-    int m_cellSlotFieldCount = -1;
+    std::unique_ptr<xfFormatDataRules::CellIndex> m_cells;
     std::unique_ptr<xfFormatDataRules::RowFinder> m_rowFinder;
 };
