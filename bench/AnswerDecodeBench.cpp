@@ -228,6 +228,19 @@ void BM_HeaderThenModel(benchmark::State& state)
     setCounters(state, rows);
 }
 
+// The header pass alone: it stops at the format data, so its time hardly
+// grows with the rows (the copy of the answer it keeps does).
+void BM_HeaderPass(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QByteArray& answer = answerOf(rows);
+    for (auto _ : state) {
+        xfQuovane400ResponseEx response;
+        benchmark::DoNotOptimize(response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr));
+    }
+    setCounters(state, rows);
+}
+
 void BM_TreeDecode(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -261,6 +274,7 @@ BENCHMARK(BM_SaxParse)->Apply(sizes);
 BENCHMARK(BM_TreeParse)->Apply(sizes);
 BENCHMARK(BM_StreamingDecode)->Apply(sizes);
 BENCHMARK(BM_HeaderThenModel)->Apply(sizes);
+BENCHMARK(BM_HeaderPass)->Apply(sizes);
 BENCHMARK(BM_TreeDecode)->Apply(sizes);
 
 // --- the marks ------------------------------------------------------------------------
