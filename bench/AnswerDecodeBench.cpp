@@ -197,15 +197,17 @@ void BM_TreeParse(benchmark::State& state)
 
 // --- the decoders -------------------------------------------------------------------
 
-void BM_StreamingDecode(benchmark::State& state)
+// Runs one decode of the answer into the display file per iteration, the
+// rows of the last one dropped outside the measured time.
+template <class Decode>
+void decodeRuns(benchmark::State& state, Decode decode)
 {
     const int rows = int(state.range(0));
     const QByteArray& answer = answerOf(rows);
     DisplayFile& file = displayFile();
     for (auto _ : state) {
         dropRows(state);
-        xfQuovane400ResponseEx response;
-        response.DecodeHostResponseBuffer(answer.constData(), answer.size(), &file.root);
+        decode(answer, file.root);
     }
     checkRows(state, rows);
     setCounters(state, rows);
@@ -213,19 +215,24 @@ void BM_StreamingDecode(benchmark::State& state)
 
 // The controller's road: the header first, then the kept answer again into
 // the models.
+void headerThenModel(const QByteArray& answer, xfFormatModel& root)
+{
+    xfQuovane400ResponseEx response;
+    response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr);
+    response.DecodeHostResponseModel(&root);
+}
+
+void BM_StreamingDecode(benchmark::State& state)
+{
+    decodeRuns(state, [](const QByteArray& answer, xfFormatModel& root) {
+        xfQuovane400ResponseEx response;
+        response.DecodeHostResponseBuffer(answer.constData(), answer.size(), &root);
+    });
+}
+
 void BM_HeaderThenModel(benchmark::State& state)
 {
-    const int rows = int(state.range(0));
-    const QByteArray& answer = answerOf(rows);
-    DisplayFile& file = displayFile();
-    for (auto _ : state) {
-        dropRows(state);
-        xfQuovane400ResponseEx response;
-        response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr);
-        response.DecodeHostResponseModel(&file.root);
-    }
-    checkRows(state, rows);
-    setCounters(state, rows);
+    decodeRuns(state, headerThenModel);
 }
 
 // The header pass alone: it stops at the format data, so its time hardly
@@ -243,24 +250,17 @@ void BM_HeaderPass(benchmark::State& state)
 
 void BM_TreeDecode(benchmark::State& state)
 {
-    const int rows = int(state.range(0));
-    const QByteArray& answer = answerOf(rows);
-    DisplayFile& file = displayFile();
-    for (auto _ : state) {
-        dropRows(state);
+    decodeRuns(state, [](const QByteArray& answer, xfFormatModel& root) {
         xfQuovane400Response response;
         response.DecodeHostResponseBuffer(answer.constData(), answer.size());
         for (xmlNodePtr element = response.m_formatsElement ? response.m_formatsElement->children : nullptr;
              element; element = element->next) {
             if (element->type != XML_ELEMENT_NODE)
                 continue;
-            const QString name = xfXmlGetPropW(element, "O");
-            if (xfFormatModel* format = file.root.FindFormatByName(name))
+            if (xfFormatModel* format = root.FindFormatByName(xfXmlGetPropW(element, "O")))
                 response.DecodeFormatData(element, format);
         }
-    }
-    checkRows(state, rows);
-    setCounters(state, rows);
+    });
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -366,11 +366,7 @@ double peakGrowth(int rows)
         malloc_trim(0);
         if (std::ofstream("/proc/self/clear_refs") << "5") {
             const long before = statusKiB("VmRSS");
-            {
-                xfQuovane400ResponseEx response;
-                response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr);
-                response.DecodeHostResponseModel(&file.root);
-            }
+            headerThenModel(answer, file.root);
             const long peak = statusKiB("VmHWM");
             if (before >= 0 && peak >= 0 && file.subfile->GetRows().GetSize() == rows)
                 growth = double(peak - before) * 1024.0;
