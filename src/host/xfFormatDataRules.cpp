@@ -425,17 +425,23 @@ xfFieldModel* CellIndex::Find(xfSubfileRow& row, QByteArrayView name)
         const size_t i = (m_next + k) % count;
         if (QByteArrayView(m_slots[i].name) == name) {
             m_next = (i + 1) % count;
+            if (m_slots[i].index == kByName)
+                return row.FindField(QString::fromUtf8(name));
             return row.GetField(m_slots[i].index);
         }
     }
     int index = -1;
-    if (xfFieldModel* field = row.FindField(QString::fromUtf8(name)))
-        for (int i = 0; i < row.GetFieldCount() && index < 0; ++i)
+    xfFieldModel* field = row.FindField(QString::fromUtf8(name));
+    if (field) {
+        // A row whose fields are not reached by position is asked by name.
+        index = kByName;
+        for (int i = 0; i < row.GetFieldCount() && index == kByName; ++i)
             if (row.GetField(i) == field)
                 index = i;
+    }
     m_slots.push_back({name.toByteArray(), index});
     m_next = 0;
-    return row.GetField(index);
+    return field;
 }
 
 void CellIndex::Forget()

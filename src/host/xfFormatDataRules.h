@@ -90,6 +90,9 @@ public:
     void Forget();
 
 private:
+    // A slot's index: the cell's position, -1 for no cell, kByName for a
+    // cell found by name only.
+    static constexpr int kByName = -2;
     struct Slot
     {
         QByteArray name;
