@@ -283,6 +283,8 @@ BENCHMARK(BM_TreeDecode)->Apply(sizes);
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, so that saved output stays plain text.
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
