@@ -41,18 +41,25 @@ struct ZXMLReader::Events
         if (reader->m_done)
             return;
         guarded(reader, [&] {
-            auto node = std::make_unique<ZXMLReaderNode>();
-            node->SetName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
-            for (const xmlChar** a = atts; a && a[0]; a += 2) {
-                QString value(QLatin1String(""));
-                if (a[1] && *a[1])
-                    value = QString::fromUtf8(reinterpret_cast<const char*>(a[1]));
-                node->AddProperty(QString::fromUtf8(reinterpret_cast<const char*>(a[0])), value);
-            }
-            reader->m_current = node.get();
-            reader->m_stack.push_back(std::move(node));
+            if (reader->m_depth == reader->m_stack.size())
+                reader->m_stack.push_back(std::make_unique<ZXMLReaderNode>());
+            ZXMLReaderNode* node = reader->m_stack[reader->m_depth].get();
+            node->Start(reinterpret_cast<const char*>(name), reinterpret_cast<const char* const*>(atts));
+            ++reader->m_depth;
+            reader->m_current = node;
             reader->OnStartElement();
         });
+        stopWhenAsked(reader);
+    }
+
+    // A handler asked for the end: the library stops reading.
+    static void stopWhenAsked(ZXMLReader* reader)
+    {
+        if (reader->m_stopAsked && !reader->m_stopped && reader->m_ctxt) {
+            reader->m_stopped = true;
+            reader->m_wellFormedAtStop = reader->m_ctxt->wellFormed != 0;
+            xmlStopParser(reader->m_ctxt);
+        }
     }
 
     static void endElement(void* ctx, const xmlChar*)
@@ -67,6 +74,7 @@ struct ZXMLReader::Events
             reader->OnEndElement();
         });
         reader->dropNode();
+        stopWhenAsked(reader);
     }
 
     static void characters(void* ctx, const xmlChar* bytes, int length)
@@ -79,6 +87,7 @@ struct ZXMLReader::Events
                 reader->m_current->AppendCharacters(reinterpret_cast<const char*>(bytes), length);
             reader->OnCharacters();
         });
+        stopWhenAsked(reader);
     }
 
     static void cdataBlock(void* ctx, const xmlChar* bytes, int length)
@@ -91,6 +100,7 @@ struct ZXMLReader::Events
                 reader->m_current->AppendCData(reinterpret_cast<const char*>(bytes), length);
             reader->OnCData();
         });
+        stopWhenAsked(reader);
     }
 
     static QString format(const char* msg, va_list ap)
@@ -103,6 +113,8 @@ struct ZXMLReader::Events
     static void error(void* ctx, const char* msg, ...)
     {
         auto* reader = static_cast<ZXMLReader*>(ctx);
+        if (reader->m_stopped)
+            return; // the stop itself is no error
         va_list ap;
         va_start(ap, msg);
         const QString text = format(msg, ap);
@@ -113,6 +125,8 @@ struct ZXMLReader::Events
     static void fatalError(void* ctx, const char* msg, ...)
     {
         auto* reader = static_cast<ZXMLReader*>(ctx);
+        if (reader->m_stopped)
+            return;
         va_list ap;
         va_start(ap, msg);
         const QString text = format(msg, ap);
@@ -158,18 +172,23 @@ void ZXMLReader::OnFatalError(const QString& message)
     m_errorText = message;
 }
 
+void ZXMLReader::StopParser()
+{
+    m_done = 1;
+    m_stopAsked = true;
+}
+
 void ZXMLReader::dropNode()
 {
-    if (!m_stack.empty())
-        m_stack.pop_back();
-    m_current = m_stack.empty() ? nullptr : m_stack.back().get();
+    if (m_depth > 0)
+        --m_depth;
+    m_current = m_depth > 0 ? m_stack[m_depth - 1].get() : nullptr;
 }
 
 void ZXMLReader::clearStack()
 {
     m_current = nullptr;
-    while (!m_stack.empty())
-        m_stack.pop_back();
+    m_depth = 0;
 }
 
 int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
@@ -183,8 +202,14 @@ int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
     // "&"), yet only the five predefined entities exist for this reader: no
     // other entity, declared or outside, is ever looked up or read.
     ctxt->replaceEntities = 1;
+    m_ctxt = ctxt;
+    m_stopAsked = m_stopped = false;
+    m_wellFormedAtStop = true;
     xmlParseDocument(ctxt);
-    const int result = ctxt->wellFormed ? 0 : (ctxt->errNo != 0 ? ctxt->errNo : -1);
+    int result = ctxt->wellFormed ? 0 : (ctxt->errNo != 0 ? ctxt->errNo : -1);
+    if (m_stopped && m_wellFormedAtStop)
+        result = 0;
+    m_ctxt = nullptr;
     xmlFreeParserCtxt(ctxt);
     return result;
 }

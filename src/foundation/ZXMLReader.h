@@ -62,6 +62,11 @@ protected:
     int m_done = 0;
     QString m_errorText;
 
+    // Sets the done flag and, unlike the flag alone, ends the parse itself
+    // after the handler returns: the rest of the input is not even read, and
+    // the parse counts as a success when no error came before.
+    void StopParser();
+
 private:
     int parse(struct _xmlParserCtxt* ctxt);
     void dropNode();
@@ -70,5 +75,12 @@ private:
     int m_result = 0;
     QString m_fileName;
     ZXMLReaderNode* m_current = nullptr;
+    // The open elements are the first m_depth nodes; the nodes behind them
+    // are kept for reuse by later elements.
     ZXMLReaderNodeArray m_stack;
+    size_t m_depth = 0;
+    struct _xmlParserCtxt* m_ctxt = nullptr;
+    bool m_stopAsked = false;
+    bool m_stopped = false;
+    bool m_wellFormedAtStop = true;
 };

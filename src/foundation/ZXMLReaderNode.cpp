@@ -1,9 +1,53 @@
 #include "foundation/ZXMLReaderNode.h"
 
+#include <cstring>
+
+const QString& ZXMLReaderNode::GetName() const
+{
+    if (!m_nameMade) {
+        m_name = QString::fromUtf8(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+        m_nameMade = true;
+    }
+    return m_name;
+}
+
+const QString& ZXMLReaderNode::GetText() const
+{
+    if (m_textFilled && !m_textMade && !m_chars.empty()) {
+        m_text = QString::fromUtf8(m_chars.data(), qsizetype(m_chars.size()));
+        m_textMade = true;
+    }
+    return m_text;
+}
+
+const QByteArray& ZXMLReaderNode::GetCharacters() const
+{
+    if (!m_charactersMade && m_hasChars) {
+        m_characters = QByteArray(m_chars.data(), qsizetype(m_chars.size()));
+        m_charactersMade = true;
+    }
+    return m_characters;
+}
+
+const ZXMLNodePropertyArray& ZXMLReaderNode::GetProperties() const
+{
+    if (!m_propertiesMade) {
+        for (const Attribute& a : m_attributes) {
+            const QByteArrayView value = bytesAt(a.value, a.valueLength);
+            // An empty value stays an empty (not a null) string.
+            m_properties.Add(QString::fromUtf8(bytesAt(a.name, a.nameLength)),
+                             value.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(value));
+        }
+        m_propertiesMade = true;
+    }
+    return m_properties;
+}
+
 ZXMLNodeProperty* ZXMLReaderNode::GetProperty(const QString& name, QString* value) const
 {
-    for (int i = 0; i < m_properties.GetSize(); ++i) {
-        ZXMLNodeProperty* property = m_properties.GetAt(i);
+    const ZXMLNodePropertyArray& properties = GetProperties();
+    for (int i = 0; i < properties.GetSize(); ++i) {
+        ZXMLNodeProperty* property = properties.GetAt(i);
         if (property->GetName() == name) {
             if (value)
                 *value = property->GetValue();
@@ -13,23 +57,93 @@ ZXMLNodeProperty* ZXMLReaderNode::GetProperty(const QString& name, QString* valu
     return nullptr;
 }
 
+bool ZXMLReaderNode::GetAttributeBytes(QByteArrayView name, QByteArrayView* value) const
+{
+    for (const Attribute& a : m_attributes) {
+        if (bytesAt(a.name, a.nameLength) == name) {
+            if (value)
+                *value = bytesAt(a.value, a.valueLength);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZXMLReaderNode::SetName(const QString& name)
+{
+    const QByteArray bytes = name.toUtf8();
+    m_nameBytes.assign(bytes.constData(), size_t(bytes.size()));
+    m_name = name;
+    m_nameMade = true;
+}
+
+void ZXMLReaderNode::AddProperty(const QString& name, const QString& value)
+{
+    addAttributeBytes(name.toUtf8(), value.toUtf8());
+    if (m_propertiesMade)
+        m_properties.Add(name, value);
+}
+
+void ZXMLReaderNode::addAttributeBytes(QByteArrayView name, QByteArrayView value)
+{
+    Attribute a;
+    a.name = quint32(m_attributeBytes.size());
+    a.nameLength = quint32(name.size());
+    m_attributeBytes.append(name.data(), size_t(name.size()));
+    a.value = quint32(m_attributeBytes.size());
+    a.valueLength = quint32(value.size());
+    m_attributeBytes.append(value.data(), size_t(value.size()));
+    m_attributes.push_back(a);
+}
+
+void ZXMLReaderNode::Start(const char* name, const char* const* attributes)
+{
+    // Cleared, not freed: the buffers keep their room for the next element.
+    m_nameBytes.assign(name ? name : "");
+    m_attributeBytes.clear();
+    m_attributes.clear();
+    for (const char* const* a = attributes; a && a[0]; a += 2)
+        addAttributeBytes(QByteArrayView(a[0], qsizetype(std::strlen(a[0]))),
+                          a[1] ? QByteArrayView(a[1], qsizetype(std::strlen(a[1]))) : QByteArrayView());
+    m_chars.clear();
+    m_hasChars = false;
+    m_textFilled = false;
+    if (!m_cdata.isNull())
+        m_cdata = QByteArray();
+    if (m_nameMade) {
+        m_name.clear();
+        m_nameMade = false;
+    }
+    if (m_textMade) {
+        m_text.clear();
+        m_textMade = false;
+    }
+    if (m_charactersMade) {
+        m_characters = QByteArray();
+        m_charactersMade = false;
+    }
+    if (m_propertiesMade) {
+        m_properties.DeleteAll();
+        m_propertiesMade = false;
+    }
+}
+
 void ZXMLReaderNode::AppendCharacters(const char* bytes, int length)
 {
     if (!bytes || length <= 0)
         return;
-    if (m_characters.isEmpty() && length == 1 && (bytes[0] == '\n' || bytes[0] == '\r'))
+    if (m_chars.empty() && length == 1 && (bytes[0] == '\n' || bytes[0] == '\r'))
         return;
-    m_characters.append(bytes, length);
+    m_chars.append(bytes, size_t(length));
+    m_hasChars = true;
+    if (m_charactersMade) {
+        m_characters = QByteArray();
+        m_charactersMade = false;
+    }
 }
 
 void ZXMLReaderNode::AppendCData(const char* bytes, int length)
 {
     if (bytes && length > 0)
         m_cdata.append(bytes, length);
-}
-
-void ZXMLReaderNode::FillText()
-{
-    if (!m_characters.isEmpty())
-        m_text = QString::fromUtf8(m_characters);
 }

@@ -3,14 +3,21 @@
 #include "foundation/ZXMLNodePropertyArray.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // One open element while the event reader runs: its name, its attributes and
 // the characters and CDATA sections collected inside it. Its text is filled
 // from the collected characters at the end tag.
+//
+// The reader reuses its nodes from one element to the next and keeps what the
+// parser gives as bytes: the name, the attributes and the text become strings
+// only when a handler asks for them, so that a handler that compares bytes
+// (GetNameBytes, GetAttributeBytes) costs no conversion at all.
 class ZXMLReaderNode
 {
 public:
@@ -19,33 +26,68 @@ public:
     ZXMLReaderNode& operator=(const ZXMLReaderNode&) = delete;
     virtual ~ZXMLReaderNode() = default;
 
-    const QString& GetName() const { return m_name; }
-    const QString& GetText() const { return m_text; }
+    const QString& GetName() const;
+    const QString& GetText() const;
     // The element's characters as UTF-8 bytes (null until some arrived).
-    const QByteArray& GetCharacters() const { return m_characters; }
+    const QByteArray& GetCharacters() const;
     // The bytes of its CDATA sections, in order; never converted to text.
     const QByteArray& GetCData() const { return m_cdata; }
-    const ZXMLNodePropertyArray& GetProperties() const { return m_properties; }
+    const ZXMLNodePropertyArray& GetProperties() const;
 
     // The first attribute with exactly this (case-sensitive) name, or null.
     // On a match its value is copied into `value` when one is given.
     ZXMLNodeProperty* GetProperty(const QString& name, QString* value = nullptr) const;
 
-    void SetName(const QString& name) { m_name = name; }
-    void AddProperty(const QString& name, const QString& value) { m_properties.Add(name, value); }
+    // The same without conversion: the element name and an attribute's value
+    // as the parser's UTF-8 bytes, valid until the node ends. False when no
+    // attribute has exactly this name (`value` is then unchanged).
+    QByteArrayView GetNameBytes() const { return QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size())); }
+    bool GetAttributeBytes(QByteArrayView name, QByteArrayView* value = nullptr) const;
+    // The collected characters as bytes (empty while none arrived).
+    QByteArrayView GetCharacterBytes() const { return QByteArrayView(m_chars.data(), qsizetype(m_chars.size())); }
+
+    void SetName(const QString& name);
+    void AddProperty(const QString& name, const QString& value);
     // Appends a chunk of characters. A lone line feed or carriage return
     // arriving first is dropped: it is the line break after the start tag.
     void AppendCharacters(const char* bytes, int length);
     void AppendCData(const char* bytes, int length);
     // Converts the collected characters into the text.
-    void FillText();
+    void FillText() { m_textFilled = true; }
+
+    // Makes the node that of a new element: name and attribute pairs (a
+    // null-terminated list of name and value, values may be null) as the
+    // parser's UTF-8 bytes; everything of the element before is forgotten.
+    void Start(const char* name, const char* const* attributes);
 
 private:
-    QString m_name;
-    QString m_text;
-    QByteArray m_characters;
+    struct Attribute
+    {
+        quint32 name = 0, nameLength = 0, value = 0, valueLength = 0;
+    };
+    void addAttributeBytes(QByteArrayView name, QByteArrayView value);
+    QByteArrayView bytesAt(quint32 offset, quint32 length) const
+    {
+        return QByteArrayView(m_attributeBytes.data() + offset, qsizetype(length));
+    }
+
+    std::string m_nameBytes;
+    std::string m_attributeBytes;
+    std::vector<Attribute> m_attributes;
+    std::string m_chars;
+    bool m_hasChars = false;
+    bool m_textFilled = false;
     QByteArray m_cdata;
-    ZXMLNodePropertyArray m_properties;
+
+    // The strings, made on first request.
+    mutable QString m_name;
+    mutable bool m_nameMade = false;
+    mutable QString m_text;
+    mutable bool m_textMade = false;
+    mutable QByteArray m_characters;
+    mutable bool m_charactersMade = false;
+    mutable ZXMLNodePropertyArray m_properties;
+    mutable bool m_propertiesMade = false;
 };
 
 // The stack of open elements, outermost first; it owns its nodes.

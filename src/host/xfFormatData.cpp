@@ -10,6 +10,7 @@
 #include "model/xfSubfileRow.h"
 
 #include <cstring>
+#include <memory>
 
 using namespace xfFormatDataRules;
 
@@ -47,15 +48,36 @@ QByteArray rawContent(const xmlNode* element)
     return bytes.trimmed();
 }
 
-FieldElement readFieldElement(const xmlNode* element)
+// The field element's attributes and text; its raw content only when asked
+// (a cell's raw content matters only for a large object).
+FieldElement readFieldElement(const xmlNode* element, bool withRaw = true)
 {
     FieldElement f;
     f.o = f.e = elementName(element);
     QString encoding;
     xfQuovane400Response::GetFieldAttributes(element, f.o, f.e, f.m, f.b, f.name, encoding);
     f.text = xfResponseElementText(element);
-    f.raw = rawContent(element);
+    if (withRaw)
+        f.raw = rawContent(element);
     return f;
+}
+
+// The name a field element gives its cell as the parser's bytes: a plain "O"
+// attribute, else the element name; an "O" with entity parts falls back to
+// the decoded text.
+QByteArray cellName(const xmlNode* element, const QString& o)
+{
+    for (const xmlAttr* a = element->properties; a; a = a->next) {
+        if (!a->name || std::strcmp(reinterpret_cast<const char*>(a->name), "O") != 0)
+            continue;
+        const xmlNode* value = a->children;
+        if (value && value->type == XML_TEXT_NODE && !value->next && value->content)
+            return QByteArray::fromRawData(reinterpret_cast<const char*>(value->content),
+                                           qsizetype(std::strlen(reinterpret_cast<const char*>(value->content))));
+        return o.toUtf8();
+    }
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(element->name),
+                                   qsizetype(std::strlen(reinterpret_cast<const char*>(element->name))));
 }
 
 } // namespace
@@ -109,6 +131,10 @@ int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatMod
     xfFormatModel& format = *model;
     ResetSubfileValues(format, false);
     auto* subfile = dynamic_cast<xfSubfileModel*>(model);
+    std::unique_ptr<RowFinder> rows;
+    CellIndex cells;
+    if (subfile)
+        rows = std::make_unique<RowFinder>(*subfile);
 
     int handled = 0;
     for (xmlNodePtr child = formatElement->children; child; child = child->next) {
@@ -125,12 +151,14 @@ int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatMod
             QByteArray indicators;
             QChar changeMark = QLatin1Char(' ');
             xmlNodePtr field = DecodeSpecialFields(child, recordNumber, indicators, changeMark);
-            if (recordNumber == 1)
+            if (recordNumber == 1) {
                 subfile->DeleteAllRows();
-            xfSubfileRow* row = subfile->FindRowByRecordNumber(recordNumber);
+                rows->Forget();
+            }
+            xfSubfileRow* row = rows->Find(recordNumber);
             while (!row) {
                 subfile->AddRow(recordNumber);
-                row = subfile->FindRowByRecordNumber(recordNumber);
+                row = rows->Find(recordNumber);
             }
             row->m_indicators.LoadIndicators(indicators, true);
             row->m_status = changeMark;
@@ -139,9 +167,13 @@ int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatMod
             for (; field; field = field->next) {
                 if (field->type != XML_ELEMENT_NODE)
                     continue;
-                const FieldElement element = readFieldElement(field);
-                if (xfFieldModel* cell = row->FindField(element.o))
-                    LoadCell(format, *cell, element, false);
+                FieldElement element = readFieldElement(field, false);
+                xfFieldModel* cell = cells.Find(*row, cellName(field, element.o));
+                if (!cell)
+                    continue;
+                if (cell->GetControlType() == LargeObject)
+                    element.raw = rawContent(field);
+                LoadCell(format, *cell, element, false);
             }
             continue;
         }

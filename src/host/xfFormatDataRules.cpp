@@ -11,6 +11,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
 
 #include <QFile>
@@ -412,6 +413,84 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& ele
         }
     }
     cell.SetValue(value, true);
+}
+
+xfFieldModel* CellIndex::Find(xfSubfileRow& row, QByteArrayView name)
+{
+    if (m_fieldCount != row.GetFieldCount()) {
+        Forget();
+        m_fieldCount = row.GetFieldCount();
+    }
+    const size_t count = m_slots.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = (m_next + k) % count;
+        if (QByteArrayView(m_slots[i].name) == name) {
+            m_next = (i + 1) % count;
+            if (m_slots[i].index == kByName)
+                return row.FindField(QString::fromUtf8(name));
+            return row.GetField(m_slots[i].index);
+        }
+    }
+    int index = -1;
+    xfFieldModel* field = row.FindField(QString::fromUtf8(name));
+    if (field) {
+        // A row whose fields are not reached by position is asked by name.
+        index = kByName;
+        for (int i = 0; i < row.GetFieldCount() && index == kByName; ++i)
+            if (row.GetField(i) == field)
+                index = i;
+    }
+    m_slots.push_back({name.toByteArray(), index});
+    m_next = 0;
+    return field;
+}
+
+void CellIndex::Forget()
+{
+    m_slots.clear();
+    m_next = 0;
+    m_fieldCount = -1;
+}
+
+xfSubfileRow* RowFinder::Find(int recordNumber, int* index)
+{
+    xfSubfileRows& rows = m_subfile.GetRows();
+    const int count = rows.GetSize();
+    // Rows taken from the end leave the rows before them in order; a list
+    // that changed otherwise under the finder is learnt again.
+    if (m_ordered > count) {
+        m_ordered = count;
+        if (count > 0)
+            m_lastNumber = rows.GetAt(count - 1)->m_recordNumber;
+    }
+    if (m_ordered > 0 && rows.GetAt(m_ordered - 1)->m_recordNumber != m_lastNumber)
+        m_ordered = 0;
+    while (m_ordered < count) {
+        const int number = rows.GetAt(m_ordered)->m_recordNumber;
+        if (m_ordered > 0 && number < m_lastNumber)
+            break;
+        m_lastNumber = number;
+        ++m_ordered;
+    }
+    // The first row in order whose number is not below the one sought.
+    int low = 0;
+    int high = m_ordered;
+    if (m_ordered > 0 && recordNumber > m_lastNumber)
+        low = high;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rows.GetAt(middle)->m_recordNumber < recordNumber)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    int found = low < m_ordered && rows.GetAt(low)->m_recordNumber == recordNumber ? low : -1;
+    for (int i = m_ordered; found < 0 && i < count; ++i)
+        if (rows.GetAt(i)->m_recordNumber == recordNumber)
+            found = i;
+    if (index)
+        *index = found;
+    return found >= 0 ? rows.GetAt(found) : nullptr;
 }
 
 } // namespace xfFormatDataRules

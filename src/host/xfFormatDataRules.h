@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <vector>
 
 class xfFieldModel;
 class xfFormatModel;
 class xfQuovane400MessageList;
+class xfSubfileModel;
+class xfSubfileRow;
 
 // The rules both answer decoders apply to the format data of an answer: the
 // tree decoder walks a parsed document, the streaming decoder applies them
@@ -71,5 +76,52 @@ void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& e
                xfQuovane400MessageList& messages);
 // Loads one field element of a subfile row into its cell.
 void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming);
+
+// The cells of a format's rows by the names an answer gives them (O, or the
+// element name): every row is made from the same field list, so a name
+// looked up once (xfSubfileRow::FindField) names the same position in every
+// other row. Names are kept as bytes, in the order the answer gives them, so
+// that the usual answer, whose cells come in the same order in every row,
+// finds each at the first try.
+class CellIndex
+{
+public:
+    xfFieldModel* Find(xfSubfileRow& row, QByteArrayView name);
+    void Forget();
+
+private:
+    // A slot's index: the cell's position, -1 for no cell, kByName for a
+    // cell found by name only.
+    static constexpr int kByName = -2;
+    struct Slot
+    {
+        QByteArray name;
+        int index = -1;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_next = 0;
+    int m_fieldCount = -1;
+};
+
+// Finds a subfile's rows by record number while an answer loads, with the
+// result of xfSubfileModel::FindRowByRecordNumber (the first row with that
+// number) but without its scan of every row: rows arrive in ascending
+// order, so the leading rows known to be in order are searched by halving
+// and only rows behind them one by one. The finder learns the order as rows
+// are appended; after rows were removed or inserted anywhere but at the
+// end, call Forget().
+class RowFinder
+{
+public:
+    explicit RowFinder(xfSubfileModel& subfile) : m_subfile(subfile) {}
+
+    xfSubfileRow* Find(int recordNumber, int* index = nullptr);
+    void Forget() { m_ordered = 0; }
+
+private:
+    xfSubfileModel& m_subfile;
+    int m_ordered = 0;     // the leading rows known to be in ascending order
+    int m_lastNumber = 0;  // the record number of the last of them
+};
 
 } // namespace xfFormatDataRules

@@ -25,6 +25,31 @@ QString attribute(const ZXMLReaderNode& node, const char* name, bool* present = 
     return found ? value : QString();
 }
 
+// An attribute's bytes as the text the reader's properties give: an empty
+// value is an empty, not a null, text.
+QString textOf(QByteArrayView bytes)
+{
+    return bytes.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(bytes);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The element's text as 8-bit characters (packed indicators); ASCII text is
+// taken as it stands, without a round trip through UTF-16.
+QByteArray latin1Text(const ZXMLReaderNode& node)
+{
+    const QByteArrayView bytes = node.GetCharacterBytes();
+    if (isAscii(bytes))
+        return bytes.toByteArray();
+    return node.GetText().toLatin1();
+}
+
 // The attributes of a field element with the streaming defaults: O and E
 // the element name, M empty, B 0.
 FieldElement readFieldElement(const ZXMLReaderNode& node)
@@ -46,6 +71,32 @@ FieldElement readFieldElement(const ZXMLReaderNode& node)
     return f;
 }
 
+// The same for a cell of a row, reading only what the cell's rules use: O
+// only with an E attribute, the raw characters only for a large object.
+FieldElement readCellElement(const ZXMLReaderNode& node, QByteArrayView o, bool largeObject)
+{
+    FieldElement f;
+    QByteArrayView value;
+    if (node.GetAttributeBytes("E", &value)) {
+        f.hasE = true;
+        f.e = textOf(value);
+        f.o = textOf(o);
+    }
+    if (node.GetAttributeBytes("M", &value))
+        f.m = textOf(value);
+    f.b = node.GetAttributeBytes("B", &value) ? xfResponseDecimal(QString::fromUtf8(value)) : 0;
+    if (node.GetAttributeBytes("name", &value))
+        f.name = textOf(value);
+    if (node.GetAttributeBytes("A", &value)) {
+        f.hasA = true;
+        f.a = textOf(value);
+    }
+    f.text = node.GetText();
+    if (largeObject)
+        f.raw = node.GetCharacters().trimmed();
+    return f;
+}
+
 } // namespace
 
 xfQuovane400ResponseEx::xfQuovane400ResponseEx()
@@ -62,6 +113,7 @@ void xfQuovane400ResponseEx::Reset()
     m_subState = Between;
     m_model = nullptr;
     m_currentFormat = nullptr;
+    m_rowFinder.reset();
     m_currentRow = nullptr;
     m_inRow = 0;
     m_rowRecordNumberSeen = m_rowIndicatorsSeen = m_rowChangeMarkSeen = 0;
@@ -130,6 +182,7 @@ int xfQuovane400ResponseEx::parseKept()
     m_inRow = 0;
     m_currentFormat = nullptr;
     m_currentRow = nullptr;
+    m_rowFinder.reset();
     m_hostTime = 0;
     if (!m_keptBuffer.isNull()) {
         if (m_keptBuffer.isEmpty())
@@ -150,36 +203,38 @@ void xfQuovane400ResponseEx::StartElementCallback()
     const ZXMLReaderNode* node = GetCurrentNode();
     if (!node)
         return;
-    const QString& name = node->GetName();
+    const QByteArrayView name = node->GetNameBytes();
     switch (m_state) {
     case OutsideDocument:
-        if (name == QLatin1String("QVDOC"))
+        if (name == "QVDOC")
             m_state = InDocument;
         break;
     case InDocument:
-        if (name == QLatin1String("QVHEAD")) {
+        if (name == "QVHEAD") {
             m_state = InHeader;
             m_subState = Between;
             m_dspfDate.clear();
             m_dspfTime.clear();
             m_haveDspfDate = m_haveDspfTime = false;
-        } else if (name == QLatin1String("QVFMTS")) {
+        } else if (name == "QVFMTS") {
             if (m_model) {
                 m_state = InFormatData;
                 m_subState = Between;
             } else {
-                m_done = 1; // the caller decodes the data later, into a model
+                // The caller decodes the data later, into a model: the rest
+                // of the answer is not even read in this pass.
+                StopParser();
             }
-        } else if (name == QLatin1String("QVMSG")) {
+        } else if (name == "QVMSG") {
             m_state = InMessage;
             m_subState = Between;
         }
         break;
     case InHeader:
         if (m_subState == Between) {
-            if (name == QLatin1String("QVFMTS"))
+            if (name == "QVFMTS")
                 m_subState = InHeaderFormats;
-            else if (name == QLatin1String("STACK"))
+            else if (name == "STACK")
                 m_subState = InStack;
             else
                 m_subState = InHeaderValue;
@@ -189,7 +244,7 @@ void xfQuovane400ResponseEx::StartElementCallback()
         if (m_subState == Between)
             startFormatElement();
         else if (m_subState == InFormatElement) {
-            if (name == QLatin1String("QVROW") && !m_inRow)
+            if (name == "QVROW" && !m_inRow)
                 startRow();
             else
                 m_subState = InFieldElement;
@@ -210,6 +265,10 @@ void xfQuovane400ResponseEx::startFormatElement()
     QString formatName = attribute(node, "O", &present);
     if (!present)
         formatName = elementName;
+    m_formatElementName = node.GetNameBytes().toByteArray();
+    if (m_cells)
+        m_cells->Forget();
+    m_rowFinder.reset();
     m_rowInd99Name = elementName + QLatin1String("IND99");
     m_rowInd99Spare = elementName + QLatin1String("IND99");
     m_rowRrnName = elementName + QLatin1String("RRN");
@@ -261,13 +320,12 @@ void xfQuovane400ResponseEx::EndElementCallback()
     const ZXMLReaderNode* node = GetCurrentNode();
     if (!node)
         return;
-    const QString& name = node->GetName();
     switch (m_state) {
     case InDocument:
-        if (name == QLatin1String("QVDOC")) {
+        if (node->GetNameBytes() == "QVDOC") {
             m_state = OutsideDocument;
             m_subState = Between;
-        } else if (name == QLatin1String("QVDCT")) {
+        } else if (node->GetNameBytes() == "QVDCT") {
             m_hostTime = xfResponseDouble(node->GetText());
         }
         break;
@@ -316,7 +374,7 @@ void xfQuovane400ResponseEx::endHeaderElement()
             m_stack.append(node.GetText());
         break;
     case Between:
-        if (name == QLatin1String("QVHEAD")) {
+        if (name == "QVHEAD") {
             m_state = InDocument;
             if (m_haveDspfDate && m_haveDspfTime)
                 m_displayFileTimeStamp = xfDisplayFileTimeStamp(m_dspfDate, m_dspfTime);
@@ -346,7 +404,7 @@ void xfQuovane400ResponseEx::endFormatDataElement()
             endFormatElement();
         break;
     case Between:
-        if (GetCurrentNode()->GetName() == QLatin1String("QVFMTS"))
+        if (GetCurrentNode()->GetNameBytes() == "QVFMTS")
             m_state = InDocument;
         break;
     default:
@@ -354,22 +412,28 @@ void xfQuovane400ResponseEx::endFormatDataElement()
     }
 }
 
+bool xfQuovane400ResponseEx::isRowElement(QByteArrayView name, QByteArrayView suffix) const
+{
+    return name.size() == m_formatElementName.size() + suffix.size() && name.startsWith(m_formatElementName)
+        && name.endsWith(suffix);
+}
+
 void xfQuovane400ResponseEx::endFieldInRow()
 {
     const ZXMLReaderNode& node = *GetCurrentNode();
-    const QString& name = node.GetName();
-    if (!m_rowRecordNumberSeen && name == m_rowRrnName) {
+    const QByteArrayView name = node.GetNameBytes();
+    if (!m_rowRecordNumberSeen && isRowElement(name, "RRN")) {
         m_rowRecordNumberSeen = 1;
         m_rowRecordNumberText = node.GetText();
         return;
     }
-    if (!m_rowIndicatorsSeen && name == m_rowInd99Name) {
+    if (!m_rowIndicatorsSeen && isRowElement(name, "IND99")) {
         m_rowIndicatorsSeen = 1;
         if (m_currentRow)
-            m_currentRow->m_indicators.LoadIndicators(node.GetText().toLatin1(), true);
+            m_currentRow->m_indicators.LoadIndicators(latin1Text(node), true);
         return;
     }
-    if (!m_rowChangeMarkSeen && name == m_rowReadcName) {
+    if (!m_rowChangeMarkSeen && isRowElement(name, "READC")) {
         m_rowChangeMarkSeen = 1;
         if (m_currentRow && !node.GetText().isEmpty())
             m_currentRow->m_status = node.GetText().at(0);
@@ -377,9 +441,16 @@ void xfQuovane400ResponseEx::endFieldInRow()
     }
     if (!m_currentRow || !m_currentFormat)
         return;
-    const FieldElement element = readFieldElement(node);
-    if (xfFieldModel* cell = m_currentRow->FindField(element.o))
-        LoadCell(*m_currentFormat, *cell, element, true);
+    QByteArrayView o;
+    if (!node.GetAttributeBytes("O", &o))
+        o = name;
+    if (!m_cells)
+        m_cells = std::make_unique<CellIndex>();
+    xfFieldModel* cell = m_cells->Find(*m_currentRow, o);
+    if (!cell)
+        return;
+    const FieldElement element = readCellElement(node, o, cell->GetControlType() == LargeObject);
+    LoadCell(*m_currentFormat, *cell, element, true);
 }
 
 void xfQuovane400ResponseEx::endFormatLevelField()
@@ -416,8 +487,10 @@ void xfQuovane400ResponseEx::endRow()
     auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
     if (subfile && m_currentRow) {
         if (subfile->m_pageLoadMode == 2) {
+            if (!m_rowFinder)
+                m_rowFinder = std::make_unique<RowFinder>(*subfile);
             int index = -1;
-            if (xfSubfileRow* old = subfile->FindRowByRecordNumber(recordNumber, &index))
+            if (xfSubfileRow* old = m_rowFinder->Find(recordNumber, &index))
                 subfile->DeleteRow(old);
             m_currentRow->m_recordNumber = recordNumber;
             subfile->InsertRowAt(index, m_currentRow);

@@ -7,8 +7,15 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class xfFormatModel;
 class xfSubfileRow;
+namespace xfFormatDataRules {
+class CellIndex;
+class RowFinder;
+}
 
 // Format name -> the format model a decode loaded (borrowed from the model
 // tree the caller attached).
@@ -78,6 +85,7 @@ private:
     void endFormatElement();
     void endMessage();
     int parseKept();
+    bool isRowElement(QByteArrayView name, QByteArrayView suffix) const;
 
     xfParsedFormatMap m_parsedFormats;
     int m_state = OutsideDocument;
@@ -102,4 +110,10 @@ private:
     int m_rowChangeMarkSeen = 0;
     QByteArray m_keptBuffer;
     QString m_keptPath;
+
+    // The current format element's name as bytes, its rows' cells by name,
+    // and its rows by record number.
+    QByteArray m_formatElementName;
+    std::unique_ptr<xfFormatDataRules::CellIndex> m_cells;
+    std::unique_ptr<xfFormatDataRules::RowFinder> m_rowFinder;
 };

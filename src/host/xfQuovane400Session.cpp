@@ -15,6 +15,7 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -229,6 +230,7 @@ int xfQuovane400Session::Disconnect()
     if (m_curl)
         curl_easy_cleanup(m_curl);
     m_curl = nullptr;
+    m_handleConfigured = m_handleHasCaFile = false;
     if (m_headers)
         curl_slist_free_all(m_headers);
     m_headers = nullptr;
@@ -253,6 +255,21 @@ void xfQuovane400Session::AllocateBuffer(qsizetype bytes)
 {
     FreeBuffer();
     m_buffer = QByteArray(qMax<qsizetype>(0, bytes), '\0');
+    m_bufferUsed = 0;
+}
+
+void xfQuovane400Session::reuseBuffer()
+{
+    // A buffer grown for a large answer goes back to the usual size. One of
+    // the usual size is kept: only what the last answer filled is cleared,
+    // so the bytes behind the next body are zero as in a fresh buffer.
+    if (m_buffer.size() != kReceiveBufferSize) {
+        AllocateBuffer(kReceiveBufferSize);
+        return;
+    }
+    if (m_bufferUsed > 0)
+        std::memset(m_buffer.data(), 0, size_t(qMin(m_bufferUsed, m_buffer.size())));
+    m_bufferUsed = 0;
 }
 
 void xfQuovane400Session::FreeBuffer()
@@ -272,6 +289,7 @@ qint64 xfQuovane400Session::LoadResponseFile(const QString& path)
     }
     const qint64 got = file.read(m_buffer.data(), m_buffer.size());
     m_bodyLength = int(qMax<qint64>(0, got));
+    m_bufferUsed = qMax(m_bufferUsed, qsizetype(m_bodyLength));
     return m_bodyLength;
 }
 
@@ -394,15 +412,12 @@ qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)
     return sink.total;
 }
 
-bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const char* body, int length,
-                                  const StreamedBody* stream)
+void xfQuovane400Session::configureHandle()
 {
-    m_lastError = 0;
-    m_lastErrorText.clear();
+    if (m_handleConfigured)
+        return;
+    // Set once per handle; the handle is made again when the scheme changes.
     CURL* c = m_curl;
-    curl_easy_reset(c);
-    const QByteArray url = BuildRequestUrl(requestPath).toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, m_ssl ? "https" : "http");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
@@ -413,14 +428,36 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, long(kReceiveBufferSize));
+    // The library keeps its own copy of the text.
     const QByteArray agent = m_agent.toUtf8();
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    m_handleConfigured = true;
+}
+
+bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const char* body, int length,
+                                  const StreamedBody* stream)
+{
+    m_lastError = 0;
+    m_lastErrorText.clear();
+    CURL* c = m_curl;
+    const QString pinned = m_ssl ? GetTrustedCaFile() : QString();
+    // A CA file cannot be unset but by a reset of the handle.
+    if (m_handleHasCaFile && pinned.isEmpty()) {
+        curl_easy_reset(c);
+        m_handleConfigured = m_handleHasCaFile = false;
+    }
+    configureHandle();
+    const QByteArray url = BuildRequestUrl(requestPath).toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
     const QByteArray user = m_user.toUtf8();
     QByteArray password = m_password.toUtf8();
     if (!m_user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    } else {
+        curl_easy_setopt(c, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(c, CURLOPT_PASSWORD, nullptr);
     }
     if (m_headers)
         curl_slist_free_all(m_headers);
@@ -439,16 +476,17 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
     if (m_ssl) {
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        const QString pinned = GetTrustedCaFile();
         if (!pinned.isEmpty()) {
             // The pinned CA is the only one trusted for this host.
             caFile = QFile::encodeName(pinned);
             curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
             curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+            m_handleHasCaFile = true;
         }
     }
     if (verb == Verb::Post && stream) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, nullptr); // else the last call's body would go
         curl_easy_setopt(c, CURLOPT_READFUNCTION, stream->read);
         curl_easy_setopt(c, CURLOPT_READDATA, stream->user);
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(stream->length));
@@ -491,7 +529,7 @@ int xfQuovane400Session::Get(const QString& query, const QString& target, int pa
         return 0;
     QElapsedTimer clock;
     clock.start();
-    AllocateBuffer(kReceiveBufferSize);
+    reuseBuffer();
     if (pathFlag)
         m_requestPath = query;
     else if (!query.isEmpty())
@@ -541,7 +579,7 @@ int xfQuovane400Session::Post(char* body, int length, const QString& target)
         return 0;
     QElapsedTimer clock;
     clock.start();
-    AllocateBuffer(kReceiveBufferSize);
+    reuseBuffer();
     if (xfGetXmlUtf8Mode() == 0 && body && length > 0)
         xfAsciiToEbcdic(length, reinterpret_cast<const unsigned char*>(body), reinterpret_cast<unsigned char*>(body));
 

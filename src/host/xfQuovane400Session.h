@@ -299,10 +299,17 @@ private:
                  const StreamedBody* stream = nullptr);
     void notify(unsigned long status);
     bool replaceTarget(const QString& decoded, const QString& target);
+    // The receive buffer at its usual size for the next answer.
+    void reuseBuffer();
+    // The options that stay the same for every call on the handle.
+    void configureHandle();
 
     xfHostCodePage m_codePage;
     QByteArray m_buffer;
+    qsizetype m_bufferUsed = 0;   // the leading bytes of the buffer an answer filled
     CURL* m_curl = nullptr;
+    bool m_handleConfigured = false;
+    bool m_handleHasCaFile = false;
     curl_slist* m_headers = nullptr;
     bool m_connected = false;
     long m_lastError = 0;

@@ -25,6 +25,7 @@ public:
     QMap<QString, QString> texts;
     QMap<QString, QByteArray> cdata;
     QString stopAt;
+    QString stopParserAt;
     QString throwAt;
 
 protected:
@@ -34,6 +35,8 @@ protected:
         calls << "start:" + name;
         if (name == stopAt)
             m_done = 1;
+        if (name == stopParserAt)
+            StopParser();
         if (name == throwAt)
             throw std::runtime_error("handler failed");
     }
@@ -153,6 +156,31 @@ TEST(ZXMLReader, DoneFlagSilencesTheRestOfTheParse)
     reader.stopAt.clear();
     reader.ParseMemory("<D/>");
     EXPECT_EQ(reader.calls, (QStringList{"start:D", "endtag:D", "end:D"}));
+}
+
+TEST(ZXMLReader, StoppingTheParserLeavesTheRestUnread)
+{
+    // What follows the stop is never read: a broken tail is no failure.
+    RecordingReader reader;
+    reader.stopParserAt = "B";
+    EXPECT_EQ(reader.ParseMemory("<A>x<B>y</B><C></A>"), 0);
+    EXPECT_EQ(reader.calls, (QStringList{"start:A", "chars", "start:B"}));
+    EXPECT_TRUE(reader.IsDone());
+    EXPECT_EQ(reader.GetResult(), 0);
+    EXPECT_TRUE(reader.errors.isEmpty());
+
+    // An error before the stop still fails the parse.
+    RecordingReader early;
+    early.stopParserAt = "B";
+    early.ParseMemory("<A>&nope;<B/></A>");
+    EXPECT_NE(early.GetResult(), 0);
+
+    // The next parse starts afresh and reads to the end.
+    reader.calls.clear();
+    reader.stopParserAt.clear();
+    reader.ParseMemory("<D><E/></D>");
+    EXPECT_EQ(reader.calls, (QStringList{"start:D", "start:E", "endtag:E", "end:E", "endtag:D", "end:D"}));
+    EXPECT_EQ(reader.GetResult(), 0);
 }
 
 TEST(ZXMLReader, FailuresAreReportedNotThrown)

@@ -223,6 +223,92 @@ TEST_F(FormatDataTest, TreeRowsAreFoundByNumberAndCreatedWhenMissing)
     EXPECT_EQ(cellValue(sfl(), 0, "ITEM"), QStringLiteral("first"));
 }
 
+TEST_F(FormatDataTest, TreeRowsOutOfOrderAreStillFoundByNumber)
+{
+    // Rows already there in no order: each number finds its own row, a
+    // missing one is added at the end.
+    addRows(sfl(), {5, 2, 9});
+    xfQuovane400Response r;
+    treeLoad(r,
+             answer("<ORDSFL>"
+                    "<QVROW><ORDSFLRRN>2</ORDSFLRRN><ITEM>two</ITEM></QVROW>"
+                    "<QVROW><ORDSFLRRN>9</ORDSFLRRN><ITEM>nine</ITEM></QVROW>"
+                    "<QVROW><ORDSFLRRN>10</ORDSFLRRN><ITEM>ten</ITEM></QVROW>"
+                    "<QVROW><ORDSFLRRN>5</ORDSFLRRN><ITEM>five</ITEM></QVROW>"
+                    "<QVROW><ORDSFLRRN>10</ORDSFLRRN><QTY>3</QTY></QVROW>"
+                    "</ORDSFL>"),
+             *root);
+    EXPECT_EQ(recordNumbers(sfl()), QStringList({"5", "2", "9", "10"}));
+    QStringList items;
+    for (int i = 0; i < sfl().GetRows().GetSize(); ++i)
+        items << cellValue(sfl(), i, "ITEM");
+    EXPECT_EQ(items, QStringList({"five", "two", "nine", "ten"}));
+    EXPECT_EQ(cellValue(sfl(), 3, "QTY"), QStringLiteral("3"));
+}
+
+TEST(FormatDataRowFinder, FindsTheFirstRowOfANumber)
+{
+    auto root = loadOrders();
+    ASSERT_NE(root, nullptr);
+    xfSubfileModelEx& s = *subfile(*root);
+    addRows(s, {1, 3, 3, 7, 5, 6});
+    xfFormatDataRules::RowFinder finder(s);
+    struct Case { int number; int index; };
+    const Case cases[] = {{3, 1}, {1, 0}, {7, 3}, {5, 4}, {6, 5}, {4, -1}, {8, -1}, {0, -1}};
+    for (const Case& c : cases) {
+        int index = -2;
+        xfSubfileRow* row = finder.Find(c.number, &index);
+        EXPECT_EQ(index, c.index) << c.number;
+        EXPECT_EQ(row, s.GetRows().GetAt(c.index)) << c.number;
+    }
+    // Rows appended later are found; so are rows after the list was
+    // emptied and filled again.
+    addRows(s, {8});
+    EXPECT_EQ(finder.Find(8), s.GetRows().GetAt(6));
+    s.DeleteAllRows();
+    finder.Forget();
+    addRows(s, {4, 2});
+    int index = -2;
+    EXPECT_EQ(finder.Find(2, &index), s.GetRows().GetAt(1));
+    EXPECT_EQ(index, 1);
+}
+
+TEST_F(FormatDataTest, CellsAreFoundByNameInAnyOrder)
+{
+    // The cells of the rows in changing order, named by O or by the element,
+    // unknown names between them, one named twice (the later value holds).
+    const QByteArray body = answer(
+        "<ORDSFL>"
+        "<QVROW><ORDSFLRRN>1</ORDSFLRRN><ITEM>a1</ITEM><QTY>1</QTY></QVROW>"
+        "<QVROW><ORDSFLRRN>2</ORDSFLRRN><QTY>2</QTY><ITEM>a2</ITEM></QVROW>"
+        "<QVROW><ORDSFLRRN>3</ORDSFLRRN><X O=\"ITEM\">a3</X><NOSUCH>n</NOSUCH><QTY O=\"QTY\">3</QTY></QVROW>"
+        "<QVROW><ORDSFLRRN>4</ORDSFLRRN><ITEM>first</ITEM><ITEM>a4</ITEM><ITEM O=\"NOSUCH\">no</ITEM></QVROW>"
+        "</ORDSFL>");
+    for (bool streaming : {false, true}) {
+        auto r = loadOrders();
+        ASSERT_NE(r, nullptr);
+        Decoders d;
+        d.load(streaming, body, *r);
+        xfSubfileModelEx& s = *subfile(*r);
+        ASSERT_EQ(s.GetRows().GetSize(), 4) << streaming;
+        QStringList cells;
+        for (int i = 0; i < 4; ++i)
+            cells << cellValue(s, i, "ITEM") + QLatin1Char('/') + cellValue(s, i, "QTY");
+        EXPECT_EQ(cells, QStringList({"a1/1", "a2/2", "a3/3", "a4/"})) << streaming;
+    }
+}
+
+TEST_F(FormatDataTest, HeaderPassReadsNothingAfterTheFormatData)
+{
+    // The header pass stops at the format data: a tail that would not parse
+    // is never read, and the pass is a success.
+    const QByteArray body = answer("<ORDHDR><TITLE>later</TITLE></ORDHDR>", "<QVMSG msgtype=\"1\">broken");
+    xfQuovane400ResponseEx ex;
+    EXPECT_EQ(ex.DecodeHostResponseBuffer(body.constData(), body.size(), nullptr), 2);
+    EXPECT_EQ(ex.GetResult(), 0);
+    EXPECT_EQ(ex.m_messages.GetCount(), 0);
+}
+
 TEST_F(FormatDataTest, StreamingRowWithoutRecordNumberGetsZero)
 {
     xfQuovane400ResponseEx ex;

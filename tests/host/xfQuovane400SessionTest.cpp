@@ -362,6 +362,24 @@ TEST_F(SessionTest, ALargeDeflatedDocumentGrowsTheBuffer)
     EXPECT_TRUE(s->GetBody().trimmed().endsWith("</QVDOC>"));
 }
 
+TEST_F(SessionTest, AShortAnswerAfterALongOneHasOnlyZerosBehindIt)
+{
+    // The buffer is kept from call to call; what a longer answer left in it
+    // must not show behind a shorter one.
+    startSim();
+    auto s = connect();
+    QByteArray body = postBody(QStringLiteral("ALIVE"), {{QStringLiteral("JOBNAME"), QString(6000, QLatin1Char('x'))}});
+    ASSERT_GT(s->Post(body), 6000);
+    const int longLength = s->GetBodyLength();
+    const int shortLength = s->Get(QStringLiteral("ACTION=IDLE"));
+    ASSERT_GT(shortLength, 0);
+    ASSERT_LT(shortLength, longLength);
+    ASSERT_GE(s->GetBufferSize(), longLength);
+    EXPECT_EQ(QByteArray(s->GetBuffer() + shortLength, longLength - shortLength),
+              QByteArray(longLength - shortLength, '\0'));
+    EXPECT_EQ(actionOf(*s), QStringLiteral("PROCEED"));
+}
+
 // --- character sets -----------------------------------------------------------------
 
 TEST_F(SessionTest, APostInIsoEbcdicModeReachesTheGatewayDecoded)

@@ -14,7 +14,9 @@ const char* const kKinds[] = {"SRL", "SPA", "& FIGLI", "SNC", "SAS", "IMPIANTI",
 const char* const kCities[] = {"MILANO", "ROMA", "TORINO", "NAPOLI", "BOLOGNA",
                                "FIRENZE", "GENOVA", "VENEZIA", "BARI", "PALERMO"};
 
-QList<DemoCustomer> generate()
+} // namespace
+
+QList<DemoCustomer> generateDemoCustomers(int count)
 {
     QList<DemoCustomer> out;
     quint32 seed = 20261201u;
@@ -25,7 +27,7 @@ QList<DemoCustomer> generate()
     const int surnames = int(std::size(kSurnames));
     const int kinds = int(std::size(kKinds));
     const int cities = int(std::size(kCities));
-    for (int i = 0; i < kDemoCustomerCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         DemoCustomer c;
         c.code = 1000 + i * 3 + int(next() % 3);
         // Every surname with every kind once before any repeats, so that a
@@ -42,11 +44,9 @@ QList<DemoCustomer> generate()
     return out;
 }
 
-} // namespace
-
 const QList<DemoCustomer>& demoCustomers()
 {
-    static const QList<DemoCustomer> list = generate();
+    static const QList<DemoCustomer> list = generateDemoCustomers(kDemoCustomerCount);
     return list;
 }
 

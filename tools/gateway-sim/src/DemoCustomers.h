@@ -20,6 +20,9 @@ struct DemoCustomer {
 constexpr int kDemoCustomerCount = 300;
 
 const QList<DemoCustomer>& demoCustomers();
+// The same sequence run to `count` customers (the demo's list is its first
+// kDemoCustomerCount); benchmarks use it for lists of any length.
+QList<DemoCustomer> generateDemoCustomers(int count);
 
 // The columns of the customer subfile.
 enum class DemoColumn { Option, Code, Name, City, Balance, Date, None };

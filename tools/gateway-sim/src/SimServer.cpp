@@ -201,6 +201,10 @@ bool SimServer::start(QString* error)
         handleControl(req, res);
         return httplib::Server::HandlerResponse::Handled;
     });
+    // An answer goes out as two writes (head, then body); with Nagle's
+    // algorithm the body waits for the peer's delayed acknowledgement of
+    // the head. Accepted sockets take the option from the listening one.
+    m_server->set_tcp_nodelay(true);
     auto h = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
     m_server->Get(".*", h);
     m_server->Post(".*", h);

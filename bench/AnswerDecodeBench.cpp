@@ -1,0 +1,471 @@
+// Decoding a subfile answer of 1 000, 10 000 and 100 000 rows into the demo
+// customer list, against a bare libxml2 parse of the same bytes:
+//   - streaming decode into the models      <= 2.5 x a SAX parse with counting callbacks
+//   - header pass, then model pass           <= 3   x the same SAX parse
+//   - tree decode into the models            <= 3   x xmlReadMemory + xmlFreeDoc
+//   - tree decode of 100 000 rows            <= 12  x that of 10 000 rows
+// and, in a child process per size, the peak memory that decoding 10 000 and
+// 100 000 rows adds, per row: <= 4 x the answer's bytes per row, and the
+// same per row at both sizes (within a quarter).
+//
+// The answers are those of the simulator's READSUBFILE, built with its own
+// customer generator and row writer. Every mark is a ratio of times measured
+// in this run; the program prints one PASS or FAIL line per mark and exits
+// with 1 when one fails. "--memory-only" skips the timings.
+#include "AnswerDocument.h"
+#include "DemoCustomers.h"
+#include "actions/DemoScreens.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "foundation/ZDFFile.h"
+#include "host/xfQuovane400Response.h"
+#include "host/xfQuovane400ResponseEx.h"
+#include "host/xfXmlHelpers.h"
+#include "model/xfDisplayFile.h"
+#include "model/xfFormatModel.h"
+#include "model/xfSubfileModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef QV_SOURCE_DIR
+#define QV_SOURCE_DIR "."
+#endif
+
+namespace {
+
+const int kSizes[] = {1000, 10000, 100000};
+
+// --- the answers --------------------------------------------------------------
+
+// The READSUBFILE answer of the whole list: the header the simulator sends,
+// the rows and the subfile values.
+QByteArray subfileAnswer(int rows)
+{
+    using namespace qvsim;
+    AnswerDocument answer;
+    answer.setAction(QLatin1String(action::Proceed));
+    answer.setHeader(QStringLiteral("K18"), QStringLiteral("0000000000000001"));
+    answer.setHeader(QStringLiteral("KPGM18"), QStringLiteral("0000000000000001"));
+    answer.setHeader(QStringLiteral("JOBNAME"), QStringLiteral("123456/TESTER/QVDEMO"));
+    answer.setHeader(QStringLiteral("DSPFNAME"), QStringLiteral("CUSTLIST"));
+    answer.setHeader(QStringLiteral("QVDSPFLIB"), QStringLiteral("QVDEMO"));
+    answer.setHeader(QStringLiteral("MSTFMTN"), QStringLiteral("QVCUSTCTL"));
+    answer.setHeader(QStringLiteral("QVQUERY"), QString());
+    answer.addHeaderFormatName(QStringLiteral("QVCUSTSFL"));
+    answer.setFormatsXml("<QVCUSTSFL O=\"QVCUSTSFL\">" + customerRows(generateDemoCustomers(rows), 1)
+                         + subfileValues(1, rows, rows) + "</QVCUSTSFL>");
+    return answer.toXml();
+}
+
+const QByteArray& answerOf(int rows)
+{
+    static QMap<int, QByteArray> answers;
+    auto it = answers.find(rows);
+    if (it == answers.end())
+        it = answers.insert(rows, subfileAnswer(rows));
+    return *it;
+}
+
+// --- the display file ---------------------------------------------------------
+
+// The demo's customer list parsed from its definition, as the client keeps it.
+struct DisplayFile
+{
+    DisplayFile()
+    {
+        const QString definition = QStringLiteral(QV_SOURCE_DIR "/tools/gateway-sim/data/dspf/QVDEMO/CUSTLIST.xml");
+        const QString container = folder.path() + QStringLiteral("/CUSTLIST.zdf");
+        ZDFFile zdf;
+        if (zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite)) {
+            zdf.StoreContent(definition);
+            zdf.Close();
+        }
+        xfDisplayFile file;
+        if (file.ParseFile(container, &root) != 1) {
+            std::fprintf(stderr, "the display file %s cannot be parsed\n", qPrintable(definition));
+            std::exit(2);
+        }
+        subfile = dynamic_cast<xfSubfileModel*>(root.FindFormatByName(QStringLiteral("QVCUSTSFL")));
+        if (!subfile) {
+            std::fprintf(stderr, "the display file has no subfile QVCUSTSFL\n");
+            std::exit(2);
+        }
+    }
+    QTemporaryDir folder;
+    xfFormatModel root;
+    xfSubfileModel* subfile = nullptr;
+};
+
+DisplayFile& displayFile()
+{
+    static DisplayFile file;
+    return file;
+}
+
+// Rows of the last run are dropped outside the measured time.
+void dropRows(benchmark::State& state)
+{
+    state.PauseTiming();
+    displayFile().subfile->DeleteAllRows();
+    state.ResumeTiming();
+}
+
+void checkRows(benchmark::State& state, int rows)
+{
+    const int got = displayFile().subfile->GetRows().GetSize();
+    if (got != rows)
+        state.SkipWithError(qPrintable(QStringLiteral("%1 rows decoded, %2 sent").arg(got).arg(rows)));
+}
+
+void setCounters(benchmark::State& state, int rows)
+{
+    const QByteArray& answer = answerOf(rows);
+    state.SetBytesProcessed(int64_t(state.iterations()) * answer.size());
+    state.counters["answer_bytes_per_row"] = double(answer.size()) / rows;
+}
+
+// --- the baselines --------------------------------------------------------------
+
+struct Counts
+{
+    long elements = 0;
+    long attributes = 0;
+    long characters = 0;
+};
+
+// A bare event parse with counting callbacks, set up as the event reader
+// sets up its own (first-generation handlers, entities replaced).
+void saxParse(const QByteArray& bytes, Counts& counts)
+{
+    xmlSAXHandler sax {};
+    sax.startElement = [](void* ctx, const xmlChar*, const xmlChar** atts) {
+        auto* c = static_cast<Counts*>(ctx);
+        ++c->elements;
+        for (const xmlChar** a = atts; a && a[0]; a += 2)
+            ++c->attributes;
+    };
+    sax.endElement = [](void*, const xmlChar*) {};
+    sax.characters = [](void* ctx, const xmlChar*, int length) { static_cast<Counts*>(ctx)->characters += length; };
+    sax.ignorableWhitespace = sax.characters;
+    sax.initialized = 1;
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.constData(), int(bytes.size()));
+    *ctxt->sax = sax;
+    ctxt->userData = &counts;
+    ctxt->replaceEntities = 1;
+    xmlParseDocument(ctxt);
+    xmlFreeParserCtxt(ctxt);
+}
+
+void BM_SaxParse(benchmark::State& state)
+{
+    const QByteArray& answer = answerOf(int(state.range(0)));
+    for (auto _ : state) {
+        Counts counts;
+        saxParse(answer, counts);
+        benchmark::DoNotOptimize(counts);
+    }
+    setCounters(state, int(state.range(0)));
+}
+
+void BM_TreeParse(benchmark::State& state)
+{
+    const QByteArray& answer = answerOf(int(state.range(0)));
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(answer.constData(), int(answer.size()), nullptr, nullptr, XML_PARSE_NONET);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+    setCounters(state, int(state.range(0)));
+}
+
+// --- the decoders -------------------------------------------------------------------
+
+// Runs one decode of the answer into the display file per iteration, the
+// rows of the last one dropped outside the measured time.
+template <class Decode>
+void decodeRuns(benchmark::State& state, Decode decode)
+{
+    const int rows = int(state.range(0));
+    const QByteArray& answer = answerOf(rows);
+    DisplayFile& file = displayFile();
+    for (auto _ : state) {
+        dropRows(state);
+        decode(answer, file.root);
+    }
+    checkRows(state, rows);
+    setCounters(state, rows);
+}
+
+// The controller's road: the header first, then the kept answer again into
+// the models.
+void headerThenModel(const QByteArray& answer, xfFormatModel& root)
+{
+    xfQuovane400ResponseEx response;
+    response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr);
+    response.DecodeHostResponseModel(&root);
+}
+
+void BM_StreamingDecode(benchmark::State& state)
+{
+    decodeRuns(state, [](const QByteArray& answer, xfFormatModel& root) {
+        xfQuovane400ResponseEx response;
+        response.DecodeHostResponseBuffer(answer.constData(), answer.size(), &root);
+    });
+}
+
+void BM_HeaderThenModel(benchmark::State& state)
+{
+    decodeRuns(state, headerThenModel);
+}
+
+// The header pass alone: it stops at the format data, so its time hardly
+// grows with the rows (the copy of the answer it keeps does).
+void BM_HeaderPass(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QByteArray& answer = answerOf(rows);
+    for (auto _ : state) {
+        xfQuovane400ResponseEx response;
+        benchmark::DoNotOptimize(response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr));
+    }
+    setCounters(state, rows);
+}
+
+void BM_TreeDecode(benchmark::State& state)
+{
+    decodeRuns(state, [](const QByteArray& answer, xfFormatModel& root) {
+        xfQuovane400Response response;
+        response.DecodeHostResponseBuffer(answer.constData(), answer.size());
+        for (xmlNodePtr element = response.m_formatsElement ? response.m_formatsElement->children : nullptr;
+             element; element = element->next) {
+            if (element->type != XML_ELEMENT_NODE)
+                continue;
+            if (xfFormatModel* format = root.FindFormatByName(xfXmlGetPropW(element, "O")))
+                response.DecodeFormatData(element, format);
+        }
+    });
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int rows : kSizes)
+        b->Arg(rows);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SaxParse)->Apply(sizes);
+BENCHMARK(BM_TreeParse)->Apply(sizes);
+BENCHMARK(BM_StreamingDecode)->Apply(sizes);
+BENCHMARK(BM_HeaderThenModel)->Apply(sizes);
+BENCHMARK(BM_HeaderPass)->Apply(sizes);
+BENCHMARK(BM_TreeDecode)->Apply(sizes);
+
+// --- the marks ------------------------------------------------------------------------
+
+// Keeps the real time per iteration of every run by its name.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Colours only on a terminal, so that saved output stays plain text.
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+struct Marks
+{
+    int failed = 0;
+    void check(const std::string& what, double value, double limit)
+    {
+        const bool pass = value <= limit;
+        if (!pass)
+            ++failed;
+        std::printf("%s %-62s %7.2f (mark <= %.2f)\n", pass ? "PASS" : "FAIL", what.c_str(), value, limit);
+    }
+    void missing(const std::string& what)
+    {
+        ++failed;
+        std::printf("FAIL %-62s not measured\n", what.c_str());
+    }
+};
+
+void timeMarks(const std::map<std::string, double>& times, Marks& marks)
+{
+    auto time = [&](const char* name, int rows) {
+        const auto it = times.find(std::string(name) + "/" + std::to_string(rows));
+        return it == times.end() ? -1.0 : it->second;
+    };
+    auto ratio = [&](const std::string& what, const char* a, int rowsA, const char* b, int rowsB, double limit) {
+        const double x = time(a, rowsA);
+        const double y = time(b, rowsB);
+        if (x < 0 || y <= 0)
+            marks.missing(what);
+        else
+            marks.check(what, x / y, limit);
+    };
+    for (int rows : kSizes) {
+        const std::string n = std::to_string(rows) + " rows";
+        ratio("streaming decode / SAX parse, " + n, "BM_StreamingDecode", rows, "BM_SaxParse", rows, 2.5);
+        ratio("header pass + model pass / SAX parse, " + n, "BM_HeaderThenModel", rows, "BM_SaxParse", rows, 3.0);
+        ratio("tree decode / xmlReadMemory + xmlFreeDoc, " + n, "BM_TreeDecode", rows, "BM_TreeParse", rows, 3.0);
+    }
+    ratio("tree decode 100 000 rows / 10 000 rows", "BM_TreeDecode", 100000, "BM_TreeDecode", 10000, 12.0);
+}
+
+// --- memory ------------------------------------------------------------------------------
+
+long statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+// In a child process: the peak resident memory that the decode of `rows`
+// rows (header pass, then model pass) adds, in bytes; -1 when unknown.
+double peakGrowth(int rows)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        close(pipeFds[0]);
+        const QByteArray& answer = answerOf(rows);
+        DisplayFile& file = displayFile();
+        double growth = -1;
+        // Free heap pages go back to the system, and writing 5 to clear_refs
+        // starts the peak afresh from what is resident now.
+        malloc_trim(0);
+        if (std::ofstream("/proc/self/clear_refs") << "5") {
+            const long before = statusKiB("VmRSS");
+            headerThenModel(answer, file.root);
+            const long peak = statusKiB("VmHWM");
+            if (before >= 0 && peak >= 0 && file.subfile->GetRows().GetSize() == rows)
+                growth = double(peak - before) * 1024.0;
+        }
+        const ssize_t written = write(pipeFds[1], &growth, sizeof growth);
+        _exit(written == sizeof growth ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    double growth = -1;
+    if (read(pipeFds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return growth;
+}
+
+struct MemoryFigures
+{
+    static constexpr int rowsOf[2] = {10000, 100000};
+    double growth[2] = {-1, -1};
+};
+
+// Measured first, while this process has decoded nothing yet.
+MemoryFigures measureMemory()
+{
+    MemoryFigures figures;
+    for (int i = 0; i < 2; ++i) {
+        const int rows = MemoryFigures::rowsOf[i];
+        answerOf(rows); // built before the child starts measuring
+        figures.growth[i] = peakGrowth(rows);
+        std::printf("memory: %d rows, answer %.0f bytes a row, peak growth %.0f bytes a row\n", rows,
+                    double(answerOf(rows).size()) / rows, figures.growth[i] / rows);
+    }
+    std::fflush(stdout);
+    return figures;
+}
+
+void memoryMarks(const MemoryFigures& figures, Marks& marks)
+{
+    double perRow[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        const int rows = MemoryFigures::rowsOf[i];
+        const double answerPerRow = double(answerOf(rows).size()) / rows;
+        const std::string what = "peak memory per row / answer bytes per row, " + std::to_string(rows) + " rows";
+        if (figures.growth[i] < 0) {
+            marks.missing(what);
+            continue;
+        }
+        perRow[i] = figures.growth[i] / rows;
+        marks.check(what, perRow[i] / answerPerRow, 4.0);
+    }
+    if (perRow[0] > 0 && perRow[1] > 0) {
+        const double spread = perRow[1] > perRow[0] ? perRow[1] / perRow[0] : perRow[0] / perRow[1];
+        marks.check("peak memory per row, larger / smaller of 10 000 and 100 000 rows", spread, 1.25);
+    } else {
+        marks.missing("peak memory per row alike at 10 000 and 100 000 rows");
+    }
+}
+
+// The client's folders in a fresh place, so that nothing of the user's is read
+// or written.
+void isolate(const QString& root)
+{
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir root;
+    isolate(root.path());
+    QCoreApplication app(argc, argv);
+    xfSetEnvironment(nullptr);
+    xfSetXmlUtf8Mode(1);
+
+    bool memoryOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--memory-only") == 0)
+            memoryOnly = true;
+
+    const MemoryFigures memory = measureMemory();
+    Marks marks;
+    if (!memoryOnly) {
+        benchmark::Initialize(&argc, argv);
+        RecordingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        std::printf("\n");
+        timeMarks(reporter.times, marks);
+    }
+    memoryMarks(memory, marks);
+    std::printf("%s: %d mark(s) failed\n", marks.failed ? "FAIL" : "PASS", marks.failed);
+    return marks.failed ? 1 : 0;
+}
