@@ -167,6 +167,14 @@ public:
     void SetDataInterceptorPath(const QString& path) { m_dataInterceptor = path; }
     const QString& GetDataInterceptorPath() const { return m_dataInterceptor; }
 
+    // --- drawing styles (xfEnvironmentStyles.cpp) --------------------------
+    // The environment's styles (created on first use).
+    xfDrawingStyles& GetDrawingStyles();
+    // The style to draw with: in the integrated look the host style of the
+    // active session, else the style of `name` ("DEFAULT" when empty),
+    // built on first use. Never null.
+    xfDrawingStyle* GetDrawingStyle(const QString& name = QString());
+
     // --- locale separators -------------------------------------------------
     QChar GetDecimalSeparator() const { return m_decimalSeparator; }
     QChar GetThousandsSeparator() const { return m_thousandsSeparator; }
