@@ -165,6 +165,9 @@ public:
     // Starts the interceptor's loader program for the format's display file.
     int StartDataInterceptorLoader(const QString& displayFileLibrary, const QString& displayFileName);
     void SetDataInterceptorPath(const QString& path) { m_dataInterceptor = path; }
+    // True when `path` lies (links resolved) below the install prefix or the
+    // program-files root: the only places a library is loaded from.
+    static bool IsTrustedLibraryPath(const QString& path);
     const QString& GetDataInterceptorPath() const { return m_dataInterceptor; }
 
     // --- drawing styles (xfEnvironmentStyles.cpp) --------------------------
