@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPalette>
 
 namespace {
@@ -35,7 +36,9 @@ void loadDataInterceptorPath(xf400UIEnvironmentControl& env)
     QString path;
     QString registered;
     if (xfGetApplicationExecutablePath(kInterceptorApplication, registered) && !registered.isEmpty()) {
-        if (xf400EnvironmentControl::IsTrustedLibraryPath(registered))
+        // The library may not be there yet; its folder must be. Loading
+        // checks the file itself again.
+        if (xf400EnvironmentControl::IsTrustedLibraryPath(QFileInfo(registered).absolutePath()))
             path = registered;
         else
             xfTrace(QStringLiteral("xfLoadUISettings: data interceptor %1 ignored: outside the install prefix")
