@@ -295,4 +295,16 @@ TEST_F(HostStylesTest, CodesThatAreNotNamesShapeNoFileAndACutDownloadKeepsTheOld
     EXPECT_EQ(styles.FindStyle(QStringLiteral("A"))->m_alternateRow, 6u);
 }
 
+TEST_F(HostStylesTest, LargeIconsAreOnWhenTheGatewayHasTheLargeIconSet)
+{
+    xfDrawingStyles& styles = m_env->GetDrawingStyles();
+    styles.CheckLargeIcons();
+    EXPECT_EQ(m_env->m_largeIconFlag, 0);
+    writeFile(m_ifs + QStringLiteral("/quovane400/res/about32.zdf"), "ZDF");
+    styles.CheckLargeIcons();
+    EXPECT_EQ(m_env->m_largeIconFlag, 1);
+    EXPECT_TRUE(xfGetProfileBool(QStringLiteral("SezioneUtente"),
+                                 QStringLiteral("UseVistaIcons-%1").arg(m_env->GetHostAndPort()), false));
+}
+
 } // namespace
