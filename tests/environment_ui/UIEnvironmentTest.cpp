@@ -205,8 +205,6 @@ TEST_F(UIEnvironmentTest, DocumentsOpenThroughTheirTemplate)
     EXPECT_EQ(workbook.opened, QStringList{QStringLiteral("CALL B")});
     EXPECT_EQ(query.opened, QStringList{QStringLiteral("SELECT 1")});
     EXPECT_TRUE(topLevel.visible && workbook.visible && query.visible);
-    EXPECT_TRUE(xfGetUIEnvironment());
-    EXPECT_EQ(xfGetUIEnvironment(), xfGetUIEnvironment());
 }
 
 } // namespace

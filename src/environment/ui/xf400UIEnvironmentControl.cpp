@@ -127,7 +127,11 @@ xf400UIEnvironmentControl::xf400UIEnvironmentControl()
 
 xf400UIEnvironmentControl::~xf400UIEnvironmentControl()
 {
-    SaveCurrentShortcut(QString());
+    // The process's own instance is destroyed among the static objects,
+    // after the settings layer may be gone: it clears the shortcut when the
+    // application object goes (xfGetUIEnvironment), other instances here.
+    if (QCoreApplication::instance())
+        SaveCurrentShortcut(QString());
     m_iconsLibraryLoaded = false;
 }
 
@@ -175,9 +179,22 @@ void xf400UIEnvironmentControl::LoadIconsLibrary()
     m_iconsLibraryLoaded = true;
 }
 
+namespace {
+void clearShortcutAtExit()
+{
+    xfGetUIEnvironment()->SaveCurrentShortcut(QString());
+}
+} // namespace
+
 xf400UIEnvironmentControl* xfGetUIEnvironment()
 {
     static xf400UIEnvironmentControl instance;
+    static const bool registered = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(clearShortcutAtExit);
+        return true;
+    }();
+    Q_UNUSED(registered);
     return &instance;
 }
 

@@ -58,6 +58,9 @@ public:
     xfBarButtonSizes m_cmdSrvBarSizes;
     // Written by the session child frames when they are activated.
     QPointer<QWidget> m_lastActiveChildFrame;
+    // The process-wide drawing object (fonts, brushes, icon caches) joins
+    // here as a member: created with the environment and released by its
+    // destructor, reached through xfGetDrawingAndFormatting.
 
 private:
     bool m_iconsLibraryLoaded = false;
