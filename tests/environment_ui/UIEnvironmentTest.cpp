@@ -127,9 +127,10 @@ TEST_F(UIEnvironmentTest, DataInterceptorPathIsTakenOnlyInsideTheInstallPrefix)
                                                 QStringLiteral("DirectoryInstallazione"), std::nullopt,
                                                 QStringLiteral("xf400.ini"));
         load(); // makes the product's keys
-        if (!c.registryFolder.isEmpty())
+        if (!c.registryFolder.isEmpty()) {
             ASSERT_TRUE(xfSetApplicationInstallInfo(QStringLiteral("QVDATAINTERCEPTOR"), c.registryFolder,
                                                     QStringLiteral("QVDI.DLL")));
+        }
         qv::platform::writePrivateProfileString(QStringLiteral("QVDATAINTERCEPTOR"),
                                                 QStringLiteral("DirectoryInstallazione"), c.profileFolder,
                                                 QStringLiteral("xf400.ini"));
@@ -140,8 +141,9 @@ TEST_F(UIEnvironmentTest, DataInterceptorPathIsTakenOnlyInsideTheInstallPrefix)
         xfGetApplicationExecutablePath(QStringLiteral("QVDATAINTERCEPTOR"), registered);
         EXPECT_EQ(!registered.isEmpty(), c.registered) << registered.toStdString();
         // the registry is never rewritten from the profile when it has an entry
-        if (!c.registryFolder.isEmpty())
+        if (!c.registryFolder.isEmpty()) {
             EXPECT_TRUE(registered.startsWith(c.registryFolder)) << registered.toStdString();
+        }
     }
 }
 
