@@ -612,6 +612,7 @@ void installSeams()
     qv::platform::setTempFolderProvider([]() { return xfGetEnvironment()->GetTempDirectory(); });
     xfSetModelServices(&modelServices());
     xfSetFieldServices(&xfGetEnvironmentFieldServices());
+    xfInstallEnvironmentStyleServices();
     // subfile formats are built as the extended subfile model
     xfInstallSubfileModel();
     xfSetLogFolderProvider([]() {

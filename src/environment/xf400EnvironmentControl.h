@@ -165,7 +165,18 @@ public:
     // Starts the interceptor's loader program for the format's display file.
     int StartDataInterceptorLoader(const QString& displayFileLibrary, const QString& displayFileName);
     void SetDataInterceptorPath(const QString& path) { m_dataInterceptor = path; }
+    // True when `path` lies (links resolved) below the install prefix or the
+    // program-files root: the only places a library is loaded from.
+    static bool IsTrustedLibraryPath(const QString& path);
     const QString& GetDataInterceptorPath() const { return m_dataInterceptor; }
+
+    // --- drawing styles (xfEnvironmentStyles.cpp) --------------------------
+    // The environment's styles (created on first use).
+    xfDrawingStyles& GetDrawingStyles();
+    // The style to draw with: in the integrated look the host style of the
+    // active session, else the style of `name` ("DEFAULT" when empty),
+    // built on first use. Never null.
+    xfDrawingStyle* GetDrawingStyle(const QString& name = QString());
 
     // --- locale separators -------------------------------------------------
     QChar GetDecimalSeparator() const { return m_decimalSeparator; }

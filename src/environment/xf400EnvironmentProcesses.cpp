@@ -44,6 +44,11 @@ using InterceptorFn = void (*)(const char16_t*, const char16_t*, const char16_t*
 
 } // namespace
 
+bool xf400EnvironmentControl::IsTrustedLibraryPath(const QString& path)
+{
+    return isBelowTrustedRoot(path);
+}
+
 int xf400EnvironmentControl::StartProcess(const QString& program, const QStringList& arguments, int show,
                                           int creationFlags)
 {

@@ -18,6 +18,8 @@ public:
     bool HasCommandKey(const QString& key) const override;
     // Valid until the next call.
     std::vector<const xfHostCommand*> GetCommands(const QString& category) const override;
+    // The colours of the environment's drawing style (xfEnvironmentStyles.cpp).
+    xfFieldStyleColours GetStyleColours(const QString& styleName) const override;
 
 private:
     mutable std::vector<std::unique_ptr<xfHostCommand>> m_commands;
@@ -25,3 +27,7 @@ private:
 
 // The instance the environment installs when it becomes current.
 xfEnvironmentFieldServices& xfGetEnvironmentFieldServices();
+
+// The drawing-style answers to the format and subfile models; installed
+// with the field services when an environment becomes current.
+void xfInstallEnvironmentStyleServices();

@@ -2,6 +2,7 @@
 
 #include "model/xfFieldModel.h"
 #include "shell/xfDrawingServices.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 
 #include <QCoreApplication>
 #include <QFileIconProvider>
@@ -597,35 +598,7 @@ int xfDrawingAndFormatting::UpdateScreenSize(const QRect& window)
 
 // --- the process's drawing object -----------------------------------------------------------
 
-namespace {
-
-// The holder of the drawing object until the user-interface environment
-// holds it; released when the application object goes, while its fonts
-// and pixmaps can still be.
-std::unique_ptr<xfDrawingAndFormatting>& drawingHolder()
-{
-    static std::unique_ptr<xfDrawingAndFormatting> holder;
-    return holder;
-}
-
-void releaseDrawing()
-{
-    drawingHolder().reset();
-}
-
-xfDrawingAndFormatting* processDrawing()
-{
-    auto& holder = drawingHolder();
-    if (!holder) {
-        holder = std::make_unique<xfDrawingAndFormatting>();
-        qAddPostRoutine(releaseDrawing);
-    }
-    return holder.get();
-}
-
-} // namespace
-
 xfDrawingAndFormatting* xfGetDrawingAndFormatting()
 {
-    return processDrawing();
+    return xfGetUIEnvironment()->GetDrawingAndFormatting();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "environment/xfColourValue.h"
+
 #include <QtGlobal>
 
 // Colours that the drawing object reads from a drawing style, as Windows
@@ -36,12 +38,3 @@ public:
 xfDrawingServices& xfGetDrawingServices();
 // Installs `services` (not owned; null restores the defaults).
 void xfSetDrawingServices(xfDrawingServices* services);
-
-// Windows colour values and their parts.
-constexpr quint32 xfRGB(int r, int g, int b)
-{
-    return quint32(r & 0xFF) | (quint32(g & 0xFF) << 8) | (quint32(b & 0xFF) << 16);
-}
-constexpr int xfGetRValue(quint32 c) { return int(c & 0xFF); }
-constexpr int xfGetGValue(quint32 c) { return int((c >> 8) & 0xFF); }
-constexpr int xfGetBValue(quint32 c) { return int((c >> 16) & 0xFF); }

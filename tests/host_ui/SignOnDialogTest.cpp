@@ -10,7 +10,9 @@
 #include "host/ui/xfSignOnUiServices.h"
 #include "host/xfXmlHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,7 +137,62 @@ TEST_F(SignOnDialogTest, HostListSelectsTheSavedHostAndUserFollowsSaveLastUser)
     other.m_data.host = QStringLiteral("gamma");
     other.OnInitDialog();
     EXPECT_EQ(other.hostBox()->currentText(), QStringLiteral("alpha"));
-    EXPECT_EQ(other.size(), QSize(367, 224));
+}
+
+TEST_F(SignOnDialogTest, ButtonsAreCaptionedFromTheStringTableAndTheFormGrowsWithItsFont)
+{
+    for (int bitmap : {0, 1}) {
+        xfAuthenticationRequestDialog d(bitmap ? 6028 : 6006, bitmap);
+        QFont big = d.font();
+        big.setPointSizeF(big.pointSizeF() * 1.5);
+        d.setFont(big);
+        d.show();
+        EXPECT_EQ(d.okButton()->text(), QStringLiteral("Ok")) << bitmap;
+        EXPECT_EQ(d.cancelButton()->text(), QStringLiteral("Annulla")) << bitmap;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Quovane400 Client Interface - Connessione iSeries"));
+        // Every control lies inside the form at its full size, and no two overlap.
+        const QList<QWidget*> controls{d.hostBox(), d.userEdit(), d.passwordEdit(), d.okButton(), d.cancelButton()};
+        for (QWidget* w : controls) {
+            EXPECT_TRUE(d.rect().contains(w->geometry())) << w->objectName().toStdString();
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+            for (QWidget* o : controls)
+                if (o != w)
+                    EXPECT_FALSE(w->geometry().intersects(o->geometry()))
+                        << w->objectName().toStdString() << " " << o->objectName().toStdString();
+        }
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+    }
+}
+
+// Records the top-level widgets that are shown, by class.
+class ShowRecorder : public QObject
+{
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            shown << QString::fromLatin1(o->metaObject()->className());
+        return false;
+    }
+    QStringList shown;
+};
+
+TEST_F(SignOnDialogTest, SignOnRoadShowsTheWaitBox)
+{
+    ShowRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    auto d = dialog(QStringLiteral("Pa55-w0rd!"));
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    qApp->removeEventFilter(&recorder);
+    EXPECT_EQ(d->m_exchange.LastStatus(), 200u);
+    EXPECT_TRUE(recorder.shown.contains(QStringLiteral("xfWaitMessage"))) << recorder.shown.join(',').toStdString();
+    EXPECT_FALSE(recorder.shown.contains(QStringLiteral("QLabel")));
+    // gone again when the road ends
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && QString::fromLatin1(w->metaObject()->className()) == QStringLiteral("xfWaitMessage"));
 }
 
 TEST_F(SignOnDialogTest, ProfileWithoutModeIsAskedForAgainOnNewerGateways)

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,12 +38,6 @@ public:
     }
 };
 
-// Dialog units of the plain form to pixels.
-QRect du(int x, int y, int w, int h)
-{
-    return QRect(x * 7 / 4, y * 2, w * 7 / 4, h * 2);
-}
-
 void setId(QWidget* w, int id)
 {
     w->setObjectName(QStringLiteral("ctl%1").arg(id));
@@ -59,8 +56,7 @@ bool speechOn()
 } // namespace
 
 xfAuthenticationRequestDialog::xfAuthenticationRequestDialog(int templateId, int bitmapLayout, QWidget* parent)
-    : QDialog(parent)
-    , m_templateId(templateId)
+    : xfBaseDialog(templateId, parent)
     , m_bitmapLayout(bitmapLayout)
 {
     m_exchange.m_alternativeWait = bitmapLayout != 0;
@@ -104,7 +100,7 @@ xfAuthenticationRequestDialog::xfAuthenticationRequestDialog(int templateId, int
     m_passwordEdit->installEventFilter(this);
     connect(m_ok, &QPushButton::clicked, this, &xfAuthenticationRequestDialog::OnOK);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setModal(true);
+    buildLayout();
 }
 
 xfAuthenticationRequestDialog::~xfAuthenticationRequestDialog()
@@ -112,27 +108,18 @@ xfAuthenticationRequestDialog::~xfAuthenticationRequestDialog()
     m_data.password.fill(QLatin1Char('\0'));
 }
 
-void xfAuthenticationRequestDialog::setVisible(bool visible)
-{
-    if (visible && !m_initialised)
-        OnInitDialog();
-    QDialog::setVisible(visible);
-}
-
 int xfAuthenticationRequestDialog::OnInitDialog()
 {
-    m_initialised = true;
     if (!saveLastUser())
         m_data.user.clear();
     m_systemLabel = stringOr(58000, QStringLiteral("System"));
     m_userLabel = stringOr(58001, QStringLiteral("User"));
     m_passwordLabel = stringOr(58002, QStringLiteral("Password"));
-    m_title = xfLoadResourceString(59001);
+    m_title.LoadWithDefault(59001);
     if (speechOn())
-        xfGetSignOnServices().Speak(m_title);
-    m_ok->setText(xfLoadResourceString(58029));
-    m_cancel->setText(xfLoadResourceString(58028));
-    setWindowTitle(m_title);
+        xfGetSignOnServices().Speak(m_title.Text());
+    // The caption and the OK and Cancel texts.
+    xfBaseDialog::OnInitDialog();
 
     xf400EnvironmentControl& env = *xfGetEnvironment();
     QStringList hosts;
@@ -147,47 +134,50 @@ int xfAuthenticationRequestDialog::OnInitDialog()
     if (m_hostBox->count() == 0)
         m_hostBox->setEditText(hostName);
 
-    if (m_bitmapLayout)
-        layoutBitmap();
-    else
-        layoutPlain();
+    if (m_bitmapLayout) {
+        m_hostBox->setFocus();
+        m_version->setText(QStringLiteral("%1 Version %2")
+                               .arg(QCoreApplication::applicationName(), QStringLiteral(QV_VERSION_STRING)));
+        adjustSize();
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            move(s->availableGeometry().center() - rect().center());
+    }
     UpdateData(false);
     return 1;
 }
 
-void xfAuthenticationRequestDialog::layoutPlain()
+// Labels and fields in a grid, the buttons below on the right (the bitmap
+// form keeps its version text at their left and leaves room above the
+// fields for its picture). Widths follow the font, so the form stays whole
+// at any scale and with a larger desktop font.
+void xfAuthenticationRequestDialog::buildLayout()
 {
-    setFixedSize(du(0, 0, 175, 82).size());
-    m_userEdit->setGeometry(du(53, 28, 119, 12));
-    m_passwordEdit->setGeometry(du(53, 45, 119, 12));
-    m_ok->setGeometry(du(53, 64, 58, 14));
-    m_cancel->setGeometry(du(114, 64, 58, 14));
-    m_hostBox->setGeometry(du(53, 11, 119, 12));
-    m_systemLabelCtl->setGeometry(du(3, 11, 46, 8));
-    m_passwordLabelCtl->setGeometry(du(3, 45, 46, 8));
-    m_userLabelCtl->setGeometry(du(3, 28, 46, 8));
-}
-
-void xfAuthenticationRequestDialog::layoutBitmap()
-{
-    m_hostBox->setFocus();
-    setFixedSize(367, 224);
-    const int hostW = 105 * 3 / 2 - 4;
-    const int editW = 105 * 3 / 2;
-    const int h = 22;
-    m_hostBox->setGeometry(367 - hostW - 7, 70, hostW, h);
-    m_systemLabelCtl->setGeometry(75, 72, 140, 18);
-    m_userEdit->setGeometry(367 - editW - 11, 73 + h, editW, h);
-    m_userLabelCtl->setGeometry(75, m_userEdit->y() + 2, 60, 18);
-    m_passwordEdit->setGeometry(367 - editW - 11, m_userEdit->y() + h + 3, editW, h);
-    m_passwordLabelCtl->setGeometry(75, m_passwordEdit->y() + 2, 70, 18);
-    m_version->setGeometry(11, 200, 180, 20);
-    m_ok->setGeometry(199, 195, 75, 23);
-    m_cancel->setGeometry(281, 195, 75, 23);
-    m_version->setText(QStringLiteral("%1 Version %2")
-                           .arg(QCoreApplication::applicationName(), QStringLiteral(QV_VERSION_STRING)));
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->addWidget(m_systemLabelCtl, 0, 0);
+    grid->addWidget(m_hostBox, 0, 1);
+    grid->addWidget(m_userLabelCtl, 1, 0);
+    grid->addWidget(m_userEdit, 1, 1);
+    grid->addWidget(m_passwordLabelCtl, 2, 0);
+    grid->addWidget(m_passwordEdit, 2, 1);
+    grid->setColumnStretch(1, 1);
+    const int fieldWidth = fontMetrics().averageCharWidth() * 28;
+    for (QWidget* w : {static_cast<QWidget*>(m_hostBox), static_cast<QWidget*>(m_userEdit),
+                       static_cast<QWidget*>(m_passwordEdit)})
+        w->setMinimumWidth(fieldWidth);
+    auto* buttons = new QHBoxLayout;
+    if (m_version)
+        buttons->addWidget(m_version);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* outer = new QVBoxLayout(this);
+    if (m_bitmapLayout)
+        outer->setContentsMargins(24, fontMetrics().height() * 4, 12, 8);
+    outer->addLayout(grid);
+    outer->addSpacing(fontMetrics().height() / 2);
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void xfAuthenticationRequestDialog::UpdateData(bool save)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bars/xfBaseDialog.h"
 #include "host/xfSignOn.h"
 
-#include <QDialog>
 #include <QString>
 
 class QComboBox;
@@ -13,8 +13,9 @@ class QPushButton;
 // The sign-on dialog: system (host) from the saved host list, user and
 // password. OK runs the sign-on exchange, which decides whether the dialog
 // ends, stays open or is cancelled. Two layouts: the plain form and the
-// bitmap form (MainFrameVersion 7), told apart by `bitmapLayout`.
-class xfAuthenticationRequestDialog : public QDialog
+// bitmap form (MainFrameVersion 7), told apart by `bitmapLayout`. Both are
+// laid out with Qt layouts, so the form follows the desktop's font and scale.
+class xfAuthenticationRequestDialog : public xfBaseDialog
 {
     Q_OBJECT
 public:
@@ -25,8 +26,9 @@ public:
     xfAuthenticationRequestDialog(int templateId, int bitmapLayout, QWidget* parent = nullptr);
     ~xfAuthenticationRequestDialog() override;
 
-    // Fills the controls (call once before showing; exec() and show() do).
-    int OnInitDialog();
+    // Fills the controls (runs once before the first show; may be called
+    // earlier).
+    int OnInitDialog() override;
     // The sign-on exchange of the OK button.
     void OnOK();
 
@@ -40,28 +42,21 @@ public:
     QString m_systemLabel;
     QString m_userLabel;
     QString m_passwordLabel;
-    QString m_title;
 
     QComboBox* hostBox() const { return m_hostBox; }
     QLineEdit* userEdit() const { return m_userEdit; }
     QLineEdit* passwordEdit() const { return m_passwordEdit; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
-    int templateId() const { return m_templateId; }
     bool isBitmapLayout() const { return m_bitmapLayout != 0; }
-
-    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void layoutPlain();
-    void layoutBitmap();
+    void buildLayout();
 
-    int m_templateId;
     int m_bitmapLayout;
-    bool m_initialised = false;
     QComboBox* m_hostBox = nullptr;
     QLineEdit* m_userEdit = nullptr;
     QLineEdit* m_passwordEdit = nullptr;

@@ -3,8 +3,10 @@
 #include "host/ui/xfAuthenticationRequestDialog.h"
 #include "host/ui/xfMessageBox.h"
 
+#include "shell/xfWaitMessage.h"
+#include "shell/xfWaitMessageEx.h"
+
 #include <QApplication>
-#include <QLabel>
 
 xfSignOnUiServices::xfSignOnUiServices() = default;
 xfSignOnUiServices::~xfSignOnUiServices() = default;
@@ -14,17 +16,18 @@ int xfSignOnUiServices::MessageBox(const QString& text, int kind)
     return xfShowMessageBox(m_activeDialog ? m_activeDialog : QApplication::activeWindow(), text, kind);
 }
 
-void xfSignOnUiServices::ShowWait(const QString& text, bool)
+void xfSignOnUiServices::ShowWait(const QString& text, bool alternative)
 {
+    if (m_wait && m_waitAlternative != alternative)
+        m_wait.reset();
     if (!m_wait) {
-        auto* label = new QLabel;
-        label->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        label->setMargin(16);
-        m_wait.reset(label);
+        if (alternative)
+            m_wait = std::make_unique<xfWaitMessageEx>();
+        else
+            m_wait = std::make_unique<xfWaitMessage>();
+        m_waitAlternative = alternative;
     }
-    static_cast<QLabel*>(m_wait.get())->setText(text.isEmpty() ? QStringLiteral("Attendere prego...") : text);
-    m_wait->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_wait->Show(text.isEmpty() ? QStringLiteral("Attendere prego...") : text);
 }
 
 void xfSignOnUiServices::HideWait()

@@ -5,9 +5,11 @@
 #include <memory>
 
 class QWidget;
+class xfWaitBox;
 
 // The sign-on services of the user interface: message boxes through
-// xfShowMessageBox, a please-wait box, and the sign-on dialog. The shell
+// xfShowMessageBox, the please-wait box (xfWaitMessage, or xfWaitMessageEx
+// in the tabbed layout), and the sign-on dialog. The shell
 // installs them at start-up (xfInstallSignOnUiServices).
 class xfSignOnUiServices : public xfSignOnServices
 {
@@ -23,7 +25,8 @@ public:
     QWidget* m_activeDialog = nullptr;
 
 private:
-    std::unique_ptr<QWidget> m_wait;
+    std::unique_ptr<xfWaitBox> m_wait;
+    bool m_waitAlternative = false;
 };
 
 // Installs the process's user-interface sign-on services.

@@ -33,6 +33,8 @@ void RequestLog::write(const LogEntry& e)
         o[QStringLiteral("fault")] = true;
     if (!e.bodyCoding.isEmpty())
         o[QStringLiteral("coding")] = e.bodyCoding;
+    if (!e.object.isEmpty())
+        o[QStringLiteral("object")] = e.object;
     const QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(m_mutex);
     if (!m_file.isOpen())

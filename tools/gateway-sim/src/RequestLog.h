@@ -9,7 +9,7 @@ namespace qvsim {
 
 // One JSON line per request: time, method, path (no query string), ACTION,
 // user, status, content type, the fault applied and how a POSTed document
-// was coded. Nothing else of the
+// was coded, and the IFS object an IFS action names. Nothing else of the
 // request is written: no password, no Authorization header, no body.
 struct LogEntry {
     QString method;
@@ -21,6 +21,7 @@ struct LogEntry {
     bool cut = false;
     bool faulted = false;
     QString bodyCoding; // "ebcdic" or "utf-8" for a POSTed document
+    QString object;     // the IFS object an IFS action names (IFSOBJNAME, PATH)
 };
 
 class RequestLog {

@@ -282,6 +282,19 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         }
     }
     log.action = action;
+    // The IFS object an IFS action names, so that tests can follow which
+    // objects were asked for and in what order.
+    for (const char* name : {"IFSOBJNAME", "PATH"}) {
+        const QString key = QString::fromLatin1(name);
+        QString value = doc.value(key);
+        for (const auto& p : query)
+            if (value.isEmpty() && p.first == key)
+                value = p.second;
+        if (!value.isEmpty()) {
+            log.object = value;
+            break;
+        }
+    }
 
     // Credentials: the user is logged, the password never.
     QString user;

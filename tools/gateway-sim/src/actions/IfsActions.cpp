@@ -201,6 +201,8 @@ void getDirectoryFile(ActionContext& c)
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
+    if (answerStylesListing(c, hostPath, path))
+        return;
     if (info.isDir()) {
         c.rawBody = true;
         c.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + listingXml(c, hostPath, path);

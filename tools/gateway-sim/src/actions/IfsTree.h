@@ -19,4 +19,8 @@ bool answerDirectoryListing(ActionContext& c, const QString& command);
 // is refused (relative, "." or ".." parts, links on the way).
 QString ifsLocalPath(const ActionContext& c, const QString& hostPath);
 
+// The styles folder's directory file: answers `c` with the list of its
+// style files and returns true when `hostPath` is "/quovane400/styles".
+bool answerStylesListing(ActionContext& c, const QString& hostPath, const QString& path);
+
 } // namespace qvsim

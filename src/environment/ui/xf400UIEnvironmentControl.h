@@ -1,0 +1,93 @@
+#pragma once
+
+#include "environment/xf400EnvironmentControl.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class xfDrawingAndFormatting;
+
+// A document template of the application shell: opens a host command (or
+// an SQL query) as a new document with its frame and view. The shell fills
+// the environment's three template slots when it registers its templates.
+class xfDocumentTemplate
+{
+public:
+    virtual ~xfDocumentTemplate() = default;
+    virtual void OpenDocumentFile(const QString& name, bool makeVisible) = 0;
+};
+
+// Button sizes of a bar in the tabbed layout.
+struct xfBarButtonSizes
+{
+    int small = 0;
+    int medium = 0;
+    int large = 0;
+};
+
+// The user-interface subclass of the environment: the document templates,
+// the bar sizes of the tabbed layout, the user-interface settings, the
+// last active child frame and the environment operations that open
+// documents or ask the setup manager. The process holds one instance
+// (xfGetUIEnvironment); start-up makes it current in xfLoadUISettings.
+// The process-wide drawing object is a member of this class as well.
+class xf400UIEnvironmentControl : public xf400EnvironmentControl
+{
+public:
+    xf400UIEnvironmentControl();
+    ~xf400UIEnvironmentControl() override;
+
+    void OpenDocument(const QString& command, int inWorkbook) override;
+    int InstallComponent(int code, QString& path) override;
+    // A new operation of this class: the command as an SQL query document.
+    virtual void OpenQueryDocument(const QString& command);
+
+    void SetMaximizeSession(int flag);
+    // Writes the setting only; the member keeps its value for this run.
+    void SetWorkBookMode(int flag);
+    void SetCommandsBar(int flag);
+    // The icons the bars and menus draw are resources of the program; this
+    // marks them available (nothing is downloaded or loaded from outside).
+    void LoadIconsLibrary();
+    bool IsIconsLibraryLoaded() const { return m_iconsLibraryLoaded; }
+
+    // Template slots (not owned; filled by the shell).
+    xfDocumentTemplate* m_workbookTemplate = nullptr;
+    xfDocumentTemplate* m_topLevelTemplate = nullptr;
+    xfDocumentTemplate* m_queryTemplate = nullptr;
+    xfBarButtonSizes m_fkeyBarSizes;
+    xfBarButtonSizes m_cmdSrvBarSizes;
+    // Written by the session child frames when they are activated.
+    QPointer<QWidget> m_lastActiveChildFrame;
+    // The process-wide drawing object (fonts, brushes, icon caches), made
+    // on first use and reached through xfGetDrawingAndFormatting.
+    xfDrawingAndFormatting* GetDrawingAndFormatting();
+    // Drops the drawing object while its fonts and pixmaps can still go.
+    void ReleaseDrawingAndFormatting();
+
+private:
+    bool m_iconsLibraryLoaded = false;
+    std::unique_ptr<xfDrawingAndFormatting> m_drawing;
+};
+
+// The one user-interface environment of the process (never null, also
+// before start-up made it current).
+xf400UIEnvironmentControl* xfGetUIEnvironment();
+// Start-up: makes the user-interface environment current, loads the
+// environment's settings and then the user-interface settings. 0.
+int xfLoadUISettings(const QString& application);
+// The six bar sizes of the tabbed layout into the current user-interface
+// environment.
+void xfLoadBarButtonSizes();
+// The same two steps on a given instance (tests use their own).
+int xfLoadUISettings(xf400UIEnvironmentControl& environment, const QString& application);
+void xfLoadBarButtonSizes(xf400UIEnvironmentControl& environment);
+// Installs the desktop palette as the source of the drawing styles'
+// system and bar colours.
+void xfInstallPaletteStyleColours();
+// Lets the drawing object draw with the environment's drawing style and
+// look, and popup menus draw their icon codes through it.
+void xfInstallEnvironmentDrawingServices();
