@@ -41,6 +41,9 @@ void prepareIsolatedRoot()
     setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
     setenv("QV_MACHINE_ROOT", (g_root + "/machine").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The user's own session bus (and its keyring) is not the tests'
+    // business: a test that needs a Secret Service starts a private one.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 #ifdef QV_FIXTURES_DIR
     setenv("QV_FIXTURES", QV_FIXTURES_DIR, 0);
 #endif
