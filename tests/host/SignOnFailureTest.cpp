@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace simtest;
 
@@ -28,6 +31,7 @@ struct SignOnRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+    QByteArray echoed; // what the terminal showed of the typing
 };
 
 class SignOnFailureTest : public ::testing::Test
@@ -46,8 +50,10 @@ protected:
 
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_sim.port()); }
 
-    // qv-signon in this test's own folders, the password on standard input.
-    SignOnRun signOn(const QString& hostText, const QString& password)
+    // qv-signon in this test's own folders, the password on standard input
+    // (or, with `terminal`, typed on a pseudo-terminal after the prompt).
+    SignOnRun signOn(const QString& hostText, const QString& password, const QStringList& extra = {},
+                     bool terminal = false)
     {
         const QString systemFile = m_root + QStringLiteral("/system-password");
         qv::test::writeFile(systemFile, "system\n");
@@ -63,18 +69,45 @@ protected:
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the file form of the secret store
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_root);
+        int master = -1;
+        if (terminal) {
+            master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+                return {};
+            p.setStandardInputFile(QString::fromLocal8Bit(::ptsname(master)));
+        }
         p.start(qEnvironmentVariable("QV_SIGNON"),
-                {QStringLiteral("--system-password-file"), systemFile, QStringLiteral("/H") + hostText,
-                 QStringLiteral("/UQVDEMO"), QStringLiteral("/AQVDEMO")});
+                extra
+                    + QStringList{QStringLiteral("--system-password-file"), systemFile, QStringLiteral("/H") + hostText,
+                                  QStringLiteral("/UQVDEMO"), QStringLiteral("/AQVDEMO")});
         SignOnRun run;
         if (!p.waitForStarted(10000))
             return run;
-        p.write(password.toUtf8() + '\n');
-        p.closeWriteChannel();
+        if (terminal) {
+            p.setReadChannel(QProcess::StandardError);
+            QByteArray prompt;
+            while (!prompt.contains("Password: ") && p.waitForReadyRead(10000))
+                prompt += p.readAllStandardError();
+            run.err = prompt;
+            const QByteArray typed = password.toUtf8() + '\n';
+            if (::write(master, typed.constData(), size_t(typed.size())) != typed.size())
+                return run;
+        } else {
+            p.write(password.toUtf8() + '\n');
+            p.closeWriteChannel();
+        }
         p.waitForFinished(60000);
+        if (master >= 0) {
+            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+            char buffer[256];
+            ssize_t n = 0;
+            while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+                run.echoed.append(buffer, int(n));
+            ::close(master);
+        }
         run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         run.out = p.readAllStandardOutput();
-        run.err = p.readAllStandardError();
+        run.err += p.readAllStandardError();
         return run;
     }
 
@@ -227,6 +260,31 @@ TEST_F(SignOnFailureTest, AfterASignOnWithTracesNothingIsOpenToOthers)
     }
     EXPECT_GT(traces, 0);
     EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SignOnFailureTest, APasswordFileRefusedForItsModeIsLeftAsItWas)
+{
+    const QString file = m_root + QStringLiteral("/password");
+    ASSERT_TRUE(qv::test::writeFile(file, "demo\n"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const SignOnRun refused = signOn(host(), QString(), {QStringLiteral("--password-file"), file});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_TRUE(refused.err.contains("0600")) << refused.err.toStdString();
+    EXPECT_EQ(qv::test::readFile(file), QByteArray("demo\n"));
+
+    // The same file made private is read and consumed.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const SignOnRun accepted = signOn(host(), QString(), {QStringLiteral("--password-file"), file});
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(SignOnFailureTest, APasswordTypedOnATerminalIsAskedFor)
+{
+    const SignOnRun run = signOn(host(), QStringLiteral("demo"), {}, true);
+    EXPECT_TRUE(run.err.startsWith("Password: ")) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.echoed.contains("demo")) << run.echoed.toStdString(); // typed without echo
 }
 
 } // namespace

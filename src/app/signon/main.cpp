@@ -136,17 +136,19 @@ QString readPasswordLine()
     struct termios saved {};
     bool echoOff = false;
     if (terminal) {
-        std::cerr << "Password: " << std::flush;
+        // Echo goes off before the prompt shows, so nothing typed after the
+        // prompt is ever shown or discarded.
         if (::tcgetattr(STDIN_FILENO, &saved) == 0) {
             struct termios quiet = saved;
             quiet.c_lflag &= ~tcflag_t(ECHO);
-            echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+            echoOff = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
         }
+        std::cerr << "Password: " << std::flush;
     }
     std::string line;
     std::getline(std::cin, line);
     if (echoOff)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (terminal)
         std::cerr << std::endl;
     if (!line.empty() && line.back() == '\r')
