@@ -199,6 +199,12 @@ RegistryHive::Data load(const QString& path)
     QFile f(path);
     if (!f.exists())
         return d;
+    // The user's hive left open to others by an older run is narrowed the
+    // first time it is read.
+    if (path == RegistryHive::hiveFilePath(Hive::User)) {
+        narrowToPrivate(QFileInfo(path).path());
+        narrowToPrivate(path);
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         d.error = QStringLiteral("cannot read: %1").arg(f.errorString());
         return d;

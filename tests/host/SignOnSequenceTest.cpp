@@ -203,20 +203,23 @@ TEST_F(SignOnSequenceTest, OldGatewayKeepsPostBodiesInTheHostCodePage)
 
 namespace {
 
+// Every message box of the sign-on, in order.
+struct CapturedMessages : xfSignOnServices {
+    QStringList shown;
+    int MessageBox(const QString& text, int) override
+    {
+        shown << text;
+        return Ok;
+    }
+};
+
 // The dialog's exchange against the simulator's faults: each ends with its
 // reason in the one message box, never with a sign-on, and counts as the
 // sign-on rules say.
 TEST_F(SignOnSequenceTest, TheDialogsExchangeSaysWhyItFailed)
 {
     startSim();
-    struct Capture : xfSignOnServices {
-        QStringList shown;
-        int MessageBox(const QString& text, int) override
-        {
-            shown << text;
-            return Ok;
-        }
-    } services;
+    CapturedMessages services;
     xfSetSignOnServices(&services);
     const QString invalid = QString::fromLatin1(xfInvalidServerResponseText);
     struct Case {
@@ -275,14 +278,7 @@ TEST_F(SignOnSequenceTest, AnUntrustedCertificateSaysSo)
                            caDir + QStringLiteral("/server.key")},
                           &error))
         << error.toStdString();
-    struct Capture : xfSignOnServices {
-        QStringList shown;
-        int MessageBox(const QString& text, int) override
-        {
-            shown << text;
-            return Ok;
-        }
-    } services;
+    CapturedMessages services;
     xfSetSignOnServices(&services);
     env->SetSSL(1);
     xfSignOnExchange exchange;
