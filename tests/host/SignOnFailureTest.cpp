@@ -145,14 +145,7 @@ protected:
         http(r);
     }
 
-    QList<QJsonObject> logLines() const
-    {
-        QList<QJsonObject> lines;
-        for (const QByteArray& l : qv::test::readFile(m_log).split('\n'))
-            if (!l.isEmpty())
-                lines << QJsonDocument::fromJson(l).object();
-        return lines;
-    }
+    QList<QJsonObject> logLines() const { return readRequestLog(m_log); }
 
     // qv-signon writes each message on one line.
     static QByteArray oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8(); }

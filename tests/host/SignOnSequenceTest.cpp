@@ -50,14 +50,7 @@ protected:
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log}, &error))
             << error.toStdString();
     }
-    QList<QJsonObject> logLines() const
-    {
-        QList<QJsonObject> out;
-        for (const QByteArray& l : qv::test::readFile(log).split('\n'))
-            if (!l.isEmpty())
-                out << QJsonDocument::fromJson(l).object();
-        return out;
-    }
+    QList<QJsonObject> logLines() const { return readRequestLog(log); }
 
     QString data;
     QString log;
