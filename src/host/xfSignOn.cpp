@@ -57,7 +57,7 @@ QString xfCertificateNotTrustedText(const QString& host, int port)
         .arg(port);
 }
 
-QString xfSignOnFailureText(const xfQuovane400Session& session, bool document)
+QString xfSignOnFailureText(const xfQuovane400Session& session)
 {
     const unsigned long status = session.GetStatus();
     if (status == 0 || status == 599) {
@@ -75,9 +75,7 @@ QString xfSignOnFailureText(const xfQuovane400Session& session, bool document)
     }
     if (status >= 400)
         return xfSignOnText(xfMsgServerError).replace(QLatin1String("%ld"), QString::number(status));
-    if (status < 200 || status > 299 || !document)
-        return QString::fromLatin1(xfInvalidServerResponseText);
-    return QString();
+    return QString::fromLatin1(xfInvalidServerResponseText);
 }
 
 xfSignOnExchange::Outcome xfSignOnExchange::countRule()
@@ -175,7 +173,7 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     if (status == 0 || status == 599) {
         // No answer: the gateway cannot be reached, cut the connection or
         // showed a certificate nobody trusts. The attempt is not counted.
-        messageBox(xfSignOnFailureText(session, false));
+        messageBox(xfSignOnFailureText(session));
         return StayOpen;
     }
     switch (status) {
@@ -184,16 +182,16 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     case 407:
     case 408:
         // A refused password is sent once: the next try is the user's.
-        messageBox(xfSignOnFailureText(session, false));
+        messageBox(xfSignOnFailureText(session));
         return countRule();
     case 403:
-        messageBox(xfSignOnFailureText(session, false));
+        messageBox(xfSignOnFailureText(session));
         return Cancelled;
     default:
         break;
     }
     if (status >= 400) {
-        messageBox(xfSignOnFailureText(session, false));
+        messageBox(xfSignOnFailureText(session));
         return Cancelled;
     }
 
@@ -404,7 +402,7 @@ int silentSignOn(xfSignOnReport* report, const QString& commandApplication, cons
     // refused password is not sent again.
     if (!acceptedNow(session)) {
         ui.HideWait();
-        messageBox(xfSignOnFailureText(session, false));
+        messageBox(xfSignOnFailureText(session));
         return 0;
     }
     if (xfSelectApplication(session, application, sessionName, 0) != 0) {
