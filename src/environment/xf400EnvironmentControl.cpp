@@ -393,7 +393,10 @@ QString xf400EnvironmentControl::GetProgramDirectory()
     QString folder = GetInstallDirectory();
     if (IsReleaseVersionRequired()) {
         folder = joinPath(folder, safeFolderName(GetGatewayLibrary()));
-        xfCreateDirectory(folder);
+        // Only below a known installation: an empty or relative install
+        // folder would make the release folder wherever the process runs.
+        if (QDir::isAbsolutePath(GetInstallDirectory()))
+            xfCreateDirectory(folder);
     }
     m_programDirectory = folder;
     return m_programDirectory;
@@ -406,6 +409,9 @@ QString xf400EnvironmentControl::GetDataDirectory()
         xfGetUserDataRootFolder(root);
         m_dataDirectory = xfMakePath(root, QStringLiteral("Quovane400"));
         xfCreateDirectoryTree(m_dataDirectory);
+        // The user's data, host lists and traces are nobody else's: the
+        // folder is 0700, and one left wider by an older run is narrowed.
+        qv::platform::ensurePrivateFolder(m_dataDirectory);
     }
     return m_dataDirectory;
 }
@@ -417,9 +423,11 @@ QString xf400EnvironmentControl::GetUserXmlDirectory()
     const QString xml = joinPath(GetDataDirectory(), QStringLiteral("Xml"));
     const QString user = joinPath(xml, safeFolderName(m_user));
     const QString result = joinPath(user, safeFolderName(hostWithoutPort(m_host)));
-    EnsureDirectory(xml);
-    EnsureDirectory(user);
-    EnsureDirectory(result);
+    // Per-user and per-host folders are private (0700), narrowed when an
+    // older run left them wider.
+    qv::platform::ensurePrivateFolder(xml);
+    qv::platform::ensurePrivateFolder(user);
+    qv::platform::ensurePrivateFolder(result);
 
     xfRegistryValue copied;
     copied.Open(userMarkerPath(m_applicationName, S(kWorkingDirCopied)), QString(), 0, qv::platform::Hive::User);
@@ -431,7 +439,7 @@ QString xf400EnvironmentControl::GetUserXmlDirectory()
     }
     m_userXmlDirectory = result;
     m_logDirectory = joinPath(result, QStringLiteral("Log"));
-    EnsureDirectory(m_logDirectory);
+    qv::platform::ensurePrivateFolder(m_logDirectory);
     return m_userXmlDirectory;
 }
 
@@ -455,7 +463,7 @@ QString xf400EnvironmentControl::GetStylesDirectory()
 {
     if (m_stylesDirectory.isEmpty()) {
         m_stylesDirectory = joinPath(GetUserXmlDirectory(), QStringLiteral("Styles"));
-        EnsureDirectory(m_stylesDirectory);
+        qv::platform::ensurePrivateFolder(m_stylesDirectory);
     }
     return m_stylesDirectory;
 }
@@ -464,7 +472,7 @@ QString xf400EnvironmentControl::GetObjectsCacheDirectory()
 {
     if (m_objectsCacheDirectory.isEmpty()) {
         m_objectsCacheDirectory = joinPath(GetDataDirectory(), QStringLiteral("ObjectsCache"));
-        EnsureDirectory(m_objectsCacheDirectory);
+        qv::platform::ensurePrivateFolder(m_objectsCacheDirectory);
         xfRegistryValue copied;
         copied.Open(userMarkerPath(m_applicationName, S(kObjectsCacheCopied)), QString(), 0,
                     qv::platform::Hive::User);
@@ -483,7 +491,7 @@ QString xf400EnvironmentControl::GetRootCADirectory()
 {
     if (m_rootCADirectory.isEmpty()) {
         m_rootCADirectory = joinPath(GetDataDirectory(), QStringLiteral("RootCA"));
-        EnsureDirectory(m_rootCADirectory);
+        qv::platform::ensurePrivateFolder(m_rootCADirectory);
     }
     return m_rootCADirectory;
 }
@@ -507,6 +515,10 @@ QString xf400EnvironmentControl::GetResourceDirectory()
     }
     m_resourceDirectory = joinPath(joinPath(base, QStringLiteral("Quovane400")), QStringLiteral("Res"));
     xfCreateDirectoryTree(m_resourceDirectory);
+    if (base == GetDataDirectory()) {
+        qv::platform::ensurePrivateFolder(joinPath(base, QStringLiteral("Quovane400")));
+        qv::platform::ensurePrivateFolder(m_resourceDirectory);
+    }
     return m_resourceDirectory;
 }
 

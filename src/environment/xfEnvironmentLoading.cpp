@@ -1,5 +1,7 @@
 #include "environment/xfEnvironmentLoading.h"
 
+#include "platform/Seams.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfRegistryValue.h"
@@ -72,6 +74,8 @@ void xf400EnvironmentControl::CreateInstallationId()
 int xfLoadEnvironmentSettings(const QString& application)
 {
     xf400EnvironmentControl& env = *xfGetEnvironment();
+    // Settings, caches, traces and per-user folders are the user's alone.
+    qv::platform::usePrivateFileModes();
     xfInitXmlLibrary();
     if (!env.m_compression)
         env.m_compression = std::make_shared<CEZCompressionLibrary32Wrapper>();

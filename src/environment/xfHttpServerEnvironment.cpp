@@ -53,10 +53,14 @@ bool xfHttpServerEnvironment::LoadHeaderValues()
         environment->m_integratedLook = 0;
     if (environment->IsReleaseVersionRequired()) {
         // The library names a local folder: only a valid IBM i name may.
-        if (xfIsValidIbmiName(m_gatewayLibrary))
-            environment->EnsureDirectory(QDir(environment->GetInstallDirectory()).filePath(m_gatewayLibrary));
-        else
+        // The release folder goes below a known installation only: an
+        // empty or relative install folder would place it wherever the
+        // process happens to run.
+        const QString install = environment->GetInstallDirectory();
+        if (!xfIsValidIbmiName(m_gatewayLibrary))
             xfTrace(QStringLiteral("LoadHeaderValues: gateway library is not a valid name"));
+        else if (QDir::isAbsolutePath(install))
+            environment->EnsureDirectory(QDir(install).filePath(m_gatewayLibrary));
     }
     const bool older = xfCompareVersions(m_gatewayBuild, QLatin1String(xfHostTextModeBuild)) < 0;
     if (older)

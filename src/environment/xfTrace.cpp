@@ -12,6 +12,12 @@
 
 #include <algorithm>
 
+#include "platform/Seams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +58,7 @@ QString tracesFolder(xf400EnvironmentControl* env)
     return env->GetDataDirectory() + QStringLiteral("/TRACES");
 }
 
+
 QString dayName(const QString& prefix, const QDateTime& when, const char* suffix)
 {
     const QDate d = when.date();
@@ -59,16 +66,31 @@ QString dayName(const QString& prefix, const QDateTime& when, const char* suffix
                              d.day(), suffix);
 }
 
+// Traces name users, hosts and programs: the folder is 0700 and every day
+// file 0600, and one left wider by an older run is narrowed when opened.
 void appendLine(const QString& path, const QDateTime& when, const QString& text)
 {
     const QTime t = when.time();
     QByteArray line = QString::asprintf("%02d.%02d.%02d ", t.hour(), t.minute(), t.second()).toLocal8Bit();
     line += xfMaskTraceSecrets(text).toLocal8Bit();
     line += '\n';
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    qv::platform::ensurePrivateFolder(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
         return;
-    f.write(line);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        ::close(fd);
+        return;
+    }
+    if ((st.st_mode & 077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
+    QFile f;
+    if (f.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
+        f.write(line);
+    else
+        ::close(fd);
 }
 
 QString vformat(const char* format, va_list args)
@@ -148,7 +170,7 @@ void xfPurgeTraceFiles()
     if (!env || g_purged.exchange(true))
         return;
     const QString folder = tracesFolder(env);
-    QDir().mkpath(folder);
+    qv::platform::ensurePrivateFolder(folder);
     xfDeleteOldFiles(folder, now().addDays(-7), true);
 }
 

@@ -49,6 +49,35 @@ QString xfNotReachableText(int port)
     return QStringLiteral("HTTP Server not reachable\nVerify TCP Port Number %1 Is Open").arg(port);
 }
 
+QString xfCertificateNotTrustedText(const QString& host, int port)
+{
+    return QStringLiteral("The certificate of the HTTPS server %1:%2 is not trusted.\n"
+                          "Its certification authority has not been accepted for this host.")
+        .arg(host)
+        .arg(port);
+}
+
+QString xfSignOnFailureText(const xfQuovane400Session& session)
+{
+    const unsigned long status = session.GetStatus();
+    if (status == 0 || status == 599) {
+        if (session.IsCertificateNotTrusted())
+            return xfCertificateNotTrustedText(session.m_server, session.m_port);
+        return xfNotReachableText(session.m_port);
+    }
+    switch (status) {
+    case 401: return xfSignOnText(xfMsgAccessDenied);
+    case 403: return xfSignOnText(xfMsgForbidden);
+    case 404: return xfSignOnText(xfMsgNotExecutable);
+    case 407: return xfSignOnText(xfMsgProxyAuthentication);
+    case 408: return xfSignOnText(xfMsgServerTimeout);
+    default: break;
+    }
+    if (status >= 400)
+        return xfSignOnText(xfMsgServerError).replace(QLatin1String("%ld"), QString::number(status));
+    return QString::fromLatin1(xfInvalidServerResponseText);
+}
+
 xfSignOnExchange::Outcome xfSignOnExchange::countRule()
 {
     const bool last = m_attempts >= 3;
@@ -141,41 +170,42 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     m_lastStatus = session.GetStatus();
     xfTrace(QStringLiteral("xfAuthenticationRequestDialog Status Code:%1").arg(m_lastStatus));
     const unsigned long status = m_lastStatus;
-    switch (status) {
-    case 0:
-    case 599:
-        messageBox(xfNotReachableText(env.GetPort()));
+    if (status == 0 || status == 599) {
+        // No answer: the gateway cannot be reached, cut the connection or
+        // showed a certificate nobody trusts. The attempt is not counted.
+        messageBox(xfSignOnFailureText(session));
         return StayOpen;
+    }
+    switch (status) {
     case 401:
-        messageBox(xfSignOnText(xfMsgAccessDenied));
-        return countRule();
     case 404:
-        messageBox(xfSignOnText(xfMsgNotExecutable));
-        return countRule();
     case 407:
-        messageBox(xfSignOnText(xfMsgProxyAuthentication));
-        return countRule();
     case 408:
-        messageBox(xfSignOnText(xfMsgServerTimeout));
+        // A refused password is sent once: the next try is the user's.
+        messageBox(xfSignOnFailureText(session));
         return countRule();
     case 403:
-        messageBox(xfSignOnText(xfMsgForbidden));
+        messageBox(xfSignOnFailureText(session));
         return Cancelled;
     default:
         break;
     }
     if (status >= 400) {
-        messageBox(xfSignOnText(xfMsgServerError).replace(QLatin1String("%ld"), QString::number(status)));
+        messageBox(xfSignOnFailureText(session));
         return Cancelled;
     }
-    if (answered <= 0)
-        return StayOpen;
 
-    xfTrace(QStringLiteral("xfAuthenticationRequestDialog DecodeHostResponse"));
     xfQuovane400Response response;
-    const QByteArray answer = session.GetBody();
-    const int code = response.DecodeHostResponseBuffer(answer.constData(), answer.size());
+    int code = 0;
+    if (answered > 0) {
+        xfTrace(QStringLiteral("xfAuthenticationRequestDialog DecodeHostResponse"));
+        const QByteArray answer = session.GetBody();
+        code = response.DecodeHostResponseBuffer(answer.constData(), answer.size());
+    }
     if (code == 0) {
+        // An answer without a body (a page in another type, an answer that
+        // could not be unpacked) is no more a sign-on than one that is not
+        // a document: both say so and neither counts.
         messageBox(QString::fromLatin1(xfInvalidServerResponseText));
         return m_attempts == 3 ? Cancelled : StayOpen;
     }
@@ -301,6 +331,17 @@ void describe(xfSignOnReport& report)
     report.add(QStringLiteral("user-profile"), env.m_userProfile ? QStringLiteral("loaded") : QStringLiteral("none"));
 }
 
+// True when the server-environment request of `session` was answered now
+// with a status of 2xx and a document.
+bool acceptedNow(const xfQuovane400Session& session)
+{
+    const unsigned long status = session.GetStatus();
+    if (status < 200 || status > 299 || session.GetBodyLength() <= 0)
+        return false;
+    const xf400EnvironmentControl& env = *xfGetEnvironment();
+    return env.m_serverEnvironment && env.m_serverEnvironment->m_answer.m_docElement != nullptr;
+}
+
 int silentSignOn(xfSignOnReport* report, const QString& commandApplication, const QString& commandSession)
 {
     xf400EnvironmentControl& env = *xfGetEnvironment();
@@ -348,11 +389,22 @@ int silentSignOn(xfSignOnReport* report, const QString& commandApplication, cons
     session.SetURL(env.GetBaseUrl());
     session.m_user = env.GetUser();
     session.m_password = env.GetPassword();
-    if (!session.Connect(0))
+    if (!session.Connect(0)) {
+        messageBox(xfNotReachableText(env.GetPort()));
         return 0;
+    }
     const bool alternative = env.m_MainFrameVersion == 7;
     ui.ShowWait(QString(), alternative);
     xfLoadServerEnvironment(&session);
+    // The server environment is the first request that carries this user's
+    // own password: the sign-on stands only when the gateway accepted it
+    // now. Nothing cached from an earlier sign-on stands in for it, and a
+    // refused password is not sent again.
+    if (!acceptedNow(session)) {
+        ui.HideWait();
+        messageBox(xfSignOnFailureText(session));
+        return 0;
+    }
     if (xfSelectApplication(session, application, sessionName, 0) != 0) {
         ui.HideWait();
         return 0;
@@ -360,6 +412,9 @@ int silentSignOn(xfSignOnReport* report, const QString& commandApplication, cons
     ui.ShowWait(xfSignOnText(xfMsgLoadingConfiguration), alternative);
     if (!xfLoadCurrentSession(session, application, sessionName)) {
         ui.HideWait();
+        messageBox(QStringLiteral("No session configuration of the gateway matches application \"%1\" "
+                                  "and session \"%2\".")
+                       .arg(application, sessionName));
         return 0;
     }
     ui.ShowWait(xfSignOnText(xfMsgLoadingMenu), alternative);

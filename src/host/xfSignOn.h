@@ -26,6 +26,15 @@ enum : int {
 QString xfSignOnText(int id);
 inline constexpr const char* xfInvalidServerResponseText = "Invalid Server Response";
 QString xfNotReachableText(int port);
+// The text of a gateway whose TLS certificate is not trusted.
+QString xfCertificateNotTrustedText(const QString& host, int port);
+
+// Why an exchange of the sign-on with the gateway failed, as the sign-on
+// tells the user: the certificate, an unreachable gateway (no answer, a cut
+// connection), the numbered message of a refused or failed HTTP status, or
+// "Invalid Server Response" for an answer of another status or one that is
+// not a document.
+QString xfSignOnFailureText(const xfQuovane400Session& session);
 
 // The data the sign-on dialog exchanges with its controls.
 struct xfSignOnData {

@@ -10,6 +10,7 @@
 #include "host/xfQuovane400Session.h"
 #include "platform/Seams.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
 
@@ -256,21 +258,93 @@ QString nameText(const X509_NAME* name)
     return QString::fromUtf8(data, n);
 }
 
-// One download whose TLS peer is not verified: the certificate it fetches
-// is shown to the user by its fingerprint before anything trusts it.
-class xfUnverifiedDownloadSession : public xfQuovane400Session
+// The certificate a TLS server presents, taken from the handshake alone: the
+// connection carries no request, so no credential leaves the client before
+// the user has accepted what it shows.
+std::unique_ptr<X509, decltype(&X509_free)> presentedCertificate(const QString& host, int port)
+{
+    std::unique_ptr<X509, decltype(&X509_free)> none(nullptr, X509_free);
+    CURL* c = curl_easy_init();
+    if (!c)
+        return none;
+    const QString name = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+    const QByteArray url = QStringLiteral("https://%1:%2/").arg(name).arg(port).toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(c, CURLOPT_CERTINFO, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 60L);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(nullptr, X509_free);
+    if (curl_easy_perform(c) == CURLE_OK) {
+        struct curl_certinfo* info = nullptr;
+        if (curl_easy_getinfo(c, CURLINFO_CERTINFO, &info) == CURLE_OK && info && info->num_of_certs > 0) {
+            for (curl_slist* field = info->certinfo[0]; field && !cert; field = field->next) {
+                if (qstrncmp(field->data, "Cert:", 5) != 0)
+                    continue;
+                const char* pem = field->data + 5;
+                std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem, -1), BIO_free);
+                if (in)
+                    cert.reset(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
+            }
+        }
+    }
+    curl_easy_cleanup(c);
+    return cert;
+}
+
+QByteArray derOf(X509* cert)
+{
+    unsigned char* out = nullptr;
+    const int n = i2d_X509(cert, &out);
+    if (n <= 0)
+        return {};
+    QByteArray der(reinterpret_cast<const char*>(out), n);
+    OPENSSL_free(out);
+    return der;
+}
+
+// The public-key pin of a certificate in libcurl's form ("sha256//<base64>").
+QByteArray publicKeyPin(X509* cert)
+{
+    unsigned char* out = nullptr;
+    const int n = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(cert), &out);
+    if (n <= 0)
+        return {};
+    const QByteArray spki(reinterpret_cast<const char*>(out), n);
+    OPENSSL_free(out);
+    return "sha256//" + QCryptographicHash::hash(spki, QCryptographicHash::Sha256).toBase64();
+}
+
+// The CA download: the chain is not verified (its CA is what is being
+// fetched), but the server must hold the very key of the certificate the
+// user accepted, or libcurl ends the connection before anything is sent.
+class xfPinnedKeyDownloadSession : public xfQuovane400Session
 {
 public:
     using xfQuovane400Session::xfQuovane400Session;
+    QByteArray m_pin;
     qint64 ReadResponseToFile(const QString& path) override
     {
-        if (Handle()) {
-            curl_easy_setopt(Handle(), CURLOPT_SSL_VERIFYPEER, 0L);
-            curl_easy_setopt(Handle(), CURLOPT_SSL_VERIFYHOST, 0L);
-        }
+        if (!Handle() || m_pin.isEmpty())
+            return -1;
+        curl_easy_setopt(Handle(), CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(Handle(), CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(Handle(), CURLOPT_PINNEDPUBLICKEY, m_pin.constData());
         return xfQuovane400Session::ReadResponseToFile(path);
     }
 };
+
+// True when `ca` signed `server` and names itself as the server's issuer:
+// only then does pinning the CA make the accepted server trusted.
+bool issued(X509* ca, X509* server)
+{
+    EVP_PKEY* key = X509_get0_pubkey(ca);
+    return key && X509_check_issued(ca, server) == X509_V_OK && X509_verify(server, key) == 1;
+}
 
 bool writePrivateFile(const QString& path, const QByteArray& bytes)
 {
@@ -326,17 +400,33 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
     const int port = failed.m_port;
     if (host.isEmpty())
         return false;
+    // 1. What the server presents, with no request and no credentials.
+    auto server = presentedCertificate(host, port);
+    if (!server)
+        return false;
+    xfHostCertificateInfo info;
+    info.host = host;
+    info.port = port;
+    if (!xfDescribeCertificate(derOf(server.get()), info, nullptr))
+        return false;
+    xfTrace(QStringLiteral("Host certificate of %1:%2 SHA-256 %3").arg(host).arg(port).arg(info.sha256Fingerprint));
+    // 2. The user decides before any credential is sent.
+    const auto& ask = confirmation();
+    if (!ask || !ask(info))
+        return false;
+
+    // 3. The host's CA, fetched under the system user from the server the
+    // user accepted, and pinned only when it did issue that server's
+    // certificate.
     xf400EnvironmentControl* env = xfGetEnvironment();
     QString temp;
     xfGetTempFileName(temp, QStringLiteral("@CA"));
     if (temp.isEmpty())
         return false;
-
     bool pinned = false;
     {
-        // Over the same HTTPS connection as the request that failed; the
-        // system user's credentials never travel over plain HTTP here.
-        xfUnverifiedDownloadSession session(QString::fromLatin1(xfDefaultSessionAgent));
+        xfPinnedKeyDownloadSession session(QString::fromLatin1(xfDefaultSessionAgent));
+        session.m_pin = publicKeyPin(server.get());
         session.SetURL(QStringLiteral("https://%1:%2%3").arg(host).arg(port).arg(failed.m_objectPath));
         session.SetSSL(1);
         session.m_user = env->GetSystemUser();
@@ -346,15 +436,17 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
             QByteArray bytes;
             if (file.open(QIODevice::ReadOnly))
                 bytes = file.readAll();
-            xfHostCertificateInfo info;
-            info.host = host;
-            info.port = port;
+            xfHostCertificateInfo caInfo;
             QByteArray pem;
-            if (!bytes.isEmpty() && xfDescribeCertificate(bytes, info, &pem)) {
-                xfTrace(QStringLiteral("Host CA of %1:%2 SHA-256 %3").arg(host).arg(port).arg(info.sha256Fingerprint));
-                const auto& ask = confirmation();
-                if (ask && ask(info))
+            if (!bytes.isEmpty() && xfDescribeCertificate(bytes, caInfo, &pem)) {
+                std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.constData(), int(pem.size())),
+                                                              BIO_free);
+                std::unique_ptr<X509, decltype(&X509_free)> ca(
+                    in ? PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
+                if (ca && issued(ca.get(), server.get()))
                     pinned = writePrivateFile(xfPinnedCaPath(host, port), pem);
+                else
+                    xfTrace(QStringLiteral("Host CA of %1:%2 did not issue the accepted certificate").arg(host).arg(port));
             }
         }
         session.Close();

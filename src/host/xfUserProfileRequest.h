@@ -41,7 +41,8 @@ struct xfHostCertificateInfo {
     QDateTime notAfter;
     QString sha256Fingerprint; // "AB:CD:..." upper-case hexadecimal
 };
-// Asks the user whether the CA may be trusted for that host alone. Without
+// Asks the user whether the certificate the host presents may be trusted,
+// with the host's CA for that host alone. Without
 // one installed (no user interface) the answer is no.
 using xfHostCertificateConfirmation = std::function<bool(const xfHostCertificateInfo& info)>;
 void xfSetHostCertificateConfirmation(xfHostCertificateConfirmation confirmation);
@@ -49,9 +50,12 @@ void xfSetHostCertificateConfirmation(xfHostCertificateConfirmation confirmation
 // The IFS object that holds the host's CA certificate.
 inline constexpr const char* xfHostCaObject = "/QIBM/UserData/ICSS/Cert/Download/CertAuth/CA.CACRT";
 
-// Fetches the CA certificate of `session`'s host over HTTPS (verification
-// relaxed for that one download), shows its fingerprint and, when the user
-// accepts, pins it for that host and port alone. True when it was pinned.
+// The certificate step of a session whose HTTPS server is not trusted: shows
+// the certificate the server presents in the TLS handshake (no request and
+// no credentials go out before the user accepted its fingerprint), then
+// fetches the host's CA under the system user from a server holding that
+// certificate's key, and pins the CA for that host and port alone when it
+// issued the accepted certificate. True when it was pinned.
 bool xfInstallHostCertificateFor(xfQuovane400Session& session);
 // Installs xfInstallHostCertificateFor as the sessions' certificate step.
 void xfInstallHostCertificateStep();

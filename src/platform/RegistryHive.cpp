@@ -199,6 +199,12 @@ RegistryHive::Data load(const QString& path)
     QFile f(path);
     if (!f.exists())
         return d;
+    // The user's hive left open to others by an older run is narrowed the
+    // first time it is read.
+    if (path == RegistryHive::hiveFilePath(Hive::User)) {
+        narrowToPrivate(QFileInfo(path).path());
+        narrowToPrivate(path);
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         d.error = QStringLiteral("cannot read: %1").arg(f.errorString());
         return d;
@@ -266,8 +272,19 @@ bool modify(const QString& path, F change)
     const QFileInfo fi(path);
     if (!writableFolder(fi.path()) || (fi.exists() && ::access(QFile::encodeName(path).constData(), W_OK) != 0))
         return false;
-    if (!QDir().mkpath(fi.path()))
+    const bool userHive = path == RegistryHive::hiveFilePath(Hive::User);
+    // The user's hive lives in a folder of its own (0700); the machine
+    // hive's folder must stay open to the users who read it.
+    QStringList madeLevels;
+    for (QString level = fi.path(); !level.isEmpty() && !QFileInfo::exists(level);
+         level = QFileInfo(level).path())
+        madeLevels << level;
+    if (userHive ? !ensurePrivateFolder(fi.path()) : !QDir().mkpath(fi.path()))
         return false;
+    if (!userHive)
+        for (const QString& level : std::as_const(madeLevels))
+            QFile::setPermissions(level, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                             | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000))
@@ -289,8 +306,10 @@ bool modify(const QString& path, F change)
         return false;
     // The user's own hive is nobody else's business; the machine hive keeps
     // the permissions its installer gave it (others must read it).
-    if (isNew && path == RegistryHive::hiveFilePath(Hive::User))
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    if (userHive)
+        narrowToPrivate(path);
+    else if (isNew)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
 

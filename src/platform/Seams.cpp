@@ -1,8 +1,10 @@
 #include "platform/Seams.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +57,24 @@ bool ensurePrivateFolder(const QString& path)
     if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
         return false;
     return true;
+}
+
+bool narrowToPrivate(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return ::chmod(native.constData(), st.st_mode & 07700) == 0;
+}
+
+void usePrivateFileModes()
+{
+    ::umask(077);
 }
 
 QString clientTempFolder()

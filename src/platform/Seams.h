@@ -27,4 +27,16 @@ QString clientTempFolder();
 // owned by the user, or is a symbolic link.
 bool ensurePrivateFolder(const QString& path);
 
+// Takes group and other access off an existing file or folder of the user
+// (a file keeps its owner bits: 0644 becomes 0600, 0755 becomes 0700).
+// Links and what others own are left alone. True when the path is private
+// afterwards (or does not exist).
+bool narrowToPrivate(const QString& path);
+
+// Everything the process creates from now on is private to the user (files
+// 0600, folders 0700): the client's start-up calls it once. Writers of
+// files that other users must read (the machine hive) set their modes
+// themselves.
+void usePrivateFileModes();
+
 } // namespace qv::platform

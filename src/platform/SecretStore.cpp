@@ -38,6 +38,11 @@ QString FileSecretStore::defaultPath()
            + QStringLiteral("/quovane400/secrets");
 }
 
+QMap<QString, QString> FileSecretStore::entries() const
+{
+    return load();
+}
+
 QMap<QString, QString> FileSecretStore::load() const
 {
     QMap<QString, QString> entries;
@@ -99,6 +104,10 @@ bool FileSecretStore::remove(const QString& name)
     auto entries = load();
     if (entries.remove(name) == 0)
         return true;
+    if (entries.isEmpty()) {
+        // No secret left: no file either.
+        return QFile::remove(m_path) || !QFileInfo::exists(m_path);
+    }
     return save(entries);
 }
 
@@ -111,16 +120,26 @@ SecretStoreBackend& secretStore()
 {
     if (g_backend)
         return *g_backend;
-    // The default path follows XDG_CONFIG_HOME at the time of each call.
-    static FileSecretStore* fileStore = nullptr;
-    static QString fileStorePath;
+    // The choice follows the session bus and XDG_CONFIG_HOME at the time of
+    // each call: a keyring that appears later is used from then on.
+    static std::unique_ptr<FileSecretStore> fileStore;
+    static std::unique_ptr<KeyringSecretStore> keyring;
+    static QString chosenFor;
     const QString path = FileSecretStore::defaultPath();
-    if (!fileStore || fileStorePath != path) {
-        static std::unique_ptr<FileSecretStore> holder;
-        holder = std::make_unique<FileSecretStore>(path);
-        fileStore = holder.get();
-        fileStorePath = path;
+    const bool useKeyring = secretServiceAvailable();
+    const QString key = path + (useKeyring ? QStringLiteral("\n") + qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")
+                                           : QString());
+    if (!fileStore || chosenFor != key) {
+        keyring.reset();
+        fileStore = std::make_unique<FileSecretStore>(path);
+        if (useKeyring) {
+            keyring = std::make_unique<KeyringSecretStore>(fileStore.get());
+            keyring->migrate();
+        }
+        chosenFor = key;
     }
+    if (keyring)
+        return *keyring;
     return *fileStore;
 }
 

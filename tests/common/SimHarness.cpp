@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
 #include <QXmlStreamReader>
 
 #include <curl/curl.h>
@@ -182,6 +183,15 @@ QString makeDataFolder()
     qv::test::writeFile(d + QStringLiteral("/applet/QUOV4R0450/RV.VER"), "Versione=4.5.0.0\n");
     qv::test::writeFile(d + QStringLiteral("/outside.txt"), "not in the applet folder\n");
     return d;
+}
+
+QList<QJsonObject> readRequestLog(const QString& path)
+{
+    QList<QJsonObject> lines;
+    for (const QByteArray& l : qv::test::readFile(path).split('\n'))
+        if (!l.isEmpty())
+            lines << QJsonDocument::fromJson(l).object();
+    return lines;
 }
 
 QString simulatorPath()

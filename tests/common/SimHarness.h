@@ -4,6 +4,7 @@
 // HTTP(S) to it with libcurl.
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -69,6 +70,9 @@ private:
 };
 
 QString simulatorPath();
+
+// The lines of the simulator's request log (--log), one object a request.
+QList<QJsonObject> readRequestLog(const QString& path);
 
 // A client session on the simulator's display program, connected with these
 // credentials; null when the connection fails.

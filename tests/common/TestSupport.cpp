@@ -25,9 +25,13 @@ void prepareIsolatedRoot()
     if (!made)
         std::abort();
     g_root = made;
-    const std::string dirs[] = {"home", "config", "data", "cache", "tmp", "runtime", "machine"};
+    const std::string dirs[] = {"home", "config", "data", "cache", "tmp", "runtime", "machine", "cwd"};
     for (const auto& d : dirs)
         QDir().mkpath(QString::fromStdString(g_root + "/" + d));
+    // A relative path written by the code under test lands in the isolated
+    // root too, never in the build folder the test was started from.
+    if (::chdir((g_root + "/cwd").c_str()) != 0)
+        std::abort();
     ::chmod((g_root + "/runtime").c_str(), 0700);
     setenv("HOME", (g_root + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
@@ -37,11 +41,17 @@ void prepareIsolatedRoot()
     setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
     setenv("QV_MACHINE_ROOT", (g_root + "/machine").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The user's own session bus (and its keyring) is not the tests'
+    // business: a test that needs a Secret Service starts a private one.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 #ifdef QV_FIXTURES_DIR
     setenv("QV_FIXTURES", QV_FIXTURES_DIR, 0);
 #endif
 #ifdef QV_GATEWAY_SIM_PATH
     setenv("QV_GATEWAY_SIM", QV_GATEWAY_SIM_PATH, 0);
+#endif
+#ifdef QV_SIGNON_PATH
+    setenv("QV_SIGNON", QV_SIGNON_PATH, 0);
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include "EnvTestSupport.h"
 
 #include "environment/xfGatewayNames.h"
+#include "environment/xfProfileSettings.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfUserProfile.h"
 
@@ -141,6 +142,10 @@ TEST_F(ServerEnvironmentTest, TheBuildDecidesTheHostTextMode)
 
 TEST_F(ServerEnvironmentTest, ValuesNumbersAndTheClassicLook)
 {
+    // An installed client: the release folder goes below its install folder.
+    QDir().mkpath(m_root + QStringLiteral("/install"));
+    xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"),
+                         m_root + QStringLiteral("/install"));
     xfHttpServerEnvironment s;
     EXPECT_EQ(s.m_serverPort, 4400);
     EXPECT_EQ(s.m_cgiAsciiCcsid, 819);
@@ -157,6 +162,17 @@ TEST_F(ServerEnvironmentTest, ValuesNumbersAndTheClassicLook)
     // A second answer overwrites only what it names.
     load(s, "<SERVER_SOFTWARE>x</SERVER_SOFTWARE>");
     EXPECT_EQ(s.m_serverName, QStringLiteral("gw"));
+}
+
+TEST_F(ServerEnvironmentTest, WithoutAnInstallFolderNoReleaseFolderIsMade)
+{
+    // No install folder is known (the test program is not the client): the
+    // release folder would land wherever the process runs.
+    ASSERT_TRUE(m_env->GetInstallDirectory().isEmpty());
+    xfHttpServerEnvironment s;
+    load(s, "<QUOVANE_LIBRARY>QUOV4R0450</QUOVANE_LIBRARY>");
+    m_env->GetProgramDirectory();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("QUOV4R0450")));
 }
 
 TEST_F(ServerEnvironmentTest, ALibraryThatIsNoIbmiNameMakesNoFolder)

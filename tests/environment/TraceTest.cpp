@@ -133,3 +133,47 @@ TEST_F(Trace, PasswordsNeverReachTheTrace)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+// Traces and the per-user and per-host folders are the user's alone, and
+// what an older run left wider is narrowed when the client opens it.
+TEST_F(Trace, TracesAndPerUserFoldersArePrivateAndWiderOnesAreNarrowed)
+{
+    const QString data = m_env->GetDataDirectory();
+    EXPECT_EQ(modeOf(data), mode_t(0700));
+    const QString day = xfTraceFilePath(g_clock);
+    const QString host = data + QStringLiteral("/Xml/QVUSER/gw.example");
+    ASSERT_TRUE(QDir().mkpath(traces()) && QDir().mkpath(host));
+    ASSERT_TRUE(writeFile(day, "older line\n"));
+    for (const QString& folder : {traces(), data + QStringLiteral("/Xml"), data + QStringLiteral("/Xml/QVUSER"), host})
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(day).constData(), 0644);
+
+    m_env->SetUser(QStringLiteral("QVUSER"));
+    m_env->SetHost(QStringLiteral("gw.example:4400"));
+    xfTrace(QStringLiteral("a line"));
+    xfTraceUserProfile(QStringLiteral("a profile line"));
+    EXPECT_EQ(m_env->GetUserXmlDirectory(), host);
+
+    EXPECT_EQ(modeOf(traces()), mode_t(0700));
+    EXPECT_EQ(modeOf(day), mode_t(0600));
+    EXPECT_TRUE(readFile(day).startsWith("older line\n")); // narrowed, not replaced
+    for (const QString& file : QDir(traces()).entryList(QDir::Files))
+        EXPECT_EQ(modeOf(traces() + QLatin1Char('/') + file), mode_t(0600)) << file.toStdString();
+    for (const QString& folder : {data + QStringLiteral("/Xml"), data + QStringLiteral("/Xml/QVUSER"), host,
+                                  m_env->GetLogDirectory(), m_env->GetStylesDirectory(),
+                                  m_env->GetObjectsCacheDirectory(), m_env->GetRootCADirectory()})
+        EXPECT_EQ(modeOf(folder), mode_t(0700)) << folder.toStdString();
+}
+
+} // namespace
+} // namespace qv::test

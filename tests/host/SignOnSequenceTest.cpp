@@ -15,6 +15,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,7 @@ protected:
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log}, &error))
             << error.toStdString();
     }
-    QList<QJsonObject> logLines() const
-    {
-        QList<QJsonObject> out;
-        for (const QByteArray& l : qv::test::readFile(log).split('\n'))
-            if (!l.isEmpty())
-                out << QJsonDocument::fromJson(l).object();
-        return out;
-    }
+    QList<QJsonObject> logLines() const { return readRequestLog(log); }
 
     QString data;
     QString log;
@@ -196,6 +190,96 @@ TEST_F(SignOnSequenceTest, OldGatewayKeepsPostBodiesInTheHostCodePage)
         EXPECT_EQ(last.value(QStringLiteral("action")).toString(), QStringLiteral("GETSRVCFG")) << c.version;
         EXPECT_EQ(last.value(QStringLiteral("coding")).toString(), QLatin1String(c.coding)) << c.version;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every message box of the sign-on, in order.
+struct CapturedMessages : xfSignOnServices {
+    QStringList shown;
+    int MessageBox(const QString& text, int) override
+    {
+        shown << text;
+        return Ok;
+    }
+};
+
+// The dialog's exchange against the simulator's faults: each ends with its
+// reason in the one message box, never with a sign-on, and counts as the
+// sign-on rules say.
+TEST_F(SignOnSequenceTest, TheDialogsExchangeSaysWhyItFailed)
+{
+    startSim();
+    CapturedMessages services;
+    xfSetSignOnServices(&services);
+    const QString invalid = QString::fromLatin1(xfInvalidServerResponseText);
+    struct Case {
+        const char* fault;
+        const char* password;
+        QString message;
+        xfSignOnExchange::Outcome outcome;
+        int attempts;
+    };
+    const QList<Case> cases{
+        {"count=1&cut=1&action=USRAUTH", "Pa55-w0rd!", xfNotReachableText(sim.port()), xfSignOnExchange::StayOpen, 0},
+        {"count=1&status=401&action=USRAUTH", "Pa55-w0rd!", xfSignOnText(xfMsgAccessDenied),
+         xfSignOnExchange::StayOpen, 1},
+        {"count=1&status=503&action=USRAUTH", "Pa55-w0rd!",
+         xfSignOnText(xfMsgServerError).replace(QLatin1String("%ld"), QLatin1String("503")),
+         xfSignOnExchange::Cancelled, 0},
+        {"count=1&packing=html&action=USRAUTH", "Pa55-w0rd!", invalid, xfSignOnExchange::StayOpen, 0},
+        {"count=1&type=application/qv-deflated-xml-doc&action=USRAUTH", "Pa55-w0rd!", invalid,
+         xfSignOnExchange::StayOpen, 0},
+        {"", "wrong", xfSignOnText(xfMsgAccessDenied), xfSignOnExchange::StayOpen, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (*c.fault) {
+            HttpRequest r;
+            r.url = sim.base() + QStringLiteral("/__sim/fault");
+            r.method = "POST";
+            r.body = c.fault;
+            ASSERT_EQ(http(r).status, 200);
+        }
+        services.shown.clear();
+        xfSignOnExchange exchange;
+        xfSignOnData d{QStringLiteral("127.0.0.1:%1").arg(sim.port()), QStringLiteral("TESTER"),
+                       QString::fromLatin1(c.password)};
+        EXPECT_EQ(exchange.Run(d), c.outcome);
+        EXPECT_EQ(exchange.m_attempts, c.attempts);
+        EXPECT_EQ(services.shown, QStringList{c.message});
+    }
+    // A refused password went out once per press of OK, in the sign-on alone.
+    int refused = 0;
+    for (const QJsonObject& o : logLines())
+        refused += o.value(QStringLiteral("user")).toString() == QLatin1String("TESTER")
+                   && o.value(QStringLiteral("status")).toInt() == 401;
+    EXPECT_EQ(refused, 2);
+}
+
+TEST_F(SignOnSequenceTest, AnUntrustedCertificateSaysSo)
+{
+    const QString caDir = qv::test::freshFolder(QStringLiteral("ca"));
+    QProcess make;
+    make.start(simulatorPath(), {QStringLiteral("--make-test-ca"), caDir});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    QString error;
+    ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log, QStringLiteral("--tls-cert"),
+                           caDir + QStringLiteral("/server.pem"), QStringLiteral("--tls-key"),
+                           caDir + QStringLiteral("/server.key")},
+                          &error))
+        << error.toStdString();
+    CapturedMessages services;
+    xfSetSignOnServices(&services);
+    env->SetSSL(1);
+    xfSignOnExchange exchange;
+    xfSignOnData d{QStringLiteral("127.0.0.1:%1").arg(sim.port()), QStringLiteral("TESTER"),
+                   QStringLiteral("Pa55-w0rd!")};
+    EXPECT_EQ(exchange.Run(d), xfSignOnExchange::StayOpen);
+    EXPECT_EQ(services.shown, QStringList{xfCertificateNotTrustedText(QStringLiteral("127.0.0.1"), sim.port())});
+    EXPECT_TRUE(logLines().isEmpty()); // nothing, no password, reached the gateway
 }
 
 } // namespace

@@ -172,6 +172,22 @@ TEST_F(ProfileRequestTest, PasswordChange)
     EXPECT_TRUE(error.isEmpty());
 }
 
+QByteArray derOfPemFile(const QString& path)
+{
+    const QByteArray pem = qv::test::readFile(path);
+    BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!cert)
+        return {};
+    unsigned char* out = nullptr;
+    const int n = i2d_X509(cert, &out);
+    QByteArray der(reinterpret_cast<const char*>(out), n);
+    OPENSSL_free(out);
+    X509_free(cert);
+    return der;
+}
+
 class CertificateTest : public ProfileRequestTest
 {
 protected:
@@ -220,13 +236,19 @@ protected:
 TEST_F(CertificateTest, AnAcceptedFingerprintPinsTheCaForThatHostAlone)
 {
     QList<xfHostCertificateInfo> shown;
+    int requestsBeforeAnswer = -1;
     xfSetHostCertificateConfirmation([&](const xfHostCertificateInfo& info) {
         shown << info;
+        requestsBeforeAnswer = int(logLines().size());
         return true;
     });
     EXPECT_GT(postIdle(), 0);
     ASSERT_EQ(shown.size(), 1);
-    const QByteArray expected = QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper();
+    // Nothing reached the gateway, no credential among it, before the user
+    // accepted: the fingerprint is the one the server shows in the handshake.
+    EXPECT_EQ(requestsBeforeAnswer, 0);
+    const QByteArray serverDer = derOfPemFile(caDir + QStringLiteral("/server.pem"));
+    const QByteArray expected = QCryptographicHash::hash(serverDer, QCryptographicHash::Sha256).toHex(':').toUpper();
     EXPECT_EQ(shown.first().sha256Fingerprint, QString::fromLatin1(expected));
     EXPECT_EQ(shown.first().host, QStringLiteral("127.0.0.1"));
     EXPECT_FALSE(shown.first().subject.isEmpty());
@@ -261,15 +283,29 @@ TEST_F(CertificateTest, ARefusalOrNoUserInterfacePinsNothing)
     xfSetHostCertificateConfirmation({});
     EXPECT_EQ(postIdle(), 0);
     EXPECT_FALSE(QFile::exists(pin));
+    // A declined certificate gets no request at all, so no credential.
+    EXPECT_TRUE(logLines().isEmpty());
 }
 
-TEST_F(CertificateTest, AnUndecodableCertificateIsNeverShown)
+TEST_F(CertificateTest, ACaThatDidNotIssueTheServersCertificateIsNotPinned)
+{
+    // The host's download place holds another CA than the one that signed
+    // the server's certificate.
+    const QString other = makeCa();
+    ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/ifs") + QLatin1String(xfHostCaObject),
+                                    derOfPemFile(other + QStringLiteral("/ca.pem"))));
+    xfSetHostCertificateConfirmation([&](const xfHostCertificateInfo&) { return true; });
+    EXPECT_EQ(postIdle(), 0);
+    EXPECT_FALSE(QFile::exists(pin));
+}
+
+TEST_F(CertificateTest, AnUndecodableCaIsNeverPinned)
 {
     ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/ifs") + QLatin1String(xfHostCaObject), "not a certificate"));
     int asked = 0;
     xfSetHostCertificateConfirmation([&](const xfHostCertificateInfo&) { return ++asked > 0; });
     EXPECT_EQ(postIdle(), 0);
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(pin));
 }
 

@@ -3,11 +3,13 @@
 // for HTTPS) and reports what the environment loaded.
 //
 // The password never comes in the arguments: it is read from the first line
-// of standard input, or from a file named by --password-file that must be a
-// regular 0600 file of the user; the file is deleted once read.
+// of standard input (with a prompt and without echo on a terminal), or from
+// a file named by --password-file that must be a regular 0600 file of the
+// user; the file is deleted once read, and left as it was when refused.
 //
-// Exit status: 0 signed on, 1 the live-update program was asked for, 2 the
-// sign-on failed, 3 wrong usage or password source.
+// Every failure says why on standard error. Exit status: 0 signed on, 1 the
+// live-update program was asked for, 2 the sign-on failed, 3 wrong usage or
+// password source.
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfCommandLineTokens.h"
 #include "environment/xfEnvironmentLoading.h"
@@ -21,7 +23,9 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +85,13 @@ public:
     {
         m_updaterFlag = flag;
     }
+    // Without a complete command line the client would show its sign-on
+    // dialog; this program has none and says what is missing.
+    bool RunSignOnDialog(xfSignOnData&, bool) override
+    {
+        std::cerr << "qv-signon: a silent sign-on needs the host (/H), the user (/U) and a password" << std::endl;
+        return false;
+    }
     int m_updaterFlag = -1;
 
 private:
@@ -108,11 +119,43 @@ bool readPasswordFile(const QString& path, QString& password, QString& error)
             bytes.fill('\0');
         }
     }
-    if (S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+    // Only a file that was accepted and read is consumed; one refused for
+    // its kind, owner or mode stays as it was for the user to look at.
+    if (ok)
         ::unlink(native.constData());
     if (!ok)
         error = QStringLiteral("the password file must be a regular 0600 file of the user");
     return ok;
+}
+
+// The first line of standard input; on a terminal with a prompt on
+// standard error and without echo.
+QString readPasswordLine()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    struct termios saved {};
+    bool echoOff = false;
+    if (terminal) {
+        // Echo goes off before the prompt shows, so nothing typed after the
+        // prompt is ever shown or discarded.
+        if (::tcgetattr(STDIN_FILENO, &saved) == 0) {
+            struct termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            echoOff = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+        }
+        std::cerr << "Password: " << std::flush;
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (echoOff)
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    if (terminal)
+        std::cerr << std::endl;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    QString password = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    return password;
 }
 
 int usage()
@@ -167,8 +210,7 @@ int main(int argc, char** argv)
             return 3;
         }
     } else {
-        QTextStream in(stdin);
-        password = in.readLine();
+        password = readPasswordLine();
     }
 
     QString systemPassword;
