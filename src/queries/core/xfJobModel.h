@@ -172,7 +172,7 @@ public:
     int GetRememberedPageSize(const QString& key) const override { return GetGridRows(key, QString()); }
     // The record format the cursor stands in: the cursor field's format,
     // else the format last made current.
-    xfFormatModel* GetCursorFormat() const;
+    xfFormatModel* GetCursorFormat() const override;
 
     // --- members read and written by the controller and the views ---
     xfFormatModel* GetRootFormat() const { return m_rootFormat; }
