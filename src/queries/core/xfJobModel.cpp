@@ -198,7 +198,7 @@ bool xfJobModel::GetActiveViewportFormatName(QString& name) const
     xfViewportPlace place;
     if (!m_activeViewport || !xfGetJobViewportServices().Describe(m_activeViewport, place))
         return false;
-    name = place.format ? place.format->m_Name : place.formatName;
+    name = !place.formatName.isEmpty() || !place.format ? place.formatName : place.format->m_Name;
     return true;
 }
 
