@@ -184,7 +184,9 @@ int xfJobModel::OpenJob(const QString& command)
         return 0;
     }
     const int result = RequestStartRemoteJob(program, parameters);
-    if (result && mono) {
+    // A print job started beside the running job does not take its slot,
+    // so its end does not free the slot of the job still running.
+    if (result && mono && !slotTaken) {
         env->m_jobRunning = 1;
         m_monoSessionHolder = 1;
     }

@@ -26,8 +26,7 @@ std::atomic<int> g_counter{0};
 
 void echoServerJob(ActionContext& c)
 {
-    for (const char* key : {"JOBNAME", "SRVJOB", "SRVK18", "SRVP18", "BATCH", "PROLOGUE", "EPILOGUE", "CMD",
-                            "CMDCOUNT"}) {
+    for (const char* key : {"SRVJOB", "SRVK18", "SRVP18", "BATCH", "PROLOGUE", "EPILOGUE", "CMD", "CMDCOUNT"}) {
         const QString v = c.param(QLatin1String(key));
         if (!v.isNull())
             c.answer.setHeader(QLatin1String(key), v);
