@@ -12,6 +12,8 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModelEx.h"
+#include "host/xfQuovane400Request.h"
+#include "host/xfQuovane400ResponseEx.h"
 #include "queries/core/xfJobModel.h"
 
 #include <QFile>
@@ -285,6 +287,86 @@ TEST_F(JobModelSim, AServiceProgramSucceedsOnlyWhenAcceptedAndItsResultArrived)
     EXPECT_EQ(job.RunJobCommandToFile(job.GetRootFormat(), QStringLiteral("CALL QVSIMFAIL"), QString(), false,
                                       QStringLiteral("EXECI")),
               0);
+}
+
+// The demo's customer list reached the way a session document reaches it:
+// the job starts the menu, the menu's definition and answer load into the
+// job's root format, choice 1 goes with the client's own request builder
+// and the list's answer loads, asking for its subfile page. Answers the
+// page size the READSUBFILE asked for.
+int listPageSize(xfJobModel& job)
+{
+    if (job.OpenJob(QStringLiteral("CALL PGM(QVDEMO/DEMO)")) != 1)
+        return -1;
+    xfFormatModel* root = job.GetRootFormat();
+    auto* session = job.GetSession();
+    xfDisplayFile menu;
+    if (menu.Load(session, QStringLiteral("QVDEMO"), job.GetDecoder().m_displayFileName, 280, root) != 1)
+        return -2;
+    root->Load(&job.GetDecoder());
+    auto* choice = dynamic_cast<xfFieldModel*>(root->FindFieldInFormat(QStringLiteral("QVMENUFMT"), QStringLiteral("CHOICE")));
+    if (!choice)
+        return -3;
+    choice->SetValue(QStringLiteral("1"), true);
+    choice->SetChanged(1);
+    root->m_pendingAidCode = 0xF1;
+    xfQuovane400Request request;
+    QByteArray body;
+    int length = 0;
+    if (request.BuildDisplayRequest(body, length, root, "PROCEED") <= 0)
+        return -4;
+    body.truncate(length);
+    if (session->Post(body) <= 0)
+        return -5;
+    xfQuovane400ResponseEx list;
+    list.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength());
+    if (list.m_displayFileName != QLatin1String("CUSTLIST"))
+        return -6;
+    root->DeleteContents();
+    xfDisplayFile file;
+    if (file.Load(session, QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, root) != 1)
+        return -7;
+    root->Load(&list);
+    const simtest::Answer page = simtest::parseAnswer(session->GetBody());
+    if (!page.head.contains(QStringLiteral("QVSIMPAGESIZE")))
+        return -8;
+    return page.head.value(QStringLiteral("QVSIMPAGESIZE")).toInt();
+}
+
+class JobModelPageSim : public JobModelSim
+{
+protected:
+    void SetUp() override
+    {
+        JobModelSim::SetUp();
+        if (IsSkipped())
+            return;
+        m_env->m_hostTextMode = 1; // pages are asked for with QVMODE on
+        xfSetSubfileFormatFactory([] { return std::unique_ptr<xfFormatModel>(std::make_unique<xfSubfileModelEx>()); });
+    }
+    void TearDown() override
+    {
+        xfSetSubfileFormatFactory(nullptr);
+        JobModelSim::TearDown();
+    }
+};
+
+TEST_F(JobModelPageSim, TheRememberedGridRowsSetTheListsPageSizeWhenQvminrnIsOn)
+{
+    int plain = 0;
+    {
+        xfJobModel job;
+        job.SetGridRows(QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTSFL"), 300);
+        plain = listPageSize(job);
+        ASSERT_GT(plain, 0);
+        EXPECT_LT(plain, 300);
+    }
+    xfCurrentSessionConfig().QVMINRN = 1;
+    xfJobModel job;
+    job.SetGridRows(QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTSFL"), 300);
+    EXPECT_GE(listPageSize(job), 300);
+    // The root format holds the job's keys and its menu format came first.
+    EXPECT_EQ(job.GetRootFormat()->m_header[xfFormatModel::JobKey], job.GetDecoder().m_jobKey);
 }
 
 } // namespace
