@@ -24,12 +24,12 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("delay")] = delayMs;
     if (cut)
         o[QStringLiteral("cut")] = true;
-    if (retry)
-        o[QStringLiteral("retry")] = true;
     if (!path.isEmpty())
         o[QStringLiteral("path")] = path;
     if (!action.isEmpty())
         o[QStringLiteral("action")] = action;
+    if (retry)
+        o[QStringLiteral("retry")] = true;
     return o;
 }
 
@@ -67,13 +67,13 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         } else if (key == QLatin1String("cut")) {
             f.cut = value.isEmpty() || value == QLatin1String("1") || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
             any = true;
-        } else if (key == QLatin1String("retry")) {
-            f.retry = value.isEmpty() || value == QLatin1String("1");
-            any = true;
         } else if (key == QLatin1String("path")) {
             f.path = value;
         } else if (key == QLatin1String("action")) {
             f.action = value;
+        } else if (key == QLatin1String("retry")) {
+            f.retry = value.isEmpty() || value == QLatin1String("1");
+            any = true;
         } else {
             ok = false;
         }
@@ -83,7 +83,7 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         }
     }
     if (!any) {
-        *error = QStringLiteral("a fault needs status, type, packing, delay, cut or retry");
+        *error = QStringLiteral("a fault needs status, type, packing, delay or cut");
         return false;
     }
     *out = f;

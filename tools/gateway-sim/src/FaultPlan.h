@@ -16,7 +16,6 @@ namespace qvsim {
 // Written form (command line "--fault", control path body or query):
 //   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1
 //   &path=/quovane400p/qsxhtml09.pgm&action=IDLE
-//   retry=1: the request is answered with ACTION RETRY (job keys echoed)
 // ("," may separate the pairs as well as "&").
 struct Fault {
     int count = 1;
@@ -25,9 +24,11 @@ struct Fault {
     std::optional<Packing> packing; // answer packed this way
     int delayMs = 0;         // wait before answering
     bool cut = false;        // close the connection without an answer
-    bool retry = false;      // answer ACTION RETRY instead of running the action
     QString path;            // only requests to this path (empty: any)
     QString action;          // only requests with this ACTION (empty: any)
+    // "retry=1": the request is answered ACTION RETRY with its job keys
+    // echoed instead of running its action (a busy program).
+    bool retry = false;
 
     QJsonObject toJson() const;
 };
