@@ -254,6 +254,12 @@ public:
 
     // The job model of the active session view (borrowed).
     xfBaseModel* m_activeSessionJob = nullptr;
+    // Set while a job holds the single slot of mono-session mode (the
+    // session configuration's QVMSM).
+    int m_jobRunning = 0;
+    // The menu document the host menu was last cached in; the menu tree and
+    // the start-up load it (empty: the local "menu.xml").
+    QString m_currentMenuFile;
 
 protected:
     void clearUserPaths();

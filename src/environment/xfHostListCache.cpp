@@ -84,7 +84,8 @@ QString xfFormatHostListPath(const QString& fileName, const QString& library)
     return folder + QLatin1Char('/') + fileName;
 }
 
-int xfFetchHostList(const QString& cachePath, const xfHostListFetch& fetch)
+int xfFetchHostList(const QString& cachePath, const xfHostListFetch& fetch,
+                    const std::function<bool(const QString& path)>& isWhole)
 {
     if (cachePath.isEmpty() || !fetch)
         return 0;
@@ -92,7 +93,7 @@ int xfFetchHostList(const QString& cachePath, const xfHostListFetch& fetch)
                          + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const int result = fetch(temp);
     const QFileInfo info(temp);
-    if (result > 0 && info.isFile() && info.size() > 0
+    if (result > 0 && info.isFile() && info.size() > 0 && (!isWhole || isWhole(temp))
         && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(cachePath).constData()) == 0)
         return result;
     QFile::remove(temp);

@@ -33,7 +33,9 @@ QString xfFormatHostListPath(const QString& fileName, const QString& library);
 using xfHostListFetch = std::function<int(const QString& target)>;
 
 // Runs `fetch` into a temporary file beside `cachePath`; only a successful
-// exchange with a non-empty answer replaces the cache file, and it does so
-// by an atomic rename, so a failed or cut exchange leaves the earlier copy
-// whole. Answers the fetch's result, or 0 when the file was not replaced.
-int xfFetchHostList(const QString& cachePath, const xfHostListFetch& fetch);
+// exchange with a non-empty answer (that `isWhole`, when given, accepts)
+// replaces the cache file, and it does so by an atomic rename, so a failed
+// or cut exchange leaves the earlier copy whole. Answers the fetch's
+// result, or 0 when the file was not replaced.
+int xfFetchHostList(const QString& cachePath, const xfHostListFetch& fetch,
+                    const std::function<bool(const QString& path)>& isWhole = {});

@@ -10,5 +10,12 @@ inline constexpr const char* xfSqlQueryProgramDefault = "QVSQLQRY";
 inline constexpr const char* xfCommandProgramKey = "CommandProgram";
 inline constexpr const char* xfCommandProgramDefault = "QVCMDEXC";
 
+// The host program of remote queries: a session document whose command
+// calls it ("<name>(") starts it in a secondary job with the ACTION "QV"
+// followed by the name.
+inline constexpr const char* xfRemoteQueryProgramKey = "RemoteQueryProgram";
+inline constexpr const char* xfRemoteQueryProgramDefault = "RMTQRY";
+
 QString xfSqlQueryProgramName();
+QString xfRemoteQueryProgramName();
 QString xfCommandProgramName();

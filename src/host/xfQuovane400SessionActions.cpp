@@ -59,6 +59,11 @@ QString xfCommandProgramName()
     return programSetting(xfCommandProgramKey, xfCommandProgramDefault);
 }
 
+QString xfRemoteQueryProgramName()
+{
+    return programSetting(xfRemoteQueryProgramKey, xfRemoteQueryProgramDefault);
+}
+
 // --- GET actions --------------------------------------------------------------
 
 int xfQuovane400Session::SendIdle()

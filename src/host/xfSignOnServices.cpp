@@ -1,6 +1,7 @@
 #include "host/xfSignOnServices.h"
 
 #include "environment/xfTrace.h"
+#include "foundation/xfMessageBoxHook.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ xfSignOnServices* g_services = nullptr;
 int xfSignOnServices::MessageBox(const QString& text, int kind)
 {
     xfTrace(QStringLiteral("Message: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    return (kind & 0x04) ? No : Ok;
+    return xfHeadlessMessageBoxAnswer(kind);
 }
 
 int xfSignOnServices::ParseCommandLineSwitches(QString&, QString&)

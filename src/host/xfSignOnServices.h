@@ -16,9 +16,9 @@ struct xfSignOnData;
 class xfSignOnServices
 {
 public:
-    // Message box kinds and answers.
+    // Message box kinds and answers (the numbers of xfMessageBoxHook.h).
     enum { Error = 0x10, Question = 0x20 | 0x04 };
-    enum { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+    enum { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 
     virtual ~xfSignOnServices() = default;
 

@@ -2,6 +2,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "model/xfFormatModel.h"
+#include "model/xfJobModelLink.h"
 
 namespace {
 xfFieldServices g_defaults;
@@ -16,6 +17,12 @@ bool xfFieldServices::IsRZAttribute() const
 QString xfFieldServices::GetInformationSystem() const
 {
     return xfGetEnvironment()->GetInformationSystem();
+}
+
+xfFormatModel* xfFieldServices::GetCursorFormat(xfBaseModel* jobModel) const
+{
+    const auto* job = dynamic_cast<const xfJobModelLink*>(jobModel);
+    return job ? job->GetCursorFormat() : nullptr;
 }
 
 xfBaseModel* xfFieldServices::FindSubfileRowField(xfFormatModel* subfile, int row, const QString& name) const

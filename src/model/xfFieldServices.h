@@ -109,13 +109,9 @@ public:
         return false;
     }
 
-    // The record format that holds the cursor in the job model's screen;
-    // none until the job model answers.
-    virtual xfFormatModel* GetCursorFormat(xfBaseModel* jobModel) const
-    {
-        Q_UNUSED(jobModel);
-        return nullptr;
-    }
+    // The record format that holds the cursor in the job model's screen,
+    // as the job model answers it; none without a job model.
+    virtual xfFormatModel* GetCursorFormat(xfBaseModel* jobModel) const;
 
     // Subfile model questions. Defaults: the format's own field, no legend
     // line, titles trimmed.

@@ -576,8 +576,10 @@ struct xfSubfilePageRange
 
 xfSubfilePageRange xfComputeSubfilePageRange(const xfSubfilePageInputs& in);
 
-// Switches of the environment's settings that the page loading reads. The
-// environment fills them when it loads its settings; both are off until then.
+// Switches of the environment's settings that the page loading reads: the
+// remembered page size follows the current session configuration's QVMINRN
+// at every read; the subfile-settings switch, which no setting names, stays
+// off unless a caller sets it.
 struct xfPageLoadSwitches
 {
     bool rememberPageSize = false;

@@ -9,6 +9,7 @@
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400ResponseEx.h"
 #include "host/xfQuovane400Session.h"
+#include "host/xfRequestConfig.h"
 #include "model/xfAttribute.h"
 #include "model/xfField.h"
 #include "model/xfFieldModel.h"
@@ -116,6 +117,7 @@ QString headerText(const char (&chars)[25])
 
 xfPageLoadSwitches& xfGetPageLoadSwitches()
 {
+    g_pageLoadSwitches.rememberPageSize = xfCurrentRequestConfig().QVMINRN != 0;
     return g_pageLoadSwitches;
 }
 

@@ -92,6 +92,9 @@ public:
     // The page size remembered for a display-file name followed by a
     // format name; 0 when none.
     virtual int GetRememberedPageSize(const QString& key) const { (void)key; return 0; }
+    // The record format that holds the cursor on the job's screen; null
+    // when none is known.
+    virtual xfFormatModel* GetCursorFormat() const { return nullptr; }
     // The stored subfile settings of (display file, owner format, subfile);
     // null when none.
     virtual xfSflSetting* FindSflSettings(const QString& displayFile, const QString& owner,

@@ -27,6 +27,9 @@ inline const QString UserProfile = QStringLiteral("qvsupgm.pgm");
 // it is dispatched under this action name with the raw body in the context.
 inline const QString kUploadAction = QStringLiteral("*UPLOAD");
 
+// A request that a "retry" fault catches is dispatched under this name.
+inline const QString kRetryFaultAction = QStringLiteral("*RETRY");
+
 // Everything a handler sees of one request and everything it answers.
 struct ActionContext {
     // The request.

@@ -32,6 +32,8 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("path")] = path;
     if (!action.isEmpty())
         o[QStringLiteral("action")] = action;
+    if (retry)
+        o[QStringLiteral("retry")] = true;
     return o;
 }
 
@@ -75,6 +77,9 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
             f.path = value;
         } else if (key == QLatin1String("action")) {
             f.action = value;
+        } else if (key == QLatin1String("retry")) {
+            f.retry = value.isEmpty() || value == QLatin1String("1");
+            any = true;
         } else {
             ok = false;
         }

@@ -28,6 +28,9 @@ struct Fault {
     bool badCrc = false;     // alter the checksum of the ZIP answer's entry
     QString path;            // only requests to this path (empty: any)
     QString action;          // only requests with this ACTION (empty: any)
+    // "retry=1": the request is answered ACTION RETRY with its job keys
+    // echoed instead of running its action (a busy program).
+    bool retry = false;
 
     QJsonObject toJson() const;
 };

@@ -354,7 +354,8 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         if (req.method != "GET" && req.method != "POST")
             setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET or POST."));
         else
-            runProgram(programName, req, req.method == "POST" && !isUpload ? &doc : nullptr, query, action, user,
+            runProgram(programName, req, req.method == "POST" && !isUpload ? &doc : nullptr, query,
+                       fault && fault->retry ? kRetryFaultAction : action, user,
                        fault ? fault->packing : std::nullopt, res);
     } else if (isApplet) {
         if (req.method != "GET")

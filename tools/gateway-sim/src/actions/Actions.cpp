@@ -16,6 +16,9 @@ void registerHelpActions(ActionTable& t);
 void registerSubfileSettingsActions(ActionTable& t);
 void registerDemoApplicationActions(ActionTable& t);
 void registerReadSubfileActions(ActionTable& t);
+// Secondary jobs, service programs and the host menu.
+void registerJobActions(ActionTable& t);
+void registerMenuActions(ActionTable& t);
 
 void registerAllActions(ActionTable& table)
 {
@@ -31,6 +34,9 @@ void registerAllActions(ActionTable& table)
     registerSubfileSettingsActions(table);
     registerDemoApplicationActions(table);
     registerReadSubfileActions(table);
+    // Secondary jobs, service programs and the host menu.
+    registerJobActions(table);
+    registerMenuActions(table);
 }
 
 } // namespace qvsim

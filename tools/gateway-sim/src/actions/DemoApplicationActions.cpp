@@ -238,17 +238,14 @@ int aidOf(const ActionContext& c)
     return ok && aid > 0 ? aid : kAidEnter;
 }
 
-// START: a new job of the requesting user, on the menu.
+// START: a new job of the requesting user, on the menu. The answer echoes
+// the command and the parameters (MENUKEY) it was started with; the batch
+// demo program DEMOBATCH ends at once and shows no display file.
 void startJob(ActionContext& c)
 {
-    static std::atomic<int> counter{0};
-    DemoJob job;
-    job.user = c.user;
-    job.jobNumber = QStringLiteral("%1").arg(300000 + (++counter % 600000), 6, 10, QLatin1Char('0'));
-    job.jobName = QStringLiteral("%1/%2/QVDEMO").arg(job.jobNumber, c.user.left(10));
-    job.jobKey = randomHex(18);
-    job.programKey = job.jobNumber + randomHex(12);
-    answerMenu(c, job);
+    c.answer.setHeader(QStringLiteral("QVSIMCMD"), c.param(QStringLiteral("CMD")));
+    c.answer.setHeader(QStringLiteral("QVSIMMENUKEY"), c.param(QStringLiteral("MENUKEY")));
+    startDemoJob(c);
 }
 
 void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
@@ -353,6 +350,25 @@ void displayRequest(ActionContext& c)
 }
 
 } // namespace
+
+void startDemoJob(ActionContext& c)
+{
+    static std::atomic<int> counter{0};
+    DemoJob job;
+    job.user = c.user;
+    job.jobNumber = QStringLiteral("%1").arg(300000 + (++counter % 600000), 6, 10, QLatin1Char('0'));
+    job.jobName = QStringLiteral("%1/%2/QVDEMO").arg(job.jobNumber, c.user.left(10));
+    job.jobKey = randomHex(18);
+    job.programKey = job.jobNumber + randomHex(12);
+    if (c.param(QStringLiteral("CMD")).contains(QLatin1String("DEMOBATCH"))) {
+        c.answer.setAction(QLatin1String(action::Proceed));
+        c.answer.setHeader(QStringLiteral("JOBNAME"), job.jobName);
+        c.answer.setHeader(QStringLiteral("JOBNUMBER"), job.jobNumber);
+        c.answer.addMessage(0, 0, QStringLiteral("Job %1 submitted.").arg(job.jobName));
+        return;
+    }
+    answerMenu(c, job);
+}
 
 bool findDemoJob(const ActionContext& c, const QString& jobKey, DemoJob* out)
 {

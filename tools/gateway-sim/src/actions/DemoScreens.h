@@ -29,6 +29,10 @@ struct DemoJob {
 constexpr int kDemoPageSize = 15;
 inline const QString kDemoLibrary = QStringLiteral("QVDEMO");
 
+// Starts a demo job for the request's user and answers its menu (the
+// command DEMOBATCH answers PROCEED without a display file instead).
+void startDemoJob(ActionContext& c);
+
 // The job of this key for the requesting user; false when there is none.
 bool findDemoJob(const ActionContext& c, const QString& jobKey, DemoJob* out);
 

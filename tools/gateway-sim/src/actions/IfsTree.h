@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace qvsim {
@@ -10,6 +11,8 @@ struct ActionContext;
 // folder given by --ifs-root) that host paths are resolved under.
 void setIfsRoot(const QString& folder);
 QString ifsRootFolder(const ActionContext& c);
+// Writes a file of the simulated IFS (folders made); false on failure.
+bool writeIfsFile(const ActionContext& c, const QString& ifsPath, const QByteArray& bytes);
 
 // The command program's QVGDIRLST listing: answers `c` and returns true when
 // `command` is "CALL QVGDIRLST PARM('<path>')", else returns false untouched.

@@ -18,6 +18,16 @@
 
 namespace qvsim {
 
+bool writeIfsFile(const ActionContext& c, const QString& ifsPath, const QByteArray& bytes)
+{
+    const QString local = ifsRootFolder(c) + ifsPath;
+    QDir().mkpath(QFileInfo(local).absolutePath());
+    QSaveFile f(local);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    return f.commit();
+}
+
 // HelpActions.cpp: the help-class table's answer, false for other queries.
 bool answerHelpClassQuery(const ActionContext& c, const QString& query, QByteArray* document);
 
@@ -62,16 +72,6 @@ void userMessages(ActionContext& c)
 {
     c.answer.setAction(QLatin1String(action::Proceed));
     c.answer.addMessage(1, 0, QStringLiteral("No new messages for %1.").arg(c.param(QStringLiteral("USER"))));
-}
-
-bool writeIfsFile(const ActionContext& c, const QString& ifsPath, const QByteArray& bytes)
-{
-    const QString local = ifsRootFolder(c) + ifsPath;
-    QDir().mkpath(QFileInfo(local).absolutePath());
-    QSaveFile f(local);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
 }
 
 QByteArray escaped(const QString& text)

@@ -117,6 +117,8 @@ void readSubfile(ActionContext& c)
         });
     }
     c.answer.setHeader(QStringLiteral("QVQUERY"), query.describe());
+    // The page size asked for, echoed for tests.
+    c.answer.setHeader(QStringLiteral("QVSIMPAGESIZE"), QString::number(page));
 
     const int total = int(rows.size());
     if (page <= 0)

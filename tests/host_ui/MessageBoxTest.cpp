@@ -1,0 +1,64 @@
+// The client's message box as the core reaches it: the kinds choose the
+// buttons and the icon, the button pressed comes back as its answer.
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses `button` on the box once it is shown; records what the box offered.
+struct Presser {
+    QMessageBox::StandardButtons offered;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    void press(QMessageBox::StandardButton button)
+    {
+        QTimer::singleShot(0, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            offered = box->standardButtons();
+            icon = box->icon();
+            box->button(button)->click();
+        });
+    }
+};
+
+TEST(MessageBox, TheCoreHookShowsTheKindsButtonsAndAnswersTheButtonPressed)
+{
+    xfInstallMessageBoxHook();
+    ASSERT_TRUE(xfHasMessageBoxHook());
+    struct Case {
+        int kind;
+        QMessageBox::StandardButton press;
+        QMessageBox::StandardButtons offered;
+        QMessageBox::Icon icon;
+        int answer;
+    };
+    const Case cases[] = {
+        {xfMbRetryCancel | xfMbIconError, QMessageBox::Retry, QMessageBox::Retry | QMessageBox::Cancel,
+         QMessageBox::Critical, xfIdRetry},
+        {xfMbOk | xfMbIconInformation, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Information, xfIdOk},
+        {xfMbYesNoCancel | xfMbIconQuestion, QMessageBox::No, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Question, xfIdNo},
+        {xfMbOkCancel | xfMbIconWarning, QMessageBox::Cancel, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Warning, xfIdCancel},
+        {xfMbYesNo | xfMbIconQuestion, QMessageBox::Yes, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+         xfIdYes},
+    };
+    for (const Case& c : cases) {
+        Presser presser;
+        presser.press(c.press);
+        EXPECT_EQ(xfMessageBox(QStringLiteral("Testo"), c.kind), c.answer) << c.kind;
+        EXPECT_EQ(presser.offered, c.offered) << c.kind;
+        EXPECT_EQ(presser.icon, c.icon) << c.kind;
+    }
+    xfSetMessageBoxHook({});
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Requests a running job sends for itself: a command in a secondary job
+// (STARTSEC, with an optional prologue and epilogue), a remote query (the
+// action "QV" followed by the remote-query program's name), host service
+// programs whose result is an IFS file (EXECSCMD) or nothing (EXECI), and
+// the batch SQL export (SQLI), whose result and ready marker go to the IFS
+// and are named in CMDRES and RDYPATH. Each answer echoes the job keys the
+// request carried. A request caught by a "retry" fault is answered RETRY.
+//
+// Test knobs in the command text: "QVSIMNOREADY" makes SQLI answer without
+// RDYPATH; "QVSIMNOMARKER" names a ready marker that never appears;
+// "QVSIMFAIL" makes EXECSCMD and EXECI answer a program error.
+#include "ActionTable.h"
+#include "DemoScreens.h"
+#include "IfsTree.h"
+#include "SimData.h"
+
+#include "host/xfGatewayPrograms.h"
+
+#include <atomic>
+
+namespace qvsim {
+
+namespace {
+
+std::atomic<int> g_counter{0};
+
+void echoServerJob(ActionContext& c)
+{
+    for (const char* key : {"SRVJOB", "SRVK18", "SRVP18", "BATCH", "PROLOGUE", "EPILOGUE", "CMD", "CMDCOUNT"}) {
+        const QString v = c.param(QLatin1String(key));
+        if (!v.isNull())
+            c.answer.setHeader(QLatin1String(key), v);
+    }
+}
+
+// STARTSEC: batch ("Y") submits the commands and shows nothing; an
+// interactive start begins a demo job on its menu.
+void startSecondary(ActionContext& c)
+{
+    if (c.param(QStringLiteral("SRVK18")).trimmed().isEmpty()) {
+        c.answer.setProgramError(QStringLiteral("QVS0005"), QStringLiteral("A secondary job needs the job key SRVK18."));
+        return;
+    }
+    echoServerJob(c);
+    if (c.param(QStringLiteral("BATCH")) == QLatin1String("Y")) {
+        c.answer.setAction(QLatin1String(action::Proceed));
+        c.answer.addMessage(0, 0, QStringLiteral("Secondary job submitted."));
+        return;
+    }
+    startDemoJob(c);
+}
+
+void remoteQuery(ActionContext& c)
+{
+    echoServerJob(c);
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.addMessage(0, 0, QStringLiteral("Remote query submitted."));
+}
+
+bool failing(const ActionContext& c)
+{
+    return c.param(QStringLiteral("CMD")).contains(QLatin1String("QVSIMFAIL"));
+}
+
+// EXECSCMD: the service program leaves its result in an IFS file.
+void serviceCommand(ActionContext& c)
+{
+    echoServerJob(c);
+    if (failing(c)) {
+        c.answer.setProgramError(QStringLiteral("CPF9999"), QStringLiteral("The service program failed."));
+        return;
+    }
+    const QString result = QStringLiteral("/QVTMP/CMD%1.xml").arg(++g_counter);
+    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVCMDRES><CMD>"
+                                + AnswerDocument::escape(c.param(QStringLiteral("CMD"))) + "</CMD></QVCMDRES>\n";
+    if (!writeIfsFile(c, result, document)) {
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("CMDRES"), result);
+}
+
+void interactiveService(ActionContext& c)
+{
+    echoServerJob(c);
+    if (failing(c)) {
+        c.answer.setProgramError(QStringLiteral("CPF9999"), QStringLiteral("The service program failed."));
+        return;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
+void sqlExport(ActionContext& c)
+{
+    echoServerJob(c);
+    const QString command = c.param(QStringLiteral("CMD"));
+    const int n = ++g_counter;
+    const QString result = QStringLiteral("/QVTMP/SQLI%1.xml").arg(n);
+    QString ready = QStringLiteral("/QVTMP/SQLI%1.rdy").arg(n);
+    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVSQLRES><QUERY>"
+                                + AnswerDocument::escape(command) + "</QUERY><ROWS/></QVSQLRES>\n";
+    if (!writeIfsFile(c, result, document)) {
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+        return;
+    }
+    if (command.contains(QLatin1String("QVSIMNOREADY")))
+        ready.clear();
+    else if (!command.contains(QLatin1String("QVSIMNOMARKER")) && !writeIfsFile(c, ready, "READY\n"))
+        ready.clear();
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setHeader(QStringLiteral("CMDRES"), result);
+    c.answer.setHeader(QStringLiteral("RDYPATH"), ready);
+}
+
+// The answer of a request that a "retry" fault caught: the program is still
+// busy; the job keys go back so that the client can ask again.
+void retryAnswer(ActionContext& c)
+{
+    c.answer.setAction(QLatin1String(action::Retry));
+    for (const char* key : {"JOBNAME", "K18", "KPGM18"}) {
+        const QString v = c.param(QLatin1String(key));
+        if (!v.isNull())
+            c.answer.setHeader(QLatin1String(key), v);
+    }
+}
+
+} // namespace
+
+void registerJobActions(ActionTable& t)
+{
+    t.add(program::Display, QStringLiteral("STARTSEC"), startSecondary);
+    t.add(program::Display, QStringLiteral("QV") + QString::fromLatin1(xfRemoteQueryProgramDefault), remoteQuery);
+    t.add(program::Display, QStringLiteral("EXECSCMD"), serviceCommand);
+    t.add(program::Display, QStringLiteral("EXECI"), interactiveService);
+    t.add(program::Display, QStringLiteral("SQLI"), sqlExport);
+    t.add(program::Display, kRetryFaultAction, retryAnswer);
+}
+
+} // namespace qvsim
