@@ -31,6 +31,8 @@ struct Presser {
 
 TEST(MessageBox, TheCoreHookShowsTheKindsButtonsAndAnswersTheButtonPressed)
 {
+    // This test presses the real box's buttons, so no answerer stands in.
+    xfSetMessageBoxAnswerer({});
     xfInstallMessageBoxHook();
     ASSERT_TRUE(xfHasMessageBoxHook());
     struct Case {
