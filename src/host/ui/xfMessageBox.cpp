@@ -23,6 +23,12 @@ int xfShowMessageBox(QWidget* parent, const QString& text, int kind)
         const auto b = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
         return b == QMessageBox::Yes ? xfSignOnServices::Yes : xfSignOnServices::No;
     }
+    if ((kind & 0x0F) == 0x01) {
+        // OK and Cancel, with the stop icon when the kind asks for it.
+        const auto icon = (kind & 0xF0) == 0x10 ? QMessageBox::Critical : QMessageBox::Warning;
+        QMessageBox box(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        return box.exec() == QMessageBox::Ok ? xfSignOnServices::Ok : xfSignOnServices::Cancel;
+    }
     QMessageBox::critical(parent, title, text);
     return xfSignOnServices::Ok;
 }
