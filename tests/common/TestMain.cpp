@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #ifdef QV_TEST_WIDGETS
+#include "UiTestSupport.h"
+
 #include <QApplication>
 using TestApp = QApplication;
 #else
@@ -18,7 +20,14 @@ using TestApp = QCoreApplication;
 int main(int argc, char** argv)
 {
     qv::test::prepareIsolatedRoot();
+#ifdef QV_TEST_WIDGETS
+    // Widget tests see one fixed screen and font, so sizes are stable.
+    qv::test::prepareFixedScreen();
+#endif
     TestApp app(argc, argv);
+#ifdef QV_TEST_WIDGETS
+    qv::test::loadFixedFont();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     qv::test::removeIsolatedRoot();
