@@ -106,6 +106,17 @@ xfWorkbook::~xfWorkbook() = default;
 void xfWorkbook::SetWorkbookMode(bool on)
 {
     setViewMode(on ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    // The tabs paint over the sessions' area: each paint of the tab strip
+    // brings the logo and the tabs' icons up to date.
+    if (QTabBar* tabs = TabBar())
+        tabs->installEventFilter(this);
+}
+
+bool xfWorkbook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == TabBar())
+        UpdateTabs();
+    return QMdiArea::eventFilter(watched, event);
 }
 
 QTabBar* xfWorkbook::TabBar() const
