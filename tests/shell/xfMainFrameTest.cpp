@@ -22,11 +22,6 @@
 
 namespace {
 
-// Each test keeps its settings under an application of its own.
-QString appName()
-{
-    return QStringLiteral("QV") + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).left(20);
-}
 
 class LabelParts : public xfMainFrameParts
 {
@@ -75,7 +70,9 @@ protected:
     {
         env = xfGetUIEnvironment();
         xfSetEnvironment(env);
-        env->SetApplicationName(appName());
+        // Without an installation the application takes the program's
+        // name; settle it before the settings are written.
+        env->GetInstallDirectory();
         kApp = env->GetSettingsSection();
         env->m_WorkBookMode = 0;
         env->SetJobName(QStringLiteral("QVJOB"));
