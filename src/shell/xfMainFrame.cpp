@@ -16,7 +16,9 @@
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfWorkbook.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QStyle>
@@ -748,6 +750,56 @@ void xfMainFrame::OnUpdate(xfObservedModel*, xfModelMessage* message)
         break;
     default: break;
     }
+}
+
+bool xfMainFrame::OnSharedCommand(int id)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    switch (id) {
+    case 9264: { // "Notify Agent": the switch flips and is written back
+        const QString section = S(xfSettings::kSectionUser);
+        const QString key = S(xfSettings::kUseNotificationAgent);
+        const bool on = !xfGetProfileBool(section, key, false);
+        env->m_UseNotificationAgent = on ? 1 : 0;
+        xfWriteProfileBool(section, key, on);
+        return true;
+    }
+    case 9219: // pending notifications: shown by the notification poll
+        return true;
+    default: return false;
+    }
+}
+
+bool xfMainFrame::UpdateSharedCommand(int id, QAction* action) const
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    switch (id) {
+    case 9264:
+        action->setCheckable(true);
+        action->setChecked(env->m_UseNotificationAgent != 0);
+        return true;
+    case 9085:
+        action->setCheckable(true);
+        action->setChecked(env->m_MaximizeSession != 0);
+        return true;
+    case 9219: action->setEnabled(false); return true;
+    case 9045:
+    case 9053:
+    case 9094:
+    case 9101:
+    case 9222: action->setEnabled(true); return true;
+    case 9266:
+    case 9267: action->setEnabled(env->m_syncRecording != 0); return true;
+    default: return false;
+    }
+}
+
+void xfMainFrame::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // Sessions that fit the window take the size of the monitor it is on.
+    if (xfGetSessionViewServices().IsFitToWindow())
+        xfGetDrawingAndFormatting()->UpdateScreenSize(frameGeometry());
 }
 
 void xfMainFrame::closeEvent(QCloseEvent* event)

@@ -9,6 +9,7 @@
 
 #include <array>
 
+class QAction;
 class QDockWidget;
 class QTimer;
 class xfStatusBar;
@@ -88,11 +89,17 @@ public:
 
     void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
 
+    // The commands both main frames handle alike: true when `id` is one of
+    // them. The update sets the action's enabled and checked state.
+    bool OnSharedCommand(int id);
+    bool UpdateSharedCommand(int id, QAction* action) const;
+
     // The status bar's left click (bar coordinates): message browsing.
     void OnStatusBarClick(const QPoint& point);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

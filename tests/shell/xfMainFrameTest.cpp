@@ -4,7 +4,12 @@
 #include "common/UiTestSupport.h"
 #include "bars/xfStatusBar.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
 #include "environment/xfProfileSettings.h"
+#include "environment/xfSessionConfig.h"
+#include "host/xfQuovane400Message.h"
+#include "model/xfModelMessage.h"
+#include "shell/xfDrawingAndFormatting.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/xfSignOnServices.h"
@@ -12,6 +17,7 @@
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfWorkbook.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
@@ -304,6 +310,112 @@ TEST_F(MainFrameTest, WithoutBarContentTheBarsAreAbsentAndCreationStillSucceeds)
     for (int id : {59392, 59138, 59139, 59140, 2081, 9027})
         EXPECT_EQ(frame->GetBar(id), nullptr) << id;
     EXPECT_TRUE(frame->close());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, EnvironmentMessagesReachThePanes)
+{
+    create();
+    xfQuovane400Message host(1, 30, QStringLiteral("Valore non valido"));
+    xfErrorMessage shown(1, reinterpret_cast<std::uintptr_t>(&host));
+    env->UpdateAllObservers(nullptr, &shown);
+    EXPECT_EQ(bar()->GetPane(0).m_enabledText, QStringLiteral("Valore non valido"));
+    EXPECT_EQ(bar()->GetPane(0).m_enabledBackColor, 0x80FFFFu);
+    xfErrorMessage cleared(2);
+    env->UpdateAllObservers(nullptr, &cleared);
+    EXPECT_EQ(bar()->GetPane(0).m_enabledText, QString());
+    EXPECT_EQ(frame->MessageCount(), 0);
+
+    TestJob job;
+    job.messages = {QStringLiteral("solo")};
+    views.job = &job;
+    xfJobMessage activated(1, 0, 0, 0);
+    env->UpdateAllObservers(nullptr, &activated);
+    EXPECT_EQ(bar()->GetPane(0).m_enabledText, QStringLiteral("solo"));
+    EXPECT_EQ(bar()->GetPane(2).m_enabledText, QStringLiteral("ARROW_UP_INACTIVE"));
+    EXPECT_EQ(bar()->GetPane(5).m_enabledText, QStringLiteral("DEMOFMT"));
+    EXPECT_EQ(bar()->GetPane(7).m_enabledText, QStringLiteral("42"));
+    views.job = nullptr;
+
+    // The close takes the frame off the environment's observers.
+    EXPECT_GT(env->GetObserverCount(), 0);
+    ASSERT_TRUE(frame->close());
+    EXPECT_EQ(env->GetObserverCount(), 0);
+}
+
+TEST_F(MainFrameTest, TheRestoreAfterMinimisingDocksTheBarsWhereTheyWere)
+{
+    create();
+    QDockWidget* fkeys = frame->GetBar(xfMainFrame::IdFKeysBar);
+    ASSERT_TRUE(xfStyleIntegratedLook());
+    frame->showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->RememberedPositions()[2].side, int(xfBarPosition::Left));
+    frame->addDockWidget(Qt::RightDockWidgetArea, fkeys);
+    frame->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->dockWidgetArea(fkeys), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->RememberedPositions()[0].side, -1);
+}
+
+TEST_F(MainFrameTest, DockedBarsShrinkTheSessionAreaAndTheWorkbookTrimsIt)
+{
+    create();
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    drawing->UpdateScreenSize(frame->frameGeometry());
+    const QRect area = frame->GetSessionArea();
+    const QDockWidget* tool = frame->GetBar(xfMainFrame::IdToolBar);
+    const QDockWidget* fkeys = frame->GetBar(xfMainFrame::IdFKeysBar);
+    EXPECT_EQ(area.top(), tool->mapToGlobal(QPoint(0, 0)).y() + tool->height());
+    EXPECT_EQ(area.left(), fkeys->mapToGlobal(QPoint(0, 0)).x() + fkeys->width());
+    EXPECT_EQ(area.bottom(), bar()->mapToGlobal(QPoint(0, 0)).y() - 1 + 3);
+    env->m_WorkBookMode = 1;
+    const QRect trimmed = frame->GetSessionArea();
+    EXPECT_EQ(trimmed.left(), area.left() + 3);
+    EXPECT_EQ(trimmed.right(), area.right() - 7);
+    EXPECT_EQ(trimmed.bottom(), area.bottom() - 3 - 32);
+    env->m_WorkBookMode = 0;
+}
+
+TEST_F(MainFrameTest, SharedCommandsFlipTheNotificationAgentAndShowTheirState)
+{
+    create();
+    QAction action;
+    EXPECT_TRUE(frame->OnSharedCommand(9264));
+    EXPECT_EQ(setting("UseNotificationAgent"), QStringLiteral("?")); // kept in the user section
+    EXPECT_TRUE(xfGetProfileBool(QStringLiteral("SezioneUtente"), QStringLiteral("UseNotificationAgent"), false));
+    EXPECT_TRUE(frame->UpdateSharedCommand(9264, &action));
+    EXPECT_TRUE(action.isChecked());
+    frame->OnSharedCommand(9264);
+    frame->UpdateSharedCommand(9264, &action);
+    EXPECT_FALSE(action.isChecked());
+    env->m_syncRecording = 0;
+    frame->UpdateSharedCommand(9266, &action);
+    EXPECT_FALSE(action.isEnabled());
+    EXPECT_FALSE(frame->OnSharedCommand(9999));
+}
+
+TEST_F(MainFrameTest, TheWorkspaceToggleNeedsItsFlagAndNoOpenViewInSingleSessionMode)
+{
+    env->m_workspaceBarFlag = 1;
+    create();
+    QDockWidget* workspace = frame->GetBar(xfMainFrame::IdWorkspaceBar);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_FALSE(workspace->isHidden());
+    frame->ToggleWorkspace();
+    EXPECT_TRUE(workspace->isHidden());
+    xfCurrentSessionConfig().QVMSM = 1;
+    views.count = 1;
+    frame->ToggleWorkspace();
+    EXPECT_TRUE(workspace->isHidden());
+    views.count = 0;
+    frame->ToggleWorkspace();
+    EXPECT_FALSE(workspace->isHidden());
+    xfCurrentSessionConfig().QVMSM = 0;
+    env->m_workspaceBarFlag = 0;
 }
 
 } // namespace
