@@ -513,17 +513,21 @@ void xfMainFrame::ShowArrows(bool downActive, bool upActive)
     m_statusBar->SetPaneImage(PaneUp, upActive ? QStringLiteral("ARROW_UP") : QStringLiteral("ARROW_UP_INACTIVE"));
 }
 
+void xfMainFrame::ShowFormatPanes()
+{
+    ShowProgramPane(0);
+    ShowFormatPane(0);
+    ShowFieldPane(0);
+    ShowObjectsPane(0);
+    if (xfGetUIEnvironment()->m_hideLogo)
+        ShowObjectAlertPane(0);
+}
+
 void xfMainFrame::ResetSessionPanes()
 {
     ShowJobPane(0);
-    if (xfGetSessionViewServices().GetActiveJob()) {
-        ShowProgramPane(0);
-        ShowFormatPane(0);
-        ShowFieldPane(0);
-        ShowObjectsPane(0);
-        if (xfGetUIEnvironment()->m_hideLogo)
-            ShowObjectAlertPane(0);
-    }
+    if (xfGetSessionViewServices().GetActiveJob())
+        ShowFormatPanes();
     const quint32 back = PaneBackColour();
     xfPaneInfo& pane = m_statusBar->GetPane(PaneMessage);
     pane.SetTextColors(back, back);
@@ -566,12 +570,7 @@ void xfMainFrame::ShowSessionMessages()
     xfFrameJob* job = xfGetSessionViewServices().GetActiveJob();
     if (!job || !job->HasCurrentFormat())
         return;
-    ShowProgramPane(0);
-    ShowFormatPane(0);
-    ShowFieldPane(0);
-    ShowObjectsPane(0);
-    if (xfGetUIEnvironment()->m_hideLogo)
-        ShowObjectAlertPane(0);
+    ShowFormatPanes();
     const QStringList messages = job->GetMessages();
     m_browseIndex = 0;
     m_messageCount = int(messages.size());
@@ -714,12 +713,7 @@ void xfMainFrame::OnUpdate(xfObservedModel*, xfModelMessage* message)
             ShowArrows(false, false);
         } else {
             m_statusBar->SetPaneText(PaneMessage, QString());
-            ShowProgramPane(0);
-            ShowFormatPane(0);
-            ShowFieldPane(0);
-            ShowObjectsPane(0);
-            if (ui->m_hideLogo)
-                ShowObjectAlertPane(0);
+            ShowFormatPanes();
             ShowJobPane(0);
         }
         return;

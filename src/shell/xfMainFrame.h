@@ -106,6 +106,9 @@ private:
     void CreateStatusBar();
     QDockWidget* CreateBar(int id, const QString& title);
     void ShowArrows(bool downActive, bool upActive);
+    // The program, format, field and objects panes (and the alert pane
+    // when the logo is hidden) for the active job.
+    void ShowFormatPanes();
     void ShowBrowsedMessage(const QStringList& messages, int colourIndex);
     void ApplyHiddenStart();
 
