@@ -419,3 +419,38 @@ TEST_F(MainFrameTest, TheWorkspaceToggleNeedsItsFlagAndNoOpenViewInSingleSession
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, AHiddenStartWithoutAProgramToRunShowsTheFrameAsUsual)
+{
+    xfCurrentSessionConfig().QVWRID = 1;
+    env->m_startCommand.clear();
+    frame = std::make_unique<xfMainFrame>();
+    ASSERT_EQ(frame->Create(), 0);
+    EXPECT_EQ(xfCurrentSessionConfig().QVWRID, 0);
+    EXPECT_FALSE(frame->GetStatusBar()->isHidden());
+}
+
+TEST_F(MainFrameTest, AHiddenStartPutsTheCommandBarsAtTheTopAndHidesTheRest)
+{
+    xfCurrentSessionConfig().QVWRID = 1;
+    env->m_startCommand = QStringLiteral("CALL PGM(DEMO)");
+    frame = std::make_unique<xfMainFrame>();
+    ASSERT_EQ(frame->Create(), 0);
+    EXPECT_TRUE(frame->isHidden());
+    EXPECT_TRUE(frame->GetStatusBar()->isHidden());
+    EXPECT_EQ(env->m_MaximizeSession, 1);
+    EXPECT_EQ(env->m_WorkBookMode, 0);
+    for (int id : {59392, 59138, 9027, 2081})
+        EXPECT_TRUE(frame->GetBar(id)->isHidden()) << id;
+    for (int id : {59139, 59140}) {
+        EXPECT_EQ(frame->dockWidgetArea(frame->GetBar(id)), Qt::TopDockWidgetArea) << id;
+        EXPECT_EQ(frame->GetBar(id)->allowedAreas(), Qt::TopDockWidgetArea) << id;
+    }
+    xfCurrentSessionConfig().QVWRID = 0;
+    env->m_startCommand.clear();
+    env->m_MaximizeSession = 0;
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include "shell/xfWorkbook.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -113,8 +115,29 @@ TEST_F(WorkbookTest, ABackgroundAlreadyInTheLogosFolderSendsNoRequest)
     EXPECT_EQ(workbook->grab().toImage().pixel(5, 5), qRgb(200, 30, 30));
 }
 
+// An icon file with one 16 x 16 PNG image.
+QByteArray iconFile(QRgb colour)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(1);
+    out << quint8(16) << quint8(16) << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(png.size())
+        << quint32(22);
+    ico.append(png);
+    return ico;
+}
+
 TEST_F(WorkbookTest, ClosingATabMakesTheNextPaintReadTheLogoAgain)
 {
+    QDir().mkpath(logos());
+    ASSERT_TRUE(qv::test::writeFile(logos() + QStringLiteral("/ditta.ico"), iconFile(qRgb(0, 160, 0))));
     env->m_logoPath = QStringLiteral("/loghi/ditta.ico");
     workbook->SetWorkbookMode(true);
     for (int i = 0; i < 2; ++i) {
@@ -126,6 +149,10 @@ TEST_F(WorkbookTest, ClosingATabMakesTheNextPaintReadTheLogoAgain)
     paint();
     EXPECT_EQ(workbook->LogoFile(), logos() + QStringLiteral("/ditta.ico"));
     EXPECT_EQ(workbook->LogoLoads(), 1);
+    ASSERT_TRUE(workbook->IsLogoLoaded());
+    // Every tab shows the logo.
+    for (QMdiSubWindow* tab : workbook->subWindowList())
+        EXPECT_EQ(tab->windowIcon().pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 160, 0));
     paint();
     EXPECT_EQ(workbook->LogoLoads(), 1);
     workbook->subWindowList().first()->close();
