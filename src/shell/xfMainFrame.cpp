@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMoveEvent>
 #include <QDockWidget>
 #include <QMenuBar>
@@ -378,6 +380,77 @@ void xfMainFrame::changeEvent(QEvent* event)
         for (xfBarPosition& p : m_remembered)
             p = {-1, -1, -1, -1.0, -1};
     }
+}
+
+QPoint xfMainFrame::ClampFloatingPoint(const QRect& work, const QSize& size, const QPoint& point)
+{
+    int x = std::min(point.x(), work.right() + 1 - 10);
+    if (x + size.width() < work.left() + 10)
+        x = work.left() + 10 - size.width();
+    int y = std::min(point.y(), work.bottom() + 1 - 10);
+    if (y + size.height() < work.top() + 10)
+        y = work.top() + 10 - size.height();
+    return QPoint(x, y);
+}
+
+void xfMainFrame::FloatBar(QDockWidget* bar, const QPoint& point)
+{
+    if (!bar)
+        return;
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = this->screen();
+    const QPoint at = screen ? ClampFloatingPoint(screen->availableGeometry(), bar->size(), point) : point;
+    if (!bar->isFloating())
+        bar->setFloating(true);
+    bar->move(at);
+}
+
+void xfMainFrame::CreateSubfileSettingsBar()
+{
+    if (m_sflBarCreated)
+        return;
+    if (QDockWidget* bar = CreateBar(IdSflSettingsBar, QString())) {
+        addDockWidget(Qt::TopDockWidgetArea, bar);
+        bar->setFloating(true);
+        bar->hide();
+        m_sflBarCreated = true;
+    }
+}
+
+bool xfMainFrame::IsSubfileSettingsBarShown() const
+{
+    const QDockWidget* bar = m_sflBarCreated ? GetBar(IdSflSettingsBar) : nullptr;
+    return bar && !bar->isHidden();
+}
+
+QDockWidget* xfMainFrame::GetSubfileSettingsBar()
+{
+    CreateSubfileSettingsBar();
+    return m_sflBarCreated ? GetBar(IdSflSettingsBar) : nullptr;
+}
+
+void xfMainFrame::ShowSubfileSettingsBar(void* subfileControl, int x, int top, int bottom, bool show, void* subfile)
+{
+    QDockWidget* bar = GetSubfileSettingsBar();
+    if (!bar)
+        return;
+    if (!show) {
+        bar->hide();
+        return;
+    }
+    bar->show();
+    const int height = bar->height();
+    int y = top - height - 70;
+    if (y <= 5) {
+        xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+        if (drawing->GetScreenHeight() <= 0)
+            drawing->UpdateScreenSize(frameGeometry());
+        y = bottom + height + 30 < drawing->GetScreenHeight() ? bottom + 10 : 20;
+    }
+    m_sflBarPlace = QPoint(x, y);
+    xfGetMainFrameParts().AttachSubfileSettings(bar->widget(), subfileControl, subfile);
+    FloatBar(bar, m_sflBarPlace);
 }
 
 void xfMainFrame::ClipToDockedBar(QDockWidget* bar, const QRect& r, QRect& area) const

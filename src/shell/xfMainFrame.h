@@ -31,6 +31,7 @@ public:
         IdOptionsBar = 59140,
         IdWorkspaceBar = 2081,
         IdOutputBar = 9027,
+        IdSflSettingsBar = 7423,
     };
     // Status-bar panes.
     enum Pane { PaneMessage, PaneDown, PaneUp, PaneObjects, PaneJob, PaneProgram, PaneFormat, PaneField, PaneLogo };
@@ -76,6 +77,18 @@ public:
     // Docks bars at their places, rows and columns in order.
     void DockBars(const QList<QPair<int, xfBarPosition>>& places);
     void RememberBarPositions();
+    // Floats a bar at a screen point kept so that 10 pixels of it stay
+    // inside the work area of the screen nearest to the point.
+    void FloatBar(QDockWidget* bar, const QPoint& point);
+    static QPoint ClampFloatingPoint(const QRect& workArea, const QSize& barSize, const QPoint& point);
+
+    // --- subfile settings bar (made on first use, floating) ---------------
+    void CreateSubfileSettingsBar();
+    bool IsSubfileSettingsBarShown() const;
+    QDockWidget* GetSubfileSettingsBar();
+    // Shows the bar above the grid's rows (below them when there is no room)
+    // or hides it.
+    void ShowSubfileSettingsBar(void* subfileControl, int x, int top, int bottom, bool show, void* subfile);
     // The places kept for the restore after minimising (side -1: none).
     const std::array<xfBarPosition, 4>& RememberedPositions() const { return m_remembered; }
     void SaveBarPositions();
@@ -120,6 +133,8 @@ private:
     int m_messageCount = 0;
     int m_browseIndex = 0;
     bool m_closing = false;
+    bool m_sflBarCreated = false;
+    QPoint m_sflBarPlace;
     // Tool bar, command-services, function-key and options bars.
     std::array<xfBarPosition, 4> m_remembered;
 };

@@ -17,6 +17,8 @@ bool xfMainFrameParts::HasMenuStartItem() const
 
 void xfMainFrameParts::TimerStep(xfMainFrame&) {}
 
+void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
+
 void xfMainFrameParts::InstallCommands(xfMainFrame&) {}
 
 namespace {

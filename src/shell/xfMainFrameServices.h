@@ -58,6 +58,9 @@ public:
     // Whether the user's host menu has a start item.
     virtual bool HasMenuStartItem() const;
     virtual void TimerStep(xfMainFrame& frame);
+    // The subfile settings bar (content of bar 7423) takes the subfile of
+    // a grid and shows its first setting.
+    virtual void AttachSubfileSettings(QWidget* content, void* subfileControl, void* subfile);
     virtual void InstallCommands(xfMainFrame& frame);
 };
 

@@ -454,3 +454,53 @@ TEST_F(MainFrameTest, AHiddenStartPutsTheCommandBarsAtTheTopAndHidesTheRest)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, TheSubfileSettingsBarFloatsAboveTheRowsOrBelowThem)
+{
+    create();
+    EXPECT_FALSE(frame->IsSubfileSettingsBarShown());
+    int grid = 0;
+    frame->ShowSubfileSettingsBar(&grid, 100, 400, 500, true, nullptr);
+    QDockWidget* bar = frame->GetSubfileSettingsBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(frame->IsSubfileSettingsBarShown());
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->pos(), QPoint(100, 400 - bar->height() - 70));
+    // No room above: below the rows.
+    frame->ShowSubfileSettingsBar(&grid, 100, 50, 200, true, nullptr);
+    EXPECT_EQ(bar->pos(), QPoint(100, 210));
+    frame->ShowSubfileSettingsBar(&grid, 0, 0, 0, false, nullptr);
+    EXPECT_FALSE(frame->IsSubfileSettingsBarShown());
+}
+
+TEST(FloatingBarTest, TenPixelsOfAFloatingBarStayOnTheWorkArea)
+{
+    const QRect work(0, 0, 1024, 768);
+    const QSize size(200, 50);
+    struct Case {
+        QPoint asked, got;
+    } cases[] = {
+        {{100, 100}, {100, 100}},
+        {{2000, 900}, {1014, 758}},
+        {{-500, -500}, {-190, -40}},
+        {{-190, 10}, {-190, 10}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(xfMainFrame::ClampFloatingPoint(work, size, c.asked), c.got) << c.asked.x() << "," << c.asked.y();
+}
+
+TEST_F(MainFrameTest, TheFrameAddsItsNotificationEventAndTheKeepAliveOnRequest)
+{
+    const size_t before = env->GetTimerEvents().size();
+    create();
+    ASSERT_EQ(env->GetTimerEvents().size(), before + 1);
+    EXPECT_EQ(env->GetTimerEvents().back()->GetKind(), 3);
+    EXPECT_EQ(env->GetTimerEvents().back()->GetPeriod(), 60);
+    frame->AddKeepAliveEvent();
+    EXPECT_EQ(env->GetTimerEvents().back()->GetKind(), 2);
+    EXPECT_EQ(env->GetTimerEvents().back()->GetPeriod(), 600);
+}
+
+} // namespace

@@ -102,6 +102,18 @@ TEST_F(WorkbookTest, TheBackgroundIsFetchedOnceWithTheUsersCredentialsAndDrawn)
     EXPECT_EQ(requests().size(), 1);
 }
 
+TEST_F(WorkbookTest, AFailedDownloadLeavesNoFileAndIsNotTriedAgain)
+{
+    env->m_backgroundPath = QStringLiteral("/quovane400/applet/manca.bmp");
+    paint();
+    EXPECT_EQ(workbook->Client().WaitBoxesShown(), 1);
+    EXPECT_FALSE(workbook->Client().IsPictureLoaded());
+    EXPECT_FALSE(QFile::exists(workbook->Client().BackgroundFile()));
+    paint();
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_EQ(requests().first().value(QStringLiteral("status")).toInt(), 404);
+}
+
 TEST_F(WorkbookTest, ABackgroundAlreadyInTheLogosFolderSendsNoRequest)
 {
     QDir().mkpath(logos());
