@@ -18,6 +18,10 @@ namespace qv::test {
 
 void prepareFixedScreen()
 {
+    // A platform chosen by hand (to watch a test on a real display) stays.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
     const QString path = isolatedRoot() + QStringLiteral("/screen.json");
     writeFile(path, "{ \"screens\": [ { \"name\": \"fixed\", \"x\": 0, \"y\": 0, \"width\": 1024, "
                     "\"height\": 768, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n");

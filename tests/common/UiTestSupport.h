@@ -14,7 +14,8 @@ class QWidget;
 namespace qv::test {
 
 // Before the application object exists: the offscreen platform with one
-// screen of 1024x768 at 96 dpi (a config file in the isolated root).
+// screen of 1024x768 at 96 dpi (a config file in the isolated root),
+// unless another platform was chosen by hand.
 void prepareFixedScreen();
 // After it exists: DejaVu Sans Mono (fonts-dejavu-core) at 9 points as the
 // application font. False when the font file is missing.
