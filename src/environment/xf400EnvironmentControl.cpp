@@ -74,6 +74,23 @@ QString userMarkerPath(const QString& application, const QString& name)
 
 xf400EnvironmentControl* g_current = nullptr;
 
+// The user asked for the bars at their first places: the tabbed layout
+// keeps them under the "Workspace" key, the other layouts as bar records.
+void resetBarPositions(const xf400EnvironmentControl& env)
+{
+    const QString application = env.GetSettingsSection();
+    if (env.m_MainFrameVersion == 7) {
+        const QString key = QStringLiteral("%1\\%2").arg(QString::fromLatin1(kMakerRootPath), application);
+        qv::platform::RegistryHive hive(qv::platform::Hive::User);
+        if (hive.keyExists(key) && !hive.deleteKey(key + QStringLiteral("\\Workspace")))
+            xfTrace(QStringLiteral("xf400EnvironmentControl::Error deletingk RegKey(%1)").arg(key));
+        return;
+    }
+    for (const char* name : {"ToolBar", "MenuBar", "FKeysBarPosition", "OptionsBarPosition",
+                             "ServicesCommandsBarPosition"})
+        xfWriteProfileString(application, QString::fromLatin1(name), QString());
+}
+
 } // namespace
 
 // --- construction -------------------------------------------------------------
@@ -96,13 +113,15 @@ xf400EnvironmentControl::~xf400EnvironmentControl()
     // configuration asks for it (QVMSM).
     if (m_sessionConfiguration)
         xfSendQuitOnRelease(*this, m_sessionConfiguration->m_current.QVMSM);
-    // A destroyed environment is never left current.
-    if (g_current == this)
-        g_current = nullptr;
     if (m_dataInterceptorLibrary && m_dataInterceptorLibrary->isLoaded())
         m_dataInterceptorLibrary->unload();
     DeleteTempDirectory();
     m_fkeyIconLibraries.clear();
+    if (m_resetBarPositions)
+        resetBarPositions(*this);
+    // A destroyed environment is never left current.
+    if (g_current == this)
+        g_current = nullptr;
     m_syncGroups.clear();
 }
 

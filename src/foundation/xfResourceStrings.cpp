@@ -24,8 +24,10 @@ QHash<int, QString> readTable(const QString& path)
             continue;
         bool ok = false;
         const int id = line.left(tab).trimmed().toInt(&ok);
+        // The table keeps a line break of a message as the two characters
+        // backslash and "n"; every caller gets the real break.
         if (ok)
-            table.insert(id, line.mid(tab + 1));
+            table.insert(id, line.mid(tab + 1).replace(QLatin1String("\\n"), QLatin1String("\n")));
     }
     return table;
 }

@@ -38,10 +38,7 @@ int messageBox(const QString& text)
 
 QString xfSignOnText(int id)
 {
-    // The table keeps a line break as the two characters "\\n".
-    QString text = xfLoadResourceString(id);
-    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    return text;
+    return xfLoadResourceString(id);
 }
 
 QString xfNotReachableText(int port)

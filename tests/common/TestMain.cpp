@@ -10,6 +10,7 @@
 #ifdef QV_TEST_WIDGETS
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
+#include "UiTestSupport.h"
 
 #include <QApplication>
 using TestApp = QApplication;
@@ -34,7 +35,14 @@ using TestApp = QCoreApplication;
 int main(int argc, char** argv)
 {
     qv::test::prepareIsolatedRoot();
+#ifdef QV_TEST_WIDGETS
+    // Widget tests see one fixed screen and font, so sizes are stable.
+    qv::test::prepareFixedScreen();
+#endif
     TestApp app(argc, argv);
+#ifdef QV_TEST_WIDGETS
+    qv::test::loadFixedFont();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef QV_TEST_WIDGETS
     ::testing::UnitTest::GetInstance()->listeners().Append(new HeadlessMessageBoxes);

@@ -62,6 +62,18 @@ public:
     xfBarButtonSizes m_cmdSrvBarSizes;
     // Written by the session child frames when they are activated.
     QPointer<QWidget> m_lastActiveChildFrame;
+    // What the main frames read: the company logo and the workbook
+    // background (gateway paths, set at sign-on), the logo and format-pane
+    // switches, the own-job mode with the sign-on job's name, the workspace
+    // bar flag and whether each session document confirms its own close.
+    QString m_logoPath;
+    QString m_backgroundPath;
+    int m_hideLogo = 0;
+    int m_hideFormatPane = 0;
+    int m_ownJobMode = 0;
+    QString m_ownJobName;
+    int m_workspaceBarFlag = 0;
+    int m_confirmDocumentClose = 0;
     // The process-wide drawing object (fonts, brushes, icon caches), made
     // on first use and reached through xfGetDrawingAndFormatting.
     xfDrawingAndFormatting* GetDrawingAndFormatting();

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "model/xfModelObserver.h"
+#include "shell/xfBarPosition.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class QAction;
+class QDockWidget;
+class QTimer;
+class xfStatusBar;
+class xfWorkbook;
+
+// The main window of the client: the workbook whose tabs are the session
+// documents, the docked bars (each a QDockWidget named by its bar id), the
+// status bar with the active session's messages, job and objects, and the
+// 400 ms timer. It observes the environment and keeps the bars' places in
+// the settings as the bar records.
+class xfMainFrame : public QMainWindow, public xfModelObserver
+{
+    Q_OBJECT
+public:
+    enum BarId {
+        IdToolBar = 59392,
+        IdCmdSrvBar = 59138,
+        IdFKeysBar = 59139,
+        IdOptionsBar = 59140,
+        IdWorkspaceBar = 2081,
+        IdOutputBar = 9027,
+        IdSflSettingsBar = 7423,
+    };
+    // Status-bar panes.
+    enum Pane { PaneMessage, PaneDown, PaneUp, PaneObjects, PaneJob, PaneProgram, PaneFormat, PaneField, PaneLogo };
+
+    explicit xfMainFrame(QWidget* parent = nullptr);
+    ~xfMainFrame() override;
+
+    // The creation steps: status bar, bars at their recorded places,
+    // hidden start, workbook mode, timer. 0, or -1 when a bar that has
+    // content cannot be made.
+    int Create();
+
+    xfStatusBar* GetStatusBar() const { return m_statusBar; }
+    xfWorkbook* GetWorkbook() const { return m_workbook; }
+    // The bar of `id`; null when it is absent.
+    QDockWidget* GetBar(int id) const;
+    bool IsClosing() const { return m_closing; }
+
+    // --- panes ----------------------------------------------------------
+    void ResetSessionPanes();
+    void ShowSessionMessages();
+    void ShowMessage(const QString& text);
+    void ShowFieldPane(int flag);
+    void ShowFormatPane(int flag);
+    void ShowProgramPane(int flag);
+    void ShowObjectsPane(int flag);
+    void ShowJobPane(int flag);
+    void ShowObjectAlertPane(int flag);
+    // The back colour of the panes: the drawing style's with the
+    // integrated look, else the button face.
+    static quint32 PaneBackColour();
+    int MessageCount() const { return m_messageCount; }
+    int BrowseIndex() const { return m_browseIndex; }
+
+    // --- bars -------------------------------------------------------------
+    QRect GetSessionArea();
+    // Cuts `area` by a visible docked bar according to its side.
+    void ClipToDockedBar(QDockWidget* bar, const QRect& barRect, QRect& area) const;
+    bool HasCommandBars() const;
+    void ToggleWorkspace();
+    // The place the docking gives a bar now (side Floating when it floats).
+    xfBarState BarState(int id) const;
+    // Docks bars at their places, rows and columns in order.
+    void DockBars(const QList<QPair<int, xfBarPosition>>& places);
+    void RememberBarPositions();
+    // Floats a bar at a screen point kept so that 10 pixels of it stay
+    // inside the work area of the screen nearest to the point.
+    void FloatBar(QDockWidget* bar, const QPoint& point);
+    static QPoint ClampFloatingPoint(const QRect& workArea, const QSize& barSize, const QPoint& point);
+
+    // --- subfile settings bar (made on first use, floating) ---------------
+    void CreateSubfileSettingsBar();
+    bool IsSubfileSettingsBarShown() const;
+    QDockWidget* GetSubfileSettingsBar();
+    // Shows the bar above the grid's rows (below them when there is no room)
+    // or hides it.
+    void ShowSubfileSettingsBar(void* subfileControl, int x, int top, int bottom, bool show, void* subfile);
+    // The places kept for the restore after minimising (side -1: none).
+    const std::array<xfBarPosition, 4>& RememberedPositions() const { return m_remembered; }
+    void SaveBarPositions();
+
+    // --- environment ------------------------------------------------------
+    void AddKeepAliveEvent();
+    void ReadIconSettings();
+    void ApplyVisualStyle();
+    void SetBackgroundPicture(const QImage& picture, int mode);
+    void DeleteBackgroundPicture() { m_backgroundPicture = QImage(); }
+
+    void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
+
+    // The commands both main frames handle alike: true when `id` is one of
+    // them. The update sets the action's enabled and checked state.
+    bool OnSharedCommand(int id);
+    bool UpdateSharedCommand(int id, QAction* action) const;
+
+    // The status bar's left click (bar coordinates): message browsing.
+    void OnStatusBarClick(const QPoint& point);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateStatusBar();
+    QDockWidget* CreateBar(int id, const QString& title);
+    void ShowArrows(bool downActive, bool upActive);
+    // The program, format, field and objects panes (and the alert pane
+    // when the logo is hidden) for the active job.
+    void ShowFormatPanes();
+    void ShowBrowsedMessage(const QStringList& messages, int colourIndex);
+    void ApplyHiddenStart();
+
+    xfStatusBar* m_statusBar = nullptr;
+    xfWorkbook* m_workbook = nullptr;
+    QTimer* m_timer = nullptr;
+    QImage m_backgroundPicture;
+    int m_backgroundMode = 0;
+    int m_messageCount = 0;
+    int m_browseIndex = 0;
+    bool m_closing = false;
+    bool m_sflBarCreated = false;
+    QPoint m_sflBarPlace;
+    // Tool bar, command-services, function-key and options bars.
+    std::array<xfBarPosition, 4> m_remembered;
+};

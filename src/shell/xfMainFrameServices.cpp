@@ -1,0 +1,49 @@
+#include "shell/xfMainFrameServices.h"
+
+QWidget* xfMainFrameParts::CreateBarContent(int, QWidget*)
+{
+    return nullptr;
+}
+
+bool xfMainFrameParts::BarHasContent(int) const
+{
+    return false;
+}
+
+bool xfMainFrameParts::HasMenuStartItem() const
+{
+    return false;
+}
+
+void xfMainFrameParts::TimerStep(xfMainFrame&) {}
+
+void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
+
+void xfMainFrameParts::InstallCommands(xfMainFrame&) {}
+
+namespace {
+xfSessionViewServices* g_views = nullptr;
+xfMainFrameParts* g_parts = nullptr;
+} // namespace
+
+xfSessionViewServices& xfGetSessionViewServices()
+{
+    static xfSessionViewServices quiet;
+    return g_views ? *g_views : quiet;
+}
+
+void xfSetSessionViewServices(xfSessionViewServices* services)
+{
+    g_views = services;
+}
+
+xfMainFrameParts& xfGetMainFrameParts()
+{
+    static xfMainFrameParts quiet;
+    return g_parts ? *g_parts : quiet;
+}
+
+void xfSetMainFrameParts(xfMainFrameParts* parts)
+{
+    g_parts = parts;
+}
