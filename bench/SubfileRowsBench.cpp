@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,49 @@ void BM_SortAndGroupRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_SortAndGroupRows)->Unit(benchmark::kMillisecond);
+
+// The pass mark: sorting, grouping and inserting the folders of the rows
+// takes at most 1.5 times a std::stable_sort of the same keys (the values of
+// the group field taken out of the rows), both timed in the same iteration.
+void BM_SortGroupFoldersAgainstStableSort(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Subfile& s = subfile();
+    double modelSeconds = 0;
+    double baselineSeconds = 0;
+    for (auto _ : state) {
+        s.shuffle();
+        xfSubfileRows& rows = s.model.GetRows();
+        std::vector<QString> keys;
+        keys.reserve(size_t(rows.GetSize()));
+        for (int i = 0; i < rows.GetSize(); ++i)
+            keys.push_back(rows.GetAt(i)->GetField(0)->GetValue());
+
+        const auto t0 = Clock::now();
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const QString& a, const QString& b) { return QString::compare(a, b) < 0; });
+        const auto t1 = Clock::now();
+        rows.m_folderMode = 0;
+        rows.Sort({QStringLiteral("CODE")});
+        rows.GroupBy({QStringLiteral("CODE")});
+        rows.InsertFolders();
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(keys.data());
+        benchmark::DoNotOptimize(rows.GetSize());
+        baselineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        modelSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+        rows.RemoveFolders();
+        rows.m_folderMode = -1;
+    }
+    const double ratio = baselineSeconds > 0 ? modelSeconds / baselineSeconds : 0;
+    state.counters["stable_sort_ms"] = 1000.0 * baselineSeconds / double(state.iterations());
+    state.counters["model_ms"] = 1000.0 * modelSeconds / double(state.iterations());
+    state.counters["ratio"] = ratio;
+    state.counters["pass_mark"] = 1.5;
+    state.counters["pass"] = ratio <= 1.5 ? 1 : 0;
+}
+BENCHMARK(BM_SortGroupFoldersAgainstStableSort)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
