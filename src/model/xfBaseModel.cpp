@@ -33,12 +33,30 @@ void xfBaseModel::InitMembers()
     m_associatedValue = 0;
     m_range = 65535;
     m_width = m_height = m_y = m_x = 0;
-    m_flagConditions = QStringList(15, QString());
-    m_cursorConditions = QStringList(10, QString());
-    m_colourConditions = QStringList(6, QString());
+    m_flagConditions = blankConditions(15);
+    m_cursorConditions = blankConditions(10);
+    m_colourConditions = blankConditions(6);
     m_jobModel = m_owner = m_root = nullptr;
     m_valueA = m_valueB = 0;
     m_valueASet = m_valueBSet = 0;
+}
+
+const QStringList& xfBaseModel::blankConditions(int count)
+{
+    // Shared by every model until one of its conditions is set: the copies
+    // of a field in the rows of a subfile need none of their own.
+    static const QStringList six(6, QString());
+    static const QStringList ten(10, QString());
+    static const QStringList fifteen(15, QString());
+    switch (count) {
+    case 6: return six;
+    case 10: return ten;
+    case 15: return fifteen;
+    default: break;
+    }
+    static const QStringList none;
+    Q_ASSERT(false);
+    return none;
 }
 
 int xfBaseModel::AddTimerEvent(std::unique_ptr<xfTimerEvent> event)

@@ -166,6 +166,8 @@ public:
     QString m_tagText;
 
 protected:
+    // A list of `count` (6, 10 or 15) empty conditions, shared until written.
+    static const QStringList& blankConditions(int count);
     void setFlag(quint32 flag, const QString& condition);
     void setColour(quint32 bit, const QString& condition);
     void clearDisplayState();

@@ -108,7 +108,7 @@ void xfFieldModel::InitMembers()
 {
     xfBaseModel::InitMembers();
     m_checkFlags = 0;
-    m_checkConditions = QStringList(10, QString());
+    m_checkConditions = blankConditions(10);
     m_value.clear();
     m_number = m_savedNumber = 0.0;
     m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
@@ -481,7 +481,7 @@ void xfFieldModel::SetDisplayAttributes(const QString& text)
 {
     const quint32 kept = m_checkFlags & (CheckRB | CheckRZ);
     m_checkFlags = 0;
-    m_checkConditions = QStringList(10, QString());
+    m_checkConditions = blankConditions(10);
     xfBaseModel::SetDisplayAttributes(text);
     m_checkFlags |= kept;
 }
