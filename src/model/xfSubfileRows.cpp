@@ -6,10 +6,9 @@
 #include "model/xfSubfileRow.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 
 #include <algorithm>
-#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -191,25 +190,34 @@ void xfSubfileRows::rankTexts(std::vector<SortKey>& keys, std::vector<QString>& 
 {
     // Each distinct text is sorted once; the rows take its rank through the
     // index of their text among the distinct ones.
-    QHash<QString, quint32> seen;
+    struct TextHash
+    {
+        size_t operator()(QStringView text) const noexcept
+        {
+            quint64 h = 1469598103934665603ull; // FNV-1a over the UTF-16 units
+            for (QChar c : text)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    std::unordered_map<QStringView, quint32, TextHash> seen;
+    seen.reserve(1024);
     std::vector<quint32> idOfRow(texts.size(), 0);
-    std::vector<QString> distinct;
+    std::vector<QStringView> distinct;
     for (size_t r = 0; r < texts.size(); ++r) {
         const SortKey& k = keys[r * count + column];
         if (!k.type || k.type == u'N')
             continue;
-        auto it = seen.constFind(texts[r]);
-        if (it == seen.constEnd()) {
-            it = seen.insert(texts[r], quint32(distinct.size()));
-            distinct.push_back(texts[r]);
-        }
-        idOfRow[r] = it.value();
+        const auto [it, added] = seen.try_emplace(QStringView(texts[r]), quint32(distinct.size()));
+        if (added)
+            distinct.push_back(it->first);
+        idOfRow[r] = it->second;
     }
     std::vector<quint32> byText(distinct.size());
     for (quint32 d = 0; d < byText.size(); ++d)
         byText[d] = d;
     std::sort(byText.begin(), byText.end(), [&distinct](quint32 a, quint32 b) {
-        return QString::compare(distinct[a], distinct[b], Qt::CaseSensitive) < 0;
+        return distinct[a].compare(distinct[b], Qt::CaseSensitive) < 0;
     });
     std::vector<quint32> rankOf(distinct.size());
     for (quint32 rank = 0; rank < byText.size(); ++rank)
@@ -235,13 +243,18 @@ bool xfSubfileRows::sortByKeys()
     std::vector<QString> texts(n);
     for (size_t i = 0; i < count; ++i) {
         bool textual = false;
+        // The rows' fields share a few definitions: each is asked once.
+        const xfFieldModel* plainDefinition = nullptr;
         for (size_t r = 0; r < n; ++r) {
             xfFieldModel* f = sortField(m_rows[r], int(i));
             if (!f)
                 continue;
             const xfFieldModel* linked = f->GetLinkedField();
-            if (linked && (linked->m_programDateCode > 0 || linked->FindAttribute(2197)))
-                return false;
+            if (linked && linked != plainDefinition) {
+                if (linked->m_programDateCode > 0 || linked->FindAttribute(2197))
+                    return false;
+                plainDefinition = linked;
+            }
             Key& k = keys[r * count + i];
             k.type = f->m_DataType.unicode();
             if (f->m_DataType == QLatin1Char('N')) {
@@ -272,7 +285,7 @@ bool xfSubfileRows::sortByKeys()
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
     // The same quicksort as the general path, on the row positions.
-    std::function<void(long, long)> sort = [&](long first, long last) {
+    const auto sort = [&](auto& self, long first, long last) -> void {
         while (first < last) {
             const size_t pivot = order[size_t(first + (last - first) / 2)];
             long i = first;
@@ -289,11 +302,11 @@ bool xfSubfileRows::sortByKeys()
                 }
             }
             if (first < j)
-                sort(first, j);
+                self(self, first, j);
             first = i;
         }
     };
-    sort(0, long(n) - 1);
+    sort(sort, 0, long(n) - 1);
     std::vector<xfSubfileRow*> sorted(n);
     std::vector<Key> sortedKeys(n * count);
     for (size_t i = 0; i < n; ++i) {
@@ -405,8 +418,8 @@ std::vector<int> xfSubfileRows::groupKeysFromSort() const
 
 void xfSubfileRows::GroupBy(const QStringList& names)
 {
-    RemoveSummaryRows();
-    RemoveFolders();
+    RemoveFolders(); // takes the summary rows out first
+
     SetGroupFields(names);
     if (m_groupLevelCount == 0 || m_rows.empty()) {
         m_sortedKeys = {};
