@@ -172,11 +172,13 @@ void xfSubfileRows::quickSort(int first, int last)
     }
 }
 
-xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i) const
+xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) const
 {
     const int c = m_sortIndexes[size_t(i)];
     if (c >= 0) {
         xfSubfileCell* cell = row->GetCell(c);
+        if (merged && cell)
+            *merged = !cell->m_mergedFields.empty();
         return cell ? cell->GetActiveField() : nullptr;
     }
     const QString& name = m_sortNames.at(i);
@@ -246,9 +248,11 @@ bool xfSubfileRows::sortByKeys()
         // The rows' fields share a few definitions: each is asked once.
         const xfFieldModel* plainDefinition = nullptr;
         for (size_t r = 0; r < n; ++r) {
-            xfFieldModel* f = sortField(m_rows[r], int(i));
+            bool merged = false;
+            xfFieldModel* f = sortField(m_rows[r], int(i), &merged);
             if (!f)
                 continue;
+            keys[r * count + i].merged = merged;
             const xfFieldModel* linked = f->GetLinkedField();
             if (linked && linked != plainDefinition) {
                 if (linked->m_programDateCode > 0 || linked->FindAttribute(2197))
@@ -436,10 +440,9 @@ void xfSubfileRows::GroupBy(const QStringList& names)
         for (int l = 0; l < m_groupLevelCount; ++l) {
             const SortKey& ka = a[keyOfLevel[size_t(l)]];
             const SortKey& kb = b[keyOfLevel[size_t(l)]];
-            const int column = m_groupColumns[size_t(l)];
-            xfSubfileCell* ca = m_rows[i]->GetCell(column);
-            xfSubfileCell* cb = m_rows[i - 1]->GetCell(column);
-            if (!ka.type || !kb.type || !ca || !cb || !ca->m_mergedFields.empty() || !cb->m_mergedFields.empty())
+            // A key stands for the row's cell of that level; a cell that
+            // shows merged fields compares them too.
+            if (!ka.type || !kb.type || ka.merged || kb.merged)
                 return CompareGroups(m_rows[i], m_rows[i - 1], level);
             if (ka.type == kb.type && ka.number != kb.number) {
                 level = l;

@@ -98,6 +98,7 @@ private:
     {
         double number = 0;
         char16_t type = 0; // 0: no field
+        bool merged = false; // the field's cell shows merged fields
     };
     static void rankTexts(std::vector<SortKey>& keys, std::vector<QString>& texts, size_t column, size_t count);
     bool sortByKeys();
@@ -113,7 +114,7 @@ private:
     // Per grouping level, the sort key that stands for its cell, or -1; all
     // -1 when the rows are no longer in the sorted order.
     std::vector<int> groupKeysFromSort() const;
-    xfFieldModel* sortField(xfSubfileRow* row, int i) const;
+    xfFieldModel* sortField(xfSubfileRow* row, int i, bool* merged = nullptr) const;
 
     std::vector<xfSubfileRow*> m_rows;
     xfSubfileGroupFields m_groupFields;
