@@ -165,9 +165,10 @@ public:
     QString m_user;
     QString m_tagText;
 
-protected:
     // A list of `count` (6, 10 or 15) empty conditions, shared until written.
     static const QStringList& blankConditions(int count);
+
+protected:
     void setFlag(quint32 flag, const QString& condition);
     void setColour(quint32 bit, const QString& condition);
     void clearDisplayState();

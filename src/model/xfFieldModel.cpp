@@ -104,11 +104,30 @@ xfFieldModel::xfFieldModel(const xfFieldModel& source)
 
 xfFieldModel::~xfFieldModel() = default;
 
+xfFieldModelRare::xfFieldModelRare()
+    : m_checkConditions(xfBaseModel::blankConditions(10))
+{
+}
+
+const xfFieldModelRare& xfFieldModel::Rare() const
+{
+    static const xfFieldModelRare none;
+    return m_rare ? *m_rare : none;
+}
+
+xfFieldModelRare& xfFieldModel::RareW()
+{
+    if (!m_rare)
+        m_rare = new xfFieldModelRare;
+    return *m_rare; // detaches when shared
+}
+
 void xfFieldModel::InitMembers()
 {
     xfBaseModel::InitMembers();
     m_checkFlags = 0;
-    m_checkConditions = blankConditions(10);
+    if (m_rare)
+        RareW().m_checkConditions = blankConditions(10);
     m_value.clear();
     m_number = m_savedNumber = 0.0;
     m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
@@ -133,7 +152,8 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
 {
     // answer data: the definition's parts travel with the copy
     m_definitionFlags = s.m_definitionFlags;
-    m_conditionTexts = s.m_conditionTexts;
+    if (!s.Rare().m_conditionTexts.isEmpty())
+        RareW().m_conditionTexts = s.Rare().m_conditionTexts;
     m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
     m_HostSafeName = s.m_HostSafeName;
@@ -178,11 +198,12 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_programDateCode = s.m_programDateCode;
     m_displayDateCode = s.m_displayDateCode;
     m_attributeText = s.m_attributeText;
-    m_auxText = s.m_auxText;
+    SetAuxText(s.Rare().m_auxText);
     m_keptWords[2] = s.m_keptWords[2];
     m_fixedWidth = s.m_fixedWidth;
     m_dateRequired = s.m_dateRequired;
-    m_defaultDateExpression = s.m_defaultDateExpression;
+    if (!s.Rare().m_defaultDateExpression.isEmpty())
+        RareW().m_defaultDateExpression = s.Rare().m_defaultDateExpression;
     m_dateSeparatorOption = s.m_dateSeparatorOption;
     m_editCode = s.m_editCode;
     m_editWord = s.m_editWord;
@@ -247,14 +268,14 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 110: setListEntry(a, false); return 1;
     case 2176:
         a.SplitRule(condition, value, event);
-        m_listCTexts.append(value);
-        m_listCConditions.append(condition);
+        RareW().m_listCTexts.append(value);
+        RareW().m_listCConditions.append(condition);
         return 1;
     case 2022: ApplyCheckAttribute(a); return 1;
     case 2046: setEditCode(a); return 1;
     case 2047:
         a.SplitRule(condition, value, event);
-        m_attribute2047Text = value;
+        RareW().m_attribute2047Text = value;
         return 1;
     case 2048: setEditWord(a); return 1;
     case 2169:
@@ -420,7 +441,7 @@ int xfFieldModel::IsProtected()
         m_protected = owner ? owner->CheckSubfileName() : 0;
         result = m_protected;
     }
-    if (result == 0 && m_valueList.size() == 1) {
+    if (result == 0 && Rare().m_valueList.size() == 1) {
         m_protected = 1;
         result = 1;
     }
@@ -481,7 +502,8 @@ void xfFieldModel::SetDisplayAttributes(const QString& text)
 {
     const quint32 kept = m_checkFlags & (CheckRB | CheckRZ);
     m_checkFlags = 0;
-    m_checkConditions = blankConditions(10);
+    if (m_rare)
+        RareW().m_checkConditions = blankConditions(10);
     xfBaseModel::SetDisplayAttributes(text);
     m_checkFlags |= kept;
 }

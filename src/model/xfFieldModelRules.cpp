@@ -279,8 +279,8 @@ int xfFieldModel::GetAttributeCombination(quint32 bits) const
 int xfFieldModel::IsAutoEnter(const xfInd99Model* indicators)
 {
     m_autoEnter = 0;
-    if ((m_checkFlags & CheckER) && m_checkConditions.size() > IndexER)
-        m_autoEnter = holdsUnder(indicators, m_checkConditions[IndexER]) ? 1 : 0;
+    if ((m_checkFlags & CheckER) && Rare().m_checkConditions.size() > IndexER)
+        m_autoEnter = holdsUnder(indicators, Rare().m_checkConditions[IndexER]) ? 1 : 0;
     return m_autoEnter;
 }
 

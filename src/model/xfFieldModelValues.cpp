@@ -84,15 +84,16 @@ void xfGetDateFormatCode(const QString& name, int& code)
 
 QString xfFieldModel::GetValue()
 {
-    if ((m_outOfAnswer || m_value.isEmpty()) && !m_listBValues.isEmpty()) {
+    const xfFieldModelRare& rare = Rare();
+    if ((m_outOfAnswer || m_value.isEmpty()) && !rare.m_listBValues.isEmpty()) {
         m_value.clear();
-        for (qsizetype i = 0; i < m_listBValues.size(); ++i)
-            if (ownerHolds(m_listBConditions.value(i))) {
-                m_value = m_listBValues.at(i);
+        for (qsizetype i = 0; i < rare.m_listBValues.size(); ++i)
+            if (ownerHolds(rare.m_listBConditions.value(i))) {
+                m_value = rare.m_listBValues.at(i);
                 break;
             }
     }
-    if (!IsFiltersGridField() && !m_listAValues.isEmpty() && m_listBValues.isEmpty()) {
+    if (!IsFiltersGridField() && !m_listAValues.isEmpty() && rare.m_listBValues.isEmpty()) {
         m_value.clear();
         for (qsizetype i = 0; i < m_listAValues.size(); ++i)
             if (ownerHolds(m_listAConditions.value(i))) {
@@ -307,7 +308,7 @@ void xfFieldModel::ApplyCheckAttribute(const xfAttribute& attribute)
     for (int i = 0; i < 5; ++i)
         if (v == QLatin1String(names[i])) {
             m_checkFlags |= 1u << i;
-            m_checkConditions[i] = c;
+            RareW().m_checkConditions[i] = c;
             return;
         }
 }
@@ -379,8 +380,8 @@ void xfFieldModel::setListEntry(const xfAttribute& attribute, bool listA)
     } else {
         attribute.SplitRule(condition, value, event);
     }
-    QStringList& values = listA ? m_listAValues : m_listBValues;
-    QStringList& conditions = listA ? m_listAConditions : m_listBConditions;
+    QStringList& values = listA ? m_listAValues : RareW().m_listBValues;
+    QStringList& conditions = listA ? m_listAConditions : RareW().m_listBConditions;
     if (values.isEmpty() && condition.isEmpty())
         m_value = value;
     values.append(value);
@@ -395,7 +396,7 @@ void xfFieldModel::LoadValueList(const QString& text)
     const qsizetype n = text.size();
     const auto cap = [this](qsizetype length) { return m_Length > 0 ? qMin<qsizetype>(length, m_Length) : length; };
     if (n == 0 || text.at(0) == QLatin1Char(' '))
-        m_valueList.append(QStringLiteral(" "));
+        RareW().m_valueList.append(QStringLiteral(" "));
     qsizetype pos = 0;
     while (pos < n) {
         if (text.at(pos) == QLatin1Char(' ')) {
@@ -428,11 +429,11 @@ void xfFieldModel::LoadValueList(const QString& text)
         }
         if (entry.startsWith(QLatin1Char(' ')))
             entry = trimRight(entry);
-        m_valueList.append(entry);
+        RareW().m_valueList.append(entry);
     }
-    if ((m_checkFlags & CheckAB) && m_owner && ownerHolds(m_checkConditions[IndexAB])
-        && !m_valueList.contains(QStringLiteral(" ")))
-        m_valueList.append(QStringLiteral(" "));
+    if ((m_checkFlags & CheckAB) && m_owner && ownerHolds(Rare().m_checkConditions[IndexAB])
+        && !Rare().m_valueList.contains(QStringLiteral(" ")))
+        RareW().m_valueList.append(QStringLiteral(" "));
 }
 
 int xfFieldModel::IsPlainNumber(const QString& text) const
@@ -528,7 +529,7 @@ void xfFieldModel::SetDateFormatAttribute(const xfAttribute& attribute)
     i = v.indexOf(QLatin1String("D="));
     if (i >= 0) {
         const qsizetype end = v.indexOf(QLatin1Char(' '), i + 2);
-        m_defaultDateExpression = v.mid(i + 2, end < 0 ? -1 : end - i - 2);
+        RareW().m_defaultDateExpression = v.mid(i + 2, end < 0 ? -1 : end - i - 2);
     }
     if (m_dateSeparatorOption.isNull()) {
         if (m_editCode == QLatin1String("Y")) {
@@ -610,9 +611,10 @@ void xfFieldModel::EvaluateSpecialDate(const QString& text, int& year, int& mont
 void xfFieldModel::FormatDateValue(QString& shown, const QString& stored)
 {
     const bool special = stored.startsWith(QLatin1Char('*'));
-    if (((stored.isEmpty() || stored == QLatin1String("0")) && !m_defaultDateExpression.isEmpty()) || special) {
+    const QString& defaultDate = Rare().m_defaultDateExpression;
+    if (((stored.isEmpty() || stored == QLatin1String("0")) && !defaultDate.isEmpty()) || special) {
         int y = 0, m = 0, d = 0;
-        EvaluateSpecialDate(special ? stored : m_defaultDateExpression, y, m, d);
+        EvaluateSpecialDate(special ? stored : defaultDate, y, m, d);
         ShowDateParts(shown, stored, QString::number(d), QString::number(m), QString::number(y));
         QString ignored;
         QString text = QString::asprintf("%1.*f", m_Decimals, ReadDateText(shown, ignored));

@@ -503,7 +503,7 @@ void xfFormatModel::WriteFormatValues(ZXMLWriter& writer)
             break;
         }
         case 47:
-            WriteFieldElement(writer, elementName, name, field->m_secondValueText);
+            WriteFieldElement(writer, elementName, name, field->Rare().m_secondValueText);
             break;
         default:
             WriteFieldElement(writer, elementName, name, value);

@@ -22,7 +22,7 @@ TEST(FieldModelStructure, NameAndLetterConstructorDefaults)
     EXPECT_EQ(f.m_optionFlags, 0xD3221u);
     EXPECT_TRUE(f.GetValue().isEmpty());
     EXPECT_EQ(f.GetKind(), xfBaseModel::FieldModel);
-    EXPECT_EQ(f.m_checkConditions.size(), 10);
+    EXPECT_EQ(f.Rare().m_checkConditions.size(), 10);
     EXPECT_EQ(f.m_displayDateCode, -1);
     EXPECT_EQ(f.m_commandMarkers[0], -1);
 }
@@ -36,8 +36,8 @@ TEST(FieldModelStructure, CopyAppliesChecksUnconditionallyAndStartsEmpty)
     source->m_editCode = QStringLiteral("J");
     xfFieldModel copy(*source);
     EXPECT_TRUE(copy.m_checkFlags & xfFieldModel::CheckRZ);
-    EXPECT_TRUE(copy.m_checkConditions[xfFieldModel::IndexRZ].isEmpty());
-    EXPECT_EQ(source->m_checkConditions[xfFieldModel::IndexRZ], QStringLiteral("50"));
+    EXPECT_TRUE(copy.Rare().m_checkConditions[xfFieldModel::IndexRZ].isEmpty());
+    EXPECT_EQ(source->Rare().m_checkConditions[xfFieldModel::IndexRZ], QStringLiteral("50"));
     EXPECT_TRUE(copy.m_value.isEmpty());
     EXPECT_EQ(copy.GetLinkedField(), source.get());
     EXPECT_EQ(copy.m_listAValues, QStringList{QStringLiteral("ABC")});
