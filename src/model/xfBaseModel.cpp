@@ -19,9 +19,23 @@ xfBaseModel::~xfBaseModel()
 {
     m_attributes.RemoveAll();
     // Key attributes go from the last to the first.
-    while (!m_keyAttributes.empty())
-        m_keyAttributes.pop_back();
+    if (m_owned)
+        while (!m_owned->m_keyAttributes.empty())
+            m_owned->m_keyAttributes.pop_back();
     RemoveAllObservers();
+}
+
+const xfBaseModel::OwnedParts& xfBaseModel::Owned() const
+{
+    static const OwnedParts none;
+    return m_owned ? *m_owned : none;
+}
+
+xfBaseModel::OwnedParts& xfBaseModel::OwnedW()
+{
+    if (!m_owned)
+        m_owned = std::make_unique<OwnedParts>();
+    return *m_owned;
 }
 
 void xfBaseModel::InitMembers()
@@ -63,7 +77,7 @@ int xfBaseModel::AddTimerEvent(std::unique_ptr<xfTimerEvent> event)
 {
     if (!event)
         return 0;
-    m_timerEvents.push_back(std::move(event));
+    OwnedW().m_timerEvents.push_back(std::move(event));
     return 1;
 }
 
@@ -77,7 +91,7 @@ int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 111:
     case 112:
         attribute->SplitRule(condition, value, event);
-        (id == 111 ? m_textProperty1 : m_textProperty2) = value;
+        (id == 111 ? OwnedW().m_textProperty1 : OwnedW().m_textProperty2) = value;
         return 1;
     case 2031:
         SetColourAttribute(*attribute);
@@ -98,19 +112,19 @@ int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         break;
     }
     if (id >= 5112 && id <= 5123) {
-        m_keyAttributes.push_back(xfKeyAttributes::FromAttribute(*attribute));
+        OwnedW().m_keyAttributes.push_back(xfKeyAttributes::FromAttribute(*attribute));
         return 1;
     }
     if (id >= 6000 && id <= 6199) {
-        m_helpDocuments.push_back(xfCreateHelpLink(*attribute));
+        OwnedW().m_helpDocuments.push_back(xfCreateHelpLink(*attribute));
         return 1;
     }
     if (id == 7000 || id == 7001) {
-        m_settingsA.Insert(xfSflSetting::FromAttribute(*attribute));
+        OwnedW().m_settingsA.Insert(xfSflSetting::FromAttribute(*attribute));
         return 1;
     }
     if (id == 7100 || id == 7101) {
-        m_settingsB.Insert(xfSflSetting::FromAttribute(*attribute));
+        OwnedW().m_settingsB.Insert(xfSflSetting::FromAttribute(*attribute));
         return 1;
     }
     m_attributes.Add(std::move(attribute));
@@ -164,7 +178,7 @@ void xfBaseModel::FindAttributes(int id, xfAttributeRefList& list) const
 
 xfKeyAttributes* xfBaseModel::FindKeyAttribute(int id, quint8 modifiers) const
 {
-    for (const auto& k : m_keyAttributes)
+    for (const auto& k : Owned().m_keyAttributes)
         if (k->m_id == id && k->m_modifiers == modifiers)
             return k.get();
     return nullptr;
@@ -179,7 +193,7 @@ xfKeyAttributes* xfBaseModel::FindKeyAttributeForKey(int n) const
         id = 5111 + (n - 12);
     else
         return nullptr;
-    for (const auto& k : m_keyAttributes)
+    for (const auto& k : Owned().m_keyAttributes)
         if (k->m_id == id)
             return k.get();
     return nullptr;
@@ -225,7 +239,7 @@ bool xfBaseModel::WriteHelpCommandFile(QString& path) const
     // The document of the lowest identifier; on a tie one whose text has no
     // "*" wins over one whose text has it.
     xfHelpLink* chosen = nullptr;
-    for (const auto& doc : m_helpDocuments) {
+    for (const auto& doc : Owned().m_helpDocuments) {
         if (!chosen || doc->GetIdentifier() < chosen->GetIdentifier()
             || (doc->GetIdentifier() == chosen->GetIdentifier() && chosen->GetText().contains(QLatin1Char('*'))
                 && !doc->GetText().contains(QLatin1Char('*'))))

@@ -34,6 +34,25 @@ struct xfDisplayFileIdentity
 // documents and subfile settings.
 class xfBaseModel : public xfObservedModel
 {
+protected:
+    // What a model keeps only when its definition gives it (function-key
+    // attributes, timer events, help documents, subfile settings, texts):
+    // out of line, so that the many field models that have none (the cells
+    // of subfile rows) carry one pointer. A copy of a model starts without.
+    struct OwnedParts
+    {
+        std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
+        std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
+        QString m_textProperty1;
+        QString m_textProperty2;
+        std::vector<std::unique_ptr<xfHelpLink>> m_helpDocuments;
+        xfSflSettingList m_settingsA;
+        xfSflSettingList m_settingsB;
+        QString m_tagText;
+    };
+    const OwnedParts& Owned() const;
+    OwnedParts& OwnedW();
+
 public:
     // Kinds of model.
     enum Kind { PlainModel = 0, FormatModel = 1, FieldModel = 2, JobModel = 4 };
@@ -141,13 +160,20 @@ public:
 
     // Read access for views and derived models.
     const xfAttributeList& GetAttributes() const { return m_attributes; }
-    const std::vector<std::unique_ptr<xfKeyAttributes>>& GetKeyAttributes() const { return m_keyAttributes; }
-    const std::vector<std::unique_ptr<xfTimerEvent>>& GetTimerEvents() const { return m_timerEvents; }
-    const std::vector<std::unique_ptr<xfHelpLink>>& GetHelpDocuments() const { return m_helpDocuments; }
-    const xfSflSettingList& GetSettingsA() const { return m_settingsA; }
-    const xfSflSettingList& GetSettingsB() const { return m_settingsB; }
-    const QString& GetTextProperty1() const { return m_textProperty1; }
-    const QString& GetTextProperty2() const { return m_textProperty2; }
+    const std::vector<std::unique_ptr<xfKeyAttributes>>& GetKeyAttributes() const { return Owned().m_keyAttributes; }
+    const std::vector<std::unique_ptr<xfTimerEvent>>& GetTimerEvents() const { return Owned().m_timerEvents; }
+    const std::vector<std::unique_ptr<xfHelpLink>>& GetHelpDocuments() const { return Owned().m_helpDocuments; }
+    const xfSflSettingList& GetSettingsA() const { return Owned().m_settingsA; }
+    const xfSflSettingList& GetSettingsB() const { return Owned().m_settingsB; }
+    const QString& GetTextProperty1() const { return Owned().m_textProperty1; }
+    const QString& GetTextProperty2() const { return Owned().m_textProperty2; }
+    // The tag a host attribute gives a member, to be found by.
+    const QString& GetTagText() const { return Owned().m_tagText; }
+    void SetTagText(const QString& tag)
+    {
+        if (m_owned || !tag.isEmpty())
+            OwnedW().m_tagText = tag;
+    }
     quint32 GetDisplayFlags() const { return m_dspFlags; }
     quint32 GetColourBits() const { return m_colourBits; }
     quint32 GetCursorFlags() const { return m_cursorFlags; }
@@ -163,7 +189,6 @@ public:
     QString m_language;
     QString m_group;
     QString m_user;
-    QString m_tagText;
 
     // A list of `count` (6, 10 or 15) empty conditions, shared until written.
     static const QStringList& blankConditions(int count);
@@ -189,7 +214,6 @@ protected:
     QStringList m_flagConditions;
     QStringList m_cursorConditions;
     QStringList m_colourConditions;
-    std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
     int m_width = 0;
     int m_height = 0;
     int m_y = 0;
@@ -201,12 +225,7 @@ protected:
     QString m_attributeText;
     int m_ndByReference = 0;
     int m_prByReference = 0;
-    std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
-    QString m_textProperty1;
-    QString m_textProperty2;
-    std::vector<std::unique_ptr<xfHelpLink>> m_helpDocuments;
-    xfSflSettingList m_settingsA;
-    xfSflSettingList m_settingsB;
+    std::unique_ptr<OwnedParts> m_owned; // none: all empty
     xfBaseModel* m_jobModel = nullptr;
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;

@@ -180,7 +180,8 @@ int xfDisplayFile::ParseFile(const QString& containerPath, xfFormatModel* root)
         }
     }
 
-    root->m_helpDocuments.clear();
+    if (root->m_owned)
+        root->m_owned->m_helpDocuments.clear();
     root->m_laidOutSignatures.clear();
 
     int result = 0;

@@ -384,13 +384,13 @@ int xfFormatModel::ApplySflFilterSetting(xfSflSetting* setting)
 
 int xfFormatModel::ApplyLatestSflSetting()
 {
-    xfSflSetting* best = bestFlagged(m_settingsA);
+    xfSflSetting* best = bestFlagged(Owned().m_settingsA);
     return best ? ApplySflSettingAttributes(best) : 0;
 }
 
 int xfFormatModel::ApplyBestSflSetting()
 {
-    xfSflSetting* best = bestFlagged(m_settingsB);
+    xfSflSetting* best = bestFlagged(Owned().m_settingsB);
     if (!best)
         return 0;
     ApplySflFilterSetting(best);
@@ -400,8 +400,8 @@ int xfFormatModel::ApplyBestSflSetting()
 
 bool xfFormatModel::HasFlaggedSflSetting() const
 {
-    for (qsizetype i = 0; i < m_settingsB.GetSize(); ++i)
-        if (m_settingsB.GetAt(i)->m_extended)
+    for (qsizetype i = 0; i < Owned().m_settingsB.GetSize(); ++i)
+        if (Owned().m_settingsB.GetAt(i)->m_extended)
             return true;
     return false;
 }
@@ -411,8 +411,8 @@ int xfFormatModel::DeleteFilterSetting(xfSflSetting* setting, bool byKey)
     if (!setting)
         return 0;
     if (byKey)
-        return m_settingsB.RemoveSameNameAndOwner(*setting) ? 1 : 0;
-    return m_settingsA.Remove(setting) ? 1 : 0;
+        return m_owned && m_owned->m_settingsB.RemoveSameNameAndOwner(*setting) ? 1 : 0;
+    return m_owned && m_owned->m_settingsA.Remove(setting) ? 1 : 0;
 }
 
 // --- field values of a request ---------------------------------------------
