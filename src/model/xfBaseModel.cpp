@@ -25,6 +25,24 @@ xfBaseModel::~xfBaseModel()
     RemoveAllObservers();
 }
 
+xfBaseModel::OwnedParts::OwnedParts()
+    : m_cursorConditions(blankConditions(10))
+    , m_colourConditions(blankConditions(6))
+{
+}
+
+void xfBaseModel::SetOwnerKeys(const QString& company, const QString& language, const QString& group,
+                               const QString& user)
+{
+    if (!m_owned && company.isEmpty() && language.isEmpty() && group.isEmpty() && user.isEmpty())
+        return;
+    OwnedParts& owned = OwnedW();
+    owned.m_company = company;
+    owned.m_language = language;
+    owned.m_group = group;
+    owned.m_user = user;
+}
+
 const xfBaseModel::OwnedParts& xfBaseModel::Owned() const
 {
     static const OwnedParts none;
@@ -48,8 +66,10 @@ void xfBaseModel::InitMembers()
     m_range = 65535;
     m_width = m_height = m_y = m_x = 0;
     m_flagConditions = blankConditions(15);
-    m_cursorConditions = blankConditions(10);
-    m_colourConditions = blankConditions(6);
+    if (m_owned) {
+        m_owned->m_cursorConditions = blankConditions(10);
+        m_owned->m_colourConditions = blankConditions(6);
+    }
     m_jobModel = m_owner = m_root = nullptr;
     m_valueA = m_valueB = 0;
     m_valueASet = m_valueBSet = 0;

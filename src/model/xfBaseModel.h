@@ -41,6 +41,13 @@ protected:
     // of subfile rows) carry one pointer. A copy of a model starts without.
     struct OwnedParts
     {
+        OwnedParts();
+        QString m_company;
+        QString m_language;
+        QString m_group;
+        QString m_user;
+        QStringList m_cursorConditions;
+        QStringList m_colourConditions;
         std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
         std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
         QString m_textProperty1;
@@ -178,17 +185,19 @@ public:
     quint32 GetColourBits() const { return m_colourBits; }
     quint32 GetCursorFlags() const { return m_cursorFlags; }
     const QStringList& GetFlagConditions() const { return m_flagConditions; }
-    const QStringList& GetColourConditions() const { return m_colourConditions; }
-    const QStringList& GetCursorConditions() const { return m_cursorConditions; }
+    const QStringList& GetColourConditions() const { return Owned().m_colourConditions; }
+    const QStringList& GetCursorConditions() const { return Owned().m_cursorConditions; }
     const QString& GetAttributeText() const { return m_attributeText; }
     int GetRangeWord() const { return m_range; }
     // Record-format models keep a member's control id in this word.
     void SetRangeWord(int value) { m_range = value; }
 
-    QString m_company;
-    QString m_language;
-    QString m_group;
-    QString m_user;
+    // The owner keys the display file gives the model.
+    const QString& GetCompany() const { return Owned().m_company; }
+    const QString& GetLanguage() const { return Owned().m_language; }
+    const QString& GetGroup() const { return Owned().m_group; }
+    const QString& GetUser() const { return Owned().m_user; }
+    void SetOwnerKeys(const QString& company, const QString& language, const QString& group, const QString& user);
 
     // A list of `count` (6, 10 or 15) empty conditions, shared until written.
     static const QStringList& blankConditions(int count);
@@ -212,8 +221,6 @@ protected:
     quint32 m_cursorFlags = 0;
     quint32 m_colourBits = 0;
     QStringList m_flagConditions;
-    QStringList m_cursorConditions;
-    QStringList m_colourConditions;
     int m_width = 0;
     int m_height = 0;
     int m_y = 0;

@@ -74,15 +74,20 @@ quint32 unsignedProp(xmlNodePtr node, const char* name, quint32 fallback)
 
 void readOwners(xmlNodePtr node, xfBaseModel* model)
 {
+    QString company = model->GetCompany();
+    QString language = model->GetLanguage();
+    QString user = model->GetUser();
+    QString group = model->GetGroup();
     QString v;
     if (prop(node, "XFC", v))
-        model->m_company = v;
+        company = v;
     if (prop(node, "XFL", v))
-        model->m_language = v;
+        language = v;
     if (prop(node, "XFU", v))
-        model->m_user = v;
+        user = v;
     if (prop(node, "XFG", v))
-        model->m_group = v;
+        group = v;
+    model->SetOwnerKeys(company, language, group, user);
 }
 
 void trace(const QString& line)

@@ -249,7 +249,7 @@ quint32 xfFieldModel::GetActiveColor(const xfInd99Model& indicators) const
     const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(QString());
     quint32 result = 0;
     for (int i = 0; i < 6; ++i)
-        if ((m_colourBits & (1u << i)) && holdsUnder(&indicators, m_colourConditions[i]))
+        if ((m_colourBits & (1u << i)) && holdsUnder(&indicators, Owned().m_colourConditions[i]))
             result = style.text[size_t(i)];
     return result;
 }
