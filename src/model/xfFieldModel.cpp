@@ -115,6 +115,19 @@ const xfFieldModelRare& xfFieldModel::Rare() const
     return m_rare ? *m_rare : none;
 }
 
+const xfFieldModelEdit& xfFieldModel::Edit() const
+{
+    static const xfFieldModelEdit none;
+    return m_edit ? *m_edit : none;
+}
+
+xfFieldModelEdit& xfFieldModel::EditW()
+{
+    if (!m_edit)
+        m_edit = new xfFieldModelEdit;
+    return *m_edit; // detaches when shared
+}
+
 xfFieldModelRare& xfFieldModel::RareW()
 {
     if (!m_rare)
@@ -187,8 +200,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_checkFlags = s.m_checkFlags;
     // The check conditions stay empty: a copy's checks hold unconditionally.
 
-    m_listAValues = s.m_listAValues;
-    m_listAConditions = s.m_listAConditions;
+    m_edit = s.m_edit; // edit code, edit word and list A, shared
 
     m_owner = s.m_owner;
     m_root = s.m_root;
@@ -205,8 +217,6 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     if (!s.Rare().m_defaultDateExpression.isEmpty())
         RareW().m_defaultDateExpression = s.Rare().m_defaultDateExpression;
     m_dateSeparatorOption = s.m_dateSeparatorOption;
-    m_editCode = s.m_editCode;
-    m_editWord = s.m_editWord;
     m_attribute2251Mode = s.m_attribute2251Mode;
     m_saveKey = m_deleteKey = m_loseKey = 0;
 }
@@ -452,9 +462,9 @@ int xfFieldModel::IsDisplayed()
 {
     if (m_dspFlags & DspHiddenByRef)
         m_displayed = 0;
-    if (m_displayed && !m_listAConditions.isEmpty()) {
+    if (m_displayed && !Edit().m_listAConditions.isEmpty()) {
         m_displayed = 0;
-        for (const QString& c : m_listAConditions)
+        for (const QString& c : Edit().m_listAConditions)
             if (ownerHolds(c)) {
                 m_displayed = 1;
                 break;

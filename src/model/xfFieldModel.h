@@ -100,6 +100,16 @@ struct xfFieldModelRare : public QSharedData
     QStringList m_conditionTexts;
 };
 
+// How a field's value is edited and its fixed values (edit code, edit word,
+// list A): copied with the field, so the copies share them until one of
+// them is written.
+struct xfFieldModelEdit : public QSharedData
+{
+    QString m_editCode;
+    QString m_editWord;
+    QStringList m_listAValues, m_listAConditions;
+};
+
 // The model of one field of a record format: an input or output field, a
 // constant, a function-key legend, a command field, or one cell of a
 // subfile row. It joins the field's definition with the model base and
@@ -288,12 +298,13 @@ public:
     // RareW() (which makes the field's own copy first) ---
     const xfFieldModelRare& Rare() const;
     xfFieldModelRare& RareW();
+    // Edit code, edit word and list A, read through Edit() and written
+    // through EditW().
+    const xfFieldModelEdit& Edit() const;
+    xfFieldModelEdit& EditW();
 
     // --- members (the field controls and the format read them) ---
     quint32 m_checkFlags = 0;
-    QString m_editCode;
-    QString m_editWord;
-    QStringList m_listAValues, m_listAConditions;
     int m_afterListC = 0;
     int m_ownLinkText = 0;
     int m_spare1 = 0;
@@ -389,6 +400,7 @@ public:
 private:
     void copyFrom(const xfFieldModel& source);
     QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
+    QSharedDataPointer<xfFieldModelEdit> m_edit; // none: every member empty
 };
 
 // The date code (11 "*ISO" to 18 "*MDY") of a date format name; `code` is

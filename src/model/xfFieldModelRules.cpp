@@ -289,7 +289,7 @@ bool xfFieldModel::IsConditionMet() const
     if (IsHidden())
         return true;
     bool r = false;
-    for (const QString& c : m_listAConditions)
+    for (const QString& c : Edit().m_listAConditions)
         if (ownerHolds(c)) {
             r = true;
             break;

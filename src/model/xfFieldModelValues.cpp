@@ -93,11 +93,12 @@ QString xfFieldModel::GetValue()
                 break;
             }
     }
-    if (!IsFiltersGridField() && !m_listAValues.isEmpty() && rare.m_listBValues.isEmpty()) {
+    const xfFieldModelEdit& edit = Edit();
+    if (!IsFiltersGridField() && !edit.m_listAValues.isEmpty() && rare.m_listBValues.isEmpty()) {
         m_value.clear();
-        for (qsizetype i = 0; i < m_listAValues.size(); ++i)
-            if (ownerHolds(m_listAConditions.value(i))) {
-                m_value = m_listAValues.at(i);
+        for (qsizetype i = 0; i < edit.m_listAValues.size(); ++i)
+            if (ownerHolds(edit.m_listAConditions.value(i))) {
+                m_value = edit.m_listAValues.at(i);
                 break;
             }
     }
@@ -199,10 +200,10 @@ void xfFieldModel::FormatValue(QString& shown, const QString& stored, int flag)
         return;
     }
     const double x = xfWideToDouble(stored);
-    if (!m_editCode.isEmpty()) {
-        xfApplyEditCode(shown, x, m_Length, m_Decimals, m_editCode.at(0));
-    } else if (!m_editWord.isEmpty()) {
-        xfApplyEditWord(shown, x, m_Length, m_Decimals, m_editWord, decimalSeparator(), false);
+    if (!Edit().m_editCode.isEmpty()) {
+        xfApplyEditCode(shown, x, m_Length, m_Decimals, Edit().m_editCode.at(0));
+    } else if (!Edit().m_editWord.isEmpty()) {
+        xfApplyEditWord(shown, x, m_Length, m_Decimals, Edit().m_editWord, decimalSeparator(), false);
     } else if (m_Decimals > 0 || m_Length < 15) {
         shown = QString::asprintf("%*.*f", m_Length, m_Decimals, x);
         if (m_Decimals > 0 && xfGetFieldServices().IsProfileMode() && decimalSeparator() != QLatin1Char('.'))
@@ -319,15 +320,13 @@ void xfFieldModel::setEditCode(const xfAttribute& attribute)
         return;
     QString c, v, e;
     attribute.SplitRule(c, v, e);
-    m_editCode = v;
     const qint64 n = xfWideToInt(v);
-    if (n >= 5 && n <= 9) {
-        m_editCode.clear();
+    EditW().m_editCode = n >= 5 && n <= 9 ? QString() : v;
+    if (n >= 5 && n <= 9)
         return;
-    }
-    if (m_DataType == QLatin1Char('N') && !m_editCode.isEmpty()) {
+    if (m_DataType == QLatin1Char('N') && !v.isEmpty()) {
         QString edited;
-        xfApplyEditCode(edited, -1, m_Length, m_Decimals, m_editCode.at(0));
+        xfApplyEditCode(edited, -1, m_Length, m_Decimals, v.at(0));
         SetDisplayWidthSetting(int(edited.size()));
         SetWidth(int(edited.size()));
     }
@@ -339,10 +338,10 @@ void xfFieldModel::setEditWord(const xfAttribute& attribute)
         return;
     QString c, v, e;
     attribute.SplitRule(c, v, e);
-    m_editWord = v;
-    if (m_editWord.isEmpty() || m_DataType != QLatin1Char('N'))
+    EditW().m_editWord = v;
+    if (v.isEmpty() || m_DataType != QLatin1Char('N'))
         return;
-    QString& w = m_editWord;
+    QString& w = EditW().m_editWord;
     w = w.size() >= 2 ? w.mid(1, w.size() - 2) : QString();
     const QChar ts = thousandsSeparator();
     const QChar ds = decimalSeparator();
@@ -380,8 +379,8 @@ void xfFieldModel::setListEntry(const xfAttribute& attribute, bool listA)
     } else {
         attribute.SplitRule(condition, value, event);
     }
-    QStringList& values = listA ? m_listAValues : RareW().m_listBValues;
-    QStringList& conditions = listA ? m_listAConditions : RareW().m_listBConditions;
+    QStringList& values = listA ? EditW().m_listAValues : RareW().m_listBValues;
+    QStringList& conditions = listA ? EditW().m_listAConditions : RareW().m_listBConditions;
     if (values.isEmpty() && condition.isEmpty())
         m_value = value;
     values.append(value);
@@ -442,7 +441,7 @@ int xfFieldModel::IsPlainNumber(const QString& text) const
         return 0;
     static const char* dateWords[] = {"  .  .  ", "  ,  ,  ", "  .  .    ", "  ,  ,    "};
     for (const char* w : dateWords)
-        if (m_editWord == QLatin1String(w))
+        if (Edit().m_editWord == QLatin1String(w))
             return 0;
     const QChar ds = decimalSeparator();
     const QChar ts = thousandsSeparator();
@@ -532,10 +531,10 @@ void xfFieldModel::SetDateFormatAttribute(const xfAttribute& attribute)
         RareW().m_defaultDateExpression = v.mid(i + 2, end < 0 ? -1 : end - i - 2);
     }
     if (m_dateSeparatorOption.isNull()) {
-        if (m_editCode == QLatin1String("Y")) {
+        if (Edit().m_editCode == QLatin1String("Y")) {
             m_dateSeparatorOption = xfGetModelServices().DateSeparator();
-        } else if (!m_editWord.isEmpty()) {
-            const QString plain = withoutBlanks(m_editWord);
+        } else if (!Edit().m_editWord.isEmpty()) {
+            const QString plain = withoutBlanks(Edit().m_editWord);
             if (!plain.isEmpty())
                 m_dateSeparatorOption = plain.at(0);
         }
@@ -621,7 +620,7 @@ void xfFieldModel::FormatDateValue(QString& shown, const QString& stored)
         if (text.size() == 5 || text.size() == 7)
             text.prepend(QLatin1Char('0'));
         if (special)
-            for (QString& v : m_listAValues)
+            for (QString& v : EditW().m_listAValues)
                 if (v == stored)
                     v = text;
         m_previousValueKept = 1;
