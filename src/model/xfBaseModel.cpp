@@ -17,11 +17,12 @@ xfBaseModel::xfBaseModel(int kind)
 
 xfBaseModel::~xfBaseModel()
 {
-    m_attributes.RemoveAll();
-    // Key attributes go from the last to the first.
-    if (m_owned)
+    // Attributes first, then the key attributes from the last to the first.
+    if (m_owned) {
+        m_owned->m_attributes.RemoveAll();
         while (!m_owned->m_keyAttributes.empty())
             m_owned->m_keyAttributes.pop_back();
+    }
     RemoveAllObservers();
 }
 
@@ -126,7 +127,7 @@ int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 2053:
     case 2054:
         SetCursorCondition(*attribute);
-        m_attributes.Add(std::move(attribute));
+        OwnedW().m_attributes.Add(std::move(attribute));
         return 1;
     default:
         break;
@@ -147,7 +148,7 @@ int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         OwnedW().m_settingsB.Insert(xfSflSetting::FromAttribute(*attribute));
         return 1;
     }
-    m_attributes.Add(std::move(attribute));
+    OwnedW().m_attributes.Add(std::move(attribute));
     return 1;
 }
 
@@ -168,7 +169,7 @@ std::unique_ptr<xfAttribute> xfBaseModel::RemoveAttribute(const xfAttribute* att
 {
     if (!attribute)
         return nullptr;
-    return m_attributes.Remove(attribute);
+    return m_owned ? m_owned->m_attributes.Remove(attribute) : nullptr;
 }
 
 void xfBaseModel::SetAssociatedValue(int value, int force)
@@ -183,7 +184,7 @@ QString xfBaseModel::GetCommandMarker() const
 
 xfAttribute* xfBaseModel::FindAttribute(int id) const
 {
-    for (const auto& a : m_attributes)
+    for (const auto& a : Owned().m_attributes)
         if (a->m_identifier == id)
             return a.get();
     return nullptr;
@@ -191,7 +192,7 @@ xfAttribute* xfBaseModel::FindAttribute(int id) const
 
 void xfBaseModel::FindAttributes(int id, xfAttributeRefList& list) const
 {
-    for (const auto& a : m_attributes)
+    for (const auto& a : Owned().m_attributes)
         if (a->m_identifier == id)
             list.Add(a.get());
 }

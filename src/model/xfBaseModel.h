@@ -48,6 +48,7 @@ protected:
         QString m_user;
         QStringList m_cursorConditions;
         QStringList m_colourConditions;
+        xfAttributeList m_attributes;
         std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
         std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
         QString m_textProperty1;
@@ -166,7 +167,7 @@ public:
     virtual QString GetValueText() const { return {}; }
 
     // Read access for views and derived models.
-    const xfAttributeList& GetAttributes() const { return m_attributes; }
+    const xfAttributeList& GetAttributes() const { return Owned().m_attributes; }
     const std::vector<std::unique_ptr<xfKeyAttributes>>& GetKeyAttributes() const { return Owned().m_keyAttributes; }
     const std::vector<std::unique_ptr<xfTimerEvent>>& GetTimerEvents() const { return Owned().m_timerEvents; }
     const std::vector<std::unique_ptr<xfHelpLink>>& GetHelpDocuments() const { return Owned().m_helpDocuments; }
@@ -236,5 +237,4 @@ protected:
     xfBaseModel* m_jobModel = nullptr;
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
-    xfAttributeList m_attributes;
 };

@@ -102,12 +102,12 @@ void xfBaseModel::AddReferenceAttribute(std::unique_ptr<xfAttribute> attribute, 
     attribute->SplitRule(condition, value, event);
     if (value.startsWith(QLatin1Char('&'))) {
         AddReferenceDisplayAttribute(*attribute);
-        m_attributes.Add(std::move(attribute));
+        OwnedW().m_attributes.Add(std::move(attribute));
         return;
     }
     applyDspatrRule(*attribute);
     if (append)
-        m_attributes.Add(std::move(attribute));
+        OwnedW().m_attributes.Add(std::move(attribute));
 }
 
 void xfBaseModel::SetColourAttribute(const xfAttribute& attribute)
@@ -267,7 +267,7 @@ void xfBaseModel::AddReferenceDisplayAttribute(const xfAttribute& attribute)
         for (int id : {2184, 2210, 2211})
             if (const xfAttribute* rule = FindAttribute(id))
                 reapply(rule);
-        for (const auto& rule : m_attributes)
+        for (const auto& rule : Owned().m_attributes)
             if (rule->m_identifier == 2041)
                 reapply(rule.get());
 
