@@ -305,13 +305,6 @@ public:
 
     // --- members (the field controls and the format read them) ---
     quint32 m_checkFlags = 0;
-    int m_afterListC = 0;
-    int m_ownLinkText = 0;
-    int m_spare1 = 0;
-    int m_outOfAnswer = 1;
-    int m_rulesPending = 0;
-    int m_valueListLoaded = 0;
-    std::array<int, 4> m_commandMarkers{-1, -1, -1, -1};
     int m_attribute2328 = 0;
     int m_imageWidth = -1;
     int m_imageHeight = -1;
@@ -323,30 +316,21 @@ public:
     int m_dateType = 0;
     int m_programDateCode = 0;
     int m_displayDateCode = -1;
-    int m_padded = 0;
-    int m_dateRequired = 0;
     QChar m_dateSeparatorOption;
     int m_saveKey = 0;
     int m_deleteKey = 0;
     int m_loseKey = 0;
     int m_selected = 0;
     int m_attribute2251Mode = 0;
-    int m_spare2 = 0;
     int m_attribute2182 = 0;
-    int m_noLegendParsing = 0;
     quint32 m_optionFlags = kDefaultOptionFlags;
     QString m_value;
     QString m_previousValue;
-    int m_previousValueKept = 0;
     int m_displayWidthSetting = 0;
     double m_number = 0.0;
     double m_savedNumber = 0.0;
     std::array<int, 2> m_constructorWords{};
     xfFieldModel* m_linkedField = nullptr; // not owned
-    int m_rawNumericText = 0;
-    // The base's spare words as the field uses them.
-    int m_autoEnter = 0;  // leaving the field ends the screen
-    int m_autoEnterNeighbour = 0;
 
     // --- Answer data: what the answer decoders set ---
     void SetMText(const QString& text) { m_mText = text; }
@@ -365,14 +349,32 @@ public:
     }
     virtual void EvaluateConditionalAttributes(int flag) { Q_UNUSED(flag); }
     static constexpr quint32 kConditionedDefinition = 0x80;
-    int m_forceLoad = 0;
     QString m_mText;
     int m_bNumber = 0;
-    int m_eFlag = 0;
-    int m_answerAttributes = 0;
-    int m_differs = 0;
-    int m_shown = 0;
     quint32 m_definitionFlags = 0;
+    // Flags and small codes, kept narrow and together: every row of a
+    // subfile holds a copy of each field.
+    qint16 m_afterListC = 0;
+    qint16 m_ownLinkText = 0;
+    qint16 m_spare1 = 0;
+    qint16 m_outOfAnswer = 1;
+    qint16 m_rulesPending = 0;
+    qint16 m_valueListLoaded = 0;
+    qint16 m_padded = 0;
+    qint16 m_dateRequired = 0;
+    qint16 m_spare2 = 0;
+    qint16 m_noLegendParsing = 0;
+    qint16 m_previousValueKept = 0;
+    qint16 m_rawNumericText = 0;
+    // The base's spare words as the field uses them.
+    qint16 m_autoEnter = 0; // leaving the field ends the screen
+    qint16 m_autoEnterNeighbour = 0;
+    qint16 m_forceLoad = 0;
+    qint16 m_eFlag = 0;
+    qint16 m_answerAttributes = 0;
+    qint16 m_differs = 0;
+    qint16 m_shown = 0;
+    std::array<qint16, 4> m_commandMarkers{-1, -1, -1, -1};
 
 protected:
     xfFormatModel* ownerFormat() const;
