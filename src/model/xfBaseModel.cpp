@@ -72,8 +72,10 @@ void xfBaseModel::InitMembers()
         m_owned->m_colourConditions = blankConditions(6);
     }
     m_jobModel = m_owner = m_root = nullptr;
-    m_valueA = m_valueB = 0;
-    m_valueASet = m_valueBSet = 0;
+    if (m_owned) {
+        m_owned->m_valueA = m_owned->m_valueB = 0;
+        m_owned->m_valueASet = m_owned->m_valueBSet = 0;
+    }
 }
 
 const QStringList& xfBaseModel::blankConditions(int count)

@@ -49,6 +49,10 @@ protected:
         QStringList m_cursorConditions;
         QStringList m_colourConditions;
         xfAttributeList m_attributes;
+        std::uintptr_t m_valueA = 0;
+        std::uintptr_t m_valueB = 0;
+        int m_valueASet = 0;
+        int m_valueBSet = 0;
         std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
         std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
         QString m_textProperty1;
@@ -122,12 +126,20 @@ public:
     virtual void SetYPosition(int v) { m_y = v; }
     virtual void SetXPosition(int v) { m_x = v; }
 
-    virtual void SetValueA(std::uintptr_t v) { m_valueA = v; m_valueASet = 1; }
-    virtual void SetValueB(std::uintptr_t v) { m_valueB = v; m_valueBSet = 1; }
-    virtual std::uintptr_t GetValueA() const { return m_valueA; }
-    virtual std::uintptr_t GetValueB() const { return m_valueB; }
-    bool IsValueASet() const { return m_valueASet != 0; }
-    bool IsValueBSet() const { return m_valueBSet != 0; }
+    virtual void SetValueA(std::uintptr_t v)
+    {
+        OwnedW().m_valueA = v;
+        OwnedW().m_valueASet = 1;
+    }
+    virtual void SetValueB(std::uintptr_t v)
+    {
+        OwnedW().m_valueB = v;
+        OwnedW().m_valueBSet = 1;
+    }
+    virtual std::uintptr_t GetValueA() const { return Owned().m_valueA; }
+    virtual std::uintptr_t GetValueB() const { return Owned().m_valueB; }
+    bool IsValueASet() const { return Owned().m_valueASet != 0; }
+    bool IsValueBSet() const { return Owned().m_valueBSet != 0; }
 
     // The host's four-hex-digit attribute text of a field.
     virtual void SetDisplayAttributes(const QString& text);
@@ -226,10 +238,6 @@ protected:
     int m_height = 0;
     int m_y = 0;
     int m_x = 0;
-    std::uintptr_t m_valueA = 0;
-    std::uintptr_t m_valueB = 0;
-    int m_valueASet = 0;
-    int m_valueBSet = 0;
     QString m_attributeText;
     int m_ndByReference = 0;
     int m_prByReference = 0;
