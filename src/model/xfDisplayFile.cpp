@@ -337,9 +337,9 @@ void xfDisplayFile::ParseFieldProperties(xmlNodePtr node, xfBaseModel* model)
     if (prop(node, "XFFLXT", v))
         field->SetHostSafeName(v);
     if (prop(node, "XFFLNE", v))
-        field->m_AlternateName = v;
+        field->SetAlternateName(v);
     if (prop(node, "XFDESC", v))
-        field->m_Description = v;
+        field->SetDescription(v);
     if (prop(node, "XFFLDT", v) && !v.isEmpty())
         field->m_DataType = v.at(0);
     if (prop(node, "XFHIDD", v))

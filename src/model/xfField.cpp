@@ -1,16 +1,31 @@
 #include "model/xfField.h"
 
+const xfFieldNames& xfField::Names() const
+{
+    static const xfFieldNames none;
+    return m_names ? *m_names : none;
+}
+
+xfFieldNames& xfField::NamesW()
+{
+    if (!m_names)
+        m_names = new xfFieldNames;
+    return *m_names; // detaches when shared
+}
+
 void xfField::SetName(const QString& name)
 {
     m_Name = name;
-    m_ExternalName = name;
-    m_AlternateName = name;
+    xfFieldNames& names = NamesW();
+    names.m_ExternalName = name;
+    names.m_AlternateName = name;
     m_HostSafeName = xfHostSafeName(name);
 }
 
 bool xfField::IsName(const QString& name) const
 {
-    return name == m_Name || name == m_AlternateName || name == m_ExternalName
+    const xfFieldNames& names = Names();
+    return name == m_Name || name == names.m_AlternateName || name == names.m_ExternalName
         || name == m_HostSafeName;
 }
 

@@ -170,9 +170,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
     m_HostSafeName = s.m_HostSafeName;
-    m_AlternateName = s.m_AlternateName;
-    m_ExternalName = s.m_ExternalName;
-    m_Description = s.m_Description;
+    m_names = s.m_names; // external and alternate names and description, shared
     m_DataType = s.m_DataType;
     m_Length = s.m_Length;
     m_Decimals = s.m_Decimals;

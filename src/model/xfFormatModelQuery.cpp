@@ -29,7 +29,7 @@ const QString kDmyConversion = QStringLiteral(" QVCVTDATE(%1, 'EYMD') ");
 // year-month-day order, or the plain name for a column that is no date.
 QString orderByExpression(const xfFieldModel& field)
 {
-    const QString& name = field.m_ExternalName;
+    const QString& name = field.GetExternalName();
     const int kind = field.GetDateKind();
     if (kind != 1 && kind != 2)
         return name;
@@ -210,7 +210,7 @@ void xfFormatModel::WriteGroupBy(xfFormatModel* subfile, const QStringList& name
                 writer.WriteStartElement(QStringLiteral("GROUPBY"));
                 opened = true;
             }
-            writeField(writer, field->m_ExternalName);
+            writeField(writer, field->GetExternalName());
         }
     }
     if (opened)
