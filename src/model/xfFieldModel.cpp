@@ -208,7 +208,8 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_programDateCode = s.m_programDateCode;
     m_displayDateCode = s.m_displayDateCode;
     m_attributeText = s.m_attributeText;
-    SetAuxText(s.Rare().m_auxText);
+    if (!s.Rare().m_auxText.isEmpty())
+        RareW().m_auxText = s.Rare().m_auxText;
     m_keptWords[2] = s.m_keptWords[2];
     m_fixedWidth = s.m_fixedWidth;
     m_dateRequired = s.m_dateRequired;
