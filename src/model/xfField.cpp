@@ -1,16 +1,15 @@
 #include "model/xfField.h"
 
+#include "model/xfSharedPart.h"
+
 const xfFieldNames& xfField::Names() const
 {
-    static const xfFieldNames none;
-    return m_names ? *m_names : none;
+    return xfReadPart(m_names);
 }
 
 xfFieldNames& xfField::NamesW()
 {
-    if (!m_names)
-        m_names = new xfFieldNames;
-    return *m_names; // detaches when shared
+    return xfWritePart(m_names);
 }
 
 void xfField::SetName(const QString& name)

@@ -5,6 +5,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "model/xfModelServices.h"
+#include "model/xfSharedPart.h"
 
 #include <QSaveFile>
 
@@ -111,28 +112,22 @@ xfFieldModelRare::xfFieldModelRare()
 
 const xfFieldModelRare& xfFieldModel::Rare() const
 {
-    static const xfFieldModelRare none;
-    return m_rare ? *m_rare : none;
+    return xfReadPart(m_rare);
 }
 
 const xfFieldModelEdit& xfFieldModel::Edit() const
 {
-    static const xfFieldModelEdit none;
-    return m_edit ? *m_edit : none;
+    return xfReadPart(m_edit);
 }
 
 xfFieldModelEdit& xfFieldModel::EditW()
 {
-    if (!m_edit)
-        m_edit = new xfFieldModelEdit;
-    return *m_edit; // detaches when shared
+    return xfWritePart(m_edit);
 }
 
 xfFieldModelRare& xfFieldModel::RareW()
 {
-    if (!m_rare)
-        m_rare = new xfFieldModelRare;
-    return *m_rare; // detaches when shared
+    return xfWritePart(m_rare);
 }
 
 void xfFieldModel::InitMembers()

@@ -80,6 +80,28 @@ const std::vector<PerRowProperty>& properties()
          [](xfSubfileRow* r, xfFieldModel& d) {
              return QString::number(r ? r->GetCell(0)->GetWidth() : d.GetWidth());
          }},
+        // Parts a record's field shares with the definition until written.
+        {"edit code and list A",
+         [](xfSubfileRow& r) {
+             r.GetField(0)->EditW().m_editCode = QStringLiteral("Z");
+             r.GetField(0)->EditW().m_listAValues << QStringLiteral("FIXED");
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(0) : d;
+             return f.Edit().m_editCode + f.Edit().m_listAValues.join(QLatin1Char(','));
+         }},
+        {"alternate name",
+         [](xfSubfileRow& r) { r.GetField(0)->SetAlternateName(QStringLiteral("OTHER")); },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(0) : d;
+             return f.GetAlternateName() + QString::number(f.IsName(QStringLiteral("OTHER")));
+         }},
+        {"value list",
+         [](xfSubfileRow& r) { r.GetField(0)->LoadValueList(QStringLiteral("A B")); },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(0) : d;
+             return f.GetValueList().join(QLatin1Char(','));
+         }},
         {"tree state",
          [](xfSubfileRow& r) {
              r.m_treeStateFieldIndex = 0;
@@ -99,6 +121,7 @@ TEST(SubfileRowIsolationTest, AChangeInOneRecordLeavesTheOthersAndTheDefinition)
         SCOPED_TRACE(p.name);
         xfSubfileModelEx model;
         xfFieldModel* definition = subfileField(QStringLiteral("A"), 'A', 5, 2, 5);
+        definition->AddAttribute(subfileAttribute(2046, QStringLiteral("R(J)")));
         model.AddField(definition);
         model.AddField(subfileField(QStringLiteral("N"), 'N', 7, 10, 5, 2));
         xfSubfileRow* first = addRow(model, 1, {"ONE", "1.00"});
