@@ -158,7 +158,7 @@ void settleTextualField(xfFormatModel& format, xfFieldModel& field, const QStrin
         }
     }
     if (field.m_definitionFlags & xfFieldModel::kConditionedDefinition) {
-        const QString condition = field.m_conditionTexts.value(7);
+        const QString condition = field.Rare().m_conditionTexts.value(7);
         if (holds(format, condition)) {
             field.SetDiffersFlag(1);
             field.EvaluateConditionalAttributes(1);

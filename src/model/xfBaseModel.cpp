@@ -17,11 +17,44 @@ xfBaseModel::xfBaseModel(int kind)
 
 xfBaseModel::~xfBaseModel()
 {
-    m_attributes.RemoveAll();
-    // Key attributes go from the last to the first.
-    while (!m_keyAttributes.empty())
-        m_keyAttributes.pop_back();
+    // Attributes first, then the key attributes from the last to the first.
+    if (m_owned) {
+        m_owned->m_attributes.RemoveAll();
+        while (!m_owned->m_keyAttributes.empty())
+            m_owned->m_keyAttributes.pop_back();
+    }
     RemoveAllObservers();
+}
+
+xfBaseModel::OwnedParts::OwnedParts()
+    : m_cursorConditions(blankConditions(10))
+    , m_colourConditions(blankConditions(6))
+{
+}
+
+void xfBaseModel::SetOwnerKeys(const QString& company, const QString& language, const QString& group,
+                               const QString& user)
+{
+    if (!m_owned && company.isEmpty() && language.isEmpty() && group.isEmpty() && user.isEmpty())
+        return;
+    OwnedParts& owned = OwnedW();
+    owned.m_company = company;
+    owned.m_language = language;
+    owned.m_group = group;
+    owned.m_user = user;
+}
+
+const xfBaseModel::OwnedParts& xfBaseModel::Owned() const
+{
+    static const OwnedParts none;
+    return m_owned ? *m_owned : none;
+}
+
+xfBaseModel::OwnedParts& xfBaseModel::OwnedW()
+{
+    if (!m_owned)
+        m_owned = std::make_unique<OwnedParts>();
+    return *m_owned;
 }
 
 void xfBaseModel::InitMembers()
@@ -33,19 +66,41 @@ void xfBaseModel::InitMembers()
     m_associatedValue = 0;
     m_range = 65535;
     m_width = m_height = m_y = m_x = 0;
-    m_flagConditions = QStringList(15, QString());
-    m_cursorConditions = QStringList(10, QString());
-    m_colourConditions = QStringList(6, QString());
+    m_flagConditions = blankConditions(15);
+    if (m_owned) {
+        m_owned->m_cursorConditions = blankConditions(10);
+        m_owned->m_colourConditions = blankConditions(6);
+    }
     m_jobModel = m_owner = m_root = nullptr;
-    m_valueA = m_valueB = 0;
-    m_valueASet = m_valueBSet = 0;
+    if (m_owned) {
+        m_owned->m_valueA = m_owned->m_valueB = 0;
+        m_owned->m_valueASet = m_owned->m_valueBSet = 0;
+    }
+}
+
+const QStringList& xfBaseModel::blankConditions(int count)
+{
+    // Shared by every model until one of its conditions is set: the copies
+    // of a field in the rows of a subfile need none of their own.
+    static const QStringList six(6, QString());
+    static const QStringList ten(10, QString());
+    static const QStringList fifteen(15, QString());
+    switch (count) {
+    case 6: return six;
+    case 10: return ten;
+    case 15: return fifteen;
+    default: break;
+    }
+    static const QStringList none;
+    Q_ASSERT(false);
+    return none;
 }
 
 int xfBaseModel::AddTimerEvent(std::unique_ptr<xfTimerEvent> event)
 {
     if (!event)
         return 0;
-    m_timerEvents.push_back(std::move(event));
+    OwnedW().m_timerEvents.push_back(std::move(event));
     return 1;
 }
 
@@ -59,7 +114,7 @@ int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 111:
     case 112:
         attribute->SplitRule(condition, value, event);
-        (id == 111 ? m_textProperty1 : m_textProperty2) = value;
+        (id == 111 ? OwnedW().m_textProperty1 : OwnedW().m_textProperty2) = value;
         return 1;
     case 2031:
         SetColourAttribute(*attribute);
@@ -74,28 +129,28 @@ int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 2053:
     case 2054:
         SetCursorCondition(*attribute);
-        m_attributes.Add(std::move(attribute));
+        OwnedW().m_attributes.Add(std::move(attribute));
         return 1;
     default:
         break;
     }
     if (id >= 5112 && id <= 5123) {
-        m_keyAttributes.push_back(xfKeyAttributes::FromAttribute(*attribute));
+        OwnedW().m_keyAttributes.push_back(xfKeyAttributes::FromAttribute(*attribute));
         return 1;
     }
     if (id >= 6000 && id <= 6199) {
-        m_helpDocuments.push_back(xfCreateHelpLink(*attribute));
+        OwnedW().m_helpDocuments.push_back(xfCreateHelpLink(*attribute));
         return 1;
     }
     if (id == 7000 || id == 7001) {
-        m_settingsA.Insert(xfSflSetting::FromAttribute(*attribute));
+        OwnedW().m_settingsA.Insert(xfSflSetting::FromAttribute(*attribute));
         return 1;
     }
     if (id == 7100 || id == 7101) {
-        m_settingsB.Insert(xfSflSetting::FromAttribute(*attribute));
+        OwnedW().m_settingsB.Insert(xfSflSetting::FromAttribute(*attribute));
         return 1;
     }
-    m_attributes.Add(std::move(attribute));
+    OwnedW().m_attributes.Add(std::move(attribute));
     return 1;
 }
 
@@ -116,7 +171,7 @@ std::unique_ptr<xfAttribute> xfBaseModel::RemoveAttribute(const xfAttribute* att
 {
     if (!attribute)
         return nullptr;
-    return m_attributes.Remove(attribute);
+    return m_owned ? m_owned->m_attributes.Remove(attribute) : nullptr;
 }
 
 void xfBaseModel::SetAssociatedValue(int value, int force)
@@ -131,7 +186,7 @@ QString xfBaseModel::GetCommandMarker() const
 
 xfAttribute* xfBaseModel::FindAttribute(int id) const
 {
-    for (const auto& a : m_attributes)
+    for (const auto& a : Owned().m_attributes)
         if (a->m_identifier == id)
             return a.get();
     return nullptr;
@@ -139,14 +194,14 @@ xfAttribute* xfBaseModel::FindAttribute(int id) const
 
 void xfBaseModel::FindAttributes(int id, xfAttributeRefList& list) const
 {
-    for (const auto& a : m_attributes)
+    for (const auto& a : Owned().m_attributes)
         if (a->m_identifier == id)
             list.Add(a.get());
 }
 
 xfKeyAttributes* xfBaseModel::FindKeyAttribute(int id, quint8 modifiers) const
 {
-    for (const auto& k : m_keyAttributes)
+    for (const auto& k : Owned().m_keyAttributes)
         if (k->m_id == id && k->m_modifiers == modifiers)
             return k.get();
     return nullptr;
@@ -161,7 +216,7 @@ xfKeyAttributes* xfBaseModel::FindKeyAttributeForKey(int n) const
         id = 5111 + (n - 12);
     else
         return nullptr;
-    for (const auto& k : m_keyAttributes)
+    for (const auto& k : Owned().m_keyAttributes)
         if (k->m_id == id)
             return k.get();
     return nullptr;
@@ -207,7 +262,7 @@ bool xfBaseModel::WriteHelpCommandFile(QString& path) const
     // The document of the lowest identifier; on a tie one whose text has no
     // "*" wins over one whose text has it.
     xfHelpLink* chosen = nullptr;
-    for (const auto& doc : m_helpDocuments) {
+    for (const auto& doc : Owned().m_helpDocuments) {
         if (!chosen || doc->GetIdentifier() < chosen->GetIdentifier()
             || (doc->GetIdentifier() == chosen->GetIdentifier() && chosen->GetText().contains(QLatin1Char('*'))
                 && !doc->GetText().contains(QLatin1Char('*'))))

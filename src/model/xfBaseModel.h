@@ -34,6 +34,37 @@ struct xfDisplayFileIdentity
 // documents and subfile settings.
 class xfBaseModel : public xfObservedModel
 {
+protected:
+    // What a model keeps only when its definition gives it (function-key
+    // attributes, timer events, help documents, subfile settings, texts):
+    // out of line, so that the many field models that have none (the cells
+    // of subfile rows) carry one pointer. A copy of a model starts without.
+    struct OwnedParts
+    {
+        OwnedParts();
+        QString m_company;
+        QString m_language;
+        QString m_group;
+        QString m_user;
+        QStringList m_cursorConditions;
+        QStringList m_colourConditions;
+        xfAttributeList m_attributes;
+        std::uintptr_t m_valueA = 0;
+        std::uintptr_t m_valueB = 0;
+        int m_valueASet = 0;
+        int m_valueBSet = 0;
+        std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
+        std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
+        QString m_textProperty1;
+        QString m_textProperty2;
+        std::vector<std::unique_ptr<xfHelpLink>> m_helpDocuments;
+        xfSflSettingList m_settingsA;
+        xfSflSettingList m_settingsB;
+        QString m_tagText;
+    };
+    const OwnedParts& Owned() const;
+    OwnedParts& OwnedW();
+
 public:
     // Kinds of model.
     enum Kind { PlainModel = 0, FormatModel = 1, FieldModel = 2, JobModel = 4 };
@@ -95,12 +126,20 @@ public:
     virtual void SetYPosition(int v) { m_y = v; }
     virtual void SetXPosition(int v) { m_x = v; }
 
-    virtual void SetValueA(std::uintptr_t v) { m_valueA = v; m_valueASet = 1; }
-    virtual void SetValueB(std::uintptr_t v) { m_valueB = v; m_valueBSet = 1; }
-    virtual std::uintptr_t GetValueA() const { return m_valueA; }
-    virtual std::uintptr_t GetValueB() const { return m_valueB; }
-    bool IsValueASet() const { return m_valueASet != 0; }
-    bool IsValueBSet() const { return m_valueBSet != 0; }
+    virtual void SetValueA(std::uintptr_t v)
+    {
+        OwnedW().m_valueA = v;
+        OwnedW().m_valueASet = 1;
+    }
+    virtual void SetValueB(std::uintptr_t v)
+    {
+        OwnedW().m_valueB = v;
+        OwnedW().m_valueBSet = 1;
+    }
+    virtual std::uintptr_t GetValueA() const { return Owned().m_valueA; }
+    virtual std::uintptr_t GetValueB() const { return Owned().m_valueB; }
+    bool IsValueASet() const { return Owned().m_valueASet != 0; }
+    bool IsValueBSet() const { return Owned().m_valueBSet != 0; }
 
     // The host's four-hex-digit attribute text of a field.
     virtual void SetDisplayAttributes(const QString& text);
@@ -140,30 +179,41 @@ public:
     virtual QString GetValueText() const { return {}; }
 
     // Read access for views and derived models.
-    const xfAttributeList& GetAttributes() const { return m_attributes; }
-    const std::vector<std::unique_ptr<xfKeyAttributes>>& GetKeyAttributes() const { return m_keyAttributes; }
-    const std::vector<std::unique_ptr<xfTimerEvent>>& GetTimerEvents() const { return m_timerEvents; }
-    const std::vector<std::unique_ptr<xfHelpLink>>& GetHelpDocuments() const { return m_helpDocuments; }
-    const xfSflSettingList& GetSettingsA() const { return m_settingsA; }
-    const xfSflSettingList& GetSettingsB() const { return m_settingsB; }
-    const QString& GetTextProperty1() const { return m_textProperty1; }
-    const QString& GetTextProperty2() const { return m_textProperty2; }
+    const xfAttributeList& GetAttributes() const { return Owned().m_attributes; }
+    const std::vector<std::unique_ptr<xfKeyAttributes>>& GetKeyAttributes() const { return Owned().m_keyAttributes; }
+    const std::vector<std::unique_ptr<xfTimerEvent>>& GetTimerEvents() const { return Owned().m_timerEvents; }
+    const std::vector<std::unique_ptr<xfHelpLink>>& GetHelpDocuments() const { return Owned().m_helpDocuments; }
+    const xfSflSettingList& GetSettingsA() const { return Owned().m_settingsA; }
+    const xfSflSettingList& GetSettingsB() const { return Owned().m_settingsB; }
+    const QString& GetTextProperty1() const { return Owned().m_textProperty1; }
+    const QString& GetTextProperty2() const { return Owned().m_textProperty2; }
+    // The tag a host attribute gives a member, to be found by.
+    const QString& GetTagText() const { return Owned().m_tagText; }
+    void SetTagText(const QString& tag)
+    {
+        if (m_owned || !tag.isEmpty())
+            OwnedW().m_tagText = tag;
+    }
     quint32 GetDisplayFlags() const { return m_dspFlags; }
     quint32 GetColourBits() const { return m_colourBits; }
     quint32 GetCursorFlags() const { return m_cursorFlags; }
     const QStringList& GetFlagConditions() const { return m_flagConditions; }
-    const QStringList& GetColourConditions() const { return m_colourConditions; }
-    const QStringList& GetCursorConditions() const { return m_cursorConditions; }
+    const QStringList& GetColourConditions() const { return Owned().m_colourConditions; }
+    const QStringList& GetCursorConditions() const { return Owned().m_cursorConditions; }
     const QString& GetAttributeText() const { return m_attributeText; }
     int GetRangeWord() const { return m_range; }
     // Record-format models keep a member's control id in this word.
     void SetRangeWord(int value) { m_range = value; }
 
-    QString m_company;
-    QString m_language;
-    QString m_group;
-    QString m_user;
-    QString m_tagText;
+    // The owner keys the display file gives the model.
+    const QString& GetCompany() const { return Owned().m_company; }
+    const QString& GetLanguage() const { return Owned().m_language; }
+    const QString& GetGroup() const { return Owned().m_group; }
+    const QString& GetUser() const { return Owned().m_user; }
+    void SetOwnerKeys(const QString& company, const QString& language, const QString& group, const QString& user);
+
+    // A list of `count` (6, 10 or 15) empty conditions, shared until written.
+    static const QStringList& blankConditions(int count);
 
 protected:
     void setFlag(quint32 flag, const QString& condition);
@@ -184,28 +234,15 @@ protected:
     quint32 m_cursorFlags = 0;
     quint32 m_colourBits = 0;
     QStringList m_flagConditions;
-    QStringList m_cursorConditions;
-    QStringList m_colourConditions;
-    std::vector<std::unique_ptr<xfKeyAttributes>> m_keyAttributes;
     int m_width = 0;
     int m_height = 0;
     int m_y = 0;
     int m_x = 0;
-    std::uintptr_t m_valueA = 0;
-    std::uintptr_t m_valueB = 0;
-    int m_valueASet = 0;
-    int m_valueBSet = 0;
     QString m_attributeText;
     int m_ndByReference = 0;
     int m_prByReference = 0;
-    std::vector<std::unique_ptr<xfTimerEvent>> m_timerEvents;
-    QString m_textProperty1;
-    QString m_textProperty2;
-    std::vector<std::unique_ptr<xfHelpLink>> m_helpDocuments;
-    xfSflSettingList m_settingsA;
-    xfSflSettingList m_settingsB;
+    std::unique_ptr<OwnedParts> m_owned; // none: all empty
     xfBaseModel* m_jobModel = nullptr;
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
-    xfAttributeList m_attributes;
 };

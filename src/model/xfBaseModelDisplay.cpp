@@ -47,17 +47,22 @@ void xfBaseModel::setFlag(quint32 flag, const QString& condition)
 void xfBaseModel::setColour(quint32 bit, const QString& condition)
 {
     m_colourBits |= bit;
-    m_colourConditions[bitIndex(bit)] = condition;
+    OwnedW().m_colourConditions[bitIndex(bit)] = condition;
 }
 
 void xfBaseModel::clearDisplayState()
 {
     m_dspFlags = 0;
     m_colourBits = 0;
-    for (QString& c : m_flagConditions)
-        c.clear();
-    for (QString& c : m_colourConditions)
-        c.clear();
+    // Emptied as shared blank lists: the cells of subfile rows whose answer
+    // gives display attributes keep no lists of their own for that.
+    if (m_flagConditions.size() == 15)
+        m_flagConditions = blankConditions(15);
+    else
+        for (QString& c : m_flagConditions)
+            c.clear();
+    if (m_owned)
+        m_owned->m_colourConditions = blankConditions(6);
     m_displayed = 1;
 }
 
@@ -97,12 +102,12 @@ void xfBaseModel::AddReferenceAttribute(std::unique_ptr<xfAttribute> attribute, 
     attribute->SplitRule(condition, value, event);
     if (value.startsWith(QLatin1Char('&'))) {
         AddReferenceDisplayAttribute(*attribute);
-        m_attributes.Add(std::move(attribute));
+        OwnedW().m_attributes.Add(std::move(attribute));
         return;
     }
     applyDspatrRule(*attribute);
     if (append)
-        m_attributes.Add(std::move(attribute));
+        OwnedW().m_attributes.Add(std::move(attribute));
 }
 
 void xfBaseModel::SetColourAttribute(const xfAttribute& attribute)
@@ -129,7 +134,7 @@ void xfBaseModel::SetCursorCondition(xfAttribute& attribute)
     default: return;
     }
     m_cursorFlags |= quint32(bit);
-    QString& stored = m_cursorConditions[slot];
+    QString& stored = OwnedW().m_cursorConditions[slot];
     stored = stored.isEmpty() ? condition : xfInd99Model::CombineConditions(stored, condition);
     if (xfGetModelServices().IsCursorHighlight() && m_kind == FieldModel && GetControlType() != 2
         && (attribute.m_identifier == 2052 || attribute.m_identifier == 2053)) {
@@ -262,7 +267,7 @@ void xfBaseModel::AddReferenceDisplayAttribute(const xfAttribute& attribute)
         for (int id : {2184, 2210, 2211})
             if (const xfAttribute* rule = FindAttribute(id))
                 reapply(rule);
-        for (const auto& rule : m_attributes)
+        for (const auto& rule : Owned().m_attributes)
             if (rule->m_identifier == 2041)
                 reapply(rule.get());
 
@@ -302,11 +307,12 @@ int xfBaseModel::GetCursorPriority()
     m_cursorPriority = 0;
     const xfInd99Model& indicators = GetConditionIndicators();
     auto nonEmptyTrue = [&](const QString& c) { return !c.isEmpty() && indicators.EvaluateCondition(c); };
-    if ((m_cursorFlags & 1) && nonEmptyTrue(m_cursorConditions[1]))
+    const QStringList& cursorConditions = Owned().m_cursorConditions;
+    if ((m_cursorFlags & 1) && nonEmptyTrue(cursorConditions[1]))
         m_cursorPriority = 3;
-    else if ((m_cursorFlags & 2) && nonEmptyTrue(m_cursorConditions[0]))
+    else if ((m_cursorFlags & 2) && nonEmptyTrue(cursorConditions[0]))
         m_cursorPriority = 3;
-    else if ((m_cursorFlags & 4) && conditionHolds(m_cursorConditions[2]))
+    else if ((m_cursorFlags & 4) && conditionHolds(cursorConditions[2]))
         m_cursorPriority = 3;
     if (m_cursorPriority == 0 && (m_dspFlags & DspPC) && conditionHolds(m_flagConditions[bitIndex(DspPC)]))
         m_cursorPriority = 1;

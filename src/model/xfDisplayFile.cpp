@@ -74,15 +74,20 @@ quint32 unsignedProp(xmlNodePtr node, const char* name, quint32 fallback)
 
 void readOwners(xmlNodePtr node, xfBaseModel* model)
 {
+    QString company = model->GetCompany();
+    QString language = model->GetLanguage();
+    QString user = model->GetUser();
+    QString group = model->GetGroup();
     QString v;
     if (prop(node, "XFC", v))
-        model->m_company = v;
+        company = v;
     if (prop(node, "XFL", v))
-        model->m_language = v;
+        language = v;
     if (prop(node, "XFU", v))
-        model->m_user = v;
+        user = v;
     if (prop(node, "XFG", v))
-        model->m_group = v;
+        group = v;
+    model->SetOwnerKeys(company, language, group, user);
 }
 
 void trace(const QString& line)
@@ -180,7 +185,8 @@ int xfDisplayFile::ParseFile(const QString& containerPath, xfFormatModel* root)
         }
     }
 
-    root->m_helpDocuments.clear();
+    if (root->m_owned)
+        root->m_owned->m_helpDocuments.clear();
     root->m_laidOutSignatures.clear();
 
     int result = 0;
@@ -331,9 +337,9 @@ void xfDisplayFile::ParseFieldProperties(xmlNodePtr node, xfBaseModel* model)
     if (prop(node, "XFFLXT", v))
         field->SetHostSafeName(v);
     if (prop(node, "XFFLNE", v))
-        field->m_AlternateName = v;
+        field->SetAlternateName(v);
     if (prop(node, "XFDESC", v))
-        field->m_Description = v;
+        field->SetDescription(v);
     if (prop(node, "XFFLDT", v) && !v.isEmpty())
         field->m_DataType = v.at(0);
     if (prop(node, "XFHIDD", v))

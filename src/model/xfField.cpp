@@ -1,16 +1,30 @@
 #include "model/xfField.h"
 
+#include "model/xfSharedPart.h"
+
+const xfFieldNames& xfField::Names() const
+{
+    return xfReadPart(m_names);
+}
+
+xfFieldNames& xfField::NamesW()
+{
+    return xfWritePart(m_names);
+}
+
 void xfField::SetName(const QString& name)
 {
     m_Name = name;
-    m_ExternalName = name;
-    m_AlternateName = name;
+    xfFieldNames& names = NamesW();
+    names.m_ExternalName = name;
+    names.m_AlternateName = name;
     m_HostSafeName = xfHostSafeName(name);
 }
 
 bool xfField::IsName(const QString& name) const
 {
-    return name == m_Name || name == m_AlternateName || name == m_ExternalName
+    const xfFieldNames& names = Names();
+    return name == m_Name || name == names.m_AlternateName || name == names.m_ExternalName
         || name == m_HostSafeName;
 }
 

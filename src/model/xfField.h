@@ -3,8 +3,19 @@
 #include "model/xfFormat.h"
 
 #include <QChar>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QtGlobal>
+
+// The names a field is also known by and its description: the copies of a
+// field share them until one is renamed.
+struct xfFieldNames : public QSharedData
+{
+    QString m_ExternalName;
+    QString m_AlternateName;
+    QString m_Description;
+};
 
 // Fixed definition of a field as the display-file definition describes it.
 // Carries no value; the field model combines it with its model base, and
@@ -56,6 +67,13 @@ public:
 
     bool IsHidden() const { return m_Hidden != 0; }
 
+    const QString& GetExternalName() const { return Names().m_ExternalName; }
+    const QString& GetAlternateName() const { return Names().m_AlternateName; }
+    const QString& GetDescription() const { return Names().m_Description; }
+    void SetExternalName(const QString& name) { NamesW().m_ExternalName = name; }
+    void SetAlternateName(const QString& name) { NamesW().m_AlternateName = name; }
+    void SetDescription(const QString& text) { NamesW().m_Description = text; }
+
     // A host-safe name given by the definition ("XFFLXT"), with the same
     // replacements.
     void SetHostSafeName(const QString& name) { m_HostSafeName = xfHostSafeName(name); }
@@ -64,10 +82,7 @@ public:
     void SetKeyboardShift(const QString& text);
 
     QString m_Name;
-    QString m_ExternalName;
     QString m_HostSafeName;
-    QString m_AlternateName;
-    QString m_Description;
     QChar m_DataType = QLatin1Char('A');
     qint32 m_Length = 0;
     qint32 m_Decimals = 0;
@@ -84,4 +99,10 @@ public:
     qint32 m_DisplayYPos = -1;
     qint32 m_DisplayXPos = -1;
     QChar m_KeyboardShift = QLatin1Char('B');
+
+protected:
+    const xfFieldNames& Names() const;
+    xfFieldNames& NamesW();
+    // Shared with the field's copies (none: all empty).
+    QSharedDataPointer<xfFieldNames> m_names;
 };

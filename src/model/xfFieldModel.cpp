@@ -5,6 +5,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "model/xfModelServices.h"
+#include "model/xfSharedPart.h"
 
 #include <QSaveFile>
 
@@ -104,11 +105,37 @@ xfFieldModel::xfFieldModel(const xfFieldModel& source)
 
 xfFieldModel::~xfFieldModel() = default;
 
+xfFieldModelRare::xfFieldModelRare()
+    : m_checkConditions(xfBaseModel::blankConditions(10))
+{
+}
+
+const xfFieldModelRare& xfFieldModel::Rare() const
+{
+    return xfReadPart(m_rare);
+}
+
+const xfFieldModelEdit& xfFieldModel::Edit() const
+{
+    return xfReadPart(m_edit);
+}
+
+xfFieldModelEdit& xfFieldModel::EditW()
+{
+    return xfWritePart(m_edit);
+}
+
+xfFieldModelRare& xfFieldModel::RareW()
+{
+    return xfWritePart(m_rare);
+}
+
 void xfFieldModel::InitMembers()
 {
     xfBaseModel::InitMembers();
     m_checkFlags = 0;
-    m_checkConditions = QStringList(10, QString());
+    if (m_rare)
+        RareW().m_checkConditions = blankConditions(10);
     m_value.clear();
     m_number = m_savedNumber = 0.0;
     m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
@@ -133,13 +160,12 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
 {
     // answer data: the definition's parts travel with the copy
     m_definitionFlags = s.m_definitionFlags;
-    m_conditionTexts = s.m_conditionTexts;
+    if (!s.Rare().m_conditionTexts.isEmpty())
+        RareW().m_conditionTexts = s.Rare().m_conditionTexts;
     m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
     m_HostSafeName = s.m_HostSafeName;
-    m_AlternateName = s.m_AlternateName;
-    m_ExternalName = s.m_ExternalName;
-    m_Description = s.m_Description;
+    m_names = s.m_names; // external and alternate names and description, shared
     m_DataType = s.m_DataType;
     m_Length = s.m_Length;
     m_Decimals = s.m_Decimals;
@@ -167,8 +193,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_checkFlags = s.m_checkFlags;
     // The check conditions stay empty: a copy's checks hold unconditionally.
 
-    m_listAValues = s.m_listAValues;
-    m_listAConditions = s.m_listAConditions;
+    m_edit = s.m_edit; // edit code, edit word and list A, shared
 
     m_owner = s.m_owner;
     m_root = s.m_root;
@@ -178,14 +203,14 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_programDateCode = s.m_programDateCode;
     m_displayDateCode = s.m_displayDateCode;
     m_attributeText = s.m_attributeText;
-    m_auxText = s.m_auxText;
+    if (!s.Rare().m_auxText.isEmpty())
+        RareW().m_auxText = s.Rare().m_auxText;
     m_keptWords[2] = s.m_keptWords[2];
     m_fixedWidth = s.m_fixedWidth;
     m_dateRequired = s.m_dateRequired;
-    m_defaultDateExpression = s.m_defaultDateExpression;
+    if (!s.Rare().m_defaultDateExpression.isEmpty())
+        RareW().m_defaultDateExpression = s.Rare().m_defaultDateExpression;
     m_dateSeparatorOption = s.m_dateSeparatorOption;
-    m_editCode = s.m_editCode;
-    m_editWord = s.m_editWord;
     m_attribute2251Mode = s.m_attribute2251Mode;
     m_saveKey = m_deleteKey = m_loseKey = 0;
 }
@@ -247,14 +272,14 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 110: setListEntry(a, false); return 1;
     case 2176:
         a.SplitRule(condition, value, event);
-        m_listCTexts.append(value);
-        m_listCConditions.append(condition);
+        RareW().m_listCTexts.append(value);
+        RareW().m_listCConditions.append(condition);
         return 1;
     case 2022: ApplyCheckAttribute(a); return 1;
     case 2046: setEditCode(a); return 1;
     case 2047:
         a.SplitRule(condition, value, event);
-        m_attribute2047Text = value;
+        RareW().m_attribute2047Text = value;
         return 1;
     case 2048: setEditWord(a); return 1;
     case 2169:
@@ -420,7 +445,7 @@ int xfFieldModel::IsProtected()
         m_protected = owner ? owner->CheckSubfileName() : 0;
         result = m_protected;
     }
-    if (result == 0 && m_valueList.size() == 1) {
+    if (result == 0 && Rare().m_valueList.size() == 1) {
         m_protected = 1;
         result = 1;
     }
@@ -431,9 +456,9 @@ int xfFieldModel::IsDisplayed()
 {
     if (m_dspFlags & DspHiddenByRef)
         m_displayed = 0;
-    if (m_displayed && !m_listAConditions.isEmpty()) {
+    if (m_displayed && !Edit().m_listAConditions.isEmpty()) {
         m_displayed = 0;
-        for (const QString& c : m_listAConditions)
+        for (const QString& c : Edit().m_listAConditions)
             if (ownerHolds(c)) {
                 m_displayed = 1;
                 break;
@@ -481,7 +506,8 @@ void xfFieldModel::SetDisplayAttributes(const QString& text)
 {
     const quint32 kept = m_checkFlags & (CheckRB | CheckRZ);
     m_checkFlags = 0;
-    m_checkConditions = QStringList(10, QString());
+    if (m_rare)
+        RareW().m_checkConditions = blankConditions(10);
     xfBaseModel::SetDisplayAttributes(text);
     m_checkFlags |= kept;
 }

@@ -7,6 +7,8 @@
 
 #include <QChar>
 #include <QString>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QStringList>
 
 #include <array>
@@ -72,6 +74,40 @@ struct xfValueExpression
     QString fieldName;
     QString value;
     int number = 0;
+};
+
+// What a field holds only when its definition or the answer gives it: the
+// CHECK conditions, the B and C lists, value lists, control options and
+// their references, and a few texts. Kept out of line and shared until
+// written, so the copies of a field in the rows of a subfile carry one
+// pointer for all of it.
+struct xfFieldModelRare : public QSharedData
+{
+    xfFieldModelRare();
+    QStringList m_checkConditions;
+    QString m_attribute2047Text;
+    QString m_auxText;
+    QStringList m_listBValues, m_listBConditions;
+    QStringList m_listCTexts, m_listCConditions;
+    QString m_keptText;
+    QString m_defaultDateExpression;
+    QString m_secondValueText;
+    QString m_referencedFormat;
+    QString m_referencedField;
+    QString m_optionB, m_optionI, m_optionF2, m_optionF1;
+    QStringList m_valueList;
+    QString m_columnHeading;
+    QStringList m_conditionTexts;
+};
+
+// How a field's value is edited and its fixed values (edit code, edit word,
+// list A): copied with the field, so the copies share them until one of
+// them is written.
+struct xfFieldModelEdit : public QSharedData
+{
+    QString m_editCode;
+    QString m_editWord;
+    QStringList m_listAValues, m_listAConditions;
 };
 
 // The model of one field of a record format: an input or output field, a
@@ -147,8 +183,12 @@ public:
     virtual void SaveNumber();
     virtual void SetNumber(double number, bool notify);
     virtual void SetSavedNumber(double number);
-    virtual void SetAuxText(const QString& text) { m_auxText = text; }
-    virtual QString GetAuxText() const { return m_auxText; }
+    virtual void SetAuxText(const QString& text)
+    {
+        if (m_rare || !text.isEmpty())
+            RareW().m_auxText = text;
+    }
+    virtual QString GetAuxText() const { return Rare().m_auxText; }
     virtual xfFieldModel* GetLinkedField() const { return m_linkedField; }
     virtual void SetLinkedField(xfFieldModel* field) { m_linkedField = field; }
     virtual void FormatValue(QString& shown, const QString& stored, int flag);
@@ -157,7 +197,7 @@ public:
     virtual int GetReferencedValue(QString& text, int row);
     virtual void ApplyCheckAttribute(const xfAttribute& attribute);
     virtual void LoadValueList(const QString& text);
-    virtual const QStringList& GetValueList() const { return m_valueList; }
+    virtual const QStringList& GetValueList() const { return Rare().m_valueList; }
     virtual int IsLowerCaseAllowed() const { return (m_checkFlags & CheckLC) ? 1 : 0; }
     int IsPlainNumber(const QString& text) const;
     static int CompareFieldValues(xfFieldModel* first, xfFieldModel* second);
@@ -254,28 +294,21 @@ public:
     void BuildVariableDescriptor(QString& text, int number, const QStringList* pairs);
     void ParseVariableDescriptor(const QString& text, xfFieldDescriptor& out) const;
 
+    // --- the rarely given members, read through Rare() and written through
+    // RareW() (which makes the field's own copy first) ---
+    const xfFieldModelRare& Rare() const;
+    xfFieldModelRare& RareW();
+    // Edit code, edit word and list A, read through Edit() and written
+    // through EditW().
+    const xfFieldModelEdit& Edit() const;
+    xfFieldModelEdit& EditW();
+
     // --- members (the field controls and the format read them) ---
     quint32 m_checkFlags = 0;
-    QStringList m_checkConditions;
-    QString m_editCode;
-    QString m_attribute2047Text;
-    QString m_editWord;
-    QString m_auxText;
-    QStringList m_listAValues, m_listAConditions;
-    QStringList m_listBValues, m_listBConditions;
-    QStringList m_listCTexts, m_listCConditions;
-    int m_afterListC = 0;
-    int m_ownLinkText = 0;
-    int m_spare1 = 0;
-    int m_outOfAnswer = 1;
-    int m_rulesPending = 0;
-    int m_valueListLoaded = 0;
-    std::array<int, 4> m_commandMarkers{-1, -1, -1, -1};
     int m_attribute2328 = 0;
     int m_imageWidth = -1;
     int m_imageHeight = -1;
     int m_imageFrame = -1;
-    QString m_keptText;
     std::array<int, 3> m_keptWords{-1, -1, -1}; // [2]: fixed display width (attribute 2224)
     int m_fixedWidth = 0;
     QChar m_dateSeparator;
@@ -283,42 +316,26 @@ public:
     int m_dateType = 0;
     int m_programDateCode = 0;
     int m_displayDateCode = -1;
-    int m_padded = 0;
-    int m_dateRequired = 0;
-    QString m_defaultDateExpression;
     QChar m_dateSeparatorOption;
     int m_saveKey = 0;
     int m_deleteKey = 0;
     int m_loseKey = 0;
     int m_selected = 0;
-    QString m_secondValueText;
     int m_attribute2251Mode = 0;
-    int m_spare2 = 0;
     int m_attribute2182 = 0;
-    int m_noLegendParsing = 0;
     quint32 m_optionFlags = kDefaultOptionFlags;
-    QString m_referencedFormat;
-    QString m_referencedField;
-    QString m_optionB, m_optionI, m_optionF2, m_optionF1;
     QString m_value;
     QString m_previousValue;
-    QStringList m_valueList;
-    int m_previousValueKept = 0;
     int m_displayWidthSetting = 0;
-    QString m_columnHeading;
     double m_number = 0.0;
     double m_savedNumber = 0.0;
     std::array<int, 2> m_constructorWords{};
     xfFieldModel* m_linkedField = nullptr; // not owned
-    int m_rawNumericText = 0;
-    // The base's spare words as the field uses them.
-    int m_autoEnter = 0;  // leaving the field ends the screen
-    int m_autoEnterNeighbour = 0;
 
     // --- Answer data: what the answer decoders set ---
     void SetMText(const QString& text) { m_mText = text; }
     void SetDiffersFlag(int flag) { m_differs = flag; }
-    const QStringList& GetAllowedValues() const { return m_valueList; }
+    const QStringList& GetAllowedValues() const { return Rare().m_valueList; }
     // The shown flag of a message field, passed on to its linked field.
     void SetShown(int on);
     int IsShown() const { return m_shown; }
@@ -332,15 +349,32 @@ public:
     }
     virtual void EvaluateConditionalAttributes(int flag) { Q_UNUSED(flag); }
     static constexpr quint32 kConditionedDefinition = 0x80;
-    int m_forceLoad = 0;
     QString m_mText;
     int m_bNumber = 0;
-    int m_eFlag = 0;
-    int m_answerAttributes = 0;
-    int m_differs = 0;
-    int m_shown = 0;
     quint32 m_definitionFlags = 0;
-    QStringList m_conditionTexts;
+    // Flags and small codes, kept narrow and together: every row of a
+    // subfile holds a copy of each field.
+    qint16 m_afterListC = 0;
+    qint16 m_ownLinkText = 0;
+    qint16 m_spare1 = 0;
+    qint16 m_outOfAnswer = 1;
+    qint16 m_rulesPending = 0;
+    qint16 m_valueListLoaded = 0;
+    qint16 m_padded = 0;
+    qint16 m_dateRequired = 0;
+    qint16 m_spare2 = 0;
+    qint16 m_noLegendParsing = 0;
+    qint16 m_previousValueKept = 0;
+    qint16 m_rawNumericText = 0;
+    // The base's spare words as the field uses them.
+    qint16 m_autoEnter = 0; // leaving the field ends the screen
+    qint16 m_autoEnterNeighbour = 0;
+    qint16 m_forceLoad = 0;
+    qint16 m_eFlag = 0;
+    qint16 m_answerAttributes = 0;
+    qint16 m_differs = 0;
+    qint16 m_shown = 0;
+    std::array<qint16, 4> m_commandMarkers{-1, -1, -1, -1};
 
 protected:
     xfFormatModel* ownerFormat() const;
@@ -367,6 +401,8 @@ public:
 
 private:
     void copyFrom(const xfFieldModel& source);
+    QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
+    QSharedDataPointer<xfFieldModelEdit> m_edit; // none: every member empty
 };
 
 // The date code (11 "*ISO" to 18 "*MDY") of a date format name; `code` is

@@ -249,7 +249,7 @@ quint32 xfFieldModel::GetActiveColor(const xfInd99Model& indicators) const
     const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(QString());
     quint32 result = 0;
     for (int i = 0; i < 6; ++i)
-        if ((m_colourBits & (1u << i)) && holdsUnder(&indicators, m_colourConditions[i]))
+        if ((m_colourBits & (1u << i)) && holdsUnder(&indicators, Owned().m_colourConditions[i]))
             result = style.text[size_t(i)];
     return result;
 }
@@ -279,8 +279,8 @@ int xfFieldModel::GetAttributeCombination(quint32 bits) const
 int xfFieldModel::IsAutoEnter(const xfInd99Model* indicators)
 {
     m_autoEnter = 0;
-    if ((m_checkFlags & CheckER) && m_checkConditions.size() > IndexER)
-        m_autoEnter = holdsUnder(indicators, m_checkConditions[IndexER]) ? 1 : 0;
+    if ((m_checkFlags & CheckER) && Rare().m_checkConditions.size() > IndexER)
+        m_autoEnter = holdsUnder(indicators, Rare().m_checkConditions[IndexER]) ? 1 : 0;
     return m_autoEnter;
 }
 
@@ -289,7 +289,7 @@ bool xfFieldModel::IsConditionMet() const
     if (IsHidden())
         return true;
     bool r = false;
-    for (const QString& c : m_listAConditions)
+    for (const QString& c : Edit().m_listAConditions)
         if (ownerHolds(c)) {
             r = true;
             break;

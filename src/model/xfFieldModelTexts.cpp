@@ -172,10 +172,10 @@ void xfFieldModel::ParseControlOptions(const QString& source)
     };
     QString b = quotedOption("B:", true);
     if (!b.isEmpty())
-        m_optionB = b;
+        RareW().m_optionB = b;
     QString i = quotedOption("I:", false);
     if (!i.isEmpty())
-        m_optionI = i;
+        RareW().m_optionI = i;
     const auto untilSemicolon = [&text](const char* word, QString& out) {
         const qsizetype at = text.indexOf(QLatin1String(word));
         if (at < 0)
@@ -184,8 +184,13 @@ void xfFieldModel::ParseControlOptions(const QString& source)
         const qsizetype end = text.indexOf(QLatin1Char(';'), from);
         out = end < 0 ? text.mid(from) : text.mid(from, end - from);
     };
-    untilSemicolon("F1:", m_optionF1);
-    untilSemicolon("F2:", m_optionF2);
+    QString f1, f2;
+    untilSemicolon("F1:", f1);
+    untilSemicolon("F2:", f2);
+    if (text.contains(QLatin1String("F1:")))
+        RareW().m_optionF1 = f1;
+    if (text.contains(QLatin1String("F2:")))
+        RareW().m_optionF2 = f2;
 }
 
 void xfFieldModel::ApplyControlOptionsAttribute(const xfAttribute& attribute)
@@ -194,11 +199,12 @@ void xfFieldModel::ApplyControlOptionsAttribute(const xfAttribute& attribute)
     xfFormatModel* root = rootFormat();
     if (root && !text.contains(QLatin1Char(':')) && !text.isEmpty()) {
         const qsizetype dot = text.indexOf(QLatin1Char('.'));
-        m_referencedFormat = dot < 0 ? (m_owner ? m_owner->GetModelName() : QString()) : text.left(dot);
-        m_referencedField = dot < 0 ? text : text.mid(dot + 1);
+        xfFieldModelRare& rare = RareW();
+        rare.m_referencedFormat = dot < 0 ? (m_owner ? m_owner->GetModelName() : QString()) : text.left(dot);
+        rare.m_referencedField = dot < 0 ? text : text.mid(dot + 1);
         text.clear();
         auto* field = dynamic_cast<xfFieldModel*>(
-            root->FindFieldByFormatAndName(m_referencedFormat, m_referencedField, true));
+            root->FindFieldByFormatAndName(rare.m_referencedFormat, rare.m_referencedField, true));
         if (field)
             text = field->GetValue();
     }
@@ -297,10 +303,10 @@ QString xfFieldModel::ParseValueList(xfFieldModel* source, bool firstIsCurrent, 
         e->m_code.replace(QChar(0x00A3), QLatin1Char('#'));
         e->m_value = parts.value(1);
         e->m_description = parts.value(2);
-        if (!m_valueList.isEmpty()) {
+        if (!Rare().m_valueList.isEmpty()) {
             const QString value = m_DataType == QLatin1Char('N') ? trimLeft(e->m_value) : e->m_value;
             bool allowed = false;
-            for (const QString& entry : m_valueList)
+            for (const QString& entry : Rare().m_valueList)
                 if (trimLeft(entry) == value) {
                     allowed = true;
                     break;
@@ -350,7 +356,7 @@ QString xfFieldModel::FormatValueListText(const xfValueListTextOptions& options,
 
 QString xfFieldModel::GetColumnHeading()
 {
-    m_columnHeading.clear();
+    QString heading;
     QStringList slotTexts(27);
     int pieces = 0;
     bool anyReference = false;
@@ -391,16 +397,19 @@ QString xfFieldModel::GetColumnHeading()
         for (const QString& s : slotTexts)
             if (!s.trimmed().isEmpty())
                 used.append(s.trimmed());
-        m_columnHeading = used.join(QLatin1Char(' '));
+        heading = used.join(QLatin1Char(' '));
     }
-    if (m_columnHeading.isEmpty())
-        for (qsizetype i = 0; i < m_listCTexts.size(); ++i)
-            if (ownerHolds(m_listCConditions.value(i))) {
-                m_columnHeading = m_listCTexts.at(i);
+    const xfFieldModelRare& rare = Rare();
+    if (heading.isEmpty())
+        for (qsizetype i = 0; i < rare.m_listCTexts.size(); ++i)
+            if (ownerHolds(rare.m_listCConditions.value(i))) {
+                heading = rare.m_listCTexts.at(i);
                 break;
             }
-    m_columnHeading = m_columnHeading.trimmed();
-    return m_columnHeading;
+    heading = heading.trimmed();
+    if (m_rare || !heading.isEmpty())
+        RareW().m_columnHeading = heading;
+    return heading;
 }
 
 QString xfFieldModel::GetColumnTitle()

@@ -84,19 +84,21 @@ void xfGetDateFormatCode(const QString& name, int& code)
 
 QString xfFieldModel::GetValue()
 {
-    if ((m_outOfAnswer || m_value.isEmpty()) && !m_listBValues.isEmpty()) {
+    const xfFieldModelRare& rare = Rare();
+    if ((m_outOfAnswer || m_value.isEmpty()) && !rare.m_listBValues.isEmpty()) {
         m_value.clear();
-        for (qsizetype i = 0; i < m_listBValues.size(); ++i)
-            if (ownerHolds(m_listBConditions.value(i))) {
-                m_value = m_listBValues.at(i);
+        for (qsizetype i = 0; i < rare.m_listBValues.size(); ++i)
+            if (ownerHolds(rare.m_listBConditions.value(i))) {
+                m_value = rare.m_listBValues.at(i);
                 break;
             }
     }
-    if (!IsFiltersGridField() && !m_listAValues.isEmpty() && m_listBValues.isEmpty()) {
+    const xfFieldModelEdit& edit = Edit();
+    if (!IsFiltersGridField() && !edit.m_listAValues.isEmpty() && rare.m_listBValues.isEmpty()) {
         m_value.clear();
-        for (qsizetype i = 0; i < m_listAValues.size(); ++i)
-            if (ownerHolds(m_listAConditions.value(i))) {
-                m_value = m_listAValues.at(i);
+        for (qsizetype i = 0; i < edit.m_listAValues.size(); ++i)
+            if (ownerHolds(edit.m_listAConditions.value(i))) {
+                m_value = edit.m_listAValues.at(i);
                 break;
             }
     }
@@ -198,13 +200,13 @@ void xfFieldModel::FormatValue(QString& shown, const QString& stored, int flag)
         return;
     }
     const double x = xfWideToDouble(stored);
-    if (!m_editCode.isEmpty()) {
-        xfApplyEditCode(shown, x, m_Length, m_Decimals, m_editCode.at(0));
-    } else if (!m_editWord.isEmpty()) {
+    if (!Edit().m_editCode.isEmpty()) {
+        xfApplyEditCode(shown, x, m_Length, m_Decimals, Edit().m_editCode.at(0));
+    } else if (!Edit().m_editWord.isEmpty()) {
         // Blank constants are on whenever the job has a thousands separator
         // (always): commas left of the first digit shown read as blanks, as
         // on the display station.
-        xfApplyEditWord(shown, x, m_Length, m_Decimals, m_editWord, decimalSeparator(),
+        xfApplyEditWord(shown, x, m_Length, m_Decimals, Edit().m_editWord, decimalSeparator(),
                         !thousandsSeparator().isNull());
     } else if (m_Decimals > 0 || m_Length < 15) {
         shown = QString::asprintf("%*.*f", m_Length, m_Decimals, x);
@@ -311,7 +313,7 @@ void xfFieldModel::ApplyCheckAttribute(const xfAttribute& attribute)
     for (int i = 0; i < 5; ++i)
         if (v == QLatin1String(names[i])) {
             m_checkFlags |= 1u << i;
-            m_checkConditions[i] = c;
+            RareW().m_checkConditions[i] = c;
             return;
         }
 }
@@ -322,15 +324,13 @@ void xfFieldModel::setEditCode(const xfAttribute& attribute)
         return;
     QString c, v, e;
     attribute.SplitRule(c, v, e);
-    m_editCode = v;
     const qint64 n = xfWideToInt(v);
-    if (n >= 5 && n <= 9) {
-        m_editCode.clear();
+    EditW().m_editCode = n >= 5 && n <= 9 ? QString() : v;
+    if (n >= 5 && n <= 9)
         return;
-    }
-    if (m_DataType == QLatin1Char('N') && !m_editCode.isEmpty()) {
+    if (m_DataType == QLatin1Char('N') && !v.isEmpty()) {
         QString edited;
-        xfApplyEditCode(edited, -1, m_Length, m_Decimals, m_editCode.at(0));
+        xfApplyEditCode(edited, -1, m_Length, m_Decimals, v.at(0));
         SetDisplayWidthSetting(int(edited.size()));
         SetWidth(int(edited.size()));
     }
@@ -342,10 +342,10 @@ void xfFieldModel::setEditWord(const xfAttribute& attribute)
         return;
     QString c, v, e;
     attribute.SplitRule(c, v, e);
-    m_editWord = v;
-    if (m_editWord.isEmpty() || m_DataType != QLatin1Char('N'))
+    EditW().m_editWord = v;
+    if (v.isEmpty() || m_DataType != QLatin1Char('N'))
         return;
-    QString& w = m_editWord;
+    QString& w = EditW().m_editWord;
     w = w.size() >= 2 ? w.mid(1, w.size() - 2) : QString();
     const QChar ts = thousandsSeparator();
     const QChar ds = decimalSeparator();
@@ -383,8 +383,8 @@ void xfFieldModel::setListEntry(const xfAttribute& attribute, bool listA)
     } else {
         attribute.SplitRule(condition, value, event);
     }
-    QStringList& values = listA ? m_listAValues : m_listBValues;
-    QStringList& conditions = listA ? m_listAConditions : m_listBConditions;
+    QStringList& values = listA ? EditW().m_listAValues : RareW().m_listBValues;
+    QStringList& conditions = listA ? EditW().m_listAConditions : RareW().m_listBConditions;
     if (values.isEmpty() && condition.isEmpty())
         m_value = value;
     values.append(value);
@@ -399,7 +399,7 @@ void xfFieldModel::LoadValueList(const QString& text)
     const qsizetype n = text.size();
     const auto cap = [this](qsizetype length) { return m_Length > 0 ? qMin<qsizetype>(length, m_Length) : length; };
     if (n == 0 || text.at(0) == QLatin1Char(' '))
-        m_valueList.append(QStringLiteral(" "));
+        RareW().m_valueList.append(QStringLiteral(" "));
     qsizetype pos = 0;
     while (pos < n) {
         if (text.at(pos) == QLatin1Char(' ')) {
@@ -432,11 +432,11 @@ void xfFieldModel::LoadValueList(const QString& text)
         }
         if (entry.startsWith(QLatin1Char(' ')))
             entry = trimRight(entry);
-        m_valueList.append(entry);
+        RareW().m_valueList.append(entry);
     }
-    if ((m_checkFlags & CheckAB) && m_owner && ownerHolds(m_checkConditions[IndexAB])
-        && !m_valueList.contains(QStringLiteral(" ")))
-        m_valueList.append(QStringLiteral(" "));
+    if ((m_checkFlags & CheckAB) && m_owner && ownerHolds(Rare().m_checkConditions[IndexAB])
+        && !Rare().m_valueList.contains(QStringLiteral(" ")))
+        RareW().m_valueList.append(QStringLiteral(" "));
 }
 
 int xfFieldModel::IsPlainNumber(const QString& text) const
@@ -445,7 +445,7 @@ int xfFieldModel::IsPlainNumber(const QString& text) const
         return 0;
     static const char* dateWords[] = {"  .  .  ", "  ,  ,  ", "  .  .    ", "  ,  ,    "};
     for (const char* w : dateWords)
-        if (m_editWord == QLatin1String(w))
+        if (Edit().m_editWord == QLatin1String(w))
             return 0;
     const QChar ds = decimalSeparator();
     const QChar ts = thousandsSeparator();
@@ -532,13 +532,13 @@ void xfFieldModel::SetDateFormatAttribute(const xfAttribute& attribute)
     i = v.indexOf(QLatin1String("D="));
     if (i >= 0) {
         const qsizetype end = v.indexOf(QLatin1Char(' '), i + 2);
-        m_defaultDateExpression = v.mid(i + 2, end < 0 ? -1 : end - i - 2);
+        RareW().m_defaultDateExpression = v.mid(i + 2, end < 0 ? -1 : end - i - 2);
     }
     if (m_dateSeparatorOption.isNull()) {
-        if (m_editCode == QLatin1String("Y")) {
+        if (Edit().m_editCode == QLatin1String("Y")) {
             m_dateSeparatorOption = xfGetModelServices().DateSeparator();
-        } else if (!m_editWord.isEmpty()) {
-            const QString plain = withoutBlanks(m_editWord);
+        } else if (!Edit().m_editWord.isEmpty()) {
+            const QString plain = withoutBlanks(Edit().m_editWord);
             if (!plain.isEmpty())
                 m_dateSeparatorOption = plain.at(0);
         }
@@ -614,16 +614,17 @@ void xfFieldModel::EvaluateSpecialDate(const QString& text, int& year, int& mont
 void xfFieldModel::FormatDateValue(QString& shown, const QString& stored)
 {
     const bool special = stored.startsWith(QLatin1Char('*'));
-    if (((stored.isEmpty() || stored == QLatin1String("0")) && !m_defaultDateExpression.isEmpty()) || special) {
+    const QString& defaultDate = Rare().m_defaultDateExpression;
+    if (((stored.isEmpty() || stored == QLatin1String("0")) && !defaultDate.isEmpty()) || special) {
         int y = 0, m = 0, d = 0;
-        EvaluateSpecialDate(special ? stored : m_defaultDateExpression, y, m, d);
+        EvaluateSpecialDate(special ? stored : defaultDate, y, m, d);
         ShowDateParts(shown, stored, QString::number(d), QString::number(m), QString::number(y));
         QString ignored;
         QString text = QString::asprintf("%1.*f", m_Decimals, ReadDateText(shown, ignored));
         if (text.size() == 5 || text.size() == 7)
             text.prepend(QLatin1Char('0'));
         if (special)
-            for (QString& v : m_listAValues)
+            for (QString& v : EditW().m_listAValues)
                 if (v == stored)
                     v = text;
         m_previousValueKept = 1;

@@ -491,7 +491,7 @@ xfBaseModel* xfFormatModel::FindFieldByTag(const QString& tag, bool restricted) 
             if (xfBaseModel* found = format->FindFieldByTag(tag, restricted))
                 return found;
         } else if (member->GetKind() == FieldModel) {
-            if (!member->m_tagText.isEmpty() && member->m_tagText == tag && passesRestriction(member, restricted))
+            if (!member->GetTagText().isEmpty() && member->GetTagText() == tag && passesRestriction(member, restricted))
                 return member;
         }
     }

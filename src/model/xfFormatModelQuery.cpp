@@ -29,7 +29,7 @@ const QString kDmyConversion = QStringLiteral(" QVCVTDATE(%1, 'EYMD') ");
 // year-month-day order, or the plain name for a column that is no date.
 QString orderByExpression(const xfFieldModel& field)
 {
-    const QString& name = field.m_ExternalName;
+    const QString& name = field.GetExternalName();
     const int kind = field.GetDateKind();
     if (kind != 1 && kind != 2)
         return name;
@@ -210,7 +210,7 @@ void xfFormatModel::WriteGroupBy(xfFormatModel* subfile, const QStringList& name
                 writer.WriteStartElement(QStringLiteral("GROUPBY"));
                 opened = true;
             }
-            writeField(writer, field->m_ExternalName);
+            writeField(writer, field->GetExternalName());
         }
     }
     if (opened)
@@ -384,13 +384,13 @@ int xfFormatModel::ApplySflFilterSetting(xfSflSetting* setting)
 
 int xfFormatModel::ApplyLatestSflSetting()
 {
-    xfSflSetting* best = bestFlagged(m_settingsA);
+    xfSflSetting* best = bestFlagged(Owned().m_settingsA);
     return best ? ApplySflSettingAttributes(best) : 0;
 }
 
 int xfFormatModel::ApplyBestSflSetting()
 {
-    xfSflSetting* best = bestFlagged(m_settingsB);
+    xfSflSetting* best = bestFlagged(Owned().m_settingsB);
     if (!best)
         return 0;
     ApplySflFilterSetting(best);
@@ -400,8 +400,8 @@ int xfFormatModel::ApplyBestSflSetting()
 
 bool xfFormatModel::HasFlaggedSflSetting() const
 {
-    for (qsizetype i = 0; i < m_settingsB.GetSize(); ++i)
-        if (m_settingsB.GetAt(i)->m_extended)
+    for (qsizetype i = 0; i < Owned().m_settingsB.GetSize(); ++i)
+        if (Owned().m_settingsB.GetAt(i)->m_extended)
             return true;
     return false;
 }
@@ -411,8 +411,8 @@ int xfFormatModel::DeleteFilterSetting(xfSflSetting* setting, bool byKey)
     if (!setting)
         return 0;
     if (byKey)
-        return m_settingsB.RemoveSameNameAndOwner(*setting) ? 1 : 0;
-    return m_settingsA.Remove(setting) ? 1 : 0;
+        return m_owned && m_owned->m_settingsB.RemoveSameNameAndOwner(*setting) ? 1 : 0;
+    return m_owned && m_owned->m_settingsA.Remove(setting) ? 1 : 0;
 }
 
 // --- field values of a request ---------------------------------------------
@@ -503,7 +503,7 @@ void xfFormatModel::WriteFormatValues(ZXMLWriter& writer)
             break;
         }
         case 47:
-            WriteFieldElement(writer, elementName, name, field->m_secondValueText);
+            WriteFieldElement(writer, elementName, name, field->Rare().m_secondValueText);
             break;
         default:
             WriteFieldElement(writer, elementName, name, value);

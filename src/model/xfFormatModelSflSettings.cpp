@@ -22,7 +22,7 @@ void xfFormatModel::StoreSflSetting(const QString& company, const QString& langu
     if (state)
         setting->m_ownerWeight = (company.isEmpty() ? 0 : 1) + (language.isEmpty() ? 0 : 10)
             + (group.isEmpty() ? 0 : 100) + (user.isEmpty() ? 0 : 1000);
-    (secondList ? m_settingsB : m_settingsA).ReplaceOrInsert(std::move(setting));
+    (secondList ? OwnedW().m_settingsB : OwnedW().m_settingsA).ReplaceOrInsert(std::move(setting));
 }
 
 void xfFormatModel::RemoveSflSetting(const xfSflSetting* setting, int mode)
@@ -30,7 +30,7 @@ void xfFormatModel::RemoveSflSetting(const xfSflSetting* setting, int mode)
     if (!setting)
         return;
     if (mode == 1)
-        m_settingsA.Remove(setting);
+        OwnedW().m_settingsA.Remove(setting);
     else
-        m_settingsB.RemoveSameNameAndOwner(*setting);
+        OwnedW().m_settingsB.RemoveSameNameAndOwner(*setting);
 }

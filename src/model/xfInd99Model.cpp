@@ -4,9 +4,21 @@
 
 #include <cstring>
 
+namespace {
+
+// Every row of a subfile has its indicators, mostly all off: those share one
+// text until an indicator is set.
+const QByteArray& allOff()
+{
+    static const QByteArray text(xfInd99Model::kCount, '0');
+    return text;
+}
+
+} // namespace
+
 xfInd99Model::xfInd99Model()
-    : m_values(kCount, '0')
-    , m_setMarks(kCount, '0')
+    : m_values(allOff())
+    , m_setMarks(allOff())
 {
 }
 
@@ -61,12 +73,14 @@ int xfInd99Model::LoadIndicators(const QByteArray& text, bool packed)
 {
     if (text.size() <= 24)
         return int(text.size());
-    m_values.fill('0');
-    m_setMarks.fill('0');
+    m_setMarks = allOff();
+    char values[kCount];
+    std::memset(values, '0', sizeof values);
     if (!packed) {
         const qsizetype n = qMin<qsizetype>(text.size(), kCount);
         for (qsizetype i = 0; i < n; ++i)
-            m_values[i] = text.at(i);
+            values[i] = text.at(i);
+        keepValues(values);
         return 0;
     }
     // Bounded by both the 25 digits and the 99 indicators, whatever the host
@@ -79,10 +93,19 @@ int xfInd99Model::LoadIndicators(const QByteArray& text, bool packed)
             const qsizetype index = 4 * k + b;
             if (index >= kCount)
                 break;
-            m_values[index] = (value >> b) & 1 ? '1' : '0';
+            values[index] = (value >> b) & 1 ? '1' : '0';
         }
     }
+    keepValues(values);
     return 0;
+}
+
+void xfInd99Model::keepValues(const char* values)
+{
+    if (std::memcmp(values, allOff().constData(), size_t(kCount)) == 0)
+        m_values = allOff();
+    else
+        m_values = QByteArray(values, kCount);
 }
 
 bool xfInd99Model::EvaluateCondition(const QString& condition) const

@@ -43,6 +43,8 @@ public:
 
 private:
     static QByteArray pack(const QByteArray& bits, bool packed);
+    // Keeps the 99 values read, sharing the all-off text when they are.
+    void keepValues(const char* values);
 
     QByteArray m_values;   // 99 of '0'/'1'
     QByteArray m_setMarks; // 99 of '0'/'1'

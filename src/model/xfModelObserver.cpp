@@ -3,7 +3,8 @@
 xfModelObserver::~xfModelObserver()
 {
     for (xfObservedModel* model : std::as_const(m_models))
-        model->m_observers.removeAll(this);
+        if (model->m_observers)
+            model->m_observers->removeAll(this);
 }
 
 xfObservedModel::~xfObservedModel()
@@ -13,31 +14,39 @@ xfObservedModel::~xfObservedModel()
 
 void xfObservedModel::AddObserver(xfModelObserver* observer)
 {
-    if (!observer || m_observers.contains(observer))
+    if (!observer)
         return;
-    m_observers.append(observer);
+    if (!m_observers)
+        m_observers = std::make_unique<QList<xfModelObserver*>>();
+    if (m_observers->contains(observer))
+        return;
+    m_observers->append(observer);
     observer->m_models.append(this);
 }
 
 void xfObservedModel::RemoveObserver(xfModelObserver* observer)
 {
-    if (!observer || !m_observers.removeAll(observer))
+    if (!observer || !m_observers || !m_observers->removeAll(observer))
         return;
     observer->m_models.removeAll(this);
 }
 
 void xfObservedModel::RemoveAllObservers()
 {
-    for (xfModelObserver* observer : std::as_const(m_observers))
+    if (!m_observers)
+        return;
+    for (xfModelObserver* observer : std::as_const(*m_observers))
         observer->m_models.removeAll(this);
-    m_observers.clear();
+    m_observers->clear();
 }
 
 void xfObservedModel::UpdateAllObservers(xfModelObserver* sender, xfModelMessage* message)
 {
-    const QList<xfModelObserver*> snapshot = m_observers;
+    if (!m_observers || m_observers->isEmpty())
+        return;
+    const QList<xfModelObserver*> snapshot = *m_observers;
     for (xfModelObserver* observer : snapshot) {
-        if (observer == sender || !m_observers.contains(observer))
+        if (observer == sender || !m_observers || !m_observers->contains(observer))
             continue;
         observer->OnUpdate(this, message);
     }

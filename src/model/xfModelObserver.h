@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <memory>
+
 class xfObservedModel;
 class xfModelMessage;
 
@@ -37,7 +39,7 @@ public:
     void AddObserver(xfModelObserver* observer);
     void RemoveObserver(xfModelObserver* observer);
     void RemoveAllObservers();
-    qsizetype GetObserverCount() const { return m_observers.size(); }
+    qsizetype GetObserverCount() const { return m_observers ? m_observers->size() : 0; }
 
     // Tells every observer except `sender` of `message`. Observers may attach
     // or detach observers while being told; one detached meanwhile is skipped.
@@ -45,5 +47,7 @@ public:
 
 private:
     friend class xfModelObserver;
-    QList<xfModelObserver*> m_observers;
+    // Made with the first observer: most models (the cells of subfile rows)
+    // never have one.
+    std::unique_ptr<QList<xfModelObserver*>> m_observers;
 };

@@ -157,7 +157,7 @@ void xfSubfileModelEx::writeRows(ZXMLWriter& writer)
             QString value;
             r->FormatValue(value, m->GetValue(), -1);
             if (!r->IsDateEdited()
-                && (r->m_editCode.compare(QLatin1String("J")) >= 0 || r->m_editWord.contains(QLatin1Char('-')))
+                && (r->Edit().m_editCode.compare(QLatin1String("J")) >= 0 || r->Edit().m_editWord.contains(QLatin1Char('-')))
                 && !value.contains(QLatin1Char('-')))
                 value.prepend(QLatin1Char(' '));
             ZXMLNodePropertyArray attributes;

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -90,6 +90,7 @@ void xfSubfileRows::SetStateField(const QString& name)
 
 void xfSubfileRows::SetSortFields(const QStringList& names)
 {
+    m_sortedKeys = {};
     m_orderFieldNames.clear();
     xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
     m_sortIndexes.fill(-1);
@@ -171,11 +172,13 @@ void xfSubfileRows::quickSort(int first, int last)
     }
 }
 
-xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i) const
+xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) const
 {
     const int c = m_sortIndexes[size_t(i)];
     if (c >= 0) {
         xfSubfileCell* cell = row->GetCell(c);
+        if (merged && cell)
+            *merged = !cell->m_mergedFields.empty();
         return cell ? cell->GetActiveField() : nullptr;
     }
     const QString& name = m_sortNames.at(i);
@@ -185,30 +188,77 @@ xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i) const
     return nullptr;
 }
 
+void xfSubfileRows::rankTexts(std::vector<SortKey>& keys, std::vector<QString>& texts, size_t column, size_t count)
+{
+    // Each distinct text is sorted once; the rows take its rank through the
+    // index of their text among the distinct ones.
+    struct TextHash
+    {
+        size_t operator()(QStringView text) const noexcept
+        {
+            quint64 h = 1469598103934665603ull; // FNV-1a over the UTF-16 units
+            for (QChar c : text)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    std::unordered_map<QStringView, quint32, TextHash> seen;
+    seen.reserve(1024);
+    std::vector<quint32> idOfRow(texts.size(), 0);
+    std::vector<QStringView> distinct;
+    for (size_t r = 0; r < texts.size(); ++r) {
+        const SortKey& k = keys[r * count + column];
+        if (!k.type || k.type == u'N')
+            continue;
+        const auto [it, added] = seen.try_emplace(QStringView(texts[r]), quint32(distinct.size()));
+        if (added)
+            distinct.push_back(it->first);
+        idOfRow[r] = it->second;
+    }
+    std::vector<quint32> byText(distinct.size());
+    for (quint32 d = 0; d < byText.size(); ++d)
+        byText[d] = d;
+    std::sort(byText.begin(), byText.end(), [&distinct](quint32 a, quint32 b) {
+        return distinct[a].compare(distinct[b], Qt::CaseSensitive) < 0;
+    });
+    std::vector<quint32> rankOf(distinct.size());
+    for (quint32 rank = 0; rank < byText.size(); ++rank)
+        rankOf[byText[rank]] = rank;
+    for (size_t r = 0; r < texts.size(); ++r) {
+        SortKey& k = keys[r * count + column];
+        if (k.type && k.type != u'N')
+            k.number = double(rankOf[idOfRow[r]]);
+        texts[r].clear();
+    }
+}
+
 bool xfSubfileRows::sortByKeys()
 {
     // The values are read once per row instead of once per comparison. Date
     // fields compare through their date parts; they take the general path.
     // Every key becomes a number: numeric fields their value, text fields
     // the rank of their text among the texts of that sort field.
-    struct Key
-    {
-        double number = 0;
-        char16_t type = 0; // 0: no field
-    };
+    using Key = SortKey;
     const size_t count = size_t(m_sortFieldCount);
     const size_t n = m_rows.size();
     std::vector<Key> keys(n * count);
     std::vector<QString> texts(n);
     for (size_t i = 0; i < count; ++i) {
         bool textual = false;
+        // The rows' fields share a few definitions: each is asked once.
+        const xfFieldModel* plainDefinition = nullptr;
         for (size_t r = 0; r < n; ++r) {
-            xfFieldModel* f = sortField(m_rows[r], int(i));
+            bool merged = false;
+            xfFieldModel* f = sortField(m_rows[r], int(i), &merged);
             if (!f)
                 continue;
+            keys[r * count + i].merged = merged;
             const xfFieldModel* linked = f->GetLinkedField();
-            if (linked && (linked->m_programDateCode > 0 || linked->FindAttribute(2197)))
-                return false;
+            if (linked && linked != plainDefinition) {
+                if (linked->m_programDateCode > 0 || linked->FindAttribute(2197))
+                    return false;
+                plainDefinition = linked;
+            }
             Key& k = keys[r * count + i];
             k.type = f->m_DataType.unicode();
             if (f->m_DataType == QLatin1Char('N')) {
@@ -218,25 +268,8 @@ bool xfSubfileRows::sortByKeys()
                 textual = true;
             }
         }
-        if (!textual)
-            continue;
-        std::vector<QString> distinct;
-        for (size_t r = 0; r < n; ++r)
-            if (keys[r * count + i].type && keys[r * count + i].type != u'N')
-                distinct.push_back(texts[r]);
-        std::sort(distinct.begin(), distinct.end(),
-                  [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        for (size_t r = 0; r < n; ++r) {
-            Key& k = keys[r * count + i];
-            if (k.type && k.type != u'N')
-                k.number = double(std::lower_bound(distinct.begin(), distinct.end(), texts[r],
-                                                   [](const QString& a, const QString& b) {
-                                                       return QString::compare(a, b, Qt::CaseSensitive) < 0;
-                                                   })
-                                  - distinct.begin());
-            texts[r].clear();
-        }
+        if (textual)
+            rankTexts(keys, texts, i, count);
     }
     const Key* base = keys.data();
     auto compare = [base, count](size_t a, size_t b) {
@@ -256,7 +289,7 @@ bool xfSubfileRows::sortByKeys()
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
     // The same quicksort as the general path, on the row positions.
-    std::function<void(long, long)> sort = [&](long first, long last) {
+    const auto sort = [&](auto& self, long first, long last) -> void {
         while (first < last) {
             const size_t pivot = order[size_t(first + (last - first) / 2)];
             long i = first;
@@ -273,15 +306,25 @@ bool xfSubfileRows::sortByKeys()
                 }
             }
             if (first < j)
-                sort(first, j);
+                self(self, first, j);
             first = i;
         }
     };
-    sort(0, long(n) - 1);
+    sort(sort, 0, long(n) - 1);
     std::vector<xfSubfileRow*> sorted(n);
-    for (size_t i = 0; i < n; ++i)
+    std::vector<Key> sortedKeys(n * count);
+    for (size_t i = 0; i < n; ++i) {
         sorted[i] = m_rows[order[i]];
+        std::copy_n(keys.begin() + std::ptrdiff_t(order[i] * count), count,
+                    sortedKeys.begin() + std::ptrdiff_t(i * count));
+    }
     m_rows.swap(sorted);
+    // Grouping follows the sort on the same fields: it compares these keys
+    // instead of the values while the rows stay in this order.
+    m_sortedKeys.rows = m_rows;
+    m_sortedKeys.keys.swap(sortedKeys);
+    m_sortedKeys.count = count;
+    m_sortedKeys.cells.assign(m_sortIndexes.begin(), m_sortIndexes.begin() + std::ptrdiff_t(count));
     return true;
 }
 
@@ -292,8 +335,17 @@ void xfSubfileRows::Sort(const QStringList& names)
     SetSortFields(names);
     if (m_sortFieldCount > 0 && m_rows.size() >= 2 && !sortByKeys())
         quickSort(0, GetSize() - 1);
-    if (!m_ascending && m_rows.size() >= 2)
+    if (!m_ascending && m_rows.size() >= 2) {
         std::reverse(m_rows.begin(), m_rows.end());
+        if (!m_sortedKeys.rows.empty()) {
+            std::reverse(m_sortedKeys.rows.begin(), m_sortedKeys.rows.end());
+            const size_t count = m_sortedKeys.count;
+            for (size_t a = 0, b = m_sortedKeys.rows.size() - 1; a < b; ++a, --b)
+                std::swap_ranges(m_sortedKeys.keys.begin() + std::ptrdiff_t(a * count),
+                                 m_sortedKeys.keys.begin() + std::ptrdiff_t((a + 1) * count),
+                                 m_sortedKeys.keys.begin() + std::ptrdiff_t(b * count));
+        }
+    }
 }
 
 // --- grouping --------------------------------------------------------------
@@ -349,19 +401,63 @@ int xfSubfileRows::CompareGroups(xfSubfileRow* a, xfSubfileRow* b, int& level) c
     return same;
 }
 
+std::vector<int> xfSubfileRows::groupKeysFromSort() const
+{
+    std::vector<int> levels(size_t(m_groupLevelCount), -1);
+    if (m_sortedKeys.rows != m_rows)
+        return levels;
+    for (const auto& g : m_groupFields)
+        if (g->m_merged)
+            return levels; // fields shown inside a group cell compare by name
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const int column = m_groupColumns[l];
+        for (size_t i = 0; column >= 0 && i < m_sortedKeys.cells.size(); ++i)
+            if (m_sortedKeys.cells[i] == column) {
+                levels[l] = int(i);
+                break;
+            }
+    }
+    return levels;
+}
+
 void xfSubfileRows::GroupBy(const QStringList& names)
 {
-    RemoveSummaryRows();
-    RemoveFolders();
+    RemoveFolders(); // takes the summary rows out first
+
     SetGroupFields(names);
-    if (m_groupLevelCount == 0 || m_rows.empty())
+    if (m_groupLevelCount == 0 || m_rows.empty()) {
+        m_sortedKeys = {};
         return;
+    }
+    // Where the rows were just sorted on the group fields, two rows are in
+    // the same group when their keys (values and text ranks) are equal.
+    const std::vector<int> keyOfLevel = groupKeysFromSort();
+    const bool byKeys = std::find(keyOfLevel.begin(), keyOfLevel.end(), -1) == keyOfLevel.end();
+    const size_t count = m_sortedKeys.count;
+    const auto compareByKeys = [&](size_t i, int& level) {
+        const SortKey* a = m_sortedKeys.keys.data() + i * count;
+        const SortKey* b = a - count;
+        for (int l = 0; l < m_groupLevelCount; ++l) {
+            const SortKey& ka = a[keyOfLevel[size_t(l)]];
+            const SortKey& kb = b[keyOfLevel[size_t(l)]];
+            // A key stands for the row's cell of that level; a cell that
+            // shows merged fields compares them too.
+            if (!ka.type || !kb.type || ka.merged || kb.merged)
+                return CompareGroups(m_rows[i], m_rows[i - 1], level);
+            if (ka.type == kb.type && ka.number != kb.number) {
+                level = l;
+                return 0;
+            }
+        }
+        level = m_groupLevelCount;
+        return 1;
+    };
     int position = 1;
     int group = 0;
     int level = m_groupLevelCount;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         xfSubfileRow* row = m_rows[i];
-        if (i > 0 && !CompareGroups(row, m_rows[i - 1], level)) {
+        if (i > 0 && !(byKeys ? compareByKeys(i, level) : CompareGroups(row, m_rows[i - 1], level))) {
             position = 1;
             ++group;
         }
@@ -370,6 +466,7 @@ void xfSubfileRows::GroupBy(const QStringList& names)
         row->m_level = level;
         ++position;
     }
+    m_sortedKeys = {};
 }
 
 // --- folders ---------------------------------------------------------------
@@ -398,12 +495,20 @@ void xfSubfileRows::InsertFolders()
     if (m_folderMode == 0 && m_groupLevelCount > 0) {
         m_lowestLevel = m_highestLevel = 0;
         m_cursor = 0;
+        // The rows and their folders are laid into a new list in one pass;
+        // the cursor keeps counting the rows of the old one.
+        std::vector<xfSubfileRow*> built;
+        built.reserve(m_rows.size() + m_rows.size() / 8 + 1);
+        m_built = &built;
         xfSubfileRow* previous = nullptr;
         while (m_cursor < GetSize()) {
             xfSubfileRow* folder = InsertFolderLevel(nullptr, 0, 0);
             chainAfter(previous, folder);
             previous = folder;
         }
+        m_built = nullptr;
+        m_rows.swap(built);
+        m_cursor = GetSize();
     } else if (m_folderMode == 1 && !m_rows.empty()) {
         m_lowestLevel = 9;
         m_highestLevel = 0;
@@ -459,6 +564,23 @@ void xfSubfileRows::InsertFolders()
     xfTraceTime("xfSubfileRows::InsertFolders()(%6.3lf)", double(timer.elapsed()) / 1000.0);
 }
 
+void xfSubfileRows::placeFolder(xfSubfileRow* folder)
+{
+    if (m_built) {
+        m_built->push_back(folder);
+        return;
+    }
+    InsertRow(m_cursor, folder);
+    ++m_cursor;
+}
+
+void xfSubfileRows::passRow()
+{
+    if (m_built)
+        m_built->push_back(m_rows[size_t(m_cursor)]);
+    ++m_cursor;
+}
+
 xfSubfileRow* xfSubfileRows::InsertFolderLevel(xfSubfileRow* parent, int groupNumber, int level)
 {
     Q_UNUSED(groupNumber);
@@ -486,8 +608,7 @@ xfSubfileRow* xfSubfileRows::InsertFolderLevel(xfSubfileRow* parent, int groupNu
             folder->m_captionCell = cell;
         }
     folder->m_parent = parent;
-    InsertRow(m_cursor, folder);
-    ++m_cursor;
+    placeFolder(folder);
     if (level < m_groupLevelCount - 1) {
         xfSubfileRow* last = InsertFolderLevel(folder, group, level + 1);
         folder->m_firstChild = last;
@@ -505,14 +626,14 @@ xfSubfileRow* xfSubfileRows::InsertFolderLevel(xfSubfileRow* parent, int groupNu
         xfSubfileRow* previous = first;
         first->m_parent = folder;
         folder->m_firstChild = first;
-        ++m_cursor;
+        passRow();
         while (m_cursor < GetSize() && m_rows[size_t(m_cursor)]->m_groupNumber == group
                && !m_rows[size_t(m_cursor)]->m_folder) {
             xfSubfileRow* row = m_rows[size_t(m_cursor)];
             row->m_parent = folder;
             chainAfter(previous, row);
             previous = row;
-            ++m_cursor;
+            passRow();
         }
     }
     return folder;

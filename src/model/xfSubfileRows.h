@@ -88,8 +88,33 @@ private:
     static bool isGroupingFolder(const xfSubfileRow* row);
     const xfSubfileGroupField* hostGroupField(int level) const;
     void quickSort(int first, int last);
+    // Folder insertion: a folder goes in at the cursor, a row is passed.
+    // While InsertFolders builds a new list, both append to it instead.
+    void placeFolder(xfSubfileRow* folder);
+    void passRow();
+    // A sort key: numeric fields their value, text fields the rank of their
+    // text among the texts of that sort field.
+    struct SortKey
+    {
+        double number = 0;
+        char16_t type = 0; // 0: no field
+        bool merged = false; // the field's cell shows merged fields
+    };
+    static void rankTexts(std::vector<SortKey>& keys, std::vector<QString>& texts, size_t column, size_t count);
     bool sortByKeys();
-    xfFieldModel* sortField(xfSubfileRow* row, int i) const;
+    // The keys of the last sort, valid while the rows keep the sorted order:
+    // the cell index of sort key `i` is `cells[i]`.
+    struct SortedKeys
+    {
+        std::vector<xfSubfileRow*> rows;
+        std::vector<SortKey> keys; // rows × count
+        size_t count = 0;
+        std::vector<int> cells;
+    };
+    // Per grouping level, the sort key that stands for its cell, or -1; all
+    // -1 when the rows are no longer in the sorted order.
+    std::vector<int> groupKeysFromSort() const;
+    xfFieldModel* sortField(xfSubfileRow* row, int i, bool* merged = nullptr) const;
 
     std::vector<xfSubfileRow*> m_rows;
     xfSubfileGroupFields m_groupFields;
@@ -99,6 +124,8 @@ private:
     std::array<int, kMaxIndexes> m_groupColumns;
     int m_groupLevelCount = 0;
     int m_spare = 0;
+    SortedKeys m_sortedKeys;
+    std::vector<xfSubfileRow*>* m_built = nullptr;
     std::unique_ptr<xfSubfileRow> m_totalsRow;
     const xfSubfileSummaryFields* m_summary = nullptr; // of the last totals
     // Folder rows this list made (deleted by RemoveFolders).

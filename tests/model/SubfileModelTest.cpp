@@ -260,7 +260,7 @@ TEST_F(SubfileModelTest, ExportWritesGroupsAndColumns)
     subfile->SaveFieldsOrder(QStringLiteral("A:W5;AMT:W5;B"));
     addRow(*subfile, 1, {"k1", "", "5"});
     addRow(*subfile, 2, {"k1", "", "-3"});
-    subfile->GetTemplateRow()->GetField(2)->m_editCode = QStringLiteral("J");
+    subfile->GetTemplateRow()->GetField(2)->EditW().m_editCode = QStringLiteral("J");
     subfile->ApplyAttributeText(QStringLiteral("603=R(A;);607=R(AMT<COUNT>;)"));
     subfile->SetFolderMode(0);
     subfile->RefreshGrouping();

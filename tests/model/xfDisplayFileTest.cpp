@@ -116,7 +116,7 @@ TEST_F(DisplayFileTest, CustomerListParsesIntoATree)
     EXPECT_EQ(balance->m_DataType, QLatin1Char('N'));
     EXPECT_EQ(balance->m_Length, 11);
     EXPECT_EQ(balance->m_Decimals, 2);
-    EXPECT_EQ(balance->m_editCode, QStringLiteral("J"));
+    EXPECT_EQ(balance->Edit().m_editCode, QStringLiteral("J"));
     auto* header = root.FindFormatByName(QStringLiteral("QVCUSTHDR"));
     ASSERT_NE(header, nullptr);
     EXPECT_NE(header->FindField(QStringLiteral("SYSDATE"), false), nullptr);

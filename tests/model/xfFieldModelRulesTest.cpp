@@ -188,7 +188,7 @@ TEST(FieldModelLegends, TwoFunctionKeysBecomeCommandFields)
         EXPECT_FALSE(f->IsHidden());
         EXPECT_EQ(f->GetValue(), QLatin1String(values[i]));
         EXPECT_EQ(ruleOf(f, 801), QStringLiteral("T();R(K%1=1);E(SUBMIT)").arg(QLatin1String(keys[i])));
-        EXPECT_EQ(f->m_listAValues, QStringList{QLatin1String(values[i])}); // its fixed value
+        EXPECT_EQ(f->Edit().m_listAValues, QStringList{QLatin1String(values[i])}); // its fixed value
         EXPECT_EQ(ruleOf(f, 810), QStringLiteral("T();R();E()"));
         EXPECT_EQ(f->GetOwnerModel(), &format);
     }

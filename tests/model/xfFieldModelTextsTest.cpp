@@ -107,7 +107,7 @@ TEST(FieldModelDates, DefaultDateExpressionFillsTheValue)
     auto f = makeField(QStringLiteral("D"), 'N', 6);
     f->AddAttribute(makeAttribute(2310, QStringLiteral("T();R(P=*DMY D=*TODAY);E()")));
     f->SetWidth(6);
-    EXPECT_EQ(f->m_defaultDateExpression, QStringLiteral("*TODAY"));
+    EXPECT_EQ(f->Rare().m_defaultDateExpression, QStringLiteral("*TODAY"));
     QString shown;
     f->FormatValue(shown, QString(), 0);
     EXPECT_EQ(shown, QStringLiteral("150324"));
@@ -183,10 +183,10 @@ TEST(FieldModelOptions, ControlOptionWords)
     EXPECT_EQ(f.m_optionFlags & 0xF00u, 0x200u); // the second group keeps its default
 
     f.ParseControlOptions(QStringLiteral("B:'A B' I:X F1:ONE;F2:TWO"));
-    EXPECT_EQ(f.m_optionB, QStringLiteral("A B"));
-    EXPECT_EQ(f.m_optionI, QStringLiteral("X"));
-    EXPECT_EQ(f.m_optionF1, QStringLiteral("ONE"));
-    EXPECT_EQ(f.m_optionF2, QStringLiteral("TWO"));
+    EXPECT_EQ(f.Rare().m_optionB, QStringLiteral("A B"));
+    EXPECT_EQ(f.Rare().m_optionI, QStringLiteral("X"));
+    EXPECT_EQ(f.Rare().m_optionF1, QStringLiteral("ONE"));
+    EXPECT_EQ(f.Rare().m_optionF2, QStringLiteral("TWO"));
 }
 
 TEST(FieldModelOptions, ImageOptionsAndReferencedOptions)
@@ -208,8 +208,8 @@ TEST(FieldModelOptions, ImageOptionsAndReferencedOptions)
     grid->m_ControlType = 47;
     format.AddField(owned.release());
     grid->AddAttribute(makeAttribute(2203, QStringLiteral("T();R(OPTS);E()")));
-    EXPECT_EQ(grid->m_referencedFormat, QStringLiteral("FMT"));
-    EXPECT_EQ(grid->m_referencedField, QStringLiteral("OPTS"));
+    EXPECT_EQ(grid->Rare().m_referencedFormat, QStringLiteral("FMT"));
+    EXPECT_EQ(grid->Rare().m_referencedField, QStringLiteral("OPTS"));
     EXPECT_EQ(grid->GetWidth(), 50);
 }
 

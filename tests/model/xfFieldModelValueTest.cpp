@@ -22,7 +22,7 @@ TEST(FieldModelStructure, NameAndLetterConstructorDefaults)
     EXPECT_EQ(f.m_optionFlags, 0xD3221u);
     EXPECT_TRUE(f.GetValue().isEmpty());
     EXPECT_EQ(f.GetKind(), xfBaseModel::FieldModel);
-    EXPECT_EQ(f.m_checkConditions.size(), 10);
+    EXPECT_EQ(f.Rare().m_checkConditions.size(), 10);
     EXPECT_EQ(f.m_displayDateCode, -1);
     EXPECT_EQ(f.m_commandMarkers[0], -1);
 }
@@ -33,15 +33,15 @@ TEST(FieldModelStructure, CopyAppliesChecksUnconditionallyAndStartsEmpty)
     source->AddAttribute(makeAttribute(2022, QStringLiteral("T(50);R(RZ);E()")));
     source->AddAttribute(makeAttribute(101, QStringLiteral("T();R(ABC);E()")));
     source->SetValue(QStringLiteral("XYZ"), false);
-    source->m_editCode = QStringLiteral("J");
+    source->EditW().m_editCode = QStringLiteral("J");
     xfFieldModel copy(*source);
     EXPECT_TRUE(copy.m_checkFlags & xfFieldModel::CheckRZ);
-    EXPECT_TRUE(copy.m_checkConditions[xfFieldModel::IndexRZ].isEmpty());
-    EXPECT_EQ(source->m_checkConditions[xfFieldModel::IndexRZ], QStringLiteral("50"));
+    EXPECT_TRUE(copy.Rare().m_checkConditions[xfFieldModel::IndexRZ].isEmpty());
+    EXPECT_EQ(source->Rare().m_checkConditions[xfFieldModel::IndexRZ], QStringLiteral("50"));
     EXPECT_TRUE(copy.m_value.isEmpty());
     EXPECT_EQ(copy.GetLinkedField(), source.get());
-    EXPECT_EQ(copy.m_listAValues, QStringList{QStringLiteral("ABC")});
-    EXPECT_EQ(copy.m_editCode, QStringLiteral("J"));
+    EXPECT_EQ(copy.Edit().m_listAValues, QStringList{QStringLiteral("ABC")});
+    EXPECT_EQ(copy.Edit().m_editCode, QStringLiteral("J"));
     EXPECT_EQ(copy.GetAttributes().GetSize(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST(FieldModelValues, EditCodesAndWords)
 {
     auto f = makeField(QStringLiteral("AMT"), 'N', 7, 2);
     f->AddAttribute(makeAttribute(2046, QStringLiteral("T();R(5);E()")));
-    EXPECT_TRUE(f->m_editCode.isEmpty());
+    EXPECT_TRUE(f->Edit().m_editCode.isEmpty());
     f->AddAttribute(makeAttribute(2046, QStringLiteral("T();R(J);E()")));
     QString edited;
     xfApplyEditCode(edited, -1, 7, 2, QLatin1Char('J'));
@@ -192,7 +192,7 @@ TEST(FieldModelValues, EditCodesAndWords)
     separators.thousands = QLatin1Char('.');
     auto w = makeField(QStringLiteral("W"), 'N', 7, 2);
     w->AddAttribute(makeAttribute(2048, QStringLiteral("T();R('  , 0 .  ');E()")));
-    EXPECT_EQ(w->m_editWord, QStringLiteral("  . 0 ,  "));
+    EXPECT_EQ(w->Edit().m_editWord, QStringLiteral("  . 0 ,  "));
 
     // A separator left of the first digit shown is a blank, as on the
     // display station.

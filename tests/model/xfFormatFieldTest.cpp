@@ -72,13 +72,13 @@ TEST(FieldDefinition, NamesAndDefaults)
 
     f.SetName(QStringLiteral("CUST#@£§"));
     EXPECT_EQ(f.m_HostSafeName, QStringLiteral("CUSTprpr"));
-    EXPECT_EQ(f.m_AlternateName, QStringLiteral("CUST#@£§"));
+    EXPECT_EQ(f.GetAlternateName(), QStringLiteral("CUST#@£§"));
     EXPECT_TRUE(f.IsName(QStringLiteral("CUST#@£§")));
     EXPECT_TRUE(f.IsName(QStringLiteral("CUSTprpr")));
     EXPECT_FALSE(f.IsName(QStringLiteral("custprpr")));
 
     f.SetHostSafeName(QStringLiteral("X$"));
-    f.m_AlternateName = QStringLiteral("ALT");
+    f.SetAlternateName(QStringLiteral("ALT"));
     EXPECT_TRUE(f.IsName(QStringLiteral("Xd")));
     EXPECT_TRUE(f.IsName(QStringLiteral("ALT")));
     EXPECT_TRUE(f.IsName(QStringLiteral("CUST#@£§"))); // name and external name stay

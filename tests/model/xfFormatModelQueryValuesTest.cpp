@@ -73,7 +73,7 @@ TEST_F(FormatValuesTest, FieldsThenMemberFormatsNested)
     root.AddField(field("EMPTY", 3, "")); // an empty value writes no element
     root.AddField(field("CHOICE", 43, "  2"));
     xfFieldModel* second = field("SQLCOL", 47, "shown");
-    second->m_secondValueText = QStringLiteral("kept");
+    second->RareW().m_secondValueText = QStringLiteral("kept");
     root.AddField(second);
     xfFieldModel* off = field("CHKB", 3, "");
     xfFieldModel* on = field("CHKA", 3, "");

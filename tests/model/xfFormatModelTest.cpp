@@ -201,7 +201,7 @@ TEST_F(FormatTree, RestrictedLookupsNeedADisplayedFieldOrAMetCondition)
     // The format name must be the field's own format.
     EXPECT_EQ(top.FindFieldByFormatAndName(QStringLiteral("A$B"), QStringLiteral("DEEP"), false), nullptr);
 
-    amount->m_tagText = QStringLiteral("T1");
+    amount->SetTagText(QStringLiteral("T1"));
     EXPECT_EQ(top.FindFieldByTag(QStringLiteral("T1"), false), amount);
     EXPECT_EQ(top.FindFieldByTag(QStringLiteral("T1"), true), nullptr);
     amount->SetDisplayed(1);
