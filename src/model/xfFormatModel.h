@@ -433,6 +433,11 @@ public:
     int m_settingsApplied = 0;
     int m_queryOrdered = 0;
     int m_pageLoadSwitch = 1;
+    // Layout marks kept on the top format of a tree: the smallest left edge
+    // and the largest right edge of the subfiles and fields in pixels (the
+    // hosting view resets both to 0 before a layout pass).
+    int m_layoutLeft = 0;
+    int m_layoutRight = 0;
 
 protected:
     // Deletes a member that has left the lists.
