@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #ifdef QV_TEST_WIDGETS
+#include "common/UiTestSupport.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
 
@@ -34,6 +35,9 @@ using TestApp = QCoreApplication;
 int main(int argc, char** argv)
 {
     qv::test::prepareIsolatedRoot();
+#ifdef QV_TEST_WIDGETS
+    qv::test::useFixedTestScreen();
+#endif
     TestApp app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef QV_TEST_WIDGETS
