@@ -30,7 +30,9 @@ bool xfStaticControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner
     // Created hidden: the window is shown when the viewport is shown.
     hide();
     setParent(parent);
-    setObjectName(field->m_Name);
+    // Named as the display file names the field: format name, field name.
+    xfFormatModel* format = GetOwningFormat();
+    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
     const xfPixelRect& r = field->GetPixelRect();
     setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     Create(this, owner);
