@@ -218,7 +218,7 @@ TEST_F(FormatViewportTest, TheFactoryMakesAStaticTextForCodeTwoAndNothingForUnre
     ASSERT_EQ(viewport->GetComponentCount(), 1);
     auto* text = dynamic_cast<xfStaticTextControl*>(viewport->GetComponent(0));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->objectName(), QStringLiteral("OUTPUT"));
+    EXPECT_EQ(text->objectName(), QStringLiteral("DSPFOUTPUT"));
     EXPECT_EQ(text->parentWidget(), host.get());
     EXPECT_EQ(viewport->CreateComponents(), 0);
     EXPECT_EQ(viewport->GetComponentCount(), 1);
@@ -242,9 +242,9 @@ TEST_F(FormatViewportTest, HiddenFieldsAreNeitherShownNorEnabledAndProtectedOnes
     hidden->SetDisplayed(0);
     viewport->ShowViewport();
     host->show();
-    auto* plainWidget = host->findChild<QWidget*>(QStringLiteral("PLAIN"));
-    auto* hiddenWidget = host->findChild<QWidget*>(QStringLiteral("GONE"));
-    auto* lockedWidget = host->findChild<QWidget*>(QStringLiteral("LOCKED"));
+    auto* plainWidget = host->findChild<QWidget*>(QStringLiteral("DSPFPLAIN"));
+    auto* hiddenWidget = host->findChild<QWidget*>(QStringLiteral("DSPFGONE"));
+    auto* lockedWidget = host->findChild<QWidget*>(QStringLiteral("DSPFLOCKED"));
     ASSERT_TRUE(plainWidget && hiddenWidget && lockedWidget);
     EXPECT_TRUE(lockedWidget->isVisible());
     EXPECT_FALSE(lockedWidget->isEnabled());
@@ -359,11 +359,11 @@ TEST_F(FormatViewportTest, TheTestFormMovesTheFocusInComponentOrder)
     xfFormatViewport* sub = viewport.get();
     EXPECT_EQ(sub->GetFormInterface(), &form);
     form.MoveToNextControl();
-    EXPECT_EQ(form.Current()->objectName(), QStringLiteral("A"));
+    EXPECT_EQ(form.Current()->objectName(), QStringLiteral("DSPFA"));
     form.MoveToNextControl();
-    EXPECT_EQ(form.Current()->objectName(), QStringLiteral("B"));
+    EXPECT_EQ(form.Current()->objectName(), QStringLiteral("DSPFB"));
     form.MoveToPreviousControl();
-    EXPECT_EQ(form.Current()->objectName(), QStringLiteral("A"));
+    EXPECT_EQ(form.Current()->objectName(), QStringLiteral("DSPFA"));
     EXPECT_EQ(form.next, 2);
     EXPECT_EQ(form.previous, 1);
 }
