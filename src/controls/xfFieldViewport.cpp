@@ -43,10 +43,7 @@ xfFormatModel* xfFieldViewport::GetOwningFormat() const
 xfFormatModel* xfFieldViewport::GetRecordFormat() const
 {
     xfFormatModel* owner = GetOwningFormat();
-    if (!owner)
-        return nullptr;
-    xfFormatModel* parent = owner->GetParentFormat();
-    return parent ? parent : owner;
+    return owner ? owner->GetTopFormat() : nullptr;
 }
 
 xfJobModel* xfFieldViewport::GetJob() const
@@ -89,13 +86,7 @@ void xfFieldViewport::SetModel(xfBaseModel* model)
 
 int xfFieldViewport::CreateController()
 {
-    auto controller = xfMakeFieldController(*this);
-    if (!controller)
-        return 0;
-    controller->SetViewport(this);
-    controller->SetModel(m_model);
-    SetController(std::move(controller));
-    return 1;
+    return InstallController(xfMakeFieldController(*this));
 }
 
 void xfFieldViewport::ShowViewport()

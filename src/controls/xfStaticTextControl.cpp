@@ -195,18 +195,5 @@ int xfStaticTextControl::OnLButtonUp(int x, int y)
             return 1;
     }
     // Otherwise the click counts as arriving on the field.
-    xf400UIEnvironmentControl* env = xfGetUIEnvironment();
-    if (env->m_lastClickPoint == QPoint(x, y))
-        return 0;
-    xfFormatModel* format = GetOwningFormat();
-    xfJobModel* job = GetJob();
-    if (!field || !format || !job)
-        return 0;
-    if (format->m_Name + field->m_Name == job->m_hoverKey) {
-        env->m_clickSuppress = 1;
-    } else {
-        env->m_clickSuppress = 0;
-        xfFieldViewport::OnMouseMove(0, x, y);
-    }
-    return 0;
+    return xfFieldViewport::OnLButtonUp(x, y);
 }

@@ -361,6 +361,12 @@ public:
     // --- Tree ---
     // The top format of the tree; null for the top format itself.
     xfFormatModel* GetParentFormat() const;
+    // The top format of the tree, this format when it is the top.
+    xfFormatModel* GetTopFormat()
+    {
+        xfFormatModel* parent = GetParentFormat();
+        return parent ? parent : this;
+    }
     // The next control id of the tree, counted on the top format (the
     // first handed out is 0x9001).
     int GetNextControlId();

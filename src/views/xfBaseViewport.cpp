@@ -37,6 +37,16 @@ void xfBaseViewport::SetController(std::unique_ptr<xfViewportController> control
     m_controller = std::move(controller);
 }
 
+int xfBaseViewport::InstallController(std::unique_ptr<xfViewportController> controller)
+{
+    if (!controller)
+        return 0;
+    controller->SetViewport(this);
+    controller->SetModel(m_model);
+    SetController(std::move(controller));
+    return 1;
+}
+
 int xfBaseViewport::Create(QWidget* window, xfBaseViewport* creator)
 {
     (void)creator;

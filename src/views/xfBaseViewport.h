@@ -38,6 +38,9 @@ public:
     virtual void SetModel(xfBaseModel* model);
     virtual int CreateController() { return 0; }
     void SetController(std::unique_ptr<xfViewportController> controller);
+    // Points `controller` back at this viewport, gives it the model and
+    // keeps it as the viewport's own; 1, or 0 for none.
+    int InstallController(std::unique_ptr<xfViewportController> controller);
     xfViewportController* GetController() const { return m_controller.get(); }
     // Attaches the viewport to the window it draws in.
     virtual int Create(QWidget* window, xfBaseViewport* creator);

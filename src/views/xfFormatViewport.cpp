@@ -53,13 +53,7 @@ void xfFormatViewport::OnUpdate(xfObservedModel* model, xfModelMessage* message)
 
 int xfFormatViewport::CreateController()
 {
-    auto controller = xfMakeFormatController(*this);
-    if (!controller)
-        return 0;
-    controller->SetViewport(this);
-    controller->SetModel(m_model);
-    SetController(std::move(controller));
-    return 1;
+    return InstallController(xfMakeFormatController(*this));
 }
 
 void xfFormatViewport::OnInitialUpdate()

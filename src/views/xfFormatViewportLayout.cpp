@@ -30,13 +30,9 @@ xfFieldModel* asField(xfBaseModel* model)
     return model && model->GetKind() == xfBaseModel::FieldModel ? dynamic_cast<xfFieldModel*>(model) : nullptr;
 }
 
-// The top format of a model's tree.
 xfFormatModel* topFormat(xfFormatModel* format)
 {
-    if (!format)
-        return nullptr;
-    xfFormatModel* parent = format->GetParentFormat();
-    return parent ? parent : format;
+    return format ? format->GetTopFormat() : nullptr;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/xfFormatModel.h"
 #include "views/xfFormInterface.h"
 #include "views/xfFormatViewport.h"
 
@@ -8,6 +9,18 @@
 #include <vector>
 
 namespace qv::test {
+
+// A shown whole-screen standard format (80 x 24 at column 1, row 1).
+inline void setUpScreenFormat(xfFormatModel& format, const QString& name)
+{
+    format.SetName(name);
+    format.m_Type = 1;
+    format.SetX(1);
+    format.SetY(1);
+    format.SetWidth(80);
+    format.SetHeight(24);
+    format.SetDisplayed(1);
+}
 
 // The top-level form of a format shown in a plain host widget: moving on
 // or back puts the focus on the next or previous field control in

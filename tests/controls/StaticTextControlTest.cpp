@@ -1,6 +1,7 @@
 // The static text of output fields and constants, offscreen: its text, its
 // sunken edge, its colours, and the hover that starts the pending-command
 // timer.
+#include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
 #include "environment/EnvTestSupport.h"
 #include "controls/xfStaticTextControl.h"
@@ -42,13 +43,7 @@ protected:
         xfCurrentSessionConfig() = xfSessionConfig();
         host = std::make_unique<QWidget>();
         host->setGeometry(0, 0, 800, 600);
-        format.SetName(QStringLiteral("FMT"));
-        format.m_Type = 1;
-        format.SetX(1);
-        format.SetY(1);
-        format.SetWidth(80);
-        format.SetHeight(24);
-        format.SetDisplayed(1);
+        qv::test::setUpScreenFormat(format, QStringLiteral("FMT"));
     }
     void TearDown() override
     {

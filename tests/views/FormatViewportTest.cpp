@@ -76,13 +76,7 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->setGeometry(0, 0, 1024, 768);
-        root.SetName(QStringLiteral("DSPF"));
-        root.m_Type = 1;
-        root.SetX(1);
-        root.SetY(1);
-        root.SetWidth(80);
-        root.SetHeight(24);
-        root.SetDisplayed(1);
+        qv::test::setUpScreenFormat(root, QStringLiteral("DSPF"));
         host->installEventFilter(&log);
     }
     void TearDown() override
