@@ -362,4 +362,55 @@ TEST_F(FormatViewportTest, TheTestFormMovesTheFocusInComponentOrder)
     EXPECT_EQ(form.previous, 1);
 }
 
+TEST_F(FormatViewportTest, TheComponentExtentCoversTheFieldsWithTheMargins)
+{
+    addField(root, QStringLiteral("A"), 10, 5, 8, 2);
+    build(root);
+    const xfPixelRect field = root.FindField(QStringLiteral("A"), false)->GetPixelRect();
+    // As the hosting view sizes itself: the height cut, then the extent.
+    viewport->EvaluateCurrentLayout();
+    EXPECT_EQ(root.GetHeight(), 24);
+    viewport->CalcComponentsLayout();
+    const xfPixelRect& extent = viewport->GetComponentExtent();
+    EXPECT_EQ(root.m_layoutLeft, field.left);
+    EXPECT_EQ(root.m_layoutRight, field.right);
+    // Margin 5, then moved out so that the gaps left and right match.
+    EXPECT_EQ(extent.right, field.right + 5 + (field.left - 5));
+    // Shorter than the format: the format's bottom and 30 more.
+    EXPECT_EQ(extent.bottom, root.GetPixelRect().bottom + 30);
+}
+
+TEST_F(FormatViewportTest, ATopFormatThatTheAnswerFlagsAsAWindowMakesNoComponents)
+{
+    addField(root, QStringLiteral("A"), 2, 2, 5, 2);
+    root.m_isWindow = 1;
+    build(root);
+    EXPECT_EQ(viewport->GetComponentCount(), 0);
+    EXPECT_FALSE(root.FindField(QStringLiteral("A"), false)->IsComponentCreated());
+}
+
+TEST_F(FormatViewportTest, HiddenSubformatsAndSubformatsNotWrittenGetNoComponent)
+{
+    xfFormatModel* shown = addFormat(root, QStringLiteral("SHOWN"), 2, 3);
+    xfFormatModel* hidden = addFormat(root, QStringLiteral("HIDDEN"), 6, 3);
+    hidden->m_Hidden = 1;
+    xfFormatModel* absent = addFormat(root, QStringLiteral("ABSENT"), 10, 3);
+    root.m_answerFormats = QStringList{QStringLiteral("SHOWN"), QStringLiteral("HIDDEN")};
+    build(root);
+    EXPECT_EQ(viewport->GetComponentCount(), 1);
+    EXPECT_TRUE(shown->IsComponentCreated());
+    EXPECT_FALSE(hidden->IsComponentCreated());
+    EXPECT_FALSE(absent->IsComponentCreated());
+    // Once the answer writes it, a second pass adds only what is missing.
+    root.m_answerFormats << QStringLiteral("ABSENT");
+    EXPECT_EQ(viewport->CreateComponents(), 2);
+    EXPECT_EQ(viewport->GetComponentCount(), 2);
+    // The embedded viewport shares the window and offsets its fields.
+    auto* sub = dynamic_cast<xfFormatViewport*>(viewport->GetComponent(0));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->IsEmbedded());
+    EXPECT_EQ(sub->GetWindow(), host.get());
+    EXPECT_EQ(sub->GetMaster(), viewport.get());
+}
+
 } // namespace
