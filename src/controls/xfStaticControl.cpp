@@ -33,6 +33,8 @@ bool xfStaticControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner
     // Named as the display file names the field: format name, field name.
     xfFormatModel* format = GetOwningFormat();
     setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
+    // The control id the display file gives the field (tests and tools read it).
+    setProperty("controlId", field->GetRangeWord());
     const xfPixelRect& r = field->GetPixelRect();
     setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     Create(this, owner);

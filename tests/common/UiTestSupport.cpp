@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdlib>
@@ -59,6 +60,9 @@ void dump(const QWidget* w, int depth, QString& out)
     line += QString::fromLatin1(w->metaObject()->className());
     if (!w->objectName().isEmpty())
         line += QStringLiteral(" '%1'").arg(w->objectName());
+    const QVariant id = w->property("controlId");
+    if (id.isValid())
+        line += QStringLiteral(" id=%1").arg(id.toInt());
     line += QStringLiteral(" (%1,%2 %3x%4)").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
     line += w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w) ? QStringLiteral(" shown")
                                                                       : QStringLiteral(" hidden");

@@ -19,7 +19,8 @@ void useFixedTestScreen();
 QFont fixedTestFont();
 
 // One line per widget of the tree under `root` (root included, children in
-// creation order, indented by depth): class, object name, geometry,
+// creation order, indented by depth): class, object name, control id,
+// geometry,
 // visibility, enabled state, text and colours.
 QString DumpWidgetTree(const QWidget* root);
 

@@ -293,4 +293,21 @@ TEST_F(StaticTextTest, TakingTheFocusMakesTheFieldCurrentOnce)
     format.SetJobModelLink(nullptr);
 }
 
+TEST_F(StaticTextTest, FieldsWithHostCommandsShowTheRedCornerMark)
+{
+    xfFieldModel* marked = addField(QStringLiteral("MARKED"), 2);
+    addField(QStringLiteral("PLAIN"), 3);
+    marked->m_commandMarkers = {1, 0, 0, 0};
+    build();
+    auto redInTopRight = [](const QImage& image) {
+        for (int x = image.width() - 5; x < image.width(); ++x)
+            for (int y = 0; y < 5; ++y)
+                if (image.pixelColor(x, y) == QColor(255, 0, 0))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redInTopRight(control(QStringLiteral("MARKED"))->grab().toImage()));
+    EXPECT_FALSE(redInTopRight(control(QStringLiteral("PLAIN"))->grab().toImage()));
+}
+
 } // namespace
