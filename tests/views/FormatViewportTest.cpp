@@ -292,6 +292,19 @@ TEST_F(FormatViewportTest, ATimerIsOnlyReplacedByAFasterOne)
     EXPECT_EQ(viewport->GetTimerPeriod(), 100u);
     viewport->StopViewportTimer();
     EXPECT_FALSE(viewport->IsTimerRunning());
+    // Closing an embedded viewport stops its timer and leaves the shared
+    // window alone.
+    host->show();
+    xfFormatModel sub;
+    xfFormatViewport embedded;
+    embedded.SetEmbedded(true);
+    embedded.Create(host.get(), nullptr);
+    embedded.SetModel(&sub);
+    embedded.StartViewportTimer(200);
+    embedded.CloseViewport();
+    EXPECT_FALSE(embedded.IsTimerRunning());
+    EXPECT_TRUE(host->isVisible());
+    embedded.SetModel(nullptr);
     // Without a window nothing starts.
     xfFormatViewport bare;
     bare.StartViewportTimer(200);
