@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,15 @@ protected:
     std::unique_ptr<xfFormatViewport> viewport;
     MessageLog log;
 };
+
+TEST(FixedTestScreen, IsTheOffscreen1024By768ScreenAt96DpiWithTheFixedFont)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->size(), QSize(1024, 768));
+    EXPECT_DOUBLE_EQ(screen->logicalDotsPerInchY(), 96.0);
+    EXPECT_EQ(QFontInfo(qv::test::fixedTestFont()).family(), QStringLiteral("DejaVu Sans Mono"));
+}
 
 TEST(CellArithmetic, SampleExtentsGiveTheCellSize)
 {
