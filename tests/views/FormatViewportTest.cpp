@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -280,6 +281,23 @@ TEST_F(FormatViewportTest, DestroyingTheWindowsThenTheComponentsLeavesNoChildWid
     viewport->SetModel(&root);
     EXPECT_EQ(viewport->CreateComponents(), 2);
     EXPECT_EQ(host->findChildren<QWidget*>().size(), 2);
+}
+
+TEST_F(FormatViewportTest, AFontSizeCommandRebuildsAllComponents)
+{
+    addField(root, QStringLiteral("A"), 2, 2, 5, 2);
+    xfFormatModel* sub = addFormat(root, QStringLiteral("SUB"), 5, 3);
+    addField(*sub, QStringLiteral("B"), 2, 1, 5, 2);
+    root.m_answerFormats = QStringList{QStringLiteral("SUB")};
+    build(root);
+    QPointer<QWidget> before = host->findChild<QWidget*>(QStringLiteral("DSPFA"));
+    ASSERT_FALSE(before.isNull());
+    viewport->SetFontSize(9213);
+    EXPECT_EQ(viewport->GetComponentCount(), 2);
+    const QList<QWidget*> after = host->findChildren<QWidget*>();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("SUBB")), nullptr);
 }
 
 TEST_F(FormatViewportTest, ComponentsWhoseWindowWentFirstAreNotDeletedTwice)
