@@ -11,8 +11,10 @@ class xfFormatModel;
 
 // What the pending-command worker gets of a field: copies taken on the
 // user-interface thread, so the worker never reads a widget or a model
-// that the user-interface thread may change meanwhile. Its result goes back
-// as an event posted to `target`, where the bar is changed.
+// that the user-interface thread may change meanwhile. The worker hands its
+// result back to the user-interface thread (a queued call on the
+// application object); only there is `target` looked at, and the bar
+// changed and settings written.
 struct xfViewportCommandRequest
 {
     QString displayFileLibrary;
