@@ -105,8 +105,9 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAtTheirCells)
         // Trims of an output field: left 4, right 1, bottom 1.
         EXPECT_EQ(label->geometry(), QRect(left - 4, top, right - 1 - (left - 4), bottom - 1 - top)) << e.name;
         EXPECT_TRUE(label->isVisible()) << e.name;
-        if (e.text)
+        if (e.text) {
             EXPECT_EQ(label->text(), QString::fromUtf8(e.text)) << e.name;
+        }
     }
     // The input field waits for its edit; nothing is a button.
     EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("QVMENUFMTCHOICE")), nullptr);
