@@ -16,6 +16,17 @@
 
 class xfInd99Model;
 
+// A rectangle in pixels of the form, as the views keep it on a model: left,
+// top, right and bottom edges.
+struct xfPixelRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const xfPixelRect&) const = default;
+};
+
 // What the root format model tells about its display file (for the help
 // program's command file).
 struct xfDisplayFileIdentity
@@ -215,6 +226,19 @@ public:
     // A list of `count` (6, 10 or 15) empty conditions, shared until written.
     static const QStringList& blankConditions(int count);
 
+    // --- What the views keep on a model ---
+    // The evaluated shown state (the display state under the indicators).
+    int IsVisible() { return IsDisplayed(); }
+    // The pixel rectangle of the model's component in its form.
+    const xfPixelRect& GetPixelRect() const { return m_pixelRect; }
+    void SetPixelRect(const xfPixelRect& rect) { m_pixelRect = rect; }
+    // Set while the model's component exists; the factory skips created models.
+    int IsComponentCreated() const { return m_componentCreated; }
+    void SetComponentCreated(int flag) { m_componentCreated = flag; }
+    // A frame field drawn as a horizontal rule across its format.
+    int IsHorizontalRule() const { return m_horizontalRule; }
+    void SetHorizontalRule(int flag) { m_horizontalRule = flag; }
+
 protected:
     void setFlag(quint32 flag, const QString& condition);
     void setColour(quint32 bit, const QString& condition);
@@ -245,4 +269,7 @@ protected:
     xfBaseModel* m_jobModel = nullptr;
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
+    xfPixelRect m_pixelRect;
+    int m_componentCreated = 0;
+    int m_horizontalRule = 0;
 };

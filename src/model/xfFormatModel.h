@@ -361,6 +361,12 @@ public:
     // --- Tree ---
     // The top format of the tree; null for the top format itself.
     xfFormatModel* GetParentFormat() const;
+    // The top format of the tree, this format when it is the top.
+    xfFormatModel* GetTopFormat()
+    {
+        xfFormatModel* parent = GetParentFormat();
+        return parent ? parent : this;
+    }
     // The next control id of the tree, counted on the top format (the
     // first handed out is 0x9001).
     int GetNextControlId();
@@ -433,6 +439,11 @@ public:
     int m_settingsApplied = 0;
     int m_queryOrdered = 0;
     int m_pageLoadSwitch = 1;
+    // Layout marks kept on the top format of a tree: the smallest left edge
+    // and the largest right edge of the subfiles and fields in pixels (the
+    // hosting view resets both to 0 before a layout pass).
+    int m_layoutLeft = 0;
+    int m_layoutRight = 0;
 
 protected:
     // Deletes a member that has left the lists.

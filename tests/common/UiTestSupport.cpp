@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QVariant>
 
 namespace qv::test {
 
@@ -26,21 +27,43 @@ void prepareFixedScreen()
     writeFile(path, "{ \"screens\": [ { \"name\": \"fixed\", \"x\": 0, \"y\": 0, \"width\": 1024, "
                     "\"height\": 768, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n");
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+    // A desktop's scale settings must not leak into the sizes.
+    qputenv("QT_SCALE_FACTOR", "1");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
 }
+
+namespace {
+
+// The family of the fixed font, loaded once; empty when the file is missing.
+QString fixedFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
+} // namespace
 
 bool loadFixedFont()
 {
-    const int id = QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
-    if (id < 0)
+    if (fixedFamily().isEmpty())
         return false;
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        return false;
-    QFont font(families.first());
+    QFont font(fixedFamily());
     font.setPointSize(9);
     QApplication::setFont(font);
     return true;
+}
+
+QFont fixedTestFont()
+{
+    QFont font(fixedFamily().isEmpty() ? QStringLiteral("DejaVu Sans Mono") : fixedFamily());
+    font.setPixelSize(11);
+    return font;
 }
 
 namespace {
@@ -73,10 +96,16 @@ void dump(const QWidget* w, int depth, const WidgetDumpExtra& extra, QString& ou
 {
     const QString indent(depth * 2, QLatin1Char(' '));
     const QRect g = w->geometry();
-    QString line = QStringLiteral("%1%2 \"%3\" %4,%5 %6x%7 %8")
-                       .arg(indent, QString::fromLatin1(w->metaObject()->className()), w->objectName())
-                       .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                       .arg(w->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+    QString line = QStringLiteral("%1%2 \"%3\"").arg(indent, QString::fromLatin1(w->metaObject()->className()),
+                                                       w->objectName());
+    const QVariant id = w->property("controlId");
+    if (id.isValid())
+        line += QStringLiteral(" id=%1").arg(id.toInt());
+    line += QStringLiteral(" %1,%2 %3x%4 %5")
+                .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                .arg(w->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+    if (!w->isEnabled())
+        line += QStringLiteral(" disabled");
     const QString text = textOf(w);
     if (!text.isEmpty())
         line += QStringLiteral(" text=\"%1\"").arg(QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")));

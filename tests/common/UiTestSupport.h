@@ -3,6 +3,7 @@
 // The fixed screen and font of the widget tests, a text dump of a widget
 // tree and its comparison with a golden file under tests/fixtures/golden.
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -20,9 +21,13 @@ void prepareFixedScreen();
 // After it exists: DejaVu Sans Mono (fonts-dejavu-core) at 9 points as the
 // application font. False when the font file is missing.
 bool loadFixedFont();
+// The fixed font as form surfaces use it (11 pixels), so that character
+// cells measure the same everywhere.
+QFont fixedTestFont();
 
-// One line per widget, indented by depth: class, object name, geometry,
-// visibility, text and the window and text colours. Qt's own inner
+// One line per widget, indented by depth: class, object name, control id
+// (the "controlId" property of field controls), geometry, visibility,
+// enabled state, text and the window and text colours. Qt's own inner
 // widgets ("qt_" names) are left out. `extra` may add lines for a widget
 // (indented under it).
 using WidgetDumpExtra = std::function<QString(const QWidget*)>;

@@ -337,6 +337,28 @@ TEST_F(DemoApplicationSim, AnswersNameOnlyFormatsAndFieldsOfTheDefinitions)
     check(list, definitionNames(QStringLiteral("CUSTLIST")));
 }
 
+// The definitions mark the fields the user types in as input fields
+// (control type 1) and every other field as an output field (2), so that
+// the client makes edits and static texts of them, never buttons.
+TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeTwo)
+{
+    const QSet<QString> inputs{QStringLiteral("CHOICE"), QStringLiteral("QVCUSTCTLPOS"), QStringLiteral("QVCUSTSFLOPT")};
+    static const QRegularExpression re(QStringLiteral("XFFLDN=\"([^\"]+)\"[^>]*XFCTYP=\"([0-9]+)\""));
+    int seen = 0;
+    for (const QString dspf : {QStringLiteral("DEMOMENU"), QStringLiteral("CUSTLIST")}) {
+        const QString target = qv::test::freshFolder(QStringLiteral("dspf")) + QLatin1Char('/') + dspf + QStringLiteral(".xml");
+        ASSERT_GT(session->GetDisplayFile(QStringLiteral("QVDEMO"), dspf, 280, xfCurrentRequestConfig(), target), 0);
+        auto it = re.globalMatch(QString::fromUtf8(qv::test::readFile(target)));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            EXPECT_EQ(m.captured(2), inputs.contains(m.captured(1)) ? QStringLiteral("1") : QStringLiteral("2"))
+                << m.captured(1).toStdString();
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 17);
+}
+
 TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)
 {
     xfQuovane400Response menu;

@@ -2,10 +2,12 @@
 
 #include "environment/xf400EnvironmentControl.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 class xfDrawingAndFormatting;
@@ -60,6 +62,15 @@ public:
     xfDocumentTemplate* m_queryTemplate = nullptr;
     xfBarButtonSizes m_fkeyBarSizes;
     xfBarButtonSizes m_cmdSrvBarSizes;
+    // While set, clicks on fields do not refresh the command bars (set when
+    // an input field takes the focus and when a click lands on the field
+    // that is already the job's hover field); cleared before each answer.
+    int m_clickSuppress = 0;
+    // The last click point (screen pixels); (-1, -1) when none.
+    QPoint m_lastClickPoint{-1, -1};
+    // Set while a command-bar refresh for a field is pending (the hover path
+    // and the pending-command worker); the frames' timers read it.
+    std::atomic<int> m_reentryFlag{0};
     // Written by the session child frames when they are activated.
     QPointer<QWidget> m_lastActiveChildFrame;
     // What the main frames read: the company logo and the workbook

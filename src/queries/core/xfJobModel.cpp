@@ -28,10 +28,7 @@ int placed(int base, int override)
 
 xfFormatModel* topFormat(xfFormatModel* format)
 {
-    if (!format)
-        return nullptr;
-    xfFormatModel* parent = format->GetParentFormat();
-    return parent ? parent : format;
+    return format ? format->GetTopFormat() : nullptr;
 }
 
 } // namespace

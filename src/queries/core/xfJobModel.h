@@ -187,6 +187,9 @@ public:
     void ClearMessageState();
 
     QString m_scratchText;
+    // The format name followed by the field name of the field under the
+    // mouse (the field whose host commands the command-service bar shows).
+    QString m_hoverKey;
     xfFormatModel* m_currentFormat = nullptr; // not owned
     xfFormatModel* m_windowFormat = nullptr;  // not owned
     int m_subfileRoll = 0;

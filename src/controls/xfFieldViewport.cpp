@@ -1,0 +1,348 @@
+#include "controls/xfFieldViewport.h"
+
+#include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfModelMessage.h"
+#include "queries/core/xfJobModel.h"
+#include "shell/xfDrawingAndFormatting.h"
+#include "views/xfFormatViewport.h"
+#include "views/xfViewportEvents.h"
+#include "views/xfViewportHelpers.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+
+xfFieldViewport::xfFieldViewport()
+    : xfBaseViewport(FieldViewport)
+{
+}
+
+xfFieldViewport::~xfFieldViewport()
+{
+    if (xfJobModel* job = GetJob())
+        job->DeleteObjectList();
+    SetModel(nullptr);
+    StopPendingCommandTimer();
+}
+
+xfFieldModel* xfFieldViewport::GetFieldModel() const
+{
+    return m_model && m_model->GetKind() == xfBaseModel::FieldModel ? dynamic_cast<xfFieldModel*>(m_model)
+                                                                      : nullptr;
+}
+
+xfFormatModel* xfFieldViewport::GetOwningFormat() const
+{
+    xfFieldModel* field = GetFieldModel();
+    return field ? dynamic_cast<xfFormatModel*>(field->GetOwnerModel()) : nullptr;
+}
+
+xfFormatModel* xfFieldViewport::GetRecordFormat() const
+{
+    xfFormatModel* owner = GetOwningFormat();
+    return owner ? owner->GetTopFormat() : nullptr;
+}
+
+xfJobModel* xfFieldViewport::GetJob() const
+{
+    return m_model ? dynamic_cast<xfJobModel*>(m_model->GetJobModelLink()) : nullptr;
+}
+
+xfFormatViewport* xfFieldViewport::GetOwnerFormatViewport() const
+{
+    return dynamic_cast<xfFormatViewport*>(m_owner);
+}
+
+bool xfFieldViewport::HasCommandMarks() const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return false;
+    return field->m_commandMarkers[0] > 0 || field->m_commandMarkers[1] > 0 || field->m_commandMarkers[2] > 0;
+}
+
+bool xfFieldViewport::isEnabledInput() const
+{
+    xfFieldModel* field = GetFieldModel();
+    return field && field->GetControlType() == 1 && m_window && m_window->isEnabled();
+}
+
+void xfFieldViewport::OnUpdate(xfObservedModel* model, xfModelMessage* message)
+{
+    (void)model;
+    (void)message;
+    DoDataExchange(0);
+    m_modified = 0;
+}
+
+void xfFieldViewport::SetModel(xfBaseModel* model)
+{
+    xfBaseViewport::SetModel(model);
+    // The field's command settings are loaded by the host-command work.
+}
+
+int xfFieldViewport::CreateController()
+{
+    return InstallController(xfMakeFieldController(*this));
+}
+
+void xfFieldViewport::ShowViewport()
+{
+    if (m_model && m_window) {
+        // A field that is not displayed is neither shown nor enabled.
+        const bool displayed = m_model->IsDisplayed() != 0;
+        m_window->setEnabled(displayed && !m_model->IsProtected());
+    }
+    xfBaseViewport::ShowViewport();
+}
+
+int xfFieldViewport::ShowContextMenu(int x, int y)
+{
+    (void)x;
+    (void)y;
+    return 1;
+}
+
+int xfFieldViewport::OnLButtonDblClk(int x, int y)
+{
+    (void)x;
+    (void)y;
+    ShowMoreInfo();
+    return 1;
+}
+
+// --- message routing ---------------------------------------------------------
+
+bool xfFieldViewport::IsContextMenuMessage(QEvent* event) const
+{
+    return event && event->type() == QEvent::ContextMenu;
+}
+
+bool xfFieldViewport::OnControlMessage(QEvent* event)
+{
+    xfFormatViewport* owner = GetOwnerFormatViewport();
+    if (!owner || !event)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return owner->RouteControlMessage(event, this);
+    case QEvent::FocusIn:
+        OnSetAsCurrentControl();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- current control ------------------------------------------------------------
+
+void xfFieldViewport::OnSetAsCurrentControl()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    xfFormatModel* format = GetOwningFormat();
+    xfJobModel* job = GetJob();
+    if (job && format)
+        job->m_hoverKey = format->m_Name + field->m_Name;
+    xfUpdateViewportCommandsOnFocus(this);
+    if (xfFormatViewport* owner = GetOwnerFormatViewport()) {
+        if (!format)
+            return;
+        if (job && job->GetCursorViewport())
+            owner->ScrollToComponent(this);
+    }
+    NotifyCurrentControl();
+}
+
+void xfFieldViewport::NotifyCurrentControl()
+{
+    if (!m_model)
+        return;
+    xfFormatModel* format = nullptr;
+    xfFieldModel* field = GetFieldModel();
+    if (field)
+        format = GetOwningFormat();
+    else if (m_model->GetKind() == xfBaseModel::FormatModel)
+        format = dynamic_cast<xfFormatModel*>(m_model);
+    if (!format)
+        return;
+    xfJobModelLink* job = format->GetJobModel();
+    QString activeName;
+    const bool hasActive = job && job->GetActiveViewportFormatName(activeName);
+    const bool cursorHere = !field || (job && job->GetCursorField() == field);
+    if (cursorHere && hasActive && activeName == format->m_Name)
+        return;
+    format->SetActiveViewport(GetOwnerFormatViewport() ? static_cast<xfBaseViewport*>(GetOwnerFormatViewport()) : this);
+    if (field)
+        format->SetCursorViewport(this);
+    xfModelEventMessage message(7, field ? 1 : 3, std::uintptr_t(m_model));
+    xfGetEnvironment()->UpdateAllObservers(this, &message);
+    if (auto* jobModel = dynamic_cast<xfBaseModel*>(job))
+        jobModel->UpdateAllObservers(this, &message);
+}
+
+int xfFieldViewport::SetControlFocus()
+{
+    if (!m_window || !m_model)
+        return 0;
+    NotifyCurrentControl();
+    m_window->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(m_window.data()))
+        edit->selectAll();
+    return 1;
+}
+
+// --- submissions -----------------------------------------------------------------
+
+int xfFieldViewport::sendWindowMessage(unsigned message, qintptr wParam, qintptr lParam)
+{
+    xfFormatModel* format = GetOwningFormat();
+    if (!format)
+        return 0;
+    xfWindowMessage wm(message, wParam, lParam);
+    format->UpdateAllObservers(this, &wm);
+    return 1;
+}
+
+int xfFieldViewport::SubmitEnter()
+{
+    if (m_submitGuard || !GetOwningFormat())
+        return 0;
+    m_submitGuard = 1;
+    return sendWindowMessage(xfWM_KEYDOWN, xfVK_RETURN, 0);
+}
+
+int xfFieldViewport::SubmitFunctionKey(int key)
+{
+    if (m_submitGuard || !GetOwningFormat())
+        return 0;
+    m_submitGuard = 1;
+    return sendWindowMessage(xfWM_COMMAND, key >= xfEnterCommand ? key : key + xfEnterCommand, 0);
+}
+
+int xfFieldViewport::SubmitRoll(bool up)
+{
+    sendWindowMessage(xfWM_KEYDOWN, up ? xfVK_PRIOR : xfVK_NEXT, 0);
+    return 0;
+}
+
+int xfFieldViewport::PostCommandToController(int id)
+{
+    xfFormatViewport* owner = GetOwnerFormatViewport();
+    if (!owner || !owner->GetWindow())
+        return 0;
+    QCoreApplication::postEvent(owner->GetWindow(),
+                                new xfWindowMessageEvent(xfWM_COMMAND, id, qintptr(this), owner));
+    return 1;
+}
+
+void xfFieldViewport::SetModelText(const QString& text)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field || text.isEmpty())
+        return;
+    field->SetValue(text, false);
+    field->SetChanged(1);
+}
+
+// --- hover, click and the pending-command timer ------------------------------------
+
+void xfFieldViewport::OnMouseMove(int flags, int x, int y)
+{
+    (void)flags;
+    (void)x;
+    (void)y;
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    if (field->GetControlType() == 1 && !HasCommandMarks()) {
+        xfFormatViewport* owner = GetOwnerFormatViewport();
+        if (owner && owner->GetCurrentControl() == this)
+            xfRefreshCmdSrvBar();
+    }
+    // Typing fields do not react to hovering.
+    if (isEnabledInput())
+        return;
+    xfFormatModel* format = GetOwningFormat();
+    xfJobModel* job = GetJob();
+    if (!format || !job)
+        return;
+    const QString key = format->m_Name + field->m_Name;
+    xf400UIEnvironmentControl* env = xfGetUIEnvironment();
+    if (env->m_clickSuppress || key == job->m_hoverKey)
+        return;
+    job->m_hoverKey = key;
+    if (HasCommandMarks()) {
+        env->m_reentryFlag = 1;
+        xfRefreshCmdSrvBar();
+        StartPendingCommandTimer();
+    }
+}
+
+int xfFieldViewport::OnLButtonUp(int x, int y)
+{
+    xf400UIEnvironmentControl* env = xfGetUIEnvironment();
+    if (env->m_lastClickPoint == QPoint(x, y))
+        return 0;
+    if (isEnabledInput())
+        return 0;
+    xfFieldModel* field = GetFieldModel();
+    xfFormatModel* format = GetOwningFormat();
+    xfJobModel* job = GetJob();
+    if (!field || !format || !job)
+        return 0;
+    if (format->m_Name + field->m_Name == job->m_hoverKey) {
+        env->m_clickSuppress = 1;
+    } else {
+        env->m_clickSuppress = 0;
+        OnMouseMove(0, x, y);
+    }
+    return 0;
+}
+
+void xfFieldViewport::StartPendingCommandTimer()
+{
+    StopPendingCommandTimer();
+    if (!m_window || m_pendingTimer)
+        return;
+    auto* timer = new QTimer(m_window);
+    timer->setInterval(kPendingCommandPeriod);
+    QObject::connect(timer, &QTimer::timeout, m_window, [this] { OnPendingCommandTimer(); });
+    timer->start();
+    m_pendingTimer = timer;
+}
+
+void xfFieldViewport::StopPendingCommandTimer()
+{
+    if (!m_pendingTimer)
+        return;
+    m_pendingTimer->stop();
+    m_pendingTimer->deleteLater();
+    m_pendingTimer.clear();
+}
+
+QFont xfFieldViewport::GetFieldFont(xfFormatViewport* format) const
+{
+    if (!format)
+        format = GetOwnerFormatViewport();
+    if (format)
+        return format->GetViewportFont();
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    if (xfFormatModel* record = GetRecordFormat()) {
+        const xfDrawingStyle* style =
+            xfGetEnvironment()->GetDrawingStyle(record->m_header[xfFormatModel::DisplayFileLibrary]);
+        if (style)
+            return drawing->GetFontByKind(style->m_fontSize);
+    }
+    return drawing->GetFontByKind(8);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "views/xfBaseViewport.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QEvent;
+class xfFieldModel;
+class xfFormatModel;
+class xfFormatViewport;
+class xfJobModel;
+
+// The viewport half of every field control (and of the subfile grid). A
+// control is its Qt widget first and a field viewport second: the viewport
+// binds it to one field model, shows, hides and enables it from the model,
+// makes it the current control of its format, routes its key and mouse
+// events to the owner format viewport's controller, presses Enter, a
+// function key or a roll key for the user, and runs the 250 ms
+// pending-command timer for the field under the mouse.
+class xfFieldViewport : public xfBaseViewport
+{
+public:
+    static constexpr int kPendingCommandPeriod = 250;
+
+    xfFieldViewport();
+    ~xfFieldViewport() override;
+
+    // --- base operations ---
+    void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
+    void SetModel(xfBaseModel* model) override;
+    int CreateController() override;
+    void ShowViewport() override;
+    void OnSetAsCurrentControl() override;
+    int ShowContextMenu(int x, int y) override;
+    int OnLButtonUp(int x, int y) override;
+    int OnLButtonDblClk(int x, int y) override;
+    void OnMouseMove(int flags, int x, int y) override;
+
+    // Creates the control's window on the field's rectangle inside the
+    // owner's window; false when it could not.
+    virtual bool CreateControl(xfFieldModel* field, xfFormatViewport* owner)
+    {
+        (void)field;
+        (void)owner;
+        return false;
+    }
+
+    // --- own operations ---
+    // A key, mouse or focus event of the control; true when it was handled
+    // (consumed) by the owner's controller.
+    virtual bool OnControlMessage(QEvent* event);
+    virtual bool IsContextMenuMessage(QEvent* event) const;
+    virtual int SetControlFocus();
+    virtual int StoreValueToModel() { return 1; }
+    // Posts a command to the owner format viewport's controller; 0 without
+    // an owner.
+    virtual int PostCommandToController(int id);
+    // Operations of the field's context menu, host commands, drag and drop
+    // and properties; each does nothing until its work fills it.
+    virtual void SaveAs() {}
+    virtual void SignDocument() {}
+    virtual void TimestampDocument() {}
+    virtual void SignAndTimestampDocument() {}
+    virtual void VerifyDocumentSignature() {}
+    virtual void ShowDocumentLinkDetails() {}
+    virtual void SendByMail() {}
+    virtual void ShowCalculator() {}
+    virtual void ShowCalendar() {}
+    virtual void ShowCommandsMenu(int x, int y, int command)
+    {
+        (void)x;
+        (void)y;
+        (void)command;
+    }
+    virtual void RunSearchCommand(int x, int y, int command)
+    {
+        (void)x;
+        (void)y;
+        (void)command;
+    }
+    virtual void ShowMoreInfo() {}
+    virtual int OnMouseLeave() { return 0; }
+    virtual void FindToolbarCommand() {}
+    virtual int AttachFieldCommand() { return 0; }
+    virtual int SubmitEnter();
+    virtual int SubmitFunctionKey(int key);
+    virtual int SubmitRoll(bool up);
+    virtual int FindFieldCommand() { return -1; }
+    virtual void SetAsTitle() {}
+    virtual void SetAsOption() {}
+    virtual void SetAsCommand() {}
+    virtual void IgnoreField() {}
+    virtual void OnDragOver(bool entering) { (void)entering; }
+    virtual void SetModelText(const QString& text);
+
+    // Makes the field the current field of its format and tells the
+    // environment and the job.
+    void NotifyCurrentControl();
+    void StartPendingCommandTimer();
+    void StopPendingCommandTimer();
+    bool IsPendingCommandTimerRunning() const { return !m_pendingTimer.isNull(); }
+    // The 250 ms timer fired; the controls fill it.
+    virtual void OnPendingCommandTimer() { StopPendingCommandTimer(); }
+    // The font of `format` (or of the owner), else of the display file's
+    // drawing style.
+    QFont GetFieldFont(xfFormatViewport* format) const;
+    // Windows of a form never draw over each other in Qt: nothing to set.
+    void SetClipSiblings(bool on) { (void)on; }
+
+    xfFieldModel* GetFieldModel() const;
+    // The format that directly contains the field.
+    xfFormatModel* GetOwningFormat() const;
+    // The record format whose answer values the field shows.
+    xfFormatModel* GetRecordFormat() const;
+    xfJobModel* GetJob() const;
+    xfFormatViewport* GetOwnerFormatViewport() const;
+    // The field's three marker counts: host commands, attachments, further
+    // information.
+    bool HasCommandMarks() const;
+
+    int m_modified = 0;
+    int m_submitGuard = 0;
+    int m_dragAbilities[4] = {0, 0, 0, 0};
+    QString m_settingsFile;
+    QString m_settingsSection;
+    QString m_dragText;
+    QString m_imageFile;
+    QString m_commandList;
+    QString m_linkList;
+
+protected:
+    // Sends a window message through the field's owning format to the
+    // viewports that observe it; 0 when the field has no owning format.
+    int sendWindowMessage(unsigned message, qintptr wParam, qintptr lParam);
+    bool isEnabledInput() const;
+
+    QPointer<QTimer> m_pendingTimer;
+};

@@ -1,0 +1,199 @@
+#include "controls/xfStaticTextControl.h"
+
+#include "environment/xfColourValue.h"
+#include "environment/xfDrawingStyle.h"
+#include "environment/xfSessionConfig.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "queries/core/xfJobModel.h"
+#include "shell/xfDrawingAndFormatting.h"
+#include "shell/xfDrawingServices.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
+#include "views/xfFormatViewport.h"
+#include "views/xfViewportHelpers.h"
+
+#include <QPainter>
+
+namespace {
+QColor toColor(quint32 c)
+{
+    return QColor(xfGetRValue(c), xfGetGValue(c), xfGetBValue(c));
+}
+
+bool integratedLook()
+{
+    return xfGetDrawingServices().UseIntegratedLookAndFeel();
+}
+} // namespace
+
+xfStaticTextControl::xfStaticTextControl() = default;
+xfStaticTextControl::~xfStaticTextControl() = default;
+
+int xfStaticTextControl::HasDisplayAttribute(const QString& keyword) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field || !GetOwningFormat())
+        return 0;
+    const quint32 attributes = field->GetActiveDisplayAttributes(field->GetConditionIndicators());
+    quint32 bit = 0;
+    if (keyword == QLatin1String("HI"))
+        bit = xfBaseModel::DspHI;
+    else if (keyword == QLatin1String("RI"))
+        bit = xfBaseModel::DspRI;
+    else if (keyword == QLatin1String("CS"))
+        bit = xfBaseModel::DspCS;
+    else if (keyword == QLatin1String("BL"))
+        bit = xfBaseModel::DspBL;
+    else if (keyword == QLatin1String("UL"))
+        bit = xfBaseModel::DspUL;
+    return (attributes & bit) ? 1 : 0;
+}
+
+bool xfStaticTextControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
+{
+    if (!field)
+        return false;
+    SetModel(field);
+    SetOwner(owner);
+    quint32 exStyle = field->m_ExStyle;
+    // Constants and fields of type 52 keep their extended style; an output
+    // field takes the edge by the session's display-attribute rule.
+    if (field->GetControlType() != 52 && !field->m_Name.contains(QLatin1String("CONST00"))) {
+        const xfSessionConfig& config = xfCurrentSessionConfig();
+        bool edge = false;
+        if (config.QVDSPA1O.isEmpty()) {
+            edge = true;
+        } else {
+            const bool first = HasDisplayAttribute(config.QVDSPA1O) != 0;
+            if (config.QVDSPA2O.isEmpty()) {
+                edge = first;
+            } else {
+                const bool second = HasDisplayAttribute(config.QVDSPA2O) != 0;
+                const QString op = config.QVDSPAAO.isEmpty() ? QStringLiteral("OR") : config.QVDSPAAO;
+                edge = op == QLatin1String("OR") ? (first || second) : (first && second);
+            }
+        }
+        if (edge) {
+            exStyle |= kStaticEdge;
+            m_drawnFrame = integratedLook();
+        }
+    }
+    field->m_Style = kClipSiblings | kCenterImage | kLeftNoWordWrap;
+    field->m_ExStyle = exStyle;
+    m_edge = (exStyle & kStaticEdge) != 0;
+    if (m_edge) {
+        setFrameShape(QFrame::Panel);
+        setFrameShadow(QFrame::Sunken);
+        setLineWidth(1);
+    }
+    return xfStaticControl::CreateControl(field, owner);
+}
+
+int xfStaticTextControl::UpdateView()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return 0;
+    QString text;
+    xfFormatModel* record = GetRecordFormat();
+    const auto header = [&](int which) { return record ? record->m_header[size_t(which)] : QString(); };
+    if (field->FindAttribute(2036))
+        text = header(xfFormatModel::ServerDate);
+    else if (field->FindAttribute(2163))
+        text = header(xfFormatModel::ServerTime);
+    else if (field->FindAttribute(2165))
+        text = header(xfFormatModel::ServerUser);
+    else if (field->FindAttribute(2161))
+        text = header(xfFormatModel::SystemName);
+    else if (!field->Rare().m_listBValues.isEmpty())
+        text = field->GetValue();
+    if (text.isEmpty()) {
+        const QString current = field->GetValue();
+        if (!current.isEmpty())
+            field->FormatValue(text, current, 0);
+        else
+            text = field->GetDescription();
+    }
+    // A label shows "&" as it stands: the text is set unchanged.
+    setText(text);
+    applyColors();
+    return 1;
+}
+
+bool xfStaticTextControl::ComputeColors(quint32& text, quint32& back) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return false;
+    const xfInd99Model& indicators = field->GetConditionIndicators();
+    const quint32 colour = field->GetActiveColor(indicators);
+    // The column separator never changes colours.
+    const quint32 attributes = field->GetActiveDisplayAttributes(indicators) & ~quint32(xfBaseModel::DspCS);
+    text = field->GetTextColor();
+    back = field->GetBackColor();
+    if (colour != 0) {
+        text = colour;
+        if (attributes & xfBaseModel::DspRI)
+            back = field->GetBackColorFor(colour);
+    } else if (attributes != 0) {
+        xfGetDrawingAndFormatting()->GetControlColors(field->GetAttributeCombination(attributes), text, back);
+    }
+    return true;
+}
+
+void xfStaticTextControl::applyColors()
+{
+    quint32 text = 0;
+    quint32 back = 0;
+    if (!ComputeColors(text, back))
+        return;
+    const QColor t = toColor(text);
+    const QColor b = toColor(back);
+    QPalette p = palette();
+    if (p.color(QPalette::WindowText) == t && p.color(QPalette::Window) == b && autoFillBackground())
+        return;
+    p.setColor(QPalette::WindowText, t);
+    p.setColor(QPalette::Window, b);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void xfStaticTextControl::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    // The text always follows the model.
+    UpdateView();
+    QPainter dc(this);
+    if (integratedLook() && m_drawnFrame) {
+        xfFormatModel* record = GetRecordFormat();
+        const xfDrawingStyle* style = xfGetEnvironment()->GetDrawingStyle(
+            record ? record->m_header[xfFormatModel::DisplayFileLibrary] : QString());
+        const quint32 frame = style ? style->m_windowFrame : 0;
+        dc.setPen(toColor(frame));
+        dc.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    const QRect client = contentsRect();
+    if (field->m_commandMarkers[0] > 0)
+        drawing->DrawTopRightMark(dc, client, false);
+    if (field->m_commandMarkers[1] > 0)
+        drawing->DrawTopLeftMark(dc, client, false);
+    if (field->m_commandMarkers[2] > 0)
+        drawing->DrawBottomLeftMark(dc, client, false);
+}
+
+int xfStaticTextControl::OnLButtonUp(int x, int y)
+{
+    xfRefreshCmdSrvBar();
+    xfFieldModel* field = GetFieldModel();
+    if (field) {
+        const QString text = field->GetValue();
+        if (!text.isEmpty() && xfGetViewportCommandHelpers().ExecuteObject(text, GetRecordFormat()))
+            return 1;
+    }
+    // Otherwise the click counts as arriving on the field.
+    return xfFieldViewport::OnLButtonUp(x, y);
+}

@@ -1,0 +1,71 @@
+#include "views/xfControlFactory.h"
+
+#include "controls/xfStaticTextControl.h"
+
+#include <array>
+
+namespace {
+struct Registry
+{
+    std::array<xfFieldControlMaker, size_t(xfControlClass::Count)> controls;
+    xfSubformatComponentMaker subfile;
+    xfSubformatComponentMaker tab;
+    xfDynamicSqlMaker dynamicSql;
+
+    Registry()
+    {
+        // Output fields and constants are shown by the static text.
+        controls[size_t(xfControlClass::StaticText)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticTextControl>();
+        };
+    }
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+} // namespace
+
+void xfRegisterFieldControl(xfControlClass cls, xfFieldControlMaker maker)
+{
+    if (cls < xfControlClass::Count)
+        registry().controls[size_t(cls)] = std::move(maker);
+}
+
+const xfFieldControlMaker& xfFindFieldControl(xfControlClass cls)
+{
+    static const xfFieldControlMaker none;
+    return cls < xfControlClass::Count ? registry().controls[size_t(cls)] : none;
+}
+
+void xfRegisterSubfileComponent(xfSubformatComponentMaker maker)
+{
+    registry().subfile = std::move(maker);
+}
+
+void xfRegisterTabComponent(xfSubformatComponentMaker maker)
+{
+    registry().tab = std::move(maker);
+}
+
+void xfRegisterDynamicSqlControl(xfDynamicSqlMaker maker)
+{
+    registry().dynamicSql = std::move(maker);
+}
+
+const xfSubformatComponentMaker& xfFindSubfileComponent()
+{
+    return registry().subfile;
+}
+
+const xfSubformatComponentMaker& xfFindTabComponent()
+{
+    return registry().tab;
+}
+
+const xfDynamicSqlMaker& xfFindDynamicSqlControl()
+{
+    return registry().dynamicSql;
+}

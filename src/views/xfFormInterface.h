@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// What a field viewport asks of the top-level form that hosts its format
+// (the session's form view, a popup form): moving the focus on and back
+// and the form's window. A plain format viewport has none; the form
+// installs itself on its root viewport and field viewports reach it
+// through their master.
+class xfFormInterface
+{
+public:
+    virtual ~xfFormInterface() = default;
+    virtual void MoveToNextControl() {}
+    virtual void MoveToPreviousControl() {}
+    virtual QWidget* GetFormWindow() const { return nullptr; }
+};

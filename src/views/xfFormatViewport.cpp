@@ -1,0 +1,255 @@
+// The format viewport: model binding, life cycle and the component list.
+#include "views/xfFormatViewport.h"
+
+#include "controls/xfFieldViewport.h"
+#include "environment/xfTrace.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfModelMessage.h"
+#include "views/xfViewportEvents.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+void xfInstallViewportPlaces(); // xfViewportPlaces.cpp
+
+xfFormatViewport::xfFormatViewport()
+    : xfBaseViewport(FormatViewport)
+{
+    xfInstallViewportPlaces();
+}
+
+xfFormatViewport::~xfFormatViewport()
+{
+    xfTrace(QStringLiteral("xfFormatViewport::~xfFormatViewport()"));
+    RemoveMovableComponents();
+    if (m_model) {
+        m_model->RemoveObserver(this);
+        DisconnectModel();
+    }
+    xfTrace(QStringLiteral("xfFormatViewport::~xfFormatViewport(DestroyComponents)"));
+    DestroyComponents();
+    xfTrace(QStringLiteral("xfFormatViewport::~xfFormatViewport(DestroyComponents END)"));
+    if (m_ownsModel && m_model) {
+        std::unique_ptr<xfBaseModel> owned(m_model);
+        m_model = nullptr;
+    }
+    xfTrace(QStringLiteral("xfFormatViewport::~xfFormatViewport()"));
+}
+
+xfFormatModel* xfFormatViewport::GetFormatModel() const
+{
+    return dynamic_cast<xfFormatModel*>(m_model);
+}
+
+void xfFormatViewport::OnUpdate(xfObservedModel* model, xfModelMessage* message)
+{
+    (void)model;
+    if (!message || message->GetMessageID() != xfModelMessage::WindowMessage || !m_window)
+        return;
+    const auto* wm = static_cast<const xfWindowMessage*>(message);
+    QCoreApplication::postEvent(m_window, new xfWindowMessageEvent(wm->m_message, wm->m_wParam, wm->m_lParam, this));
+}
+
+int xfFormatViewport::CreateController()
+{
+    return InstallController(xfMakeFormatController(*this));
+}
+
+void xfFormatViewport::OnInitialUpdate()
+{
+    xfTraceTime("xfFormatViewport::OnInitialUpdate(START)");
+    QElapsedTimer clock;
+    clock.start();
+    xfFormatModel* format = GetFormatModel();
+    if (format)
+        ComputeFormatRect(format);
+    CreateComponents();
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    if (format)
+        xfTraceTime("xfFormatViewport::OnInitialUpdate(%s - %6.3lf)", qPrintable(format->m_Name), seconds);
+    else
+        xfTraceTime("xfFormatViewport::OnInitialUpdate(%6.3lf)", seconds);
+}
+
+int xfFormatViewport::DoDataExchange(int save)
+{
+    // Loading the windows from the models re-arms the submit guard of every
+    // field: the next Enter belongs to the new screen.
+    int result = 1;
+    for (const Component& c : m_components) {
+        if (!c.viewport)
+            continue;
+        if (!save && c.viewport->GetKind() == FieldViewport)
+            if (auto* field = dynamic_cast<xfFieldViewport*>(c.viewport.get()))
+                field->m_submitGuard = 0;
+        if (!c.viewport->DoDataExchange(save))
+            result = 0;
+    }
+    return result;
+}
+
+void xfFormatViewport::ShowViewport()
+{
+    xfBaseViewport::ShowViewport();
+    for (const Component& c : m_components)
+        if (c.viewport)
+            c.viewport->ShowViewport();
+}
+
+void xfFormatViewport::DisconnectModel()
+{
+    if (m_model)
+        m_model->SetComponentCreated(0);
+    for (auto it = m_components.rbegin(); it != m_components.rend(); ++it) {
+        if (!it->viewport)
+            continue;
+        if (xfBaseModel* model = it->viewport->GetModel())
+            model->SetComponentCreated(0);
+        it->viewport->DisconnectModel();
+    }
+    SetModel(nullptr);
+}
+
+int xfFormatViewport::OnLButtonUp(int x, int y)
+{
+    (void)x;
+    (void)y;
+    m_dragTracking[0] = m_dragTracking[1] = 0;
+    auto* master = dynamic_cast<xfFormatViewport*>(m_master);
+    xfFormatViewport* target = master ? master : this;
+    for (int& v : target->m_dragRect)
+        v = 0;
+    target->m_dragStart[0] = target->m_dragStart[1] = -1;
+    return 0;
+}
+
+int xfFormatViewport::OnButtonFieldClicked(xfFieldModel* field)
+{
+    auto* owner = dynamic_cast<xfFormatViewport*>(m_owner);
+    return owner ? owner->OnButtonFieldClicked(field) : 0;
+}
+
+xfBaseViewport* xfFormatViewport::FindComponentByName(const QString& name) const
+{
+    for (const Component& c : m_components) {
+        xfBaseModel* model = c.viewport ? c.viewport->GetModel() : nullptr;
+        if (model && model->GetModelName() == name)
+            return c.viewport.get();
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+            if (xfBaseViewport* found = sub->FindComponentByName(name))
+                return found;
+    }
+    return nullptr;
+}
+
+xfBaseViewport* xfFormatViewport::FindComponentByModel(const xfBaseModel* model) const
+{
+    for (const Component& c : m_components) {
+        if (c.viewport && c.viewport->GetModel() == model)
+            return c.viewport.get();
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+            if (xfBaseViewport* found = sub->FindComponentByModel(model))
+                return found;
+    }
+    return nullptr;
+}
+
+void xfFormatViewport::ScrollToComponent(xfBaseViewport* component)
+{
+    // An embedded viewport asks its owner; the hosting form scrolls.
+    if (m_embedded)
+        if (auto* owner = dynamic_cast<xfFormatViewport*>(m_owner))
+            owner->ScrollToComponent(component);
+}
+
+xfFormInterface* xfFormatViewport::GetFormInterface() const
+{
+    if (m_form)
+        return m_form;
+    auto* master = dynamic_cast<xfFormatViewport*>(m_master);
+    return master && master != this ? master->GetFormInterface() : nullptr;
+}
+
+// --- components ------------------------------------------------------------
+
+int xfFormatViewport::AddComponent(xfBaseViewport* component)
+{
+    if (!component)
+        return 0;
+    Component c;
+    c.viewport.reset(component);
+    c.widget = component->GetSelfWidget();
+    c.isWidget = !c.widget.isNull();
+    component->SetOwner(this);
+    component->SetMaster(m_master ? m_master : this);
+    m_components.push_back(std::move(c));
+    return 1;
+}
+
+xfBaseViewport* xfFormatViewport::GetComponent(int index) const
+{
+    return index >= 0 && index < int(m_components.size()) ? m_components[size_t(index)].viewport.get() : nullptr;
+}
+
+int xfFormatViewport::RemoveMovableComponent(xfBaseViewport* component)
+{
+    for (auto it = m_components.begin(); it != m_components.end(); ++it)
+        if (it->viewport.get() == component) {
+            Component c = std::move(*it);
+            m_components.erase(it);
+            if (c.viewport.get() == m_currentControl)
+                m_currentControl = nullptr;
+            return 1;
+        }
+    return 0;
+}
+
+void xfFormatViewport::DestroyComponents()
+{
+    xfTrace(QStringLiteral("xfFormatViewport::DestroyComponents"));
+    RemoveMovableComponents();
+    m_currentControl = nullptr;
+    while (!m_components.empty()) {
+        Component c = std::move(m_components.front());
+        m_components.erase(m_components.begin());
+    }
+    xfTrace(QStringLiteral("xfFormatViewport::DestroyComponents(End)"));
+}
+
+void xfFormatViewport::DestroyAllComponentsWindow()
+{
+    xfTrace(QStringLiteral("xfFormatViewport::DestroyAllComponentsWindow"));
+    for (auto it = m_components.rbegin(); it != m_components.rend(); ++it) {
+        xfBaseViewport* v = it->viewport.get();
+        if (!v)
+            continue;
+        // A control's window is the control itself: it leaves the form and
+        // stays an object until the component is deleted.
+        if (!v->IsEmbedded() && it->widget) {
+            it->widget->hide();
+            it->widget->setParent(nullptr);
+        }
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(v))
+            sub->DestroyAllComponentsWindow();
+        v->DisconnectModel();
+    }
+    xfTrace(QStringLiteral("xfFormatViewport::DestroyAllComponentsWindow(End)"));
+}
+
+void xfFormatViewport::ResetMovableComponents()
+{
+    for (const Component& c : m_components) {
+        if (!c.viewport)
+            continue;
+        if (xfBaseModel* model = c.viewport->GetModel())
+            model->SetComponentCreated(0);
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+            sub->ResetMovableComponents();
+    }
+}
+
+bool xfFormatViewport::RouteControlMessage(QEvent* event, xfBaseViewport* field)
+{
+    return m_controller ? m_controller->RouteControlMessage(event, field) : false;
+}

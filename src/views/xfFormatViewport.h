@@ -1,0 +1,183 @@
+#pragma once
+
+#include "model/xfBaseModel.h"
+#include "views/xfBaseViewport.h"
+#include "views/xfControlFactory.h"
+#include "views/xfFormInterface.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QEvent;
+class xfFieldModel;
+class xfFieldViewport;
+class xfFormatModel;
+
+// The viewport of one record format. It turns a format model into a tree
+// of components inside its window: embedded sub-format viewports (which
+// draw into the same window), subfile panes, tab containers and one field
+// control per field. Positions come from the character-cell arithmetic of
+// the format's font; nothing is laid out by Qt layouts.
+class xfFormatViewport : public xfBaseViewport
+{
+public:
+    // The 61-character sample a cell is measured on.
+    static const char* const kCellSample;
+
+    xfFormatViewport();
+    ~xfFormatViewport() override;
+
+    xfFormatModel* GetFormatModel() const;
+
+    // --- base operations ---
+    void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
+    void OnInitialUpdate() override;
+    int CreateController() override;
+    int DoDataExchange(int save) override;
+    void ShowViewport() override;
+    void DisconnectModel() override;
+    int OnLButtonUp(int x, int y) override;
+    void SetFontSize(int command) override;
+    virtual int OnButtonFieldClicked(xfFieldModel* field);
+
+    // --- lookups ---
+    virtual xfBaseViewport* FindComponentByName(const QString& name) const;
+    virtual xfBaseViewport* FindComponentByModel(const xfBaseModel* model) const;
+    virtual void ScrollToComponent(xfBaseViewport* component);
+
+    // --- component factory ---
+    virtual int CreateNamedComponents(const QStringList& names);
+    virtual int CreateComponents();
+    virtual void RefreshSubformats();
+    virtual int CreateComponent(xfFormatModel* child);
+    virtual xfFormatViewport* CreateSubformatViewport(xfFormatModel* child);
+    virtual xfBaseViewport* CreateSubfileComponent(xfFormatModel* child);
+    virtual xfBaseViewport* CreateTabComponent(xfFormatModel* child);
+    virtual int CreateField(xfFieldModel* field);
+    virtual int CreateEditControl(xfFieldModel* field);
+    virtual int CreateComboBoxControl(xfFieldModel* field);
+    virtual int CreateEditMaskControl(xfFieldModel* field);
+    virtual int CreateStaticTextControl(xfFieldModel* field);
+    virtual int CreateButtonControl(xfFieldModel* field);
+    virtual int CreateImageOrBrowserControl(xfFieldModel* field);
+    virtual int CreateStaticBtnImageControl(xfFieldModel* field);
+    virtual int CreateStaticFrameControl(xfFieldModel* field);
+    virtual int CreateGroupboxControl(xfFieldModel* field);
+    virtual int CreateCheckBoxControl(xfFieldModel* field);
+    virtual int CreatePushButtonGroup(xfFieldModel* field);
+    virtual int CreateRadioButtonGroup(xfFieldModel* field);
+    virtual int CreateCheckButtonGroup(xfFieldModel* field);
+    virtual int CreateMultilineEditControl(xfFieldModel* field);
+    virtual int CreateStaticHyperlink(xfFieldModel* field);
+    virtual int CreateStaticScroll(xfFieldModel* field);
+    virtual int CreateDynamicSQLControl(xfFieldModel* field);
+    virtual int CreateStaticSWFGraphControl(xfFieldModel* field);
+    virtual int CreateStaticCallControl(xfFieldModel* field);
+    virtual int CreateDateMaskControl(xfFieldModel* field);
+    virtual int CreateCsEditCtrl(xfFieldModel* field);
+    virtual int CreateExtendedComboEdit(xfFieldModel* field);
+    virtual int CreateStaticLobControl(xfFieldModel* field);
+    virtual int CreateStaticFileBrowserControl(xfFieldModel* field);
+    virtual int CreateButtonXP(xfFieldModel* field);
+
+    // --- components ---
+    // Takes ownership of `component` and appends it; this viewport becomes
+    // its owner and its master is this viewport's master (or this one).
+    // 0 for null.
+    virtual int AddComponent(xfBaseViewport* component);
+    // Removes `component` from the list and deletes it.
+    virtual int RemoveMovableComponent(xfBaseViewport* component);
+    virtual void DestroyComponents();
+    // Popup forms of window formats (their work fills these).
+    virtual void RemoveMovableComponents() {}
+    virtual void DestroyAllComponentsWindow();
+    // Clears the created marks of all component models, recursively.
+    virtual void ResetMovableComponents();
+    // A control's key or mouse event, passed to the controller.
+    virtual bool RouteControlMessage(QEvent* event, xfBaseViewport* field);
+    int GetComponentCount() const { return int(m_components.size()); }
+    xfBaseViewport* GetComponent(int index) const;
+
+    // --- layout ---
+    virtual int ComputeCellSize();
+    virtual QFont GetViewportFont() const;
+    // Cells to pixels: flag 1 converts, flag 0x10 leaves out the 3-pixel
+    // margin. Answers 0.
+    virtual int ConvertRect(const xfPixelRect& cells, xfPixelRect& pixels, int flags);
+    virtual void ApplyFieldTrims(xfFieldModel* field);
+    virtual void EvaluateCurrentLayout();
+    virtual void CalcComponentsLayout();
+    virtual void MoveComponents(const xfPixelRect& extent);
+    // The format's cell rectangle in pixels, into its model.
+    void ComputeFormatRect(xfFormatModel* format);
+    // A field's cell rectangle in pixels, into its model; `creating` adds
+    // the column-1 shift of window formats.
+    void ComputeFieldRect(xfFieldModel* field, bool creating);
+    double GetCellWidth() const { return m_cellWidth; }
+    double GetCellHeight() const { return m_cellHeight; }
+    void SetCellSize(double width, double height)
+    {
+        m_cellWidth = width;
+        m_cellHeight = height;
+    }
+    const xfPixelRect& GetComponentExtent() const { return m_componentExtent; }
+
+    // --- focus ---
+    virtual void GotoControl(QWidget* window) { (void)window; }
+    virtual void NextControl() {}
+    virtual void PrevControl() {}
+    xfBaseViewport* GetCurrentControl() const { return m_currentControl; }
+    void SetCurrentControl(xfBaseViewport* control) { m_currentControl = control; }
+
+    // --- the top-level form ---
+    // The form of this tree: this viewport's own, else its master's.
+    xfFormInterface* GetFormInterface() const;
+    void SetFormInterface(xfFormInterface* form) { m_form = form; }
+
+    int m_screenRows = 35;
+    int m_defaultsDialogOpen = 0;
+    int m_ownsModel = 0;
+    int m_currentOrderValue = 0;
+    int m_dragStart[2] = {-1, -1};
+    int m_dragRect[4] = {0, 0, 0, 0};
+    double m_scaleReferences[2] = {0, 0};
+
+protected:
+    struct Component
+    {
+        std::unique_ptr<xfBaseViewport> viewport;
+        QPointer<QWidget> widget; // the component's own widget, when it is one
+        bool isWidget = false;
+        Component() = default;
+        Component(Component&&) = default;
+        Component& operator=(Component&&) = default;
+        // A control whose widget Qt destroyed already (its window went
+        // first) is not deleted a second time.
+        ~Component()
+        {
+            if (isWidget && widget.isNull())
+                (void)viewport.release();
+        }
+    };
+    // Runs a factory entry: construct, trim, create and add.
+    enum class Trims { WhenWide, None, Always, Frame, AddFirst, ExtendedCombo };
+    int makeFieldControl(xfControlClass cls, xfFieldModel* field, Trims trims);
+    void calcLayout(xfFormatViewport* target, bool& rightTaken, bool& leftTaken);
+
+    std::vector<Component> m_components;
+    xfBaseViewport* m_currentControl = nullptr;
+    xfPixelRect m_componentExtent;
+    double m_cellWidth = 7.0;
+    double m_cellHeight = 0;
+    xfFormInterface* m_form = nullptr;
+};
+
+// The cell size of a measured sample extent (61 characters wide, one line
+// high): width = cx / 61; height = cy x 1.6, raised to the next whole number
+// when its fraction is one half or more.
+void xfCellSizeFromExtent(double cx, double cy, double& cellWidth, double& cellHeight);

@@ -1,0 +1,121 @@
+// The demo menu as the client shows it: its format models built from the
+// gateway simulator's START answer and the GETDSPF definition, shown by a
+// format viewport in a plain host widget on the fixed screen and font.
+#include "common/SimHarness.h"
+#include "common/UiTestSupport.h"
+#include "controls/xfStaticTextControl.h"
+#include "environment/EnvTestSupport.h"
+#include "environment/xfSessionConfig.h"
+#include "host/xfXmlHelpers.h"
+#include "model/xfDisplayFile.h"
+#include "model/xfFormatModel.h"
+#include "queries/core/xfJobModel.h"
+#include "views/xfFormatViewport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QWidget>
+
+using namespace qv::test;
+
+namespace {
+
+class DemoMenuSim : public EnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        if (simtest::simulatorPath().isEmpty())
+            GTEST_SKIP() << "no simulator";
+        fixedTestFont();
+        xfSetXmlUtf8Mode(1);
+        xfCurrentSessionConfig() = xfSessionConfig();
+        QString error;
+        ASSERT_TRUE(m_sim.start({}, &error)) << error.toStdString();
+        m_env->SetHost(QStringLiteral("127.0.0.1"));
+        m_env->SetPort(m_sim.port());
+        m_env->SetUser(QStringLiteral("QVDEMO"));
+        m_env->SetPassword(QStringLiteral("demo"));
+        m_env->SetJobName(QStringLiteral("QPADEV0001"));
+    }
+    void TearDown() override
+    {
+        viewport.reset();
+        host.reset();
+        job.reset();
+        xfSetXmlUtf8Mode(0);
+        m_sim.stop();
+        EnvironmentTest::TearDown();
+    }
+
+    // Starts the demo program and shows its first screen.
+    void showMenu()
+    {
+        job = std::make_unique<xfJobModel>();
+        ASSERT_EQ(job->OpenJob(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), 1);
+        xfFormatModel* root = job->GetRootFormat();
+        xfDisplayFile file;
+        ASSERT_EQ(file.Load(job->GetSession(), QStringLiteral("QVDEMO"), job->GetDecoder().m_displayFileName, 280, root), 1);
+        root->Load(&job->GetDecoder());
+        host = std::make_unique<QWidget>();
+        host->setObjectName(QStringLiteral("host"));
+        host->setGeometry(0, 0, 600, 560);
+        viewport = std::make_unique<xfFormatViewport>();
+        viewport->Create(host.get(), nullptr);
+        viewport->SetModel(root);
+        viewport->OnInitialUpdate();
+        viewport->ShowViewport();
+        host->show();
+    }
+
+    simtest::SimProcess m_sim;
+    std::unique_ptr<xfJobModel> job;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<xfFormatViewport> viewport;
+};
+
+TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAtTheirCells)
+{
+    showMenu();
+    const double cellWidth = viewport->GetCellWidth();
+    const double cellHeight = viewport->GetCellHeight();
+    ASSERT_GT(cellWidth, 0);
+    ASSERT_GT(cellHeight, 0);
+    struct Expected {
+        const char* name;
+        int x, y, width;
+        const char* text;
+    };
+    const Expected fields[] = {
+        {"QVMENUFMTTITLE", 25, 1, 30, "Menu dimostrativo"},
+        {"QVMENUFMTOPT1", 5, 4, 20, "1. Elenco clienti"},
+        {"QVMENUFMTOPT2", 5, 5, 20, "90. Fine lavoro"},
+        {"QVMENUFMTERRMSG", 2, 22, 60, nullptr},
+        {"QVMENUFMTKEYS", 2, 23, 40, "F3=Fine F12=Annulla"},
+    };
+    for (const Expected& e : fields) {
+        auto* label = host->findChild<xfStaticTextControl*>(QLatin1String(e.name));
+        ASSERT_NE(label, nullptr) << e.name;
+        // The sub-format starts at (1, 1): its origin is the 3-pixel margin.
+        const int left = 3 + int(cellWidth * (e.x - 1));
+        const int top = 3 + int(cellHeight * (e.y - 1));
+        const int right = int(cellWidth * (e.x + e.width - 1)) + 3 - 1;
+        const int bottom = int(cellHeight * e.y) + 3 - 1;
+        // Trims of an output field: left 4, right 1, bottom 1.
+        EXPECT_EQ(label->geometry(), QRect(left - 4, top, right - 1 - (left - 4), bottom - 1 - top)) << e.name;
+        EXPECT_TRUE(label->isVisible()) << e.name;
+        if (e.text) {
+            EXPECT_EQ(label->text(), QString::fromUtf8(e.text)) << e.name;
+        }
+    }
+    // The input field waits for its edit; nothing is a button.
+    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("QVMENUFMTCHOICE")), nullptr);
+    EXPECT_EQ(host->findChildren<QWidget*>().size(), 5);
+    EXPECT_TRUE(host->findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_menu"), dumpWidgetTree(host.get())));
+    if (qEnvironmentVariableIsSet("QV_DEMO_MENU_PNG"))
+        host->grab().save(qEnvironmentVariable("QV_DEMO_MENU_PNG"));
+}
+
+} // namespace
