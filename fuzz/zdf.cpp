@@ -1,0 +1,119 @@
+// Resource containers (the cached display-file definitions). The first
+// input byte chooses how the rest is read: as a whole container, or as the
+// archive behind the header of a real container (so the archive reader sees
+// damaged archives with the container's password). Either way the open and
+// the extraction run without fault, a failed extraction leaves the target as
+// it was and no temporary archive is left behind. Any bytes stored in a
+// container come back out unchanged.
+#include "FuzzSupport.h"
+
+#include "common/TestSupport.h"
+#include "foundation/ZDFFile.h"
+#include "platform/Seams.h"
+
+#include <QDir>
+#include <QFile>
+
+using qv::fuzz::check;
+
+namespace {
+
+const QByteArray kSentinel = QByteArrayLiteral("left as it was");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The header of a real container (its password in the key block) and
+// whether its payload is scrambled.
+struct HeaderTemplate
+{
+    QByteArray header;
+    bool scrambled = false;
+};
+
+const HeaderTemplate& headerTemplate()
+{
+    static const HeaderTemplate t = [] {
+        HeaderTemplate h;
+        const QString folder = qv::test::freshFolder(QStringLiteral("zdf-template"));
+        const QString source = folder + QStringLiteral("/ORDERS.xml");
+        writeAll(source, QByteArrayLiteral("<DSPFILE/>"));
+        ZDFFile zdf;
+        if (zdf.Open(folder + QStringLiteral("/t.zdf"), ZDFFile::modeCreate | ZDFFile::modeWrite)
+            && zdf.StoreContent(source) == 1) {
+            h.scrambled = zdf.GetHeader().IsScrambled();
+            zdf.Close();
+            h.header = readAll(folder + QStringLiteral("/t.zdf")).left(ZDFHeader::kPayloadOffset);
+        }
+        check(h.header.size() == ZDFHeader::kPayloadOffset, "a container can be stored");
+        return h;
+    }();
+    return t;
+}
+
+void checkNoTempArchive()
+{
+    const QString temp = qv::platform::clientTempFolder();
+    for (const QString& entry : QDir(temp).entryList(QDir::Files | QDir::Hidden))
+        check(!entry.startsWith(QLatin1Char('@')), "no temporary archive is left", entry);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray body = qv::fuzz::bytes(data + 1, size - 1);
+    const QString root = qv::fuzz::scratchFolder(QStringLiteral("zdf"));
+    const QString container = root + QStringLiteral("/in.zdf");
+    const QString target = root + QStringLiteral("/out.xml");
+
+    QByteArray bytes = body;
+    if (data[0] & 1) {
+        const HeaderTemplate& t = headerTemplate();
+        QByteArray payload = body;
+        if (t.scrambled)
+            ZDFHeader::Scramble(payload.data(), payload.size());
+        bytes = t.header + payload;
+    }
+    if (!writeAll(container, bytes) || !writeAll(target, kSentinel))
+        return 0;
+    {
+        ZDFFile zdf;
+        if (zdf.Open(container, ZDFFile::modeRead)) {
+            (void)zdf.GetHeader().GetFileName();
+            if (zdf.ExtractContent(target) == 0)
+                check(readAll(target) == kSentinel, "a failed extraction leaves the target");
+            zdf.Close();
+        }
+    }
+    checkNoTempArchive();
+
+    // Any bytes stored come back out.
+    if (data[0] & 2) {
+        const QString source = root + QStringLiteral("/stored.bin");
+        const QString stored = root + QStringLiteral("/stored.zdf");
+        const QString back = root + QStringLiteral("/back.bin");
+        writeAll(source, body);
+        ZDFFile out;
+        check(out.Open(stored, ZDFFile::modeCreate | ZDFFile::modeWrite) && out.StoreContent(source) == 1,
+              "a container takes any file");
+        out.Close();
+        ZDFFile in;
+        check(in.Open(stored, ZDFFile::modeRead) && in.ExtractContent(back) > 0, "a stored container opens");
+        in.Close();
+        check(readAll(back) == body, "stored bytes come back unchanged");
+        checkNoTempArchive();
+    }
+    return 0;
+}

@@ -1,0 +1,129 @@
+// ZIP extraction of archives from the gateway and the IFS: whatever the
+// archive holds, every extraction function writes nothing outside the
+// folder (or file) it was given, leaves no link behind, and a function that
+// fails leaves its target file as it was.
+#include "FuzzSupport.h"
+
+#include "foundation/CEZCompressionLibrary32Wrapper.h"
+#include "foundation/xfProcessUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+using qv::fuzz::check;
+
+namespace {
+
+const QByteArray kSentinel = QByteArrayLiteral("left as it was");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The entry names as libzip gives them, both ways it can.
+QStringList entryNames(const QByteArray& archive)
+{
+    QStringList names;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_t* z = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!z) {
+        if (source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+        return names;
+    }
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < count && i < 256; ++i)
+        for (zip_flags_t flags : {zip_flags_t(ZIP_FL_ENC_GUESS), zip_flags_t(ZIP_FL_ENC_RAW)})
+            if (const char* n = zip_get_name(z, zip_uint64_t(i), flags)) {
+                QString name = QString::fromUtf8(n);
+                names << name << name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            }
+    zip_discard(z);
+    zip_error_fini(&error);
+    names.removeDuplicates();
+    return names;
+}
+
+// What stands at a path outside the extraction folder, to see it unchanged.
+QString stamp(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink())
+        return QStringLiteral("absent");
+    return QStringLiteral("%1 %2 %3").arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch()).arg(fi.isSymLink());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input = qv::fuzz::bytes(data, size);
+    const QString root = qv::fuzz::scratchFolder(QStringLiteral("zip"));
+    const QString archive = root + QStringLiteral("/in.zip");
+    const QString out = root + QStringLiteral("/out");
+    const QString target = root + QStringLiteral("/target.bin");
+    if (!writeAll(archive, input) || !QDir().mkpath(out))
+        return 0;
+
+    // Where an entry would land if its name were taken as it stands.
+    QMap<QString, QString> outside;
+    for (const QString& name : entryNames(input)) {
+        const QString landing = QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : out + QLatin1Char('/') + name);
+        if (!landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
+            outside.insert(landing, stamp(landing));
+    }
+
+    CEZCompressionLibrary32Wrapper zip;
+    zip.BindFunctions();
+    const QByteArray a = QFile::encodeName(archive);
+    const QByteArray t = QFile::encodeName(target);
+    const QByteArray o = QFile::encodeName(out);
+    const char* password = "QVFUZZPASS";
+
+    const auto checkTarget = [&](int result, const char* what) {
+        if (result == 0)
+            check(readAll(target) == kSentinel, what);
+        else
+            check(QFileInfo(target).isFile() && !QFileInfo(target).isSymLink(), "an extracted target is a file");
+        writeAll(target, kSentinel);
+    };
+    writeAll(target, kSentinel);
+    checkTarget(zip.EZExtractZipContent(t.constData(), a.constData()), "a failed extraction leaves the target");
+    checkTarget(zip.EZExtractZipContentWithPassword(t.constData(), a.constData(), password),
+                "a failed extraction with password leaves the target");
+    checkTarget(zip.ExtractWithPassword(target, archive, QString::fromLatin1(password)),
+                "a failed extraction by the wrapper leaves the target");
+    zip.EZExtractZipContentTo(o.constData(), a.constData());
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    zip.EZExtractZipContentToWithPassword(o.constData(), a.constData(), password);
+    // The first entry as the session unpacks answers (its checksum is not
+    // looked at here: that reader is being mended to refuse a bad one).
+    xfExtractFirstZipEntry(root + QStringLiteral("/first.bin"), archive);
+
+    const QStringList expected = {QStringLiteral("first.bin"), QStringLiteral("in.zip"), QStringLiteral("out"),
+                                  QStringLiteral("target.bin")};
+    for (const QString& entry : qv::fuzz::listTree(root))
+        check(expected.contains(entry) || entry.startsWith(QStringLiteral("out/")),
+              "nothing is written outside the extraction folder", entry);
+    check(qv::fuzz::linksBelow(root).isEmpty(), "no link is left", qv::fuzz::linksBelow(root).join(QLatin1Char(' ')));
+    for (auto it = outside.cbegin(); it != outside.cend(); ++it)
+        check(stamp(it.key()) == it.value(), "nothing is written outside the extraction folder", it.key());
+    zip.UnbindFunctions();
+    return 0;
+}
