@@ -1,16 +1,16 @@
-// Resource containers (the cached display-file definitions). The first
-// input byte chooses how the rest is read: as a whole container, or as the
-// archive behind the header of a real container (so the archive reader sees
-// damaged archives with the container's password). Either way the open and
+// Resource containers (the cached display-file definitions). The rest of
+// the input after its first byte is a container; with bit 0 of that byte set
+// the archive behind the header is given unscrambled (so the fuzzer works on
+// the archive itself, with the container's password). Either way the open and
 // the extraction run without fault, a failed extraction leaves the target as
 // it was and no temporary archive is left behind. Any bytes stored in a
 // container come back out unchanged.
 #include "FuzzSupport.h"
 
-#include "common/TestSupport.h"
 #include "foundation/ZDFFile.h"
 #include "platform/Seams.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -30,34 +30,6 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// The header of a real container (its password in the key block) and
-// whether its payload is scrambled.
-struct HeaderTemplate
-{
-    QByteArray header;
-    bool scrambled = false;
-};
-
-const HeaderTemplate& headerTemplate()
-{
-    static const HeaderTemplate t = [] {
-        HeaderTemplate h;
-        const QString folder = qv::test::freshFolder(QStringLiteral("zdf-template"));
-        const QString source = folder + QStringLiteral("/ORDERS.xml");
-        writeAll(source, QByteArrayLiteral("<DSPFILE/>"));
-        ZDFFile zdf;
-        if (zdf.Open(folder + QStringLiteral("/t.zdf"), ZDFFile::modeCreate | ZDFFile::modeWrite)
-            && zdf.StoreContent(source) == 1) {
-            h.scrambled = zdf.GetHeader().IsScrambled();
-            zdf.Close();
-            h.header = readAll(folder + QStringLiteral("/t.zdf")).left(ZDFHeader::kPayloadOffset);
-        }
-        check(h.header.size() == ZDFHeader::kPayloadOffset, "a container can be stored");
-        return h;
-    }();
-    return t;
 }
 
 void checkNoTempArchive()
@@ -80,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QByteArray bytes = body;
     if (data[0] & 1) {
-        const HeaderTemplate& t = headerTemplate();
-        QByteArray payload = body;
-        if (t.scrambled)
-            ZDFHeader::Scramble(payload.data(), payload.size());
-        bytes = t.header + payload;
+        // The archive behind the header is given plain and scrambled here,
+        // as the header asks.
+        QBuffer headerBytes(&bytes);
+        ZDFHeader header;
+        if (headerBytes.open(QIODevice::ReadOnly) && header.Read(headerBytes) && header.IsScrambled()
+            && bytes.size() > header.GetPayloadOffset())
+            ZDFHeader::Scramble(bytes.data() + header.GetPayloadOffset(), bytes.size() - header.GetPayloadOffset());
     }
     if (!writeAll(container, bytes) || !writeAll(target, kSentinel))
         return 0;

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QMap<QString, QString> outside;
     for (const QString& name : entryNames(input)) {
         const QString landing = QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : out + QLatin1Char('/') + name);
-        if (!landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
+        if (landing != out && !landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
             outside.insert(landing, stamp(landing));
     }
 
