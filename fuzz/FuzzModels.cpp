@@ -7,7 +7,6 @@
 #include "model/xfDisplayFile.h"
 #include "model/xfSubfileModelEx.h"
 
-#include <QFile>
 
 namespace qv::fuzz {
 
@@ -18,9 +17,7 @@ QString storeDefinition(const QString& folder, const QByteArray& definition)
 {
     const QString document = folder + QStringLiteral("/DSPF.xml");
     const QString container = folder + QStringLiteral("/DSPF.zdf");
-    QFile f(document);
-    check(f.open(QIODevice::WriteOnly) && f.write(definition) == definition.size(), "a definition can be written");
-    f.close();
+    check(qv::test::writeFile(document, definition), "a definition can be written");
     ZDFFile zdf;
     check(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite) && zdf.StoreContent(document) == 1,
           "a definition can be stored in a container");
@@ -49,9 +46,9 @@ std::unique_ptr<xfFormatModel> loadOrders()
 {
     // Stored once; every input gets a fresh tree read from it.
     static const QString container = [] {
-        QFile f(qv::test::fixturePath(QStringLiteral("answers/ORDERS.xml")));
-        check(f.open(QIODevice::ReadOnly), "the ORDERS definition is there");
-        return storeDefinition(qv::test::freshFolder(QStringLiteral("orders")), f.readAll());
+        const QByteArray definition = qv::test::readFile(qv::test::fixturePath(QStringLiteral("answers/ORDERS.xml")));
+        check(!definition.isEmpty(), "the ORDERS definition is there");
+        return storeDefinition(qv::test::freshFolder(QStringLiteral("orders")), definition);
     }();
     auto root = parseContainer(container);
     check(root != nullptr, "the ORDERS definition reads");

@@ -4,9 +4,9 @@
 // reads back itself.
 #include "FuzzSupport.h"
 
+#include "common/TestSupport.h"
 #include "platform/RegistryHive.h"
 
-#include <QFile>
 #include <QMap>
 
 using qv::fuzz::check;
@@ -15,12 +15,6 @@ using qv::platform::RegistryValue;
 using qv::platform::RegistryValueType;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString describe(const RegistryValue& v)
 {
@@ -51,11 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = qv::fuzz::bytes(data, size);
     const QString path = qv::fuzz::scratchFolder(QStringLiteral("hive")) + QStringLiteral("/user.reg");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(input) != input.size())
-            return 0;
-    }
+    if (!qv::test::writeFile(path, input))
+        return 0;
     RegistryHive hive(path);
     const QString error = hive.loadError();
     const QString key = QStringLiteral("Software\\QvFuzz\\Written");
@@ -65,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(!hive.setValue(QStringLiteral("Software"), QStringLiteral("x"), RegistryValue{}),
               "a hive that does not parse refuses a value", error);
         check(!hive.deleteKey(QStringLiteral("Software")), "a hive that does not parse refuses a delete", error);
-        check(readAll(path) == input, "a hive that does not parse is left as it was", error);
+        check(qv::test::readFile(path) == input, "a hive that does not parse is left as it was", error);
         return 0;
     }
 

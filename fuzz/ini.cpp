@@ -4,9 +4,9 @@
 // section or replaces a value that is there.
 #include "FuzzSupport.h"
 
+#include "common/TestSupport.h"
 #include "platform/PrivateProfile.h"
 
-#include <QFile>
 #include <QMap>
 
 using namespace qv::platform;
@@ -58,10 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = qv::fuzz::bytes(data, size);
     const QString path = qv::fuzz::scratchFolder(QStringLiteral("ini")) + QStringLiteral("/packet.ini");
-    const auto reset = [&] {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(input) == input.size();
-    };
+    const auto reset = [&] { return qv::test::writeFile(path, input); };
     if (!reset())
         return 0;
 

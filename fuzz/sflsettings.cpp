@@ -6,12 +6,12 @@
 #include "FuzzSupport.h"
 #include "FuzzModels.h"
 
+#include "common/TestSupport.h"
 #include "foundation/CBase64Coder.h"
 #include "model/xfFilterField.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSflSettingsManager.h"
 
-#include <QFile>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,14 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString wrapped = folder + QStringLiteral("/answer.xml");
     CBase64Coder coder;
     coder.Encode(data, qsizetype(size));
-    for (const auto& [path, bytes] : {std::pair{raw, input},
-                                      std::pair{wrapped, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVDOC><QVHEAD>"
-                                                         "<ENCODEDXML>" + coder.EncodedText()
-                                                         + "</ENCODEDXML></QVHEAD></QVDOC>\n"}}) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return 0;
-    }
+    if (!qv::test::writeFile(raw, input)
+        || !qv::test::writeFile(wrapped, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVDOC><QVHEAD><ENCODEDXML>"
+                                             + coder.EncodedText() + "</ENCODEDXML></QVHEAD></QVDOC>\n"))
+        return 0;
 
     for (const QString& path : {raw, wrapped}) {
         xfSflSettingsManager manager(subfile, nullptr);

@@ -7,6 +7,7 @@
 // container come back out unchanged.
 #include "FuzzSupport.h"
 
+#include "common/TestSupport.h"
 #include "foundation/ZDFFile.h"
 #include "platform/Seams.h"
 
@@ -19,18 +20,6 @@ using qv::fuzz::check;
 namespace {
 
 const QByteArray kSentinel = QByteArrayLiteral("left as it was");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 void checkNoTempArchive()
 {
@@ -60,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             && bytes.size() > header.GetPayloadOffset())
             ZDFHeader::Scramble(bytes.data() + header.GetPayloadOffset(), bytes.size() - header.GetPayloadOffset());
     }
-    if (!writeAll(container, bytes) || !writeAll(target, kSentinel))
+    if (!qv::test::writeFile(container, bytes) || !qv::test::writeFile(target, kSentinel))
         return 0;
     {
         ZDFFile zdf;
         if (zdf.Open(container, ZDFFile::modeRead)) {
             (void)zdf.GetHeader().GetFileName();
             if (zdf.ExtractContent(target) == 0)
-                check(readAll(target) == kSentinel, "a failed extraction leaves the target");
+                check(qv::test::readFile(target) == kSentinel, "a failed extraction leaves the target");
             zdf.Close();
         }
     }
@@ -78,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString source = root + QStringLiteral("/stored.bin");
         const QString stored = root + QStringLiteral("/stored.zdf");
         const QString back = root + QStringLiteral("/back.bin");
-        writeAll(source, body);
+        qv::test::writeFile(source, body);
         ZDFFile out;
         check(out.Open(stored, ZDFFile::modeCreate | ZDFFile::modeWrite) && out.StoreContent(source) == 1,
               "a container takes any file");
@@ -86,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZDFFile in;
         check(in.Open(stored, ZDFFile::modeRead) && in.ExtractContent(back) > 0, "a stored container opens");
         in.Close();
-        check(readAll(back) == body, "stored bytes come back unchanged");
+        check(qv::test::readFile(back) == body, "stored bytes come back unchanged");
         checkNoTempArchive();
     }
     return 0;

@@ -4,6 +4,7 @@
 // fails leaves its target file as it was.
 #include "FuzzSupport.h"
 
+#include "common/TestSupport.h"
 #include "foundation/CEZCompressionLibrary32Wrapper.h"
 #include "foundation/xfProcessUtils.h"
 
@@ -19,18 +20,6 @@ using qv::fuzz::check;
 namespace {
 
 const QByteArray kSentinel = QByteArrayLiteral("left as it was");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The entry names as libzip gives them, both ways it can.
 QStringList entryNames(const QByteArray& archive)
@@ -77,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString archive = root + QStringLiteral("/in.zip");
     const QString out = root + QStringLiteral("/out");
     const QString target = root + QStringLiteral("/target.bin");
-    if (!writeAll(archive, input) || !QDir().mkpath(out))
+    if (!qv::test::writeFile(archive, input) || !QDir().mkpath(out))
         return 0;
 
     // Where an entry would land if its name were taken as it stands.
@@ -97,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const auto checkTarget = [&](int result, const char* what) {
         if (result == 0)
-            check(readAll(target) == kSentinel, what);
+            check(qv::test::readFile(target) == kSentinel, what);
         else
             check(QFileInfo(target).isFile() && !QFileInfo(target).isSymLink(), "an extracted target is a file");
-        writeAll(target, kSentinel);
+        qv::test::writeFile(target, kSentinel);
     };
-    writeAll(target, kSentinel);
+    qv::test::writeFile(target, kSentinel);
     checkTarget(zip.EZExtractZipContent(t.constData(), a.constData()), "a failed extraction leaves the target");
     checkTarget(zip.EZExtractZipContentWithPassword(t.constData(), a.constData(), password),
                 "a failed extraction with password leaves the target");
