@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QMap<QString, QString> outside;
     for (const QString& name : entryNames(input)) {
         const QString landing = QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : out + QLatin1Char('/') + name);
-        if (landing != out && !landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
+        // The folder itself and the folders it lies in change as files are
+        // written into them; an entry is never written as one of them.
+        const bool folderOfOut = landing == out || out.startsWith(landing + QLatin1Char('/')) || landing == QLatin1String("/");
+        if (!folderOfOut && !landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
             outside.insert(landing, stamp(landing));
     }
 
