@@ -100,22 +100,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 "a failed extraction with password leaves the target");
     checkTarget(zip.ExtractWithPassword(target, archive, QString::fromLatin1(password)),
                 "a failed extraction by the wrapper leaves the target");
+    const QStringList expected = {QStringLiteral("first.bin"), QStringLiteral("in.zip"), QStringLiteral("out"),
+                                  QStringLiteral("target.bin")};
+    const auto checkTree = [&] {
+        for (const QString& entry : qv::fuzz::listTree(root))
+            check(expected.contains(entry) || entry.startsWith(QStringLiteral("out/")),
+                  "nothing is written outside the extraction folder", entry);
+        const QStringList links = qv::fuzz::linksBelow(root);
+        check(links.isEmpty(), "no link is left", links.join(QLatin1Char(' ')));
+        for (auto it = outside.cbegin(); it != outside.cend(); ++it)
+            check(stamp(it.key()) == it.value(), "nothing is written outside the extraction folder", it.key());
+    };
+    checkTree();
     zip.EZExtractZipContentTo(o.constData(), a.constData());
+    checkTree();
     QDir(out).removeRecursively();
     QDir().mkpath(out);
     zip.EZExtractZipContentToWithPassword(o.constData(), a.constData(), password);
+    checkTree();
     // The first entry as the session unpacks answers (its checksum is not
     // looked at here: that reader is being mended to refuse a bad one).
     xfExtractFirstZipEntry(root + QStringLiteral("/first.bin"), archive);
-
-    const QStringList expected = {QStringLiteral("first.bin"), QStringLiteral("in.zip"), QStringLiteral("out"),
-                                  QStringLiteral("target.bin")};
-    for (const QString& entry : qv::fuzz::listTree(root))
-        check(expected.contains(entry) || entry.startsWith(QStringLiteral("out/")),
-              "nothing is written outside the extraction folder", entry);
-    check(qv::fuzz::linksBelow(root).isEmpty(), "no link is left", qv::fuzz::linksBelow(root).join(QLatin1Char(' ')));
-    for (auto it = outside.cbegin(); it != outside.cend(); ++it)
-        check(stamp(it.key()) == it.value(), "nothing is written outside the extraction folder", it.key());
+    checkTree();
     zip.UnbindFunctions();
     return 0;
 }
