@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString normal = QStringLiteral("stale");
     manager.NormalizeCondition(typed, normal, &field);
     if (!typed.contains(QLatin1Char('\'')))
-        check(normal.count(QLatin1Char('\'')) % 2 == 0, "literals stay balanced", typed + QStringLiteral(" -> ") + normal);
+        check(normal.count(QLatin1Char('\'')) % 2 == 0, "literals stay balanced",
+              typed + QStringLiteral(" -> ") + normal);
     (void)xfIsQuantifiedCondition(normal);
 
     xfFieldRuleList rules;

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString written = key.toCaseFolded() + QStringLiteral(" / ");
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (it.key() != written + QStringLiteral("text") && it.key() != written + QStringLiteral("blob"))
-                check(after.value(it.key()) == it.value(), "a write keeps every earlier value",
+            check(after.value(it.key()) == it.value(), "a write keeps every earlier value",
                   it.key() + QStringLiteral(" was ") + it.value() + QStringLiteral(" now ") + after.value(it.key()));
     QString text;
     check(hive.readString(key, QStringLiteral("Text"), text) && text == QStringLiteral("a \"quoted\"\\ value\n\x01"),

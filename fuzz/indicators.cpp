@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(packedText.size() == xfInd99Model::kPackedLength, "packed form holds 25 digits");
     xfInd99Model again;
     again.LoadIndicators(packedText, true);
-    check(again.PackValues(false) == packed.PackValues(false), "packed text reads back", QString::fromLatin1(packedText));
+    check(again.PackValues(false) == packed.PackValues(false), "packed text reads back",
+          QString::fromLatin1(packedText));
     return 0;
 }

@@ -72,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Where an entry would land if its name were taken as it stands.
     QMap<QString, QString> outside;
     for (const QString& name : entryNames(input)) {
-        const QString landing = QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : out + QLatin1Char('/') + name);
+        const QString landing =
+            QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : out + QLatin1Char('/') + name);
         // The folder itself and the folders it lies in change as files are
         // written into them; an entry is never written as one of them.
-        const bool folderOfOut = landing == out || out.startsWith(landing + QLatin1Char('/')) || landing == QLatin1String("/");
+        const bool folderOfOut =
+            landing == out || out.startsWith(landing + QLatin1Char('/')) || landing == QLatin1String("/");
         if (!folderOfOut && !landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
             outside.insert(landing, stamp(landing));
     }
