@@ -54,6 +54,10 @@ QString stamp(const QString& path)
     const QFileInfo fi(path);
     if (!fi.exists() && !fi.isSymLink())
         return QStringLiteral("absent");
+    // Other programs write into folders such as /tmp at any time; what
+    // matters is that a folder stays a folder.
+    if (fi.isDir() && !fi.isSymLink())
+        return QStringLiteral("folder");
     return QStringLiteral("%1 %2 %3").arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch()).arg(fi.isSymLink());
 }
 
@@ -74,11 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& name : entryNames(input)) {
         const QString landing =
             QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : out + QLatin1Char('/') + name);
-        // The folder itself and the folders it lies in change as files are
-        // written into them; an entry is never written as one of them.
-        const bool folderOfOut =
-            landing == out || out.startsWith(landing + QLatin1Char('/')) || landing == QLatin1String("/");
-        if (!folderOfOut && !landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
+        if (landing != out && !landing.startsWith(out + QLatin1Char('/')) && landing.startsWith(QLatin1Char('/')))
             outside.insert(landing, stamp(landing));
     }
 
