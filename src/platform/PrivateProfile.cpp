@@ -16,7 +16,8 @@ namespace {
 struct ProfileText
 {
     QStringList lines;
-    bool utf16 = false; // kept as it was found
+    bool utf16 = false;   // kept as it was found
+    bool utf8Bom = false; // kept as it was found
 };
 
 ProfileText loadText(const QString& path)
@@ -27,13 +28,17 @@ ProfileText loadText(const QString& path)
         return t;
     const QByteArray raw = f.readAll();
     QString text;
+    // Exactly one byte-order mark is taken off (and put back on writing); a
+    // further one is text of the first line, so that a write never turns
+    // that line into something else.
     if (raw.startsWith("\xFF\xFE")) {
         t.utf16 = true;
-        QStringDecoder dec(QStringDecoder::Utf16LE);
+        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
         text = dec(raw.mid(2));
     } else {
-        QByteArray body = raw.startsWith("\xEF\xBB\xBF") ? raw.mid(3) : raw;
-        QStringDecoder dec(QStringDecoder::Utf8);
+        t.utf8Bom = raw.startsWith("\xEF\xBB\xBF");
+        QByteArray body = t.utf8Bom ? raw.mid(3) : raw;
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         text = dec(body);
         if (dec.hasError()) // an old 8-bit file: take it as Latin-1
             text = QString::fromLatin1(body);
@@ -59,7 +64,7 @@ bool saveText(const QString& path, const ProfileText& t)
         out = QByteArray("\xFF\xFE", 2);
         out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     } else {
-        out = text.toUtf8();
+        out = t.utf8Bom ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : text.toUtf8();
     }
     if (f.write(out) != out.size())
         return false;

@@ -81,3 +81,38 @@ TEST(PrivateProfile, Utf16FilesStayUtf16)
     EXPECT_TRUE(qv::test::readFile(p).startsWith("\xFF\xFE"));
     EXPECT_EQ(*readProfileValue(p, "S", "J"), QString("è"));
 }
+
+TEST(PrivateProfile, OneByteOrderMarkIsTakenOffAndPutBack)
+{
+    // Marks beyond the first belong to the first line: a write elsewhere
+    // must not turn that line into a section header that hides a later one.
+    const QString body = "[A]\r\nk=1\r\n[A]\r\nk=2\r\n";
+    const auto utf16 = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    const QByteArray mark8("\xEF\xBB\xBF");
+    const QByteArray mark16("\xFF\xFE", 2);
+    const struct
+    {
+        const char* name;
+        QByteArray raw;
+        const char* value; // of A/k
+        QByteArray starts; // the file after the write
+    } cases[] = {
+        {"utf-8, one mark", mark8 + body.toUtf8(), "1", mark8 + "[A]"},
+        {"utf-8, three marks", mark8 + mark8 + mark8 + body.toUtf8(), "2", mark8 + mark8 + mark8 + "[A]"},
+        {"utf-16, one mark", mark16 + utf16(body), "1", mark16 + utf16("[A]")},
+        {"utf-16, three marks", mark16 + utf16(QString(2, QChar(0xFEFF)) + body), "2",
+         mark16 + utf16(QString(2, QChar(0xFEFF)) + "[A]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = qv::test::freshFolder() + "/bom.ini";
+        qv::test::writeFile(p, c.raw);
+        EXPECT_EQ(readProfileValue(p, "A", "k"), QString(c.value));
+        ASSERT_TRUE(writePrivateProfileString("B", QString("n"), QString("v"), p));
+        EXPECT_EQ(readProfileValue(p, "A", "k"), QString(c.value));
+        EXPECT_EQ(readProfileValue(p, "B", "n"), QString("v"));
+        EXPECT_TRUE(qv::test::readFile(p).startsWith(c.starts));
+    }
+}
