@@ -194,6 +194,24 @@ QList<QJsonObject> readRequestLog(const QString& path)
     return lines;
 }
 
+int countRequests(const QString& path, const QString& action)
+{
+    int n = 0;
+    for (const QJsonObject& line : readRequestLog(path))
+        if (line.value(QStringLiteral("action")).toString() == action)
+            ++n;
+    return n;
+}
+
+bool SimProcess::setFault(const QByteArray& setting) const
+{
+    HttpRequest r;
+    r.url = base() + QStringLiteral("/__sim/fault");
+    r.method = "POST";
+    r.body = setting;
+    return http(r).status == 200;
+}
+
 QString simulatorPath()
 {
     return qEnvironmentVariable("QV_GATEWAY_SIM");

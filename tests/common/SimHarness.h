@@ -63,6 +63,9 @@ public:
     QString base(bool https = false) const;
     QString displayUrl(const QString& query = QString(), bool https = false) const;
     void stop();
+    // Sets a fault for the next requests through the control path
+    // ("status=500&count=1", …); false when the simulator refused it.
+    bool setFault(const QByteArray& setting) const;
 
 private:
     std::unique_ptr<QProcess> m_proc;
@@ -73,6 +76,8 @@ QString simulatorPath();
 
 // The lines of the simulator's request log (--log), one object a request.
 QList<QJsonObject> readRequestLog(const QString& path);
+// How many requests of the log at `path` carried ACTION `action`.
+int countRequests(const QString& path, const QString& action);
 
 // A client session on the simulator's display program, connected with these
 // credentials; null when the connection fails.

@@ -280,11 +280,7 @@ TEST_F(HostStylesTest, CodesThatAreNotNamesShapeNoFileAndACutDownloadKeepsTheOld
     m_env->m_serverList->m_entries[1]->m_code = QStringLiteral("../B");
     hostStyle(QStringLiteral("A.xml"), "<XFGSTYLE><GRIDALTCLR>5</GRIDALTCLR></XFGSTYLE>");
     writeFile(local(QStringLiteral("A.xml")), "<XFGSTYLE><GRIDALTCLR>6</GRIDALTCLR></XFGSTYLE>");
-    simtest::HttpRequest r;
-    r.url = m_sim.base() + QStringLiteral("/__sim/fault");
-    r.method = "POST";
-    r.body = "action=GETIFSOBJ&cut=1&count=9";
-    ASSERT_EQ(simtest::http(r).status, 200);
+    ASSERT_TRUE(m_sim.setFault("action=GETIFSOBJ&cut=1&count=9"));
     xfDrawingStyles& styles = m_env->GetDrawingStyles();
     styles.DownloadHostStyles();
     for (const auto& req : requests())

@@ -57,26 +57,8 @@ protected:
         ASSERT_TRUE(m_session);
     }
     // Requests of that ACTION in the simulator's log so far.
-    int requests(const QString& action) const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        int n = 0;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (!line.isEmpty()
-                && QJsonDocument::fromJson(line).object().value(QStringLiteral("action")).toString() == action)
-                ++n;
-        return n;
-    }
-    void fault(const QByteArray& setting)
-    {
-        simtest::HttpRequest r;
-        r.url = m_sim.base() + QStringLiteral("/__sim/fault");
-        r.method = "POST";
-        r.body = setting;
-        ASSERT_EQ(simtest::http(r).status, 200);
-    }
+    int requests(const QString& action) const { return simtest::countRequests(m_log, action); }
+    void fault(const QByteArray& setting) { ASSERT_TRUE(m_sim.setFault(setting)) << setting.constData(); }
 
     simtest::SimProcess m_sim;
     QString m_log;

@@ -345,7 +345,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
     const QSet<QString> inputs{QStringLiteral("CHOICE"), QStringLiteral("QVCUSTCTLPOS"), QStringLiteral("QVCUSTSFLOPT")};
     static const QRegularExpression re(QStringLiteral("XFFLDN=\"([^\"]+)\"[^>]*XFCTYP=\"([0-9]+)\""));
     int seen = 0;
-    for (const QString dspf : {QStringLiteral("DEMOMENU"), QStringLiteral("CUSTLIST")}) {
+    for (const QString& dspf : {QStringLiteral("DEMOMENU"), QStringLiteral("CUSTLIST")}) {
         const QString target = qv::test::freshFolder(QStringLiteral("dspf")) + QLatin1Char('/') + dspf + QStringLiteral(".xml");
         ASSERT_GT(session->GetDisplayFile(QStringLiteral("QVDEMO"), dspf, 280, xfCurrentRequestConfig(), target), 0);
         auto it = re.globalMatch(QString::fromUtf8(qv::test::readFile(target)));

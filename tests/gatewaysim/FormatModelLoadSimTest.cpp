@@ -180,15 +180,7 @@ protected:
         return texts;
     }
 
-    int countAction(const QString& action) const
-    {
-        int n = 0;
-        for (const QByteArray& l : qv::test::readFile(logFile).split('\n'))
-            if (!l.isEmpty()
-                && QJsonDocument::fromJson(l).object().value(QStringLiteral("action")).toString() == action)
-                ++n;
-        return n;
-    }
+    int countAction(const QString& action) const { return simtest::countRequests(logFile, action); }
 
     SimProcess sim;
     QString logFile;

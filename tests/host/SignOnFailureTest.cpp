@@ -129,14 +129,7 @@ protected:
         return sums;
     }
 
-    void setFault(const QString& setting)
-    {
-        HttpRequest r;
-        r.url = m_sim.base() + QStringLiteral("/__sim/fault");
-        r.method = "POST";
-        r.body = setting.toUtf8();
-        ASSERT_EQ(http(r).status, 200) << setting.toStdString();
-    }
+    void setFault(const QString& setting) { ASSERT_TRUE(m_sim.setFault(setting.toUtf8())) << setting.toStdString(); }
     void clearFaults()
     {
         HttpRequest r;

@@ -156,14 +156,18 @@ TEST_F(SignOnDialogTest, ButtonsAreCaptionedFromTheStringTableAndTheFormGrowsWit
             EXPECT_TRUE(d.rect().contains(w->geometry())) << w->objectName().toStdString();
             EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
             EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
-            for (QWidget* o : controls)
-                if (o != w)
+            for (QWidget* o : controls) {
+                if (o != w) {
                     EXPECT_FALSE(w->geometry().intersects(o->geometry()))
                         << w->objectName().toStdString() << " " << o->objectName().toStdString();
+                }
+            }
         }
-        for (QLabel* l : d.findChildren<QLabel*>())
-            if (!l->text().isEmpty())
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (!l->text().isEmpty()) {
                 EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+            }
+        }
     }
 }
 

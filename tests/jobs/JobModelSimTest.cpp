@@ -75,14 +75,7 @@ protected:
     }
     int count(const QString& action) const { return int(actions().count(action)); }
 
-    void fault(const QByteArray& setting)
-    {
-        simtest::HttpRequest r;
-        r.url = m_sim.base() + QStringLiteral("/__sim/fault");
-        r.method = "POST";
-        r.body = setting;
-        ASSERT_EQ(simtest::http(r).status, 200);
-    }
+    void fault(const QByteArray& setting) { ASSERT_TRUE(m_sim.setFault(setting)) << setting.constData(); }
 
     // The last answer of the job's session, as the simulator wrote it.
     static simtest::Answer lastAnswer(const xfJobModel& job)

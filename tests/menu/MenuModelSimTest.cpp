@@ -69,26 +69,9 @@ protected:
         ASSERT_TRUE(m_session);
     }
 
-    int count(const QString& action) const
-    {
-        int n = 0;
-        QFile f(m_log);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.isEmpty()
-                    && QJsonDocument::fromJson(line).object().value(QStringLiteral("action")).toString() == action)
-                    ++n;
-        return n;
-    }
+    int count(const QString& action) const { return simtest::countRequests(m_log, action); }
 
-    void fault(const QByteArray& setting)
-    {
-        simtest::HttpRequest r;
-        r.url = m_sim.base() + QStringLiteral("/__sim/fault");
-        r.method = "POST";
-        r.body = setting;
-        ASSERT_EQ(simtest::http(r).status, 200);
-    }
+    void fault(const QByteArray& setting) { ASSERT_TRUE(m_sim.setFault(setting)) << setting.constData(); }
 
     QString cachePath() const
     {

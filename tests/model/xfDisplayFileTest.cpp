@@ -48,14 +48,7 @@ protected:
     }
     void TearDown() override { xfSetXmlUtf8Mode(0); }
 
-    int countAction(const QString& action) const
-    {
-        int n = 0;
-        for (const QByteArray& l : qv::test::readFile(logFile).split('\n'))
-            if (!l.isEmpty() && QJsonDocument::fromJson(l).object().value(QStringLiteral("action")).toString() == action)
-                ++n;
-        return n;
-    }
+    int countAction(const QString& action) const { return simtest::countRequests(logFile, action); }
 
     // The definition document as the gateway serves it, packed into a
     // container the way the cache keeps it.
