@@ -106,8 +106,21 @@ xfMainFrame::xfMainFrame(QWidget* parent)
 
 xfMainFrame::~xfMainFrame()
 {
+    if (m_sflBarCreated)
+        qApp->removeEventFilter(this);
     if (m_timer)
         m_timer->stop();
+}
+
+void xfMainFrame::ActivateFrame(Qt::WindowStates requested)
+{
+    if (xfGetEnvironment()->m_MaximizeSession)
+        setWindowState(Qt::WindowMaximized);
+    else
+        setWindowState(requested);
+    show();
+    activateWindow();
+    update();
 }
 
 QDockWidget* xfMainFrame::GetBar(int id) const

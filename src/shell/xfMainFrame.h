@@ -48,6 +48,10 @@ public:
     // content cannot be made.
     int Create();
 
+    // Shows the frame for the start-up: maximised when the sessions open
+    // maximised, else in the state asked for.
+    void ActivateFrame(Qt::WindowStates requested = Qt::WindowNoState);
+
     xfStatusBar* GetStatusBar() const { return m_statusBar; }
     xfWorkbook* GetWorkbook() const { return m_workbook; }
     // The bar of `id`; null when it is absent.

@@ -773,3 +773,22 @@ TEST_F(MainFrameHooksTest, TheSettingsBarThatHidesItselfFollowsTheMouse)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, TheFrameComesUpMaximisedWhenSessionsOpenMaximised)
+{
+    frame = std::make_unique<xfMainFrame>();
+    ASSERT_EQ(frame->Create(), 0);
+    env->m_MaximizeSession = 1;
+    frame->ActivateFrame(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isMaximized());
+    env->m_MaximizeSession = 0;
+    frame->ActivateFrame(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_TRUE(frame->isVisible());
+}
+
+} // namespace
