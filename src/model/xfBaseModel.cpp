@@ -104,6 +104,15 @@ int xfBaseModel::AddTimerEvent(std::unique_ptr<xfTimerEvent> event)
     return 1;
 }
 
+int xfBaseModel::RemoveTimerEvents(int kind)
+{
+    if (!m_owned)
+        return 0;
+    return int(std::erase_if(m_owned->m_timerEvents, [kind](const std::unique_ptr<xfTimerEvent>& event) {
+        return event->GetKind() == kind;
+    }));
+}
+
 int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
 {
     if (!attribute)

@@ -104,6 +104,9 @@ public:
 
     // 0 for a null event, else 1 (the list takes it).
     virtual int AddTimerEvent(std::unique_ptr<xfTimerEvent> event);
+    // Takes every timer event of `kind` out of the list and deletes it; the
+    // others keep their order. The number removed.
+    int RemoveTimerEvents(int kind);
     // Takes the attribute: keeps it in a list or digests and drops it.
     // 0 for a null attribute, else 1.
     virtual int AddAttribute(std::unique_ptr<xfAttribute> attribute);

@@ -1,8 +1,11 @@
 #include "shell/xfMainFrame.h"
 
+#include "bars/core/xfMenuModel.h"
 #include "bars/xfStatusBar.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/xfCustomKeys.h"
 #include "environment/xfDrawingStyle.h"
+#include "environment/xfDrawingStyles.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfSettingsCatalogue.h"
@@ -21,6 +24,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMoveEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QStyle>
@@ -92,6 +97,7 @@ xfMainFrame::xfMainFrame(QWidget* parent)
     setWindowTitle(QStringLiteral("Quovane400"));
     setDockNestingEnabled(true);
     setGeometry(0, 0, 800, 550);
+    m_userMenu = std::make_unique<xfMenuModel>();
     m_workbook = new xfWorkbook(this);
     setCentralWidget(m_workbook);
     for (xfBarPosition& p : m_remembered)
@@ -100,8 +106,21 @@ xfMainFrame::xfMainFrame(QWidget* parent)
 
 xfMainFrame::~xfMainFrame()
 {
+    if (m_sflBarCreated)
+        qApp->removeEventFilter(this);
     if (m_timer)
         m_timer->stop();
+}
+
+void xfMainFrame::ActivateFrame(Qt::WindowStates requested)
+{
+    if (xfGetEnvironment()->m_MaximizeSession)
+        setWindowState(Qt::WindowMaximized);
+    else
+        setWindowState(requested);
+    show();
+    activateWindow();
+    update();
 }
 
 QDockWidget* xfMainFrame::GetBar(int id) const
@@ -166,6 +185,8 @@ int xfMainFrame::Create()
     commandBar(IdFKeysBar, xfBarKeys::kFKeysBar, xfBarKeys::DefaultFKeysBar());
     commandBar(IdOptionsBar, xfBarKeys::kOptionsBar, xfBarKeys::DefaultOptionsBar());
 
+    // The workspace bar shows the user's host menu.
+    LoadUserMenu();
     // Read as the settings have it; the workspace bar always starts at the right.
     xfBarPosition menuBar = xfBarKeys::DefaultMenuBar();
     xfReadBarPosition(menuBar, S(xfBarKeys::kMenuBar));
@@ -203,7 +224,7 @@ void xfMainFrame::ApplyHiddenStart()
     if (!config.QVWRID)
         return;
     xf400EnvironmentControl* env = xfGetEnvironment();
-    if (!xfGetMainFrameParts().HasMenuStartItem() && env->m_startCommand.isEmpty()) {
+    if (!m_userMenu->FindDefaultNode() && env->m_startCommand.isEmpty()) {
         config.QVWRID = 0;
         return;
     }
@@ -225,6 +246,47 @@ void xfMainFrame::ApplyHiddenStart()
     for (const auto& entry : top)
         GetBar(entry.first)->setAllowedAreas(Qt::TopDockWidgetArea);
     hide();
+}
+
+void xfMainFrame::LoadUserMenu()
+{
+    m_userMenu->DeleteAllNodes();
+    const QString& cached = xfGetEnvironment()->m_currentMenuFile;
+    if (!cached.isEmpty())
+        m_userMenu->LoadMenuFile(cached);
+    else
+        m_userMenu->LoadLocalMenu(false);
+}
+
+xfMenuNode* xfMainFrame::FindMenuCommand(const QString& text) const
+{
+    const QString key = text.toUpper();
+    const xfMenuNodeList& roots = m_userMenu->GetRootNodes();
+    for (int i = 0; i < roots.GetSize(); ++i)
+        if (xfMenuNode* found = FindMenuNode(roots.GetAt(i), key))
+            return found;
+    return nullptr;
+}
+
+xfMenuNode* xfMainFrame::FindMenuNode(xfMenuNode* node, const QString& text)
+{
+    if (!node)
+        return nullptr;
+    if (!node->m_children.IsEmpty()) {
+        for (int i = 0; i < node->m_children.GetSize(); ++i)
+            if (xfMenuNode* found = FindMenuNode(node->m_children.GetAt(i), text))
+                return found;
+        return nullptr;
+    }
+    if (node->m_shortcut == text)
+        return node;
+    // The program a command calls: the text between its first "(" and the
+    // ")" that follows it.
+    const qsizetype open = node->m_command.indexOf(QLatin1Char('('));
+    const qsizetype close = open < 0 ? -1 : node->m_command.indexOf(QLatin1Char(')'), open + 1);
+    if (close > open && node->m_command.mid(open + 1, close - open - 1) == text)
+        return node;
+    return nullptr;
 }
 
 // --- docking ------------------------------------------------------------
@@ -361,9 +423,26 @@ void xfMainFrame::RememberBarPositions()
     m_remembered[3] = r.hasOptions ? r.options : unset;
 }
 
+void xfMainFrame::resizeEvent(QResizeEvent* event)
+{
+    // The command bars do not lay their buttons out while the frame itself
+    // is being sized; a size without width or height lays nothing out.
+    xfMainFrameParts& parts = xfGetMainFrameParts();
+    const int commandBars[] = {IdFKeysBar, IdOptionsBar, IdCmdSrvBar};
+    for (int id : commandBars)
+        parts.SetBarRelayout(id, false);
+    if (event->size().width() != 0 && event->size().height() != 0)
+        QMainWindow::resizeEvent(event);
+    for (int id : commandBars)
+        parts.SetBarRelayout(id, true);
+}
+
 void xfMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // Leaving the client: the speaker says its last text again on return.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        xfGetMainFrameParts().ForgetSpokenText();
     if (event->type() != QEvent::WindowStateChange || !xfStyleIntegratedLook())
         return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
@@ -415,7 +494,49 @@ void xfMainFrame::CreateSubfileSettingsBar()
         bar->setFloating(true);
         bar->hide();
         m_sflBarCreated = true;
+        // The bar's auto-hide watches the mouse everywhere in the client.
+        qApp->installEventFilter(this);
     }
+}
+
+bool xfMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each widget a mouse event reaches passes here; windows are left out.
+    if (watched->isWidgetType())
+        TrackSubfileSettingsBar(event);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void xfMainFrame::TrackSubfileSettingsBar(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (type != QEvent::MouseMove && mouse->button() != Qt::LeftButton)
+        return;
+    if (!IsSubfileSettingsBarShown())
+        return;
+    QDockWidget* bar = GetBar(IdSflSettingsBar);
+    if (!xfGetMainFrameParts().IsSubfileSettingsAutoHide(bar->widget()))
+        return;
+    // The floating bar's window with its own title and frame.
+    const QRect place = bar->frameGeometry();
+    const bool inside = place.contains(mouse->globalPosition().toPoint());
+    if (type == QEvent::MouseMove) {
+        if (m_pointerNoted && inside) {
+            FloatBar(bar, place.topLeft());
+            bar->show();
+            m_pointerNoted = false;
+        } else if (!inside) {
+            m_pointerNoted = true;
+        }
+        return;
+    }
+    if (inside)
+        m_pointerNoted = true;
+    else
+        FloatBar(bar, place.topLeft());
 }
 
 bool xfMainFrame::IsSubfileSettingsBarShown() const
@@ -521,17 +642,46 @@ void xfMainFrame::AddKeepAliveEvent()
     xfGetEnvironment()->AddTimerEvent(std::make_unique<xfTimerEvent>(2, 0, 0, nullptr, 600, 0, 0));
 }
 
+void xfMainFrame::RemoveKeepAliveEvents()
+{
+    xfGetEnvironment()->RemoveTimerEvents(2);
+}
+
 void xfMainFrame::ReadIconSettings()
 {
     xf400EnvironmentControl* env = xfGetEnvironment();
     const QString key = S(xfSettings::kUseVistaIconsFmt).arg(env->GetHostAndPort());
     env->m_largeIconFlag = xfGetProfileBool(S(xfSettings::kSectionUser), key, false) ? 1 : 0;
+    // The gateway may offer the large icons the setting does not know yet.
+    if (xfStyleIntegratedLook() && !env->m_largeIconFlag)
+        env->GetDrawingStyles().CheckLargeIcons();
 }
 
 void xfMainFrame::ApplyVisualStyle()
 {
-    // The style of the session forms and bars comes from the environment.
-    xfGetEnvironment()->GetDrawingStyle();
+    // The dock widgets draw in the application's own style in either look;
+    // the styles of the forms and bars are the environment's: the default
+    // one first, then, in the integrated look, those the host keeps.
+    xfDrawingStyles& styles = xfGetEnvironment()->GetDrawingStyles();
+    styles.AddDefaultStyle();
+    if (xfStyleIntegratedLook())
+        styles.DownloadHostStyles();
+}
+
+void xfMainFrame::GetSyncKeys(xfCustomKeys& keys) const
+{
+    const xf400EnvironmentControl* env = xfGetEnvironment();
+    const xfSessionConfig& config = xfCurrentSessionConfig();
+    keys.m_standard = config.QVENSIN == 'Y' ? 1 : 0;
+    keys.m_language = config.QVLANGID;
+    keys.m_group = config.QVGRPID;
+    keys.m_informationSystem = env->GetInformationSystem();
+    keys.m_user = env->GetUser();
+    const bool open = !keys.m_standard;
+    keys.m_languageSelected = open && !keys.m_language.isEmpty() ? 1 : 0;
+    keys.m_groupSelected = open && !keys.m_group.isEmpty() ? 1 : 0;
+    keys.m_informationSystemSelected = open && !keys.m_informationSystem.isEmpty() ? 1 : 0;
+    keys.m_userSelected = open && !keys.m_user.isEmpty() ? 1 : 0;
 }
 
 void xfMainFrame::SetBackgroundPicture(const QImage& picture, int mode)
@@ -758,8 +908,12 @@ void xfMainFrame::ShowJobPane(int)
     } else {
         if (ui->m_ownJobMode)
             text = ui->m_ownJobName;
-        if (trimmedOrBlank(text).isEmpty() || text == QLatin1String("*ALL"))
-            text = xfGetEnvironment()->GetJobName();
+        // Then the session the configuration names, then the configured job.
+        if (trimmedOrBlank(text).isEmpty()) {
+            text = xfCurrentSessionConfig().QVSESI;
+            if (trimmedOrBlank(text).isEmpty() || text == QLatin1String("*ALL"))
+                text = xfGetEnvironment()->GetJobName();
+        }
     }
     xfPaneInfo& pane = m_statusBar->GetPane(PaneJob);
     pane.SetTexts(text);
@@ -794,6 +948,11 @@ void xfMainFrame::OnUpdate(xfObservedModel*, xfModelMessage* message)
     const auto* coded = dynamic_cast<const xfCodedMessage*>(message);
     const int code = coded ? coded->m_code : 0;
     switch (message->GetMessageID()) {
+    case xfModelMessage::ModelEventMessage:
+        // A field or cell became the current control.
+        if (code == 7 && (coded->m_data == 1 || coded->m_data == 3))
+            xfGetMainFrameParts().ShowFieldHelp(reinterpret_cast<xfBaseModel*>(coded->m_data2));
+        break;
     case xfModelMessage::JobMessage:
         if (code == 1)
             ShowSessionMessages();

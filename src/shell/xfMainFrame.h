@@ -8,10 +8,14 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QDockWidget;
 class QTimer;
+class xfCustomKeys;
+class xfMenuModel;
+class xfMenuNode;
 class xfStatusBar;
 class xfWorkbook;
 
@@ -43,6 +47,10 @@ public:
     // hidden start, workbook mode, timer. 0, or -1 when a bar that has
     // content cannot be made.
     int Create();
+
+    // Shows the frame for the start-up: maximised when the sessions open
+    // maximised, else in the state asked for.
+    void ActivateFrame(Qt::WindowStates requested = Qt::WindowNoState);
 
     xfStatusBar* GetStatusBar() const { return m_statusBar; }
     xfWorkbook* GetWorkbook() const { return m_workbook; }
@@ -95,10 +103,32 @@ public:
 
     // --- environment ------------------------------------------------------
     void AddKeepAliveEvent();
+    // Takes every keep-alive event off the environment's timer list.
+    void RemoveKeepAliveEvents();
     void ReadIconSettings();
     void ApplyVisualStyle();
     void SetBackgroundPicture(const QImage& picture, int mode);
     void DeleteBackgroundPicture() { m_backgroundPicture = QImage(); }
+
+    // The keys under which a recorded synchronisation is saved: language,
+    // group, information system and user, each used when it has a value,
+    // unless the synchronisation is a standard one.
+    void GetSyncKeys(xfCustomKeys& keys) const;
+
+    // --- the user's host menu ---------------------------------------------
+    // The menu the workspace bar shows, loaded at creation from the menu
+    // document the sign-on cached (else the local "menu.xml").
+    xfMenuModel& GetUserMenu() const { return *m_userMenu; }
+    // The node whose shortcut or program is `text` (upper-cased first);
+    // null when none matches or the menu is empty.
+    xfMenuNode* FindMenuCommand(const QString& text) const;
+    // `node` itself when it is a leaf that matches, else its first child
+    // that matches, depth first; null when none does.
+    static xfMenuNode* FindMenuNode(xfMenuNode* node, const QString& text);
+
+    // Whether the pointer was noted in (or left) the floating subfile
+    // settings bar while it hides itself.
+    bool IsPointerNotedInSubfileSettingsBar() const { return m_pointerNoted; }
 
     void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
 
@@ -114,6 +144,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateStatusBar();
@@ -124,6 +156,10 @@ private:
     void ShowFormatPanes();
     void ShowBrowsedMessage(const QStringList& messages, int colourIndex);
     void ApplyHiddenStart();
+    void LoadUserMenu();
+    // The mouse while the subfile settings bar hides itself; true when the
+    // event was looked at.
+    void TrackSubfileSettingsBar(QEvent* event);
 
     xfStatusBar* m_statusBar = nullptr;
     xfWorkbook* m_workbook = nullptr;
@@ -134,6 +170,8 @@ private:
     int m_browseIndex = 0;
     bool m_closing = false;
     bool m_sflBarCreated = false;
+    bool m_pointerNoted = false;
+    std::unique_ptr<xfMenuModel> m_userMenu;
     QPoint m_sflBarPlace;
     // Tool bar, command-services, function-key and options bars.
     std::array<xfBarPosition, 4> m_remembered;

@@ -10,16 +10,22 @@ bool xfMainFrameParts::BarHasContent(int) const
     return false;
 }
 
-bool xfMainFrameParts::HasMenuStartItem() const
-{
-    return false;
-}
-
 void xfMainFrameParts::TimerStep(xfMainFrame&) {}
 
 void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
 
 void xfMainFrameParts::InstallCommands(xfMainFrame&) {}
+
+void xfMainFrameParts::SetBarRelayout(int, bool) {}
+
+bool xfMainFrameParts::IsSubfileSettingsAutoHide(const QWidget*) const
+{
+    return false;
+}
+
+void xfMainFrameParts::ShowFieldHelp(xfBaseModel*) {}
+
+void xfMainFrameParts::ForgetSpokenText() {}
 
 namespace {
 xfSessionViewServices* g_views = nullptr;

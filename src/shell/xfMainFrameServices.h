@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class QWidget;
+class xfBaseModel;
 class xfMainFrame;
 
 // The active job of the session views as the main frame's panes read it:
@@ -45,8 +48,8 @@ public:
 
 // The parts of the main frame that other subsystems build: the content of
 // its bars, the step of its timer and its commands. Without one installed
-// no bar has content (a bar without content is absent), the timer step
-// and the commands do nothing.
+// no bar has content (a bar without content is absent), the timer step,
+// the commands, the field help and the speaker do nothing.
 class xfMainFrameParts
 {
 public:
@@ -55,13 +58,22 @@ public:
     virtual QWidget* CreateBarContent(int barId, QWidget* parent);
     // Whether a command bar has commands to show.
     virtual bool BarHasContent(int barId) const;
-    // Whether the user's host menu has a start item.
-    virtual bool HasMenuStartItem() const;
     virtual void TimerStep(xfMainFrame& frame);
     // The subfile settings bar (content of bar 7423) takes the subfile of
     // a grid and shows its first setting.
     virtual void AttachSubfileSettings(QWidget* content, void* subfileControl, void* subfile);
     virtual void InstallCommands(xfMainFrame& frame);
+    // A command bar lays its buttons out again on a resize only while its
+    // flag is on; the frame turns the flags off while it is being sized.
+    virtual void SetBarRelayout(int barId, bool on);
+    // The subfile settings bar (content of bar 7423) hides itself when the
+    // user clicks elsewhere.
+    virtual bool IsSubfileSettingsAutoHide(const QWidget* content) const;
+    // Help for a field in the running help agent (the field, or null).
+    virtual void ShowFieldHelp(xfBaseModel* field);
+    // The speaker forgets the text it spoke last, so that it speaks it
+    // again when the user comes back to the client.
+    virtual void ForgetSpokenText();
 };
 
 // The installed services (never null: the quiet ones when none is

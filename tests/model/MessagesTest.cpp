@@ -1,5 +1,6 @@
 #include "model/xfModelMessage.h"
 #include "model/xfTimerEvent.h"
+#include "model/xfBaseModel.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,23 @@ TEST_F(TimerEvents, OwnsItsObjectOnlyWhenBothFlagsAreSet)
         xfTimerEvent t(1, 0, 0, new Tracked(&gone2), 3, 1, 1);
     }
     EXPECT_TRUE(gone2);
+}
+
+TEST_F(TimerEvents, RemovingAKindDeletesItsEventsAndKeepsTheOthersInOrder)
+{
+    xfBaseModel model;
+    EXPECT_EQ(model.RemoveTimerEvents(2), 0); // a model without events
+    bool gone = false;
+    const struct {
+        int kind, period;
+    } events[] = {{2, 600}, {3, 60}, {2, 601}, {1, 5}, {2, 602}};
+    for (const auto& e : events)
+        model.AddTimerEvent(std::make_unique<xfTimerEvent>(e.kind, 0, 0, e.period == 601 ? new Tracked(&gone) : nullptr,
+                                                           e.period, 1, 1));
+    EXPECT_EQ(model.RemoveTimerEvents(2), 3);
+    EXPECT_TRUE(gone);
+    ASSERT_EQ(model.GetTimerEvents().size(), 2u);
+    EXPECT_EQ(model.GetTimerEvents()[0]->GetKind(), 3);
+    EXPECT_EQ(model.GetTimerEvents()[1]->GetKind(), 1);
+    EXPECT_EQ(model.RemoveTimerEvents(2), 0);
 }

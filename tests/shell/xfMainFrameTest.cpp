@@ -2,7 +2,10 @@
 // it reads and writes, the close warning, the status-bar panes and message
 // browsing, and the session area.
 #include "common/UiTestSupport.h"
+#include "bars/core/xfMenuModel.h"
 #include "bars/xfStatusBar.h"
+#include "common/TestSupport.h"
+#include "environment/xfCustomKeys.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfProfileSettings.h"
@@ -22,6 +25,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -501,6 +506,289 @@ TEST_F(MainFrameTest, TheFrameAddsItsNotificationEventAndTheKeepAliveOnRequest)
     frame->AddKeepAliveEvent();
     EXPECT_EQ(env->GetTimerEvents().back()->GetKind(), 2);
     EXPECT_EQ(env->GetTimerEvents().back()->GetPeriod(), 600);
+}
+
+} // namespace
+
+namespace {
+
+// The simulator's demo menu document, as the sign-on caches it.
+QString demoMenu()
+{
+    return qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/data/menu/DemoMenu.xml"));
+}
+
+std::unique_ptr<xfMenuNode> leaf(const char* shortcut, const char* command)
+{
+    auto node = std::make_unique<xfMenuNode>();
+    node->m_shortcut = QString::fromLatin1(shortcut);
+    node->m_command = QString::fromLatin1(command);
+    return node;
+}
+
+TEST(MenuNodeSearchTest, ALeafMatchesByShortcutOrByTheProgramInParentheses)
+{
+    const struct {
+        const char* shortcut;
+        const char* command;
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"DEMO", "CALL PGM(QVDEMO/DEMOMENU)", "DEMO", true},
+        {"", "CALL PGM(QVDEMO/DEMOMENU)", "QVDEMO/DEMOMENU", true},
+        {"", "CALL PGM(QVDEMO/DEMOMENU)", "DEMOMENU", false},
+        {"", "CALL PGM(ORDERS) PARM('X')", "ORDERS", true},
+        {"", "CALL PGM(ORDERS", "ORDERS", false},
+        {"", ")ORDERS(", "ORDERS", false},
+        {"demo", "", "DEMO", false}, // exact: the caller upper-cases the text only
+    };
+    for (const auto& c : cases) {
+        auto node = leaf(c.shortcut, c.command);
+        EXPECT_EQ(xfMainFrame::FindMenuNode(node.get(), QString::fromLatin1(c.text)) == node.get(), c.match)
+            << c.shortcut << " / " << c.command << " / " << c.text;
+    }
+}
+
+TEST(MenuNodeSearchTest, AFolderMatchesThroughItsChildrenInOrderNeverByItsOwnShortcut)
+{
+    xfMenuNode folder;
+    folder.m_shortcut = QStringLiteral("STAMPE");
+    xfMenuNode* first = folder.m_children.Add(leaf("", "CALL PGM(LIST)"));
+    auto sub = std::make_unique<xfMenuNode>();
+    xfMenuNode* deep = sub->m_children.Add(leaf("LIST", ""));
+    folder.m_children.Add(std::move(sub));
+    EXPECT_EQ(xfMainFrame::FindMenuNode(&folder, QStringLiteral("LIST")), first);
+    EXPECT_EQ(xfMainFrame::FindMenuNode(&folder, QStringLiteral("STAMPE")), nullptr);
+    first->m_command.clear();
+    EXPECT_EQ(xfMainFrame::FindMenuNode(&folder, QStringLiteral("LIST")), deep);
+}
+
+TEST_F(MainFrameTest, MenuCommandsAreLookedUpInTheUsersHostMenu)
+{
+    env->m_currentMenuFile = demoMenu();
+    create();
+    ASSERT_EQ(frame->GetUserMenu().GetRootNodes().GetSize(), 1);
+    const xfMenuNode* start = frame->FindMenuCommand(QStringLiteral("demo"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->m_label, QStringLiteral("Menu dimostrativo"));
+    const xfMenuNode* list = frame->FindMenuCommand(QStringLiteral("qvdemo/demolist"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->m_label, QStringLiteral("Elenco clienti"));
+    EXPECT_EQ(frame->FindMenuCommand(QStringLiteral("Stampe")), nullptr);
+    env->m_currentMenuFile.clear();
+}
+
+TEST_F(MainFrameTest, WithoutAMenuNoCommandIsFound)
+{
+    env->m_currentMenuFile.clear();
+    create();
+    EXPECT_EQ(frame->GetUserMenu().GetRootNodes().GetSize(), 0);
+    EXPECT_EQ(frame->FindMenuCommand(QStringLiteral("DEMO")), nullptr);
+}
+
+TEST_F(MainFrameTest, AHiddenStartTakesTheStartItemOfTheUsersMenu)
+{
+    xfCurrentSessionConfig().QVWRID = 1;
+    env->m_startCommand.clear();
+    env->m_currentMenuFile = demoMenu();
+    frame = std::make_unique<xfMainFrame>();
+    ASSERT_EQ(frame->Create(), 0);
+    EXPECT_EQ(xfCurrentSessionConfig().QVWRID, 1);
+    EXPECT_TRUE(frame->isHidden());
+    EXPECT_TRUE(frame->GetStatusBar()->isHidden());
+    xfCurrentSessionConfig().QVWRID = 0;
+    env->m_currentMenuFile.clear();
+    env->m_MaximizeSession = 0;
+}
+
+TEST_F(MainFrameTest, RemovingTheKeepAliveLeavesTheNotificationEvent)
+{
+    create();
+    frame->AddKeepAliveEvent();
+    frame->AddKeepAliveEvent();
+    frame->RemoveKeepAliveEvents();
+    bool notification = false;
+    for (const auto& event : env->GetTimerEvents()) {
+        EXPECT_NE(event->GetKind(), 2);
+        notification = notification || event->GetKind() == 3;
+    }
+    EXPECT_TRUE(notification);
+}
+
+TEST_F(MainFrameTest, SyncKeysUseEveryKeyWithAValueUnlessTheSynchronisationIsStandard)
+{
+    create();
+    const QString user = env->GetUser();
+    env->SetUser(QStringLiteral("TESTER"));
+    env->SaveInformationSystem(QStringLiteral("001"), 1);
+    xfSessionConfig& config = xfCurrentSessionConfig();
+    config.QVLANGID = QStringLiteral("ITA");
+    config.QVGRPID.clear();
+    const struct {
+        char sync;
+        int standard, language, group, system, user;
+    } cases[] = {
+        {'N', 0, 1, 0, 1, 1},
+        {' ', 0, 1, 0, 1, 1},
+        {'Y', 1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        config.QVENSIN = c.sync;
+        xfCustomKeys keys;
+        frame->GetSyncKeys(keys);
+        EXPECT_EQ(keys.m_standard, c.standard) << c.sync;
+        EXPECT_EQ(keys.m_languageSelected, c.language) << c.sync;
+        EXPECT_EQ(keys.m_groupSelected, c.group) << c.sync;
+        EXPECT_EQ(keys.m_informationSystemSelected, c.system) << c.sync;
+        EXPECT_EQ(keys.m_userSelected, c.user) << c.sync;
+        EXPECT_EQ(keys.m_language, QStringLiteral("ITA"));
+        EXPECT_EQ(keys.m_informationSystem, QStringLiteral("001"));
+        EXPECT_EQ(keys.m_user, QStringLiteral("TESTER"));
+    }
+    config = xfSessionConfig();
+    env->SetUser(user);
+}
+
+TEST_F(MainFrameTest, WithoutAnActiveJobTheJobPaneTriesTheConfiguredSessionBeforeTheJobName)
+{
+    create();
+    const struct {
+        const char* session;
+        const char* shown;
+    } cases[] = {{"DEMOSES", "DEMOSES"}, {"*ALL", "QVJOB"}, {" ", "QVJOB"}, {"", "QVJOB"}};
+    for (const auto& c : cases) {
+        xfCurrentSessionConfig().QVSESI = QString::fromLatin1(c.session);
+        frame->ShowJobPane(0);
+        EXPECT_EQ(bar()->GetPane(xfMainFrame::PaneJob).m_enabledText, QString::fromLatin1(c.shown)) << c.session;
+    }
+    xfCurrentSessionConfig().QVSESI.clear();
+}
+
+// Records what the frame asks of the parts other subsystems build.
+class RecordingParts : public LabelParts
+{
+public:
+    void SetBarRelayout(int id, bool on) override { relayout.append(QStringLiteral("%1:%2").arg(id).arg(on)); }
+    bool IsSubfileSettingsAutoHide(const QWidget*) const override { return autoHide; }
+    void ShowFieldHelp(xfBaseModel* field) override { help.append(field); }
+    void ForgetSpokenText() override { ++forgotten; }
+    QStringList relayout;
+    bool autoHide = false;
+    QList<xfBaseModel*> help;
+    int forgotten = 0;
+};
+
+class MainFrameHooksTest : public MainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        xfSetMainFrameParts(&recording);
+    }
+    RecordingParts recording;
+};
+
+TEST_F(MainFrameHooksTest, ACurrentFieldChangeAsksTheHelpAgentForItsHelp)
+{
+    create();
+    xfBaseModel field(xfBaseModel::FieldModel);
+    const auto data = reinterpret_cast<std::uintptr_t>(&field);
+    const struct {
+        int code, sub;
+        bool asked;
+    } cases[] = {{7, 1, true}, {7, 3, true}, {7, 2, false}, {7, 0, false}, {1, 1, false}};
+    for (const auto& c : cases) {
+        recording.help.clear();
+        xfModelEventMessage event(c.code, std::uintptr_t(c.sub), data);
+        env->UpdateAllObservers(nullptr, &event);
+        EXPECT_EQ(recording.help, c.asked ? QList<xfBaseModel*>{&field} : QList<xfBaseModel*>{}) << c.code << "/" << c.sub;
+    }
+}
+
+TEST_F(MainFrameHooksTest, LeavingTheClientMakesTheSpeakerForgetItsLastText)
+{
+    create();
+    frame->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->isActiveWindow());
+    recording.forgotten = 0;
+    QEvent change(QEvent::ActivationChange);
+    QApplication::sendEvent(frame.get(), &change);
+    EXPECT_EQ(recording.forgotten, 0); // still the active window
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(frame->isActiveWindow());
+    EXPECT_EQ(recording.forgotten, 1);
+}
+
+TEST_F(MainFrameHooksTest, TheCommandBarsDoNotLayOutWhileTheFrameIsSized)
+{
+    create();
+    recording.relayout.clear();
+    frame->resize(frame->width() + 40, frame->height() + 20);
+    QApplication::processEvents();
+    EXPECT_EQ(recording.relayout, (QStringList{"59139:0", "59140:0", "59138:0", "59139:1", "59140:1", "59138:1"}));
+}
+
+TEST_F(MainFrameHooksTest, TheSettingsBarThatHidesItselfFollowsTheMouse)
+{
+    create();
+    int grid = 0;
+    frame->ShowSubfileSettingsBar(&grid, 100, 400, 500, true, nullptr);
+    QDockWidget* sfl = frame->GetSubfileSettingsBar();
+    ASSERT_NE(sfl, nullptr);
+    QWidget* target = frame->GetWorkbook();
+    auto send = [&](QEvent::Type type, const QPoint& global) {
+        QMouseEvent event(type, target->mapFromGlobal(QPointF(global)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    const QPoint outside(5, 5);
+
+    // Without the bar's auto-hide the mouse is not watched.
+    send(QEvent::MouseButtonPress, sfl->frameGeometry().center());
+    EXPECT_FALSE(frame->IsPointerNotedInSubfileSettingsBar());
+
+    recording.autoHide = true;
+    // A click elsewhere floats the bar again at its place, on the work area.
+    sfl->move(-5000, 200);
+    send(QEvent::MouseButtonPress, outside);
+    const QRect work = frame->screen()->availableGeometry();
+    EXPECT_GE(sfl->frameGeometry().right() + 1, work.left() + 10);
+    EXPECT_FALSE(frame->IsPointerNotedInSubfileSettingsBar());
+    // A click in the bar notes the pointer; moving back into the bar shows
+    // it at its place and clears the note.
+    send(QEvent::MouseButtonPress, sfl->frameGeometry().center());
+    EXPECT_TRUE(frame->IsPointerNotedInSubfileSettingsBar());
+    send(QEvent::MouseMove, sfl->frameGeometry().center());
+    EXPECT_FALSE(frame->IsPointerNotedInSubfileSettingsBar());
+    EXPECT_TRUE(frame->IsSubfileSettingsBarShown());
+    send(QEvent::MouseMove, outside);
+    EXPECT_TRUE(frame->IsPointerNotedInSubfileSettingsBar());
+    recording.autoHide = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, TheFrameComesUpMaximisedWhenSessionsOpenMaximised)
+{
+    frame = std::make_unique<xfMainFrame>();
+    ASSERT_EQ(frame->Create(), 0);
+    env->m_MaximizeSession = 1;
+    frame->ActivateFrame(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isMaximized());
+    env->m_MaximizeSession = 0;
+    frame->ActivateFrame(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_TRUE(frame->isVisible());
 }
 
 } // namespace
