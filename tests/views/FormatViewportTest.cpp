@@ -7,6 +7,7 @@
 #include "controls/xfStaticTextControl.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "views/xfController.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
 
@@ -343,8 +344,11 @@ TEST_F(FormatViewportTest, ATimerIsOnlyReplacedByAFasterOne)
 
 TEST_F(FormatViewportTest, FieldsSendKeysThroughTheirFormatAsPostedWindowMessages)
 {
+    // No controller takes the messages: the host window sees them all.
+    xfSetFormatControllerFactory([](xfBaseViewport&) { return std::unique_ptr<xfViewportController>(); });
     addField(root, QStringLiteral("A"), 2, 2, 5, 2);
     build(root);
+    xfSetFormatControllerFactory({});
     xfFieldViewport* field = fields().at(0);
     EXPECT_EQ(field->SubmitFunctionKey(3), 1);
     QCoreApplication::sendPostedEvents(host.get());
