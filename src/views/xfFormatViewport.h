@@ -242,6 +242,8 @@ protected:
     enum class Trims { WhenWide, None, Always, Frame, AddFirst, ExtendedCombo };
     int makeFieldControl(xfControlClass cls, xfFieldModel* field, Trims trims);
     void calcLayout(xfFormatViewport* target, bool& rightTaken, bool& leftTaken);
+    // The row searches of the arrows (`below`: Down).
+    xfBaseViewport* findControlOnRows(int row, int left, unsigned orderValue, bool below);
 
     std::vector<Component> m_components;
     xfBaseViewport* m_currentControl = nullptr;

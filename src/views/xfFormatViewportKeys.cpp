@@ -162,11 +162,21 @@ bool inputCandidate(xfBaseViewport* component, const xfFormatModel& format, Cand
 
 xfBaseViewport* xfFormatViewport::FindControlBelow(int row, int left, unsigned orderValue)
 {
+    return findControlOnRows(row, left, orderValue, true);
+}
+
+xfBaseViewport* xfFormatViewport::FindControlAbove(int row, int left, unsigned orderValue)
+{
+    return findControlOnRows(row, left, orderValue, false);
+}
+
+xfBaseViewport* xfFormatViewport::findControlOnRows(int row, int left, unsigned orderValue, bool below)
+{
     xfFormatModel* format = GetFormatModel();
     if (!format || format->m_Type == 2)
         return nullptr;
     xfFormatModel* memory = format->GetTopFormat();
-    if (memory->m_navBestRow == 0)
+    if (below && memory->m_navBestRow == 0)
         memory->m_navBestRow = row;
     xfBaseViewport* result = nullptr;
     for (const Component& c : m_components) {
@@ -174,54 +184,32 @@ xfBaseViewport* xfFormatViewport::FindControlBelow(int row, int left, unsigned o
         if (!v || !v->GetModel())
             continue;
         if (auto* sub = dynamic_cast<xfFormatViewport*>(v)) {
+            // Written sub-formats are searched with the same memory.
             xfFormatModel* subFormat = sub->GetFormatModel();
             if (subFormat && subFormat->m_Type != 2 && subFormat->IsFormatInAnswer(subFormat->m_Name))
-                if (xfBaseViewport* hit = sub->FindControlBelow(row, left, orderValue))
+                if (xfBaseViewport* hit = sub->findControlOnRows(row, left, orderValue, below))
                     result = hit;
             continue;
         }
         Candidate c2;
-        if (!inputCandidate(v, *format, c2) || c2.row <= row || c2.order <= orderValue)
-            continue;
-        if (memory->m_navBestOrder == 0 || c2.order < memory->m_navBestOrder
-            || (c2.left == left && c2.row <= memory->m_navBestRow)) {
-            memory->m_navBestOrder = c2.order;
-            memory->m_navBestRow = c2.row;
-            memory->m_navBestLeft = c2.left;
-            result = v;
-        }
-    }
-    return result;
-}
-
-xfBaseViewport* xfFormatViewport::FindControlAbove(int row, int left, unsigned orderValue)
-{
-    xfFormatModel* format = GetFormatModel();
-    if (!format || format->m_Type == 2)
-        return nullptr;
-    xfFormatModel* memory = format->GetTopFormat();
-    xfBaseViewport* result = nullptr;
-    for (const Component& c : m_components) {
-        xfBaseViewport* v = c.viewport.get();
-        if (!v || !v->GetModel())
-            continue;
-        if (auto* sub = dynamic_cast<xfFormatViewport*>(v)) {
-            xfFormatModel* subFormat = sub->GetFormatModel();
-            if (subFormat && subFormat->m_Type != 2 && subFormat->IsFormatInAnswer(subFormat->m_Name))
-                if (xfBaseViewport* hit = sub->FindControlAbove(row, left, orderValue))
-                    result = hit;
-            continue;
-        }
-        Candidate c2;
-        if (!inputCandidate(v, *format, c2) || c2.row >= row || c2.order >= orderValue)
+        if (!inputCandidate(v, *format, c2))
             continue;
         const bool noBest = memory->m_navBestOrder == 0;
-        if (!noBest && !(c2.order > memory->m_navBestOrder && c2.row >= memory->m_navBestRow))
-            continue;
-        const bool better = c2.row > memory->m_navBestRow
-                            || (c2.row == memory->m_navBestRow && c2.order > memory->m_navBestOrder
-                                && std::abs(c2.left - left) <= std::abs(memory->m_navBestLeft - left));
-        if (noBest || better) {
+        bool best = false;
+        if (below) {
+            if (c2.row <= row || c2.order <= orderValue)
+                continue;
+            best = noBest || c2.order < memory->m_navBestOrder || (c2.left == left && c2.row <= memory->m_navBestRow);
+        } else {
+            if (c2.row >= row || c2.order >= orderValue)
+                continue;
+            if (!noBest && !(c2.order > memory->m_navBestOrder && c2.row >= memory->m_navBestRow))
+                continue;
+            best = noBest || c2.row > memory->m_navBestRow
+                   || (c2.row == memory->m_navBestRow && c2.order > memory->m_navBestOrder
+                       && std::abs(c2.left - left) <= std::abs(memory->m_navBestLeft - left));
+        }
+        if (best) {
             memory->m_navBestOrder = c2.order;
             memory->m_navBestRow = c2.row;
             memory->m_navBestLeft = c2.left;
