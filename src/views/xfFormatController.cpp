@@ -122,9 +122,17 @@ bool xfFormatController::RouteControlMessage(QEvent* event, xfBaseViewport* fiel
     xfViewportMessage message;
     if (!xfMessageFromEvent(event, message))
         return false;
-    if (xfFormatViewport* viewport = GetFormatViewport())
-        if (xfPreTranslateFormMessage(*viewport->GetRootViewport(), message))
+    // Mouse messages of a control reach it through its own route only: Qt
+    // gives them to the control, not to the form around it.
+    xfFormatViewport* viewport = GetFormatViewport();
+    if (viewport && message.IsKey()) {
+        xfFormatViewport* root = viewport->GetRootViewport();
+        if (xfPreTranslateFormMessage(*root, message))
             return true;
+        auto* rootController = dynamic_cast<xfFormatController*>(root->GetController());
+        if (rootController && rootController->FieldKeepsKey(message))
+            return false; // the field's own window takes it unchanged
+    }
     return HandleControlMessage(message, field) != 0;
 }
 
@@ -239,30 +247,36 @@ int xfFormatController::PreTranslateMessage(const xfViewportMessage& message)
         default: break;
         }
     }
-    if ((message.message == xfWM_KEYDOWN || message.message == xfWM_KEYUP) && (code == VK_RETURN || code == VK_TAB)
-        && viewport && GetFormat()) {
+    if (FieldKeepsKey(message)) {
         // Browser and large-object fields take Enter themselves; Tab leaves
         // them for the next (Shift: previous) control.
-        xfJobModel* j = job();
-        xfFieldModel* current = j ? j->GetCursorField() : nullptr;
-        if (current
-            && (current->GetControlType() == 57 || current->m_DataType == QLatin1Char('6')
-                || current->m_Name.startsWith(QLatin1String("QLOB_")))) {
-            if (message.message == xfWM_KEYDOWN && code == VK_TAB) {
-                if (xfFormInterface* form = viewport->GetFormInterface()) {
-                    if (message.ShiftDown())
-                        form->MoveToPreviousControl();
-                    else
-                        form->MoveToNextControl();
-                }
-                return 1;
+        if (message.message == xfWM_KEYDOWN && code == VK_TAB) {
+            if (xfFormInterface* form = viewport->GetFormInterface()) {
+                if (message.ShiftDown())
+                    form->MoveToPreviousControl();
+                else
+                    form->MoveToNextControl();
             }
-            return 0;
+            return 1;
         }
+        return 0;
     }
     if (message.IsMouse() || message.IsKey())
         return OnViewportWndMsg(message);
     return 0;
+}
+
+bool xfFormatController::FieldKeepsKey(const xfViewportMessage& message) const
+{
+    const int code = int(message.wParam);
+    if ((message.message != xfWM_KEYDOWN && message.message != xfWM_KEYUP) || (code != VK_RETURN && code != VK_TAB)
+        || !GetFormatViewport() || !GetFormat())
+        return false;
+    xfJobModel* j = job();
+    xfFieldModel* current = j ? j->GetCursorField() : nullptr;
+    return current
+           && (current->GetControlType() == 57 || current->m_DataType == QLatin1Char('6')
+               || current->m_Name.startsWith(QLatin1String("QLOB_")));
 }
 
 int xfFormatController::HandleControlMessage(const xfViewportMessage& message, xfBaseViewport* field)

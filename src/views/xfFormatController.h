@@ -98,6 +98,10 @@ public:
     // The subfile grid of `component` leaves its mouse-wheel scroll mode.
     virtual void EndWheelScrolling(xfBaseViewport* component);
 
+    // Enter and Tab in a browser or large-object field holding the cursor:
+    // the field's own window takes them.
+    bool FieldKeepsKey(const xfViewportMessage& message) const;
+
     // The key definition (key number, modifier byte) active on the current
     // record or on a written record of the screen; null when none. `current`
     // is the current record.

@@ -3,6 +3,7 @@
 #include "ControllerTestSupport.h"
 
 #include "common/UiTestForm.h"
+#include "controls/xfStaticTextControl.h"
 #include "common/UiTestSupport.h"
 #include "environment/xfSessionConfig.h"
 #include "queries/core/xfJobModel.h"
@@ -214,6 +215,83 @@ TEST_F(KeyRoutingTest, TheRowSearchesSkipDisabledFieldsAndEnterWrittenSubformats
     x->setEnabled(false);
     QTest::keyClick(start, Qt::Key_Down);
     EXPECT_EQ(viewport->gotos, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KeyRoutingTest, TabLeavesALargeObjectFieldForTheNextControlAndEnterStaysWithIt)
+{
+    addInputField(root, QStringLiteral("QLOB_TEXT"), 2, 2, 10);
+    addInputField(root, QStringLiteral("PLAIN"), 2, 4, 10);
+    build();
+    UiTestForm form(*viewport, host.get());
+    xfJobModel job(&root);
+    job.SetActiveViewport(viewport.get());
+    job.SetCursorViewport(dynamic_cast<xfBaseViewport*>(edit("QLOB_TEXT")));
+    QTest::keyClick(edit("QLOB_TEXT"), Qt::Key_Tab);
+    QTest::keyClick(edit("QLOB_TEXT"), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form.next, 1);
+    EXPECT_EQ(form.previous, 1);
+    QTest::keyClick(edit("QLOB_TEXT"), Qt::Key_Return);
+    EXPECT_TRUE(controllers.submissions.empty());
+    // In any other field Enter submits and Tab is left to the form.
+    job.SetCursorViewport(dynamic_cast<xfBaseViewport*>(edit("PLAIN")));
+    QTest::keyClick(edit("PLAIN"), Qt::Key_Return);
+    EXPECT_EQ(controllers.submissions, (std::vector<Submission>{{13, 0, 0}}));
+    EXPECT_EQ(form.next, 1);
+}
+
+// A static text that counts the mouse operations its format's controller
+// hands it.
+class CountingText : public xfStaticTextControl
+{
+public:
+    int ShowContextMenu(int x, int y) override
+    {
+        (void)x;
+        (void)y;
+        ++menus;
+        return 1;
+    }
+    void OnMouseMove(int flags, int x, int y) override
+    {
+        (void)flags;
+        (void)x;
+        (void)y;
+        ++moves;
+    }
+    int OnLButtonUp(int x, int y) override
+    {
+        (void)x;
+        (void)y;
+        ++releases;
+        return 0;
+    }
+    int menus = 0;
+    int moves = 0;
+    int releases = 0;
+};
+
+TEST_F(KeyRoutingTest, MouseMessagesOfAControlReachItOnceThroughTheController)
+{
+    xfRegisterFieldControl(xfControlClass::StaticText,
+                           [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> { return std::make_unique<CountingText>(); });
+    addInputField(root, QStringLiteral("OUT"), 2, 2, 10, 2);
+    build();
+    auto* text = host->findChild<CountingText*>(QStringLiteral("DSPFOUT"));
+    xfRegisterFieldControl(xfControlClass::StaticText, [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+        return std::make_unique<xfStaticTextControl>();
+    });
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::RightButton);
+    QTest::mouseClick(text, Qt::LeftButton);
+    QTest::mouseMove(text, QPoint(5, 5));
+    EXPECT_EQ(text->menus, 1);
+    EXPECT_EQ(text->releases, 1);
+    EXPECT_GE(text->moves, 1);
+    EXPECT_TRUE(controllers.submissions.empty());
 }
 
 } // namespace
