@@ -625,13 +625,13 @@ int xfFormatController::OnCmdMsg(int id, int code)
 
 void xfFormatController::ScrollViewToOrigin(xfFormatViewport* viewport)
 {
-    // A scrolled form scrolls back before fonts change and new formats show;
-    // the hosting form keeps the scroll position and is asked to do it.
+    // Before fonts change and new formats show, a scrolled form goes back
+    // to its origin.
     if (!viewport)
         return;
     const QPoint offset = viewport->GetScrollOffset();
     if (offset.x() > 0 || offset.y() > 0)
-        viewport->ScrollToComponent(nullptr);
+        viewport->ScrollToOrigin();
 }
 
 void xfFormatController::EndSubfileWheelScrolling()

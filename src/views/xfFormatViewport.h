@@ -64,6 +64,9 @@ public:
     // owner; any other answers (0, 0) until a scrolling form fills it.
     virtual QPoint GetScrollOffset() const;
     virtual void ScrollToComponent(xfBaseViewport* component);
+    // Scrolls the hosting view back to (0, 0); an embedded viewport asks its
+    // owner, the scrolling form does it.
+    virtual void ScrollToOrigin();
     // The job re-validates its drill-down list and the format tells its
     // other observers (model event 1, data 5).
     virtual void ReloadDrillDown();

@@ -110,6 +110,13 @@ QPoint xfFormatViewport::GetScrollOffset() const
     return {};
 }
 
+void xfFormatViewport::ScrollToOrigin()
+{
+    if (m_embedded)
+        if (auto* owner = dynamic_cast<xfFormatViewport*>(m_owner))
+            owner->ScrollToOrigin();
+}
+
 void xfFormatViewport::ReloadDrillDown()
 {
     xfTrace(QStringLiteral("void xfFormatViewport::ReloadDrillDown()"));

@@ -117,6 +117,13 @@ public:
         if (window)
             window->setFocus(Qt::OtherFocusReason);
     }
+    void ExecuteToolbarCommand(int id) override { calls.push_back(id); }
+    void ShowVideoCustomization() override { calls.push_back(9208); }
+    void ManageFieldDefaults() override { calls.push_back(9209); }
+    void ShowHelp(int kind) override { calls.push_back(kind ? 9211 : 9207); }
+    void SetFontSize(int command) override { calls.push_back(command); }
+    void ResetTitles(int, int) override { calls.push_back(9254); }
+    void ResetIgnoredFields(int, int) override { calls.push_back(9257); }
     void ApplyFieldDefaults() override
     {
         ++defaultsApplied;
@@ -124,6 +131,7 @@ public:
     }
 
     std::vector<Submission> unhandled;
+    std::vector<int> calls; // the commands that reached the viewport
     int gotos = 0;
     QWidget* lastGoto = nullptr;
     int defaultsApplied = 0;

@@ -179,4 +179,24 @@ TEST_F(FunctionKeyTest, AltQAppliesTheFieldDefaultsOnce)
     EXPECT_TRUE(controllers.submissions.empty());
 }
 
+TEST_F(FunctionKeyTest, FormatCommandsReachTheirViewportOperations)
+{
+    struct Case {
+        int id;
+        int answer;
+        int reached; // 0: nothing reaches the viewport
+    };
+    const Case cases[] = {
+        {15001, 1, 15001}, {9208, 1, 9208}, {9209, 1, 9209}, {9207, 1, 9207}, {9211, 1, 9211},
+        {9213, 1, 9213},   {9254, 1, 9254}, {9257, 1, 9257}, {9041, 1, 0},    {1, 1, 0},
+        {9999, 0, 0},
+    };
+    for (const Case& c : cases) {
+        viewport->calls.clear();
+        EXPECT_EQ(controller()->OnCommand(c.id, 0), c.answer) << c.id;
+        EXPECT_EQ(viewport->calls, c.reached ? std::vector<int>{c.reached} : std::vector<int>{}) << c.id;
+    }
+    EXPECT_TRUE(controllers.submissions.empty());
+}
+
 } // namespace
