@@ -138,6 +138,7 @@ public:
     int defaultsFlagSeen = 0;
 };
 
+// A field of one row on the format (an input field unless told otherwise).
 inline xfFieldModel* addInputField(xfFormatModel& format, const QString& name, int x, int y, int width,
                                    int controlType = 1)
 {
@@ -148,10 +149,8 @@ inline xfFieldModel* addInputField(xfFormatModel& format, const QString& name, i
     field->m_Height = 1;
     field->m_Length = width;
     field->m_ControlType = controlType;
-    field->SetDisplayed(1);
     xfFieldModel* raw = field.get();
-    format.AddMember(raw);
-    field.release();
+    format.AddMember(field.release());
     return raw;
 }
 

@@ -1,6 +1,8 @@
 // The format viewport offscreen in a plain host widget: cell arithmetic,
 // the component factory, the life of components, the viewport timer and
 // the messages fields send through their format.
+#include "ControllerTestSupport.h"
+
 #include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfFieldViewport.h"
@@ -28,16 +30,7 @@ namespace {
 
 xfFieldModel* addField(xfFormatModel& format, const QString& name, int x, int y, int width, int controlType)
 {
-    auto field = std::make_unique<xfFieldModel>(name, QLatin1Char('A'));
-    field->m_XPos = x;
-    field->m_YPos = y;
-    field->m_Width = width;
-    field->m_Height = 1;
-    field->m_Length = width;
-    field->m_ControlType = controlType;
-    xfFieldModel* raw = field.get();
-    format.AddMember(field.release());
-    return raw;
+    return qv::test::addInputField(format, name, x, y, width, controlType);
 }
 
 xfFormatModel* addFormat(xfFormatModel& owner, const QString& name, int y, int height)
