@@ -199,4 +199,18 @@ TEST_F(FunctionKeyTest, FormatCommandsReachTheirViewportOperations)
     EXPECT_TRUE(controllers.submissions.empty());
 }
 
+TEST_F(FunctionKeyTest, APostedKeyReachesTheControllerOfTheViewportThatPostedItWhileItExists)
+{
+    auto* field = dynamic_cast<xfFieldViewport*>(host->findChild<QLineEdit*>(QStringLiteral("RECF")));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->SubmitEnter(), 1);
+    QCoreApplication::sendPostedEvents(host.get());
+    EXPECT_EQ(controllers.submissions, (std::vector<Submission>{{13, 0, 0}}));
+    // A message whose sub-format viewport is gone is dropped.
+    xfFormatViewport gone;
+    QCoreApplication::postEvent(host.get(), new xfWindowMessageEvent(xfWM_KEYDOWN, 13, 0, &gone));
+    QCoreApplication::sendPostedEvents(host.get());
+    EXPECT_EQ(controllers.submissions.size(), 1u);
+}
+
 } // namespace
