@@ -294,4 +294,19 @@ TEST_F(KeyRoutingTest, MouseMessagesOfAControlReachItOnceThroughTheController)
     EXPECT_TRUE(controllers.submissions.empty());
 }
 
+TEST_F(KeyRoutingTest, AMultiLineEditKeepsItsArrows)
+{
+    xfRegisterFieldControl(xfControlClass::MultilineEdit, [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+        return std::make_unique<TestInputControl>();
+    });
+    addInputField(root, QStringLiteral("NOTES"), 10, 5, 20, 45);
+    addInputField(root, QStringLiteral("NEXT"), 10, 6, 5);
+    build();
+    xfRegisterFieldControl(xfControlClass::MultilineEdit, {});
+    QTest::keyClick(edit("NOTES"), Qt::Key_Down);
+    EXPECT_EQ(viewport->gotos, 0);
+    QTest::keyClick(edit("NEXT"), Qt::Key_Up);
+    EXPECT_EQ(viewport->gotos, 0); // a multi-line edit is no target either
+}
+
 } // namespace
