@@ -109,7 +109,20 @@ int virtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, bool keypad)
     case Qt::Key_Backslash: return VK_OEM_5;
     case Qt::Key_BracketRight: return VK_OEM_6;
     case Qt::Key_Apostrophe: return VK_OEM_7;
-    default: return 0;
+    // The accented letters of the Italian layout are its OEM keys.
+    case Qt::Key_Egrave:
+    case Qt::Key_Eacute: return VK_OEM_1;
+    case Qt::Key_Ograve:
+    case Qt::Key_Ccedilla: return VK_OEM_3;
+    case Qt::Key_Agrave:
+    case Qt::Key_degree: return VK_OEM_7;
+    case Qt::Key_Ugrave:
+    case Qt::Key_section: return VK_OEM_2;
+    case Qt::Key_Igrave:
+    case Qt::Key_AsciiCircum: return VK_OEM_6;
+    default:
+        // Any other character key still is a key the shift rules can refuse.
+        return key > 0 && key < Qt::Key_Escape ? VK_OEM_8 : 0;
     }
 }
 

@@ -18,6 +18,7 @@ enum VirtualKey : int {
     VK_NUMLOCK = 144, VK_SCROLL = 145, VK_BROWSER_REFRESH = 168,
     VK_OEM_1 = 186, VK_OEM_PLUS = 187, VK_OEM_COMMA = 188, VK_OEM_MINUS = 189, VK_OEM_PERIOD = 190,
     VK_OEM_2 = 191, VK_OEM_3 = 192, VK_OEM_4 = 219, VK_OEM_5 = 220, VK_OEM_6 = 221, VK_OEM_7 = 222,
+    VK_OEM_8 = 223,
 };
 
 // The virtual-key code of a key as Qt reports it: `key` (a Qt::Key),
@@ -27,7 +28,8 @@ enum VirtualKey : int {
 // an OEM key is given the code of the key that makes it on the Italian
 // layout the host's users type on ('/' with Shift is the 7 key, ':' the
 // period key), so the shift filters see the key and the Shift state as the
-// display station did. 0 for a key without a code.
+// display station did. Other character keys (accented letters) get OEM
+// codes, so that numeric shifts refuse them. 0 for a key without a code.
 int virtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers, bool keypad);
 
 // The modifier byte of the key codes: Shift 1, Ctrl 2, Alt 0x10.

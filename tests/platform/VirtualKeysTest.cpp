@@ -58,6 +58,9 @@ TEST(VirtualKeys, QtKeysBecomeTheVirtualKeyCodesOfTheControllerTables)
         {Qt::Key_C, Qt::ControlModifier, false, 67},
         {Qt::Key_Q, Qt::AltModifier, false, 81},
         {Qt::Key_Refresh, none, false, 168},
+        {Qt::Key_Egrave, none, false, 186},
+        {Qt::Key_Agrave, none, false, 222},
+        {Qt::Key_AE, none, false, 223},
         {Qt::Key_unknown, none, false, 0},
     };
     for (const Case& c : cases)
