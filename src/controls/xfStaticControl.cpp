@@ -83,30 +83,10 @@ bool xfStaticControl::event(QEvent* event)
     return QLabel::event(event);
 }
 
-void xfStaticControl::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->globalPosition().toPoint();
-    OnMouseMove(int(event->buttons()), p.x(), p.y());
-    QLabel::mouseMoveEvent(event);
-}
-
-void xfStaticControl::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->globalPosition().toPoint();
-        OnLButtonUp(p.x(), p.y());
-    }
-    QLabel::mouseReleaseEvent(event);
-}
-
-void xfStaticControl::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QPoint p = event->globalPosition().toPoint();
-    OnLButtonDblClk(p.x(), p.y());
-    QLabel::mouseDoubleClickEvent(event);
-}
-
 void xfStaticControl::contextMenuEvent(QContextMenuEvent* event)
 {
-    ShowContextMenu(event->globalPos().x(), event->globalPos().y());
+    // Mouse buttons and moves reach the field through its format's
+    // controller; only the keyboard's menu key arrives here.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowContextMenu(event->globalPos().x(), event->globalPos().y());
 }

@@ -444,6 +444,12 @@ public:
     // hosting view resets both to 0 before a layout pass).
     int m_layoutLeft = 0;
     int m_layoutRight = 0;
+    // Navigation memory of the row searches that move the focus up and down
+    // between input fields, kept on the root format: the best order value,
+    // row and left edge (pixels) found so far.
+    unsigned m_navBestOrder = 0;
+    int m_navBestRow = 0;
+    int m_navBestLeft = 0;
 
 protected:
     // Deletes a member that has left the lists.

@@ -96,9 +96,12 @@ public:
         (void)x;
         (void)y;
     }
-    virtual int OnUnhandledFunctionKey(int key)
+    // A function key (virtual key, modifier byte) that no key definition of
+    // the screen takes.
+    virtual int OnUnhandledFunctionKey(int key, int modifiers)
     {
         (void)key;
+        (void)modifiers;
         return 0;
     }
     virtual void ShowProperties() {}
@@ -114,6 +117,31 @@ public:
         (void)x;
         (void)y;
     }
+    // The customisation resets of the format menu at the point of the last
+    // click.
+    virtual void ResetTitles(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void ResetCommands(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void ResetOptions(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void ResetIgnoredFields(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
+    // The keyboard shift of the field under a subfile grid's current cell
+    // ('B' without one); the grid and the pane that holds it answer it.
+    virtual QChar GetCurrentCellKeyboardShift() const { return QLatin1Char('B'); }
 
     // --- the viewport timer ---
     // Starts the timer with `period` ms; a running timer is only ever

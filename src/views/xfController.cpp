@@ -1,5 +1,6 @@
 #include "views/xfController.h"
 
+#include "views/xfFormatController.h"
 #include "views/xfViewportEvents.h"
 
 namespace {
@@ -27,7 +28,9 @@ void xfSetFieldControllerFactory(xfControllerFactory factory)
 
 std::unique_ptr<xfViewportController> xfMakeFormatController(xfBaseViewport& viewport)
 {
-    return formatFactory() ? formatFactory()(viewport) : nullptr;
+    if (formatFactory())
+        return formatFactory()(viewport);
+    return std::make_unique<xfFormatController>();
 }
 
 std::unique_ptr<xfViewportController> xfMakeFieldController(xfBaseViewport& viewport)

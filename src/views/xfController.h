@@ -40,8 +40,10 @@ protected:
 
 using xfControllerFactory = std::function<std::unique_ptr<xfViewportController>(xfBaseViewport& viewport)>;
 
-// The factory of format controllers (`xfFormatController`) and of field
-// controllers (`xfFieldController`); an empty function removes it.
+// The factory of format controllers and of field controllers
+// (`xfFieldController`); an empty function removes it. Without a format
+// factory every format viewport gets an `xfFormatController`; an installed
+// factory may answer null (no controller).
 void xfSetFormatControllerFactory(xfControllerFactory factory);
 void xfSetFieldControllerFactory(xfControllerFactory factory);
 // A new controller for `viewport`; null when no factory is installed.

@@ -51,6 +51,21 @@ void xfFormatViewport::OnUpdate(xfObservedModel* model, xfModelMessage* message)
     QCoreApplication::postEvent(m_window, new xfWindowMessageEvent(wm->m_message, wm->m_wParam, wm->m_lParam, this));
 }
 
+int xfFormatViewport::Create(QWidget* window, xfBaseViewport* creator)
+{
+    const int result = xfBaseViewport::Create(window, creator);
+    if (!m_controller)
+        CreateController();
+    return result;
+}
+
+void xfFormatViewport::SetCurrentControl()
+{
+    if (m_currentControl)
+        if (QWidget* window = m_currentControl->GetWindow())
+            window->setFocus(Qt::OtherFocusReason);
+}
+
 int xfFormatViewport::CreateController()
 {
     return InstallController(xfMakeFormatController(*this));
@@ -70,23 +85,6 @@ void xfFormatViewport::OnInitialUpdate()
         xfTraceTime("xfFormatViewport::OnInitialUpdate(%s - %6.3lf)", qPrintable(format->m_Name), seconds);
     else
         xfTraceTime("xfFormatViewport::OnInitialUpdate(%6.3lf)", seconds);
-}
-
-int xfFormatViewport::DoDataExchange(int save)
-{
-    // Loading the windows from the models re-arms the submit guard of every
-    // field: the next Enter belongs to the new screen.
-    int result = 1;
-    for (const Component& c : m_components) {
-        if (!c.viewport)
-            continue;
-        if (!save && c.viewport->GetKind() == FieldViewport)
-            if (auto* field = dynamic_cast<xfFieldViewport*>(c.viewport.get()))
-                field->m_submitGuard = 0;
-        if (!c.viewport->DoDataExchange(save))
-            result = 0;
-    }
-    return result;
 }
 
 void xfFormatViewport::ShowViewport()

@@ -17,6 +17,8 @@ class QEvent;
 class xfFieldModel;
 class xfFieldViewport;
 class xfFormatModel;
+class xfJobModel;
+struct xfViewportMessage;
 
 // The viewport of one record format. It turns a format model into a tree
 // of components inside its window: embedded sub-format viewports (which
@@ -35,10 +37,13 @@ public:
     xfFormatModel* GetFormatModel() const;
 
     // --- base operations ---
+    // Attaches the window and creates the controller when there is none.
+    int Create(QWidget* window, xfBaseViewport* creator) override;
     void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
     void OnInitialUpdate() override;
     int CreateController() override;
     int DoDataExchange(int save) override;
+    int ValidateInput() override;
     void ShowViewport() override;
     void DisconnectModel() override;
     int OnLButtonUp(int x, int y) override;
@@ -47,8 +52,29 @@ public:
 
     // --- lookups ---
     virtual xfBaseViewport* FindComponentByName(const QString& name) const;
+    // The component whose shown model has the order value (its control
+    // id), searching shown sub-formats; none without a model.
+    virtual xfBaseViewport* FindVisibleComponent(int orderValue) const;
     virtual xfBaseViewport* FindComponentByModel(const xfBaseModel* model) const;
+    // The shown field component named `fieldName` in the sub-format named
+    // `formatName` (names compared exactly); the fields of this viewport
+    // count whatever its own name.
+    virtual xfBaseViewport* FindFieldComponent(const QString& formatName, const QString& fieldName) const;
+    // The scroll offset of the hosting view: an embedded viewport asks its
+    // owner; any other answers (0, 0) until a scrolling form fills it.
+    virtual QPoint GetScrollOffset() const;
     virtual void ScrollToComponent(xfBaseViewport* component);
+    // Scrolls the hosting view back to (0, 0); an embedded viewport asks its
+    // owner, the scrolling form does it.
+    virtual void ScrollToOrigin();
+    // The job re-validates its drill-down list and the format tells its
+    // other observers (model event 1, data 5).
+    virtual void ReloadDrillDown();
+    // The component under a point of the viewport's window; none when no
+    // component's window holds it.
+    virtual xfBaseViewport* ComponentFromPoint(const QPoint& windowPoint) const;
+    // The top viewport of this tree (this one when it is the top).
+    xfFormatViewport* GetRootViewport() const;
 
     // --- component factory ---
     virtual int CreateNamedComponents(const QStringList& names);
@@ -100,6 +126,53 @@ public:
     virtual void ResetMovableComponents();
     // A control's key or mouse event, passed to the controller.
     virtual bool RouteControlMessage(QEvent* event, xfBaseViewport* field);
+    // A message of the form, before it is dispatched: the controller's
+    // pre-translation; 0 without a controller.
+    virtual int PreTranslateMessage(const xfViewportMessage& message);
+    // Keys and mouse messages aimed at a hosted editor component that takes
+    // its own accelerators; no component of the client does, so nothing is
+    // consumed.
+    virtual int FilterKeyMessage(const xfViewportMessage& message);
+    // 1 when the key `virtualKey`, typed with Shift down or up, must be
+    // refused by the keyboard shift of the field (or subfile cell) that holds
+    // the cursor in `job`'s active (else current) format.
+    static int FilterKeyByShift(xfFormatViewport* viewport, int virtualKey, bool shiftDown, xfJobModel* job);
+    // The nearest enabled input field on a lower (higher) screen row, by
+    // order value; `row` is a screen row, `left` and `orderValue` are the
+    // starting field's. The search keeps its best so far in the root
+    // format's navigation memory, which the caller resets.
+    virtual xfBaseViewport* FindControlBelow(int row, int left, unsigned orderValue);
+    virtual xfBaseViewport* FindControlAbove(int row, int left, unsigned orderValue);
+    // Window formats shown over this format as popups (oldest first) and
+    // whether one of them is active; their work fills these.
+    virtual int GetMovableComponentCount() const { return 0; }
+    virtual xfFormatViewport* GetMovableComponent(int index) const
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual bool HasActivePopup() const { return false; }
+    // A fixed display-file definition from the local disk as a window format.
+    virtual int CreateMovableComponentFromFile(const QString& path)
+    {
+        (void)path;
+        return 0;
+    }
+    // Applies the saved field defaults of the format (one set at once, a
+    // choice among several); the defaults work fills it.
+    virtual void ApplyFieldDefaults() {}
+    // A toolbar command (15000 to 15999) of the format.
+    virtual void ExecuteToolbarCommand(int id) { (void)id; }
+    // The timer dispatch to the viewport a timer belongs to; answers 0
+    // until the timer events of a format are run.
+    virtual int DispatchToSubformats(unsigned message, qintptr target, qintptr a, qintptr b)
+    {
+        (void)message;
+        (void)target;
+        (void)a;
+        (void)b;
+        return 0;
+    }
     int GetComponentCount() const { return int(m_components.size()); }
     xfBaseViewport* GetComponent(int index) const;
 
@@ -133,6 +206,8 @@ public:
     virtual void PrevControl() {}
     xfBaseViewport* GetCurrentControl() const { return m_currentControl; }
     void SetCurrentControl(xfBaseViewport* control) { m_currentControl = control; }
+    // Puts the cursor on the current control: its window takes the focus.
+    virtual void SetCurrentControl();
 
     // --- the top-level form ---
     // The form of this tree: this viewport's own, else its master's.
@@ -141,6 +216,8 @@ public:
 
     int m_screenRows = 35;
     int m_defaultsDialogOpen = 0;
+    // Set while the field defaults are applied from the keyboard.
+    int m_defaultsInProgress = 0;
     int m_ownsModel = 0;
     int m_currentOrderValue = 0;
     int m_dragStart[2] = {-1, -1};
@@ -168,6 +245,8 @@ protected:
     enum class Trims { WhenWide, None, Always, Frame, AddFirst, ExtendedCombo };
     int makeFieldControl(xfControlClass cls, xfFieldModel* field, Trims trims);
     void calcLayout(xfFormatViewport* target, bool& rightTaken, bool& leftTaken);
+    // The row searches of the arrows (`below`: Down).
+    xfBaseViewport* findControlOnRows(int row, int left, unsigned orderValue, bool below);
 
     std::vector<Component> m_components;
     xfBaseViewport* m_currentControl = nullptr;

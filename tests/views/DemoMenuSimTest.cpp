@@ -1,6 +1,8 @@
 // The demo menu as the client shows it: its format models built from the
 // gateway simulator's START answer and the GETDSPF definition, shown by a
 // format viewport in a plain host widget on the fixed screen and font.
+#include "ControllerTestSupport.h"
+
 #include "common/SimHarness.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfStaticTextControl.h"
@@ -13,6 +15,8 @@
 #include "views/xfFormatViewport.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
 #include <QDir>
 #include <QWidget>
 
@@ -49,8 +53,9 @@ protected:
         EnvironmentTest::TearDown();
     }
 
-    // Starts the demo program and shows its first screen.
-    void showMenu()
+    // Starts the demo program and shows its first screen (in `made` when
+    // given).
+    void showMenu(std::unique_ptr<xfFormatViewport> made = {})
     {
         job = std::make_unique<xfJobModel>();
         ASSERT_EQ(job->OpenJob(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), 1);
@@ -61,7 +66,7 @@ protected:
         host = std::make_unique<QWidget>();
         host->setObjectName(QStringLiteral("host"));
         host->setGeometry(0, 0, 600, 560);
-        viewport = std::make_unique<xfFormatViewport>();
+        viewport = made ? std::move(made) : std::make_unique<xfFormatViewport>();
         viewport->Create(host.get(), nullptr);
         viewport->SetModel(root);
         viewport->OnInitialUpdate();
@@ -116,6 +121,34 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAtTheirCells)
     EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_menu"), dumpWidgetTree(host.get())));
     if (qEnvironmentVariableIsSet("QV_DEMO_MENU_PNG"))
         host->grab().save(qEnvironmentVariable("QV_DEMO_MENU_PNG"));
+}
+
+TEST_F(DemoMenuSim, F3AndF12SubmitTheirKeysAndAnUndefinedKeyIsLeftToTheViewport)
+{
+    RecordingControllers controllers;
+    InputControlRegistration inputs;
+    auto made = std::make_unique<RecordingViewport>();
+    RecordingViewport* recording = made.get();
+    showMenu(std::move(made));
+    auto* choice = host->findChild<QLineEdit*>(QStringLiteral("QVMENUFMTCHOICE"));
+    ASSERT_NE(choice, nullptr);
+    QTest::keyClick(choice, Qt::Key_F3);
+    // Command attention: the key value lets the request skip validation.
+    EXPECT_EQ(controllers.submissions, (std::vector<Submission>{{5114, 0, 1}}));
+    QTest::keyClick(choice, Qt::Key_F12);
+    EXPECT_EQ(controllers.submissions, (std::vector<Submission>{{5114, 0, 1}, {5123, 0, 1}}));
+    QTest::keyClick(choice, Qt::Key_F5);
+    EXPECT_EQ(controllers.submissions.size(), 2u);
+    ASSERT_EQ(recording->unhandled.size(), 1u);
+    EXPECT_EQ(recording->unhandled[0].key, 116);
+    EXPECT_EQ(recording->unhandled[0].modifiers, 0);
+    // The choice is numeric only (shift 'Y'): once it holds the cursor,
+    // letters are refused.
+    auto* field = dynamic_cast<xfFieldViewport*>(choice);
+    ASSERT_NE(field, nullptr);
+    field->SetControlFocus();
+    QTest::keyClicks(choice, QStringLiteral("x9a0"));
+    EXPECT_EQ(choice->text(), QStringLiteral("90"));
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The format viewport offscreen in a plain host widget: cell arithmetic,
 // the component factory, the life of components, the viewport timer and
 // the messages fields send through their format.
+#include "ControllerTestSupport.h"
+
 #include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfFieldViewport.h"
 #include "controls/xfStaticTextControl.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "views/xfController.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
 
@@ -27,16 +30,7 @@ namespace {
 
 xfFieldModel* addField(xfFormatModel& format, const QString& name, int x, int y, int width, int controlType)
 {
-    auto field = std::make_unique<xfFieldModel>(name, QLatin1Char('A'));
-    field->m_XPos = x;
-    field->m_YPos = y;
-    field->m_Width = width;
-    field->m_Height = 1;
-    field->m_Length = width;
-    field->m_ControlType = controlType;
-    xfFieldModel* raw = field.get();
-    format.AddMember(field.release());
-    return raw;
+    return qv::test::addInputField(format, name, x, y, width, controlType);
 }
 
 xfFormatModel* addFormat(xfFormatModel& owner, const QString& name, int y, int height)
@@ -343,8 +337,11 @@ TEST_F(FormatViewportTest, ATimerIsOnlyReplacedByAFasterOne)
 
 TEST_F(FormatViewportTest, FieldsSendKeysThroughTheirFormatAsPostedWindowMessages)
 {
+    // No controller takes the messages: the host window sees them all.
+    xfSetFormatControllerFactory([](xfBaseViewport&) { return std::unique_ptr<xfViewportController>(); });
     addField(root, QStringLiteral("A"), 2, 2, 5, 2);
     build(root);
+    xfSetFormatControllerFactory({});
     xfFieldViewport* field = fields().at(0);
     EXPECT_EQ(field->SubmitFunctionKey(3), 1);
     QCoreApplication::sendPostedEvents(host.get());

@@ -1,0 +1,153 @@
+// Data exchange and validation over the component tree, and the lookups by
+// which the controller, the views and the grids find a component.
+#include "views/xfFormatViewport.h"
+
+#include "controls/xfFieldViewport.h"
+#include "environment/xfTrace.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfModelMessage.h"
+#include "queries/core/xfJobModel.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+xfFormatModel* formatOf(const xfBaseViewport* viewport)
+{
+    xfBaseModel* model = viewport ? viewport->GetModel() : nullptr;
+    return model && model->GetKind() == xfBaseModel::FormatModel ? dynamic_cast<xfFormatModel*>(model) : nullptr;
+}
+
+// A component that is a sub-format viewport whose format is not a subfile.
+xfFormatViewport* plainSubformat(xfBaseViewport* component)
+{
+    auto* sub = dynamic_cast<xfFormatViewport*>(component);
+    xfFormatModel* format = formatOf(sub);
+    return format && format->m_Type != 2 ? sub : nullptr;
+}
+
+} // namespace
+
+int xfFormatViewport::DoDataExchange(int save)
+{
+    xfTrace(QStringLiteral("xfFormatViewport::DoDataExchange()"));
+    QElapsedTimer clock;
+    clock.start();
+    int result = 1;
+    for (const Component& c : m_components) {
+        if (!c.viewport)
+            continue;
+        // Loading the windows from the models re-arms the submit guard of
+        // every field: the next Enter belongs to the new screen.
+        if (!save && c.viewport->GetKind() == FieldViewport)
+            if (auto* field = dynamic_cast<xfFieldViewport*>(c.viewport.get()))
+                field->m_submitGuard = 0;
+        if (!c.viewport->DoDataExchange(save)) {
+            result = 0;
+            break;
+        }
+    }
+    const xfFormatModel* format = GetFormatModel();
+    xfTraceTime("xfFormatViewport::DoDataExchange(%s, %6.3lf)", format ? qPrintable(format->m_Name) : "",
+                double(clock.elapsed()) / 1000.0);
+    xfTrace(QStringLiteral("xfFormatViewport::DoDataExchange(END)"));
+    return result;
+}
+
+int xfFormatViewport::ValidateInput()
+{
+    // Each control reports its own error and keeps the focus.
+    for (const Component& c : m_components)
+        if (c.viewport && !c.viewport->ValidateInput())
+            return 0;
+    return 1;
+}
+
+xfBaseViewport* xfFormatViewport::FindVisibleComponent(int orderValue) const
+{
+    if (!m_model)
+        return nullptr;
+    for (const Component& c : m_components) {
+        xfBaseModel* model = c.viewport ? c.viewport->GetModel() : nullptr;
+        if (!model || !model->IsVisible())
+            continue;
+        if (model->GetRangeWord() == orderValue)
+            return c.viewport.get();
+        if (xfFormatViewport* sub = plainSubformat(c.viewport.get()))
+            if (xfBaseViewport* found = sub->FindVisibleComponent(orderValue))
+                return found;
+    }
+    return nullptr;
+}
+
+xfBaseViewport* xfFormatViewport::FindFieldComponent(const QString& formatName, const QString& fieldName) const
+{
+    if (!m_model)
+        return nullptr;
+    for (const Component& c : m_components) {
+        xfBaseViewport* v = c.viewport.get();
+        if (!v)
+            continue;
+        if (xfFormatViewport* sub = plainSubformat(v)) {
+            if (formatOf(sub)->m_Name == formatName)
+                if (xfBaseViewport* found = sub->FindFieldComponent(formatName, fieldName))
+                    return found;
+            continue;
+        }
+        auto* field = v->GetKind() == FieldViewport ? dynamic_cast<xfFieldModel*>(v->GetModel()) : nullptr;
+        if (field && field->IsName(fieldName) && field->IsVisible())
+            return v;
+    }
+    return nullptr;
+}
+
+QPoint xfFormatViewport::GetScrollOffset() const
+{
+    if (m_embedded)
+        if (auto* owner = dynamic_cast<xfFormatViewport*>(m_owner))
+            return owner->GetScrollOffset();
+    return {};
+}
+
+void xfFormatViewport::ScrollToOrigin()
+{
+    if (m_embedded)
+        if (auto* owner = dynamic_cast<xfFormatViewport*>(m_owner))
+            owner->ScrollToOrigin();
+}
+
+void xfFormatViewport::ReloadDrillDown()
+{
+    xfTrace(QStringLiteral("void xfFormatViewport::ReloadDrillDown()"));
+    if (xfFormatModel* format = GetFormatModel())
+        if (auto* job = dynamic_cast<xfJobModel*>(format->GetJobModelLink())) {
+            job->ValidateDrillDownList();
+            xfModelEventMessage message(1, 5);
+            format->UpdateAllObservers(this, &message);
+        }
+    xfTrace(QStringLiteral("void xfFormatViewport::ReloadDrillDown()"));
+}
+
+xfBaseViewport* xfFormatViewport::ComponentFromPoint(const QPoint& windowPoint) const
+{
+    for (const Component& c : m_components) {
+        xfBaseViewport* v = c.viewport.get();
+        if (!v)
+            continue;
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(v); sub && sub->IsEmbedded()) {
+            if (xfBaseViewport* found = sub->ComponentFromPoint(windowPoint))
+                return found;
+            continue;
+        }
+        if (c.widget && c.widget->isVisible() && c.widget->geometry().contains(windowPoint))
+            return v;
+    }
+    return nullptr;
+}
+
+xfFormatViewport* xfFormatViewport::GetRootViewport() const
+{
+    auto* master = dynamic_cast<xfFormatViewport*>(m_master);
+    return master ? master : const_cast<xfFormatViewport*>(this);
+}
