@@ -64,6 +64,55 @@ bool xfFieldViewport::HasCommandMarks() const
     return field->m_commandMarkers[0] > 0 || field->m_commandMarkers[1] > 0 || field->m_commandMarkers[2] > 0;
 }
 
+xfFormInterface* xfFieldViewport::GetFormInterface() const
+{
+    xfFormatViewport* owner = GetOwnerFormatViewport();
+    return owner ? owner->GetFormInterface() : nullptr;
+}
+
+bool xfFieldViewport::ApplyConditionedColors(quint32& text, quint32& back) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return false;
+    const xfInd99Model& indicators = field->GetConditionIndicators();
+    const quint32 colour = field->GetActiveColor(indicators);
+    // The column separator never changes colours.
+    const quint32 attributes = field->GetActiveDisplayAttributes(indicators) & ~quint32(xfBaseModel::DspCS);
+    if (colour != 0) {
+        text = colour;
+        if (attributes & xfBaseModel::DspRI)
+            back = field->GetBackColorFor(colour);
+    } else if (attributes != 0) {
+        xfGetDrawingAndFormatting()->GetControlColors(field->GetAttributeCombination(attributes), text, back);
+    }
+    return true;
+}
+
+void xfFieldViewport::StartToolbarCommandSearch()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    // The worker gets copies only: it never reads this window or the
+    // models, and posts what it found back to this window.
+    xfViewportCommandRequest request;
+    if (xfFormatModel* record = GetRecordFormat()) {
+        request.displayFileLibrary = record->m_header[xfFormatModel::DisplayFileLibrary];
+        request.displayFileName = record->m_header[xfFormatModel::DisplayFileName];
+    }
+    if (xfFormatModel* format = GetOwningFormat())
+        request.formatName = format->m_Name;
+    request.fieldName = field->m_Name;
+    request.value = field->GetValue();
+    request.controlType = field->GetControlType();
+    request.length = field->m_Length;
+    request.decimals = field->m_Decimals;
+    request.dataType = field->m_DataType;
+    request.target = m_window;
+    xfStartViewportThread(request);
+}
+
 bool xfFieldViewport::isEnabledInput() const
 {
     xfFieldModel* field = GetFieldModel();

@@ -12,6 +12,7 @@ class xfFieldModel;
 class xfFormatModel;
 class xfFormatViewport;
 class xfJobModel;
+class xfFormInterface;
 
 // The viewport half of every field control (and of the subfile grid). A
 // control is its Qt widget first and a field viewport second: the viewport
@@ -120,6 +121,16 @@ public:
     // The field's three marker counts: host commands, attachments, further
     // information.
     bool HasCommandMarks() const;
+    // The top-level form of the owner's tree; none in a plain viewport.
+    xfFormInterface* GetFormInterface() const;
+    // The colours (0x00BBGGRR) the field's display attributes give over
+    // `text` and `back`: the conditioned colour (with its reverse partner
+    // under RI), else the colour style of the conditioned attributes other
+    // than CS. False without a model.
+    bool ApplyConditionedColors(quint32& text, quint32& back) const;
+    // Starts the background search for the field's toolbar commands (the
+    // pending-command timer fired).
+    void StartToolbarCommandSearch();
 
     int m_modified = 0;
     int m_submitGuard = 0;

@@ -54,26 +54,7 @@ int xfStaticControl::DoDataExchange(int save)
 void xfStaticControl::OnPendingCommandTimer()
 {
     StopPendingCommandTimer();
-    xfFieldModel* field = GetFieldModel();
-    if (!field)
-        return;
-    // The worker gets copies only: it never reads this window or the
-    // models, and posts what it found back to this window.
-    xfViewportCommandRequest request;
-    if (xfFormatModel* record = GetRecordFormat()) {
-        request.displayFileLibrary = record->m_header[xfFormatModel::DisplayFileLibrary];
-        request.displayFileName = record->m_header[xfFormatModel::DisplayFileName];
-    }
-    if (xfFormatModel* format = GetOwningFormat())
-        request.formatName = format->m_Name;
-    request.fieldName = field->m_Name;
-    request.value = field->GetValue();
-    request.controlType = field->GetControlType();
-    request.length = field->m_Length;
-    request.decimals = field->m_Decimals;
-    request.dataType = field->m_DataType;
-    request.target = this;
-    xfStartViewportThread(request);
+    StartToolbarCommandSearch();
 }
 
 bool xfStaticControl::event(QEvent* event)

@@ -125,20 +125,9 @@ bool xfStaticTextControl::ComputeColors(quint32& text, quint32& back) const
     xfFieldModel* field = GetFieldModel();
     if (!field)
         return false;
-    const xfInd99Model& indicators = field->GetConditionIndicators();
-    const quint32 colour = field->GetActiveColor(indicators);
-    // The column separator never changes colours.
-    const quint32 attributes = field->GetActiveDisplayAttributes(indicators) & ~quint32(xfBaseModel::DspCS);
     text = field->GetTextColor();
     back = field->GetBackColor();
-    if (colour != 0) {
-        text = colour;
-        if (attributes & xfBaseModel::DspRI)
-            back = field->GetBackColorFor(colour);
-    } else if (attributes != 0) {
-        xfGetDrawingAndFormatting()->GetControlColors(field->GetAttributeCombination(attributes), text, back);
-    }
-    return true;
+    return ApplyConditionedColors(text, back);
 }
 
 void xfStaticTextControl::applyColors()

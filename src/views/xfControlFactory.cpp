@@ -1,5 +1,6 @@
 #include "views/xfControlFactory.h"
 
+#include "controls/xfEditControl.h"
 #include "controls/xfStaticTextControl.h"
 
 #include <array>
@@ -17,6 +18,10 @@ struct Registry
         // Output fields and constants are shown by the static text.
         controls[size_t(xfControlClass::StaticText)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfStaticTextControl>();
+        };
+        // The input fields.
+        controls[size_t(xfControlClass::Edit)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfEditControl>();
         };
     }
 };
