@@ -1,0 +1,154 @@
+#include "controls/xfMaskedEdit.h"
+
+#include "controls/xfEditControl.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "views/xfFormatViewport.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+QString xfInputMaskOfPicture(const QString& picture, QChar blank)
+{
+    static const QString meta = QStringLiteral("AaNnXx90Dd#HhBb><!;[]{}\\");
+    QString mask;
+    for (const QChar c : picture) {
+        if (c == QLatin1Char('#')) {
+            mask += QLatin1Char('0');
+        } else {
+            if (meta.contains(c))
+                mask += QLatin1Char('\\');
+            mask += c;
+        }
+    }
+    if (mask.isEmpty())
+        return mask;
+    return mask + QLatin1Char(';') + blank;
+}
+
+xfMaskedEdit::xfMaskedEdit()
+{
+    setMouseTracking(true);
+}
+
+xfMaskedEdit::~xfMaskedEdit()
+{
+    StopPendingCommandTimer();
+}
+
+void xfMaskedEdit::SetMaskPicture(const QString& picture, QChar blank)
+{
+    m_picture = picture;
+    setInputMask(xfInputMaskOfPicture(picture, blank));
+}
+
+void xfMaskedEdit::SetData(const QString& text)
+{
+    if (displayText() != text || this->text() != text)
+        setText(text);
+}
+
+bool xfMaskedEdit::createWindow(xfFieldModel* field, xfFormatViewport* owner)
+{
+    // The masked edits always have the static edge.
+    field->m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
+    field->m_ExStyle |= 0x00020000u;
+    SetOwner(owner);
+    QWidget* parent = owner ? owner->GetWindow() : nullptr;
+    if (!parent)
+        return false;
+    hide();
+    setParent(parent);
+    xfFormatModel* format = GetOwningFormat();
+    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
+    setProperty("controlId", field->GetRangeWord());
+    const xfPixelRect& r = field->GetPixelRect();
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    setFrame(true);
+    Create(this, owner);
+    CreateController();
+    setFont(GetFieldFont(owner));
+    setTextMargins(0, 0, 0, 0);
+    connect(this, &QLineEdit::textChanged, this, [this] { OnChange(); });
+    return true;
+}
+
+int xfMaskedEdit::DoDataExchange(int save)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (save) {
+        if (field && (field->IsChanged() || m_modified))
+            StoreValueToModel();
+    } else {
+        UpdateView();
+    }
+    return 1;
+}
+
+void xfMaskedEdit::OnChange()
+{
+    if (!m_userEditPending)
+        return;
+    m_modified = 1;
+    if (xfFieldModel* field = GetFieldModel())
+        field->SetChangeIndicators(1);
+    m_userEditPending = false;
+}
+
+void xfMaskedEdit::applyColors()
+{
+    quint32 text = 0;
+    quint32 back = 0;
+    if (xfComputeInputColors(*this, text, back, false))
+        xfApplyInputColors(*this, text, back);
+}
+
+void xfMaskedEdit::OnPendingCommandTimer()
+{
+    StopPendingCommandTimer();
+    StartToolbarCommandSearch();
+}
+
+bool xfMaskedEdit::event(QEvent* event)
+{
+    if (m_model && OnControlMessage(event))
+        return true;
+    return QLineEdit::event(event);
+}
+
+void xfMaskedEdit::keyPressEvent(QKeyEvent* event)
+{
+    m_userEditPending = true;
+    xfFieldModel* field = GetFieldModel();
+    const QString typed = event->text();
+    if (field && !field->IsLowerCaseAllowed() && !typed.isEmpty() && typed != typed.toUpper()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QKeyEvent upper(event->type(), event->key(), event->modifiers(), typed.toUpper(), event->isAutoRepeat(),
+                        ushort(event->count()));
+        QLineEdit::keyPressEvent(&upper);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void xfMaskedEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->globalPosition().toPoint();
+    OnMouseMove(int(event->buttons()), p.x(), p.y());
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void xfMaskedEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        const QPoint p = event->globalPosition().toPoint();
+        OnLButtonUp(p.x(), p.y());
+    }
+}
+
+void xfMaskedEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowContextMenu(event->globalPos().x(), event->globalPos().y());
+}
