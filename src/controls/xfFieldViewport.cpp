@@ -109,7 +109,7 @@ void xfFieldViewport::StartToolbarCommandSearch()
     request.length = field->m_Length;
     request.decimals = field->m_Decimals;
     request.dataType = field->m_DataType;
-    request.target = m_window;
+    request.target = GetSelfWidget() ? GetSelfWidget() : m_window.data();
     xfStartViewportThread(request);
 }
 
