@@ -43,21 +43,10 @@ bool xfCsEditCtrl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     SetModel(field);
     field->m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
     field->m_ExStyle |= 0x00020000u;
-    SetOwner(owner);
-    QWidget* parent = owner ? owner->GetWindow() : nullptr;
-    if (!parent)
-        return false;
-    hide();
-    setParent(parent);
-    xfFormatModel* format = GetOwningFormat();
-    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
-    setProperty("controlId", field->GetRangeWord());
-    const xfPixelRect& r = field->GetPixelRect();
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
-    Create(this, owner);
-    CreateController();
+    if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
+        return false;
     const bool numeric = field->m_DataType == QLatin1Char('N');
     SetCells(field->GetInputLength(), numeric, numeric ? QLatin1Char('_') : QLatin1Char('.'));
     // A digit cell also takes a sign, and the decimal separator of a field
@@ -67,7 +56,6 @@ bool xfCsEditCtrl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
         extras += QStringLiteral(",.");
     SetDigitExtras(extras);
     SetUpperCase(!field->IsLowerCaseAllowed());
-    setFont(GetFieldFont(owner));
     connect(this, &xfCellEdit::textChanged, this, [this] { OnChange(); });
     UpdateView();
     return true;
@@ -79,18 +67,7 @@ bool xfCsEditCtrl::UpdateView()
     if (!field)
         return false;
     update();
-    QString text = field->GetValue();
-    m_modified = 0;
-    const QStringList& values = field->GetValueList();
-    if (values.size() == 1) {
-        text = values.first();
-        m_modified = 1;
-        field->SetDisplayFlag(xfBaseModel::DspPR, true);
-    } else if (values.isEmpty()) {
-        QString shown;
-        field->FormatValue(shown, text, -1);
-        text = shown;
-    }
+    const QString text = loadedText(*field, false);
     const bool pending = m_userEditPending;
     m_userEditPending = false;
     SetText(text);
@@ -113,15 +90,9 @@ int xfCsEditCtrl::DoDataExchange(int save)
 
 int xfCsEditCtrl::StoreValueToModel()
 {
-    xfFieldModel* field = GetFieldModel();
-    if (!field || !m_modified)
+    if (!GetFieldModel() || !m_modified)
         return 0;
-    QString stored;
-    field->ParseDisplayText(stored, FilledText());
-    m_modified = 0;
-    field->SetValue(stored, true);
-    field->SetChanged(1);
-    return 1;
+    return storeTypedText(FilledText());
 }
 
 void xfCsEditCtrl::OnChange()
@@ -164,10 +135,7 @@ int xfCsEditCtrl::ValidateInput()
     const int result = field->Validate(typed, 0);
     if (result == xfFieldModel::Accepted)
         return 1;
-    QString message;
-    field->GetValidationMessage(result, message);
-    if (!message.isEmpty())
-        xfShowMessageBox(window(), message, xfMbOk | xfMbIconError);
+    reportRefusedValue(result);
     SetText(QString());
     setFocus(Qt::OtherFocusReason);
     return 0;
@@ -179,12 +147,6 @@ void xfCsEditCtrl::applyColors()
     quint32 back = 0;
     if (xfComputeInputColors(*this, text, back, false))
         xfApplyInputColors(*this, text, back);
-}
-
-void xfCsEditCtrl::OnPendingCommandTimer()
-{
-    StopPendingCommandTimer();
-    StartToolbarCommandSearch();
 }
 
 bool xfCsEditCtrl::event(QEvent* event)
@@ -230,12 +192,10 @@ void xfCsEditCtrl::focusOutEvent(QFocusEvent* event)
         return;
     const int result = field->Validate(FilledText(), 1);
     if (result != xfFieldModel::Accepted) {
-        QString message;
-        field->GetValidationMessage(result, message);
-        if (!message.isEmpty())
-            xfShowMessageBox(window(), message, xfMbOk | xfMbIconError);
+        reportRefusedValue(result);
         SetText(QString());
-        setFocus(Qt::OtherFocusReason);
+        // Back once the focus change has ended.
+        QMetaObject::invokeMethod(this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
         return;
     }
     const quint32 checks = field->m_checkFlags;
@@ -268,18 +228,14 @@ void xfCsEditCtrl::paintEvent(QPaintEvent* event)
 
 void xfCsEditCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->globalPosition().toPoint();
-    OnMouseMove(int(event->buttons()), p.x(), p.y());
+    routeMouseMove(event);
     xfCellEdit::mouseMoveEvent(event);
 }
 
 void xfCsEditCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     xfCellEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->globalPosition().toPoint();
-        OnLButtonUp(p.x(), p.y());
-    }
+    routeMouseRelease(event);
 }
 
 void xfCsEditCtrl::contextMenuEvent(QContextMenuEvent* event)

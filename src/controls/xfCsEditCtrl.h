@@ -21,7 +21,6 @@ public:
     int StoreValueToModel() override;
     int ValidateInput() override;
     QWidget* GetSelfWidget() override { return this; }
-    void OnPendingCommandTimer() override;
     void OnChange();
     bool IsCurrent() const { return m_current; }
 

@@ -55,19 +55,7 @@ bool xfDateMaskControl::UpdateView()
     if (!field)
         return false;
     update();
-    QString text = field->GetValue();
-    m_modified = 0;
-    const QStringList& values = field->GetValueList();
-    if (values.size() == 1) {
-        text = values.first();
-        m_modified = 1;
-        field->SetDisplayFlag(xfBaseModel::DspPR, true);
-    } else if (values.isEmpty()) {
-        QString shown;
-        field->FormatValue(shown, text, -1);
-        text = shown;
-    }
-    SetDisplayText(text);
+    SetDisplayText(loadedText(*field, false));
     applyColors();
     return true;
 }
@@ -122,10 +110,7 @@ int xfDateMaskControl::ValidateInput()
     const int result = field->Validate(joined, 0);
     if (result == xfFieldModel::Accepted)
         return 1;
-    QString message;
-    field->GetValidationMessage(result, message);
-    if (!message.isEmpty())
-        xfShowMessageBox(window(), message, xfMbOk | xfMbIconError);
+    reportRefusedValue(result);
     SetData(QString());
     setFocus(Qt::OtherFocusReason);
     return 0;

@@ -128,7 +128,6 @@ bool xfEditControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     if (!field)
         return false;
     SetModel(field);
-    QWidget* parent = owner ? owner->GetWindow() : nullptr;
     quint32 exStyle = field->m_ExStyle;
     xfPixelRect r = field->GetPixelRect();
     // Border: none for a field whose text is never seen; else the
@@ -154,18 +153,8 @@ bool xfEditControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     field->SetDisplayFlag(xfBaseModel::DspUL, false);
     field->m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
     field->m_ExStyle = exStyle;
-    SetOwner(owner);
-    if (!parent)
+    if (!placeControlWindow(*this, *field, owner, r))
         return false;
-    hide();
-    setParent(parent);
-    xfFormatModel* format = GetOwningFormat();
-    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
-    setProperty("controlId", field->GetRangeWord());
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    Create(this, owner);
-    CreateController();
-    setFont(GetFieldFont(owner));
     setMaxLength(qMax(1, field->GetInputLength()));
     setTextMargins(0, 0, 0, 0);
     connect(this, &QLineEdit::textChanged, this, [this] { OnChange(); });
@@ -188,19 +177,7 @@ bool xfEditControl::UpdateView()
     if (!field)
         return false;
     update();
-    QString text = field->GetValue();
-    m_modified = 0;
-    const QStringList& values = field->GetValueList();
-    if (values.size() == 1) {
-        // The one valid value is shown and stored back at the next submit.
-        text = values.first();
-        m_modified = 1;
-        field->SetDisplayFlag(xfBaseModel::DspPR, true);
-    } else {
-        QString shown;
-        field->FormatValue(shown, text, -1);
-        text = shown;
-    }
+    const QString text = loadedText(*field, true);
     if (this->text() != text)
         setText(text);
     applyColors();
@@ -235,15 +212,9 @@ QString xfEditControl::textForParse() const
 
 int xfEditControl::StoreValueToModel()
 {
-    xfFieldModel* field = GetFieldModel();
-    if (!field || !m_modified)
+    if (!GetFieldModel() || !m_modified)
         return 0;
-    QString stored;
-    field->ParseDisplayText(stored, textForParse());
-    m_modified = 0;
-    field->SetValue(stored, true);
-    field->SetChanged(1);
-    return 1;
+    return storeTypedText(textForParse());
 }
 
 void xfEditControl::OnChange()
@@ -331,10 +302,8 @@ int xfEditControl::ValidateInput()
     m_ruleCheckB = b;
     const int result = field->Validate(typed, (a || b) ? 1 : 0);
     if (result != xfFieldModel::Accepted) {
-        QString message;
-        field->GetValidationMessage(result, message);
-        if (!message.isEmpty())
-            xfShowMessageBox(this->window(), message, xfMbOk | xfMbIconError);
+        reportRefusedValue(result);
+        m_userEditPending = false;
         clear();
         m_noAdvanceYet = false;
         refocus();
@@ -425,12 +394,6 @@ void xfEditControl::OnDragOver(bool entering)
         }
     }
     xfTrace(QStringLiteral("xfEditControl::OnDragOver END"));
-}
-
-void xfEditControl::OnPendingCommandTimer()
-{
-    StopPendingCommandTimer();
-    StartToolbarCommandSearch();
 }
 
 // --- the value list ------------------------------------------------------------
@@ -570,6 +533,14 @@ bool xfEditControl::event(QEvent* event)
 
 void xfEditControl::keyPressEvent(QKeyEvent* event)
 {
+    // Alt+D opens the calendar, Alt+X the calculator.
+    if ((event->modifiers() & Qt::AltModifier) && (event->key() == Qt::Key_D || event->key() == Qt::Key_X)) {
+        if (event->key() == Qt::Key_D)
+            ShowCalendar();
+        else
+            ShowCalculator();
+        return;
+    }
     m_userEditPending = true;
     xfFieldModel* field = GetFieldModel();
     // The keypad plus key is Field Exit when the session asks for it: an
@@ -668,12 +639,13 @@ void xfEditControl::focusOutEvent(QFocusEvent* event)
             const int result = field->Validate(typed, 1);
             if (result != xfFieldModel::Accepted) {
                 valid = false;
-                QString message;
-                field->GetValidationMessage(result, message);
-                if (!message.isEmpty())
-                    xfShowMessageBox(this->window(), message, xfMbOk | xfMbIconError);
+                reportRefusedValue(result);
+                // Emptying a refused value is the program's change, even
+                // while the typing that moved on is still being handled.
+                m_userEditPending = false;
                 clear();
-                refocus();
+                // Back once the focus change has ended.
+                QMetaObject::invokeMethod(this, [this] { refocus(); }, Qt::QueuedConnection);
                 field->m_fieldExitPending = 0;
             }
         }
@@ -688,18 +660,28 @@ void xfEditControl::focusOutEvent(QFocusEvent* event)
                 DoDataExchange(0);
                 xfFormInterface* form = GetFormInterface();
                 if (form && (!m_noAdvanceYet || exitPending)) {
-                    form->MoveToPreviousControl();
-                    if ((checks & xfFieldModel::CheckER) && field->IsAutoEnter(&field->GetConditionIndicators())
-                        && (field->m_padded || exitPending) && m_autoEnterArmed) {
-                        const bool insert = m_insertMode;
-                        m_insertMode = true;
-                        m_userEditPending = true;
-                        OnChange();
-                        m_insertMode = insert;
-                        if (exitPending)
-                            m_storeSuppressed = true;
-                        m_autoEnterArmed = false;
-                    }
+                    const bool enter = (checks & xfFieldModel::CheckER)
+                                       && field->IsAutoEnter(&field->GetConditionIndicators())
+                                       && (field->m_padded || exitPending) && m_autoEnterArmed;
+                    // Back to this field once the focus change has ended;
+                    // a field made full by the padding then submits Enter.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, exitPending, enter] {
+                            if (xfFormInterface* f = GetFormInterface())
+                                f->MoveToPreviousControl();
+                            if (!enter)
+                                return;
+                            const bool insert = m_insertMode;
+                            m_insertMode = true;
+                            m_userEditPending = true;
+                            OnChange();
+                            m_insertMode = insert;
+                            if (exitPending)
+                                m_storeSuppressed = true;
+                            m_autoEnterArmed = false;
+                        },
+                        Qt::QueuedConnection);
                 }
             }
             field->m_fieldExitPending = 0;
@@ -753,18 +735,14 @@ void xfEditControl::paintEvent(QPaintEvent* event)
 
 void xfEditControl::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->globalPosition().toPoint();
-    OnMouseMove(int(event->buttons()), p.x(), p.y());
+    routeMouseMove(event);
     QLineEdit::mouseMoveEvent(event);
 }
 
 void xfEditControl::mouseReleaseEvent(QMouseEvent* event)
 {
     QLineEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->globalPosition().toPoint();
-        OnLButtonUp(p.x(), p.y());
-    }
+    routeMouseRelease(event);
     if (!m_insertMode)
         UpdateCaret(m_insertMode, false);
 }

@@ -37,7 +37,6 @@ public:
     void OnDragOver(bool entering) override;
     int SetControlFocus() override;
     QWidget* GetSelfWidget() override { return this; }
-    void OnPendingCommandTimer() override;
 
     void ShowValueList();
     // From the entry after `start` to the end, then from the first to

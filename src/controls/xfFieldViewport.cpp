@@ -2,6 +2,8 @@
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 xfFieldViewport::xfFieldViewport()
     : xfBaseViewport(FieldViewport)
@@ -111,6 +114,84 @@ void xfFieldViewport::StartToolbarCommandSearch()
     request.dataType = field->m_DataType;
     request.target = GetSelfWidget() ? GetSelfWidget() : m_window.data();
     xfStartViewportThread(request);
+}
+
+bool xfFieldViewport::placeControlWindow(QWidget& window, xfFieldModel& field, xfFormatViewport* owner,
+                                         const xfPixelRect& rect)
+{
+    SetOwner(owner);
+    QWidget* parent = owner ? owner->GetWindow() : nullptr;
+    if (!parent)
+        return false;
+    // Created hidden: the window is shown when the viewport is shown.
+    window.hide();
+    window.setParent(parent);
+    // Named as the display file names the field: format name, field name.
+    xfFormatModel* format = GetOwningFormat();
+    window.setObjectName(format ? format->m_Name + field.m_Name : field.m_Name);
+    // The control id the display file gives the field (tests and tools read it).
+    window.setProperty("controlId", field.GetRangeWord());
+    window.setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    Create(&window, owner);
+    CreateController();
+    window.setFont(GetFieldFont(owner));
+    return true;
+}
+
+QString xfFieldViewport::loadedText(xfFieldModel& field, bool formatSeveral)
+{
+    QString text = field.GetValue();
+    m_modified = 0;
+    const QStringList& values = field.GetValueList();
+    if (values.size() == 1) {
+        m_modified = 1;
+        field.SetDisplayFlag(xfBaseModel::DspPR, true);
+        return values.first();
+    }
+    if (values.isEmpty() || formatSeveral) {
+        QString shown;
+        field.FormatValue(shown, text, -1);
+        return shown;
+    }
+    return text;
+}
+
+int xfFieldViewport::storeTypedText(const QString& typed)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return 0;
+    QString stored;
+    field->ParseDisplayText(stored, typed);
+    m_modified = 0;
+    field->SetValue(stored, true);
+    field->SetChanged(1);
+    return 1;
+}
+
+void xfFieldViewport::reportRefusedValue(int result)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    QString message;
+    field->GetValidationMessage(result, message);
+    if (!message.isEmpty())
+        xfShowMessageBox(m_window ? m_window->window() : nullptr, message, xfMbOk | xfMbIconError);
+}
+
+void xfFieldViewport::routeMouseMove(QMouseEvent* event)
+{
+    const QPoint p = event->globalPosition().toPoint();
+    OnMouseMove(int(event->buttons()), p.x(), p.y());
+}
+
+void xfFieldViewport::routeMouseRelease(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint p = event->globalPosition().toPoint();
+        OnLButtonUp(p.x(), p.y());
+    }
 }
 
 bool xfFieldViewport::isEnabledInput() const

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 class QEvent;
+class QMouseEvent;
+struct xfPixelRect;
 class xfFieldModel;
 class xfFormatModel;
 class xfFormatViewport;
@@ -103,8 +105,13 @@ public:
     void StartPendingCommandTimer();
     void StopPendingCommandTimer();
     bool IsPendingCommandTimerRunning() const { return !m_pendingTimer.isNull(); }
-    // The 250 ms timer fired; the controls fill it.
-    virtual void OnPendingCommandTimer() { StopPendingCommandTimer(); }
+    // The 250 ms timer fired: the timer stops and the search for the
+    // field's toolbar commands starts.
+    virtual void OnPendingCommandTimer()
+    {
+        StopPendingCommandTimer();
+        StartToolbarCommandSearch();
+    }
     // The font of `format` (or of the owner), else of the display file's
     // drawing style.
     QFont GetFieldFont(xfFormatViewport* format) const;
@@ -143,6 +150,26 @@ public:
     QString m_linkList;
 
 protected:
+    // Places the control's own `window` for `field` inside the owner's
+    // window: hidden, named after format and field, with the field's
+    // control id and `rect` (pixels), bound to this viewport, with its
+    // controller and the field's font. False without an owner window.
+    bool placeControlWindow(QWidget& window, xfFieldModel& field, xfFormatViewport* owner, const xfPixelRect& rect);
+    // The text a load shows: with exactly one valid value that value (then
+    // modified is set, so that it is stored at the next submit, and the
+    // field is protected); with several the model's text, formatted when
+    // `formatSeveral`; with none the formatted text. Clears modified first.
+    QString loadedText(xfFieldModel& field, bool formatSeveral);
+    // The typed text through the model's parse into the model: modified
+    // cleared, the value set with notification and marked changed.
+    int storeTypedText(const QString& typed);
+    // Shows the model's message for a refused value (error icon), when it
+    // has one.
+    void reportRefusedValue(int result);
+    // Mouse events of the control window, in screen coordinates.
+    void routeMouseMove(QMouseEvent* event);
+    void routeMouseRelease(QMouseEvent* event);
+
     // Sends a window message through the field's owning format to the
     // viewports that observe it; 0 when the field has no owning format.
     int sendWindowMessage(unsigned message, qintptr wParam, qintptr lParam);

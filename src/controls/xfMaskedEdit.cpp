@@ -54,21 +54,9 @@ bool xfMaskedEdit::createWindow(xfFieldModel* field, xfFormatViewport* owner)
     // The masked edits always have the static edge.
     field->m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
     field->m_ExStyle |= 0x00020000u;
-    SetOwner(owner);
-    QWidget* parent = owner ? owner->GetWindow() : nullptr;
-    if (!parent)
-        return false;
-    hide();
-    setParent(parent);
-    xfFormatModel* format = GetOwningFormat();
-    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
-    setProperty("controlId", field->GetRangeWord());
-    const xfPixelRect& r = field->GetPixelRect();
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     setFrame(true);
-    Create(this, owner);
-    CreateController();
-    setFont(GetFieldFont(owner));
+    if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
+        return false;
     setTextMargins(0, 0, 0, 0);
     connect(this, &QLineEdit::textChanged, this, [this] { OnChange(); });
     return true;
@@ -104,12 +92,6 @@ void xfMaskedEdit::applyColors()
         xfApplyInputColors(*this, text, back);
 }
 
-void xfMaskedEdit::OnPendingCommandTimer()
-{
-    StopPendingCommandTimer();
-    StartToolbarCommandSearch();
-}
-
 bool xfMaskedEdit::event(QEvent* event)
 {
     if (m_model && OnControlMessage(event))
@@ -134,18 +116,14 @@ void xfMaskedEdit::keyPressEvent(QKeyEvent* event)
 
 void xfMaskedEdit::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->globalPosition().toPoint();
-    OnMouseMove(int(event->buttons()), p.x(), p.y());
+    routeMouseMove(event);
     QLineEdit::mouseMoveEvent(event);
 }
 
 void xfMaskedEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     QLineEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->globalPosition().toPoint();
-        OnLButtonUp(p.x(), p.y());
-    }
+    routeMouseRelease(event);
 }
 
 void xfMaskedEdit::contextMenuEvent(QContextMenuEvent* event)

@@ -22,7 +22,6 @@ public:
     // UpdateView.
     int DoDataExchange(int save) override;
     QWidget* GetSelfWidget() override { return this; }
-    void OnPendingCommandTimer() override;
 
     // Sets the mask from a picture whose '#' is a digit position and whose
     // other characters stay in place; unfilled positions show `blank`.

@@ -61,22 +61,10 @@ bool xfMultilineEditControl::CreateControl(xfFieldModel* field, xfFormatViewport
     field->SetDisplayFlag(xfBaseModel::DspUL, false);
     field->m_Style = style;
     field->m_ExStyle = exStyle;
-    SetOwner(owner);
-    QWidget* parent = owner ? owner->GetWindow() : nullptr;
-    if (!parent)
-        return false;
-    hide();
-    setParent(parent);
-    xfFormatModel* format = GetOwningFormat();
-    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
-    setProperty("controlId", field->GetRangeWord());
-    const xfPixelRect& r = field->GetPixelRect();
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
     setFrameShape(m_edge ? QFrame::Panel : QFrame::NoFrame);
     setFrameShadow(QFrame::Sunken);
-    Create(this, owner);
-    CreateController();
-    setFont(GetFieldFont(owner));
+    if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
+        return false;
     m_limit = field->GetInputLength();
     setReadOnly(readOnly);
     document()->setDocumentMargin(0);
@@ -113,15 +101,9 @@ int xfMultilineEditControl::DoDataExchange(int save)
 
 int xfMultilineEditControl::StoreValueToModel()
 {
-    xfFieldModel* field = GetFieldModel();
-    if (!field || !m_modified)
+    if (!GetFieldModel() || !m_modified)
         return 0;
-    QString stored;
-    field->ParseDisplayText(stored, toPlainText());
-    m_modified = 0;
-    field->SetValue(stored, true);
-    field->SetChanged(1);
-    return 1;
+    return storeTypedText(toPlainText());
 }
 
 void xfMultilineEditControl::OnChange()
@@ -288,26 +270,16 @@ void xfMultilineEditControl::paintEvent(QPaintEvent* event)
     }
 }
 
-void xfMultilineEditControl::OnPendingCommandTimer()
-{
-    StopPendingCommandTimer();
-    StartToolbarCommandSearch();
-}
-
 void xfMultilineEditControl::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->globalPosition().toPoint();
-    OnMouseMove(int(event->buttons()), p.x(), p.y());
+    routeMouseMove(event);
     QPlainTextEdit::mouseMoveEvent(event);
 }
 
 void xfMultilineEditControl::mouseReleaseEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->globalPosition().toPoint();
-        OnLButtonUp(p.x(), p.y());
-    }
+    routeMouseRelease(event);
 }
 
 void xfMultilineEditControl::contextMenuEvent(QContextMenuEvent* event)

@@ -21,7 +21,6 @@ public:
     int DoDataExchange(int save) override;
     int StoreValueToModel() override;
     QWidget* GetSelfWidget() override { return this; }
-    void OnPendingCommandTimer() override;
     void OnChange();
 
     // The length of a text as the field counts it: each line break is two.

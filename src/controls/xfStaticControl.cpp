@@ -23,23 +23,8 @@ bool xfStaticControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner
     if (!field)
         return false;
     SetModel(field);
-    SetOwner(owner);
-    QWidget* parent = owner ? owner->GetWindow() : nullptr;
-    if (!parent)
+    if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
         return false;
-    // Created hidden: the window is shown when the viewport is shown.
-    hide();
-    setParent(parent);
-    // Named as the display file names the field: format name, field name.
-    xfFormatModel* format = GetOwningFormat();
-    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
-    // The control id the display file gives the field (tests and tools read it).
-    setProperty("controlId", field->GetRangeWord());
-    const xfPixelRect& r = field->GetPixelRect();
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    Create(this, owner);
-    CreateController();
-    setFont(GetFieldFont(owner));
     UpdateView();
     return true;
 }
@@ -51,12 +36,6 @@ int xfStaticControl::DoDataExchange(int save)
     return 1;
 }
 
-void xfStaticControl::OnPendingCommandTimer()
-{
-    StopPendingCommandTimer();
-    StartToolbarCommandSearch();
-}
-
 bool xfStaticControl::event(QEvent* event)
 {
     if (m_model && OnControlMessage(event))
@@ -66,17 +45,13 @@ bool xfStaticControl::event(QEvent* event)
 
 void xfStaticControl::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->globalPosition().toPoint();
-    OnMouseMove(int(event->buttons()), p.x(), p.y());
+    routeMouseMove(event);
     QLabel::mouseMoveEvent(event);
 }
 
 void xfStaticControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->globalPosition().toPoint();
-        OnLButtonUp(p.x(), p.y());
-    }
+    routeMouseRelease(event);
     QLabel::mouseReleaseEvent(event);
 }
 

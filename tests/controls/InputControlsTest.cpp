@@ -290,6 +290,59 @@ TEST_F(InputControlsTest, AValueOutsideTheValidValuesIsRefusedWithTheFieldName)
     EXPECT_EQ(messages.size(), 1);
 }
 
+TEST_F(InputControlsTest, LeavingAFieldChecksItsRangeAndPadsARightAdjustedValue)
+{
+    RecordingField* choice = addField(QStringLiteral("CHOICE"), 2, QLatin1Char('N'), 2, 1,
+                                      {{2115, QStringLiteral("R(1 90)")}});
+    RecordingField* padded = addField(QStringLiteral("QTY"), 3, QLatin1Char('N'), 3, 1,
+                                      {{2022, QStringLiteral("R(RZ)")}, {2046, QStringLiteral("R(Z)")}});
+    addField(QStringLiteral("LAST"), 4, QLatin1Char('A'), 5);
+    build();
+    auto* edit = control<xfEditControl>(QStringLiteral("CHOICE"));
+    auto* last = control<xfEditControl>(QStringLiteral("LAST"));
+    ASSERT_TRUE(edit && last);
+    edit->SetControlFocus();
+    // The second digit fills the field, which moves on and is checked.
+    QTest::keyClicks(edit, QStringLiteral("95"));
+    EXPECT_EQ(form->next, 1);
+    QCoreApplication::processEvents();
+    // Refused: the range message, the field emptied, the focus back.
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.front().contains(QLatin1String("CHOICE"))) << messages.front().toStdString();
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_FALSE(choice->IsChanged());
+
+    auto* qty = control<xfEditControl>(QStringLiteral("QTY"));
+    ASSERT_NE(qty, nullptr);
+    qty->SetControlFocus();
+    QTest::keyClicks(qty, QStringLiteral("5"));
+    last->setFocus(Qt::TabFocusReason);
+    // Stored at once, zero-filled, and shown as the model has it.
+    EXPECT_EQ(padded->GetValue(), QStringLiteral("005"));
+    EXPECT_TRUE(padded->IsChanged());
+    EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(InputControlsTest, TypingInTheValueListFindsTheNextEntryByItsFirstCharacter)
+{
+    addField(QStringLiteral("LIST"), 2, QLatin1Char('A'), 5, 1, {{2169, QStringLiteral("R('Alfa' 'beta' 'Bravo' 'Ciao')")}});
+    build();
+    auto* edit = control<xfEditControl>(QStringLiteral("LIST"));
+    ASSERT_NE(edit, nullptr);
+    struct Case {
+        int start;
+        char typed;
+        int found;
+    } const cases[] = {{0, 'b', 1}, {1, 'B', 2}, {2, 'b', 1}, {3, 'a', 0}, {0, 'z', -1}, {-1, 'a', 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(edit->FindValueListItem(c.start, QLatin1Char(c.typed)), c.found) << c.start << c.typed;
+    // Without a drop-down (its work not installed) the field is typed into.
+    edit->SetControlFocus();
+    EXPECT_EQ(edit->GetValueList(), nullptr);
+    EXPECT_TRUE(edit->isVisible());
+}
+
 TEST_F(InputControlsTest, TheOneValidValueIsShownAndStoredUntouched)
 {
     RecordingField* field = addField(QStringLiteral("ONLY"), 2, QLatin1Char('A'), 3, 1,
