@@ -78,13 +78,10 @@ bool xfCsEditCtrl::UpdateView()
 
 int xfCsEditCtrl::DoDataExchange(int save)
 {
-    xfFieldModel* field = GetFieldModel();
-    if (save) {
-        if (field && (field->IsChanged() || m_modified))
-            StoreValueToModel();
-    } else {
+    if (save)
+        storeWhenChanged();
+    else
         UpdateView();
-    }
     return 1;
 }
 
@@ -143,10 +140,7 @@ int xfCsEditCtrl::ValidateInput()
 
 void xfCsEditCtrl::applyColors()
 {
-    quint32 text = 0;
-    quint32 back = 0;
-    if (xfComputeInputColors(*this, text, back, false))
-        xfApplyInputColors(*this, text, back);
+    xfApplyInputColors(*this, *this);
 }
 
 bool xfCsEditCtrl::event(QEvent* event)

@@ -106,6 +106,14 @@ void xfApplyInputColors(QWidget& widget, quint32 text, quint32 back)
     widget.setPalette(p);
 }
 
+void xfApplyInputColors(xfFieldViewport& viewport, QWidget& widget)
+{
+    quint32 text = 0;
+    quint32 back = 0;
+    if (xfComputeInputColors(viewport, text, back, false))
+        xfApplyInputColors(widget, text, back);
+}
+
 xfEditControl::xfEditControl()
 {
     setMouseTracking(true);
@@ -353,10 +361,7 @@ void xfEditControl::ShowViewport()
 
 void xfEditControl::applyColors()
 {
-    quint32 text = 0;
-    quint32 back = 0;
-    if (xfComputeInputColors(*this, text, back, false))
-        xfApplyInputColors(*this, text, back);
+    xfApplyInputColors(*this, *this);
 }
 
 int xfEditControl::SetControlFocus()

@@ -101,6 +101,8 @@ private:
 bool xfComputeInputColors(const xfFieldViewport& viewport, quint32& text, quint32& back, bool plainNonDisplay);
 // Gives `widget` the colours of its field (window and base roles alike).
 void xfApplyInputColors(QWidget& widget, quint32 text, quint32 back);
+// Both steps for an input control that is its own widget.
+void xfApplyInputColors(xfFieldViewport& viewport, QWidget& widget);
 // True for a field whose non-display flag always holds and that is not
 // high-intensity: its text is never seen.
 bool xfIsHiddenText(const xfFieldModel& field);

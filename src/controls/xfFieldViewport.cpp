@@ -169,6 +169,13 @@ int xfFieldViewport::storeTypedText(const QString& typed)
     return 1;
 }
 
+void xfFieldViewport::storeWhenChanged()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (field && (field->IsChanged() || m_modified))
+        StoreValueToModel();
+}
+
 void xfFieldViewport::reportRefusedValue(int result)
 {
     xfFieldModel* field = GetFieldModel();

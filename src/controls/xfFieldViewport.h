@@ -163,6 +163,9 @@ protected:
     // The typed text through the model's parse into the model: modified
     // cleared, the value set with notification and marked changed.
     int storeTypedText(const QString& typed);
+    // The save half of a data exchange: StoreValueToModel when the model's
+    // changed flag or modified is set.
+    void storeWhenChanged();
     // Shows the model's message for a refused value (error icon), when it
     // has one.
     void reportRefusedValue(int result);

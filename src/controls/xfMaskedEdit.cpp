@@ -64,13 +64,10 @@ bool xfMaskedEdit::createWindow(xfFieldModel* field, xfFormatViewport* owner)
 
 int xfMaskedEdit::DoDataExchange(int save)
 {
-    xfFieldModel* field = GetFieldModel();
-    if (save) {
-        if (field && (field->IsChanged() || m_modified))
-            StoreValueToModel();
-    } else {
+    if (save)
+        storeWhenChanged();
+    else
         UpdateView();
-    }
     return 1;
 }
 
@@ -86,10 +83,7 @@ void xfMaskedEdit::OnChange()
 
 void xfMaskedEdit::applyColors()
 {
-    quint32 text = 0;
-    quint32 back = 0;
-    if (xfComputeInputColors(*this, text, back, false))
-        xfApplyInputColors(*this, text, back);
+    xfApplyInputColors(*this, *this);
 }
 
 bool xfMaskedEdit::event(QEvent* event)

@@ -89,13 +89,10 @@ bool xfMultilineEditControl::UpdateView()
 
 int xfMultilineEditControl::DoDataExchange(int save)
 {
-    xfFieldModel* field = GetFieldModel();
-    if (save) {
-        if (field && (field->IsChanged() || m_modified))
-            StoreValueToModel();
-    } else {
+    if (save)
+        storeWhenChanged();
+    else
         UpdateView();
-    }
     return 1;
 }
 
