@@ -87,9 +87,7 @@ int xfCsEditCtrl::DoDataExchange(int save)
 
 int xfCsEditCtrl::StoreValueToModel()
 {
-    if (!GetFieldModel() || !m_modified)
-        return 0;
-    return storeTypedText(FilledText());
+    return m_modified ? storeTypedText(FilledText()) : 0;
 }
 
 void xfCsEditCtrl::OnChange()
@@ -204,20 +202,8 @@ void xfCsEditCtrl::focusOutEvent(QFocusEvent* event)
 void xfCsEditCtrl::paintEvent(QPaintEvent* event)
 {
     xfCellEdit::paintEvent(event);
-    xfFieldModel* field = GetFieldModel();
-    if (!field)
-        return;
     QPainter dc(this);
-    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
-    const QRect client = rect().adjusted(-2, -2, 2, 2);
-    if (field->m_commandMarkers[0] > 0)
-        drawing->DrawTopRightMark(dc, client, false);
-    if (field->m_commandMarkers[1] > 0)
-        drawing->DrawTopLeftMark(dc, client, false);
-    if (field->m_commandMarkers[2] > 0)
-        drawing->DrawBottomLeftMark(dc, client, false);
-    if (field->FindAttribute(2187))
-        drawing->DrawBottomRightMark(dc, client, false);
+    drawCornerMarks(dc, rect().adjusted(-2, -2, 2, 2), AllMarks);
 }
 
 void xfCsEditCtrl::mouseMoveEvent(QMouseEvent* event)

@@ -220,9 +220,7 @@ QString xfEditControl::textForParse() const
 
 int xfEditControl::StoreValueToModel()
 {
-    if (!GetFieldModel() || !m_modified)
-        return 0;
-    return storeTypedText(textForParse());
+    return m_modified ? storeTypedText(textForParse()) : 0;
 }
 
 void xfEditControl::OnChange()
@@ -713,18 +711,7 @@ void xfEditControl::paintEvent(QPaintEvent* event)
             dc.drawRect(rect().adjusted(0, 0, -1, -1));
         }
     }
-    if (field) {
-        xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
-        const QRect client = rect();
-        if (field->m_commandMarkers[0] > 0)
-            drawing->DrawTopRightMark(dc, client, false);
-        if (field->m_commandMarkers[1] > 0)
-            drawing->DrawTopLeftMark(dc, client, false);
-        if (field->m_commandMarkers[2] > 0)
-            drawing->DrawBottomLeftMark(dc, client, false);
-        if (field->FindAttribute(2187))
-            drawing->DrawBottomRightMark(dc, client, false);
-    }
+    drawCornerMarks(dc, rect(), AllMarks);
     // The block caret of overwrite mode, painted over the character it
     // stands on.
     if (!m_insertMode && hasFocus()) {

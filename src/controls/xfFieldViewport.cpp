@@ -187,6 +187,22 @@ void xfFieldViewport::reportRefusedValue(int result)
         xfShowMessageBox(m_window ? m_window->window() : nullptr, message, xfMbOk | xfMbIconError);
 }
 
+void xfFieldViewport::drawCornerMarks(QPainter& dc, const QRect& client, unsigned marks) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    if ((marks & MarkCommands) && field->m_commandMarkers[0] > 0)
+        drawing->DrawTopRightMark(dc, client, false);
+    if ((marks & MarkAttachments) && field->m_commandMarkers[1] > 0)
+        drawing->DrawTopLeftMark(dc, client, false);
+    if ((marks & MarkMoreInfo) && field->m_commandMarkers[2] > 0)
+        drawing->DrawBottomLeftMark(dc, client, false);
+    if ((marks & MarkSearch) && field->FindAttribute(2187))
+        drawing->DrawBottomRightMark(dc, client, false);
+}
+
 void xfFieldViewport::routeMouseMove(QMouseEvent* event)
 {
     const QPoint p = event->globalPosition().toPoint();

@@ -9,6 +9,8 @@
 
 class QEvent;
 class QMouseEvent;
+class QPainter;
+class QRect;
 struct xfPixelRect;
 class xfFieldModel;
 class xfFormatModel;
@@ -169,6 +171,12 @@ protected:
     // Shows the model's message for a refused value (error icon), when it
     // has one.
     void reportRefusedValue(int result);
+    // The corner marks of the field over `client`: red top-right for host
+    // commands, green top-left for attachments, blue bottom-left for
+    // further information, orange bottom-right for search commands; only
+    // those in `marks`.
+    enum CornerMark : unsigned { MarkCommands = 1, MarkAttachments = 2, MarkMoreInfo = 4, MarkSearch = 8, AllMarks = 15 };
+    void drawCornerMarks(QPainter& dc, const QRect& client, unsigned marks) const;
     // Mouse events of the control window, in screen coordinates.
     void routeMouseMove(QMouseEvent* event);
     void routeMouseRelease(QMouseEvent* event);

@@ -98,9 +98,7 @@ int xfMultilineEditControl::DoDataExchange(int save)
 
 int xfMultilineEditControl::StoreValueToModel()
 {
-    if (!GetFieldModel() || !m_modified)
-        return 0;
-    return storeTypedText(toPlainText());
+    return m_modified ? storeTypedText(toPlainText()) : 0;
 }
 
 void xfMultilineEditControl::OnChange()
@@ -256,15 +254,7 @@ void xfMultilineEditControl::paintEvent(QPaintEvent* event)
             }
         }
     }
-    xfFieldModel* field = GetFieldModel();
-    if (field) {
-        xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
-        const QRect client = viewport()->rect();
-        if (field->m_commandMarkers[0] > 0)
-            drawing->DrawTopRightMark(dc, client, false);
-        if (field->m_commandMarkers[1] > 0)
-            drawing->DrawTopLeftMark(dc, client, false);
-    }
+    drawCornerMarks(dc, viewport()->rect(), MarkCommands | MarkAttachments);
 }
 
 void xfMultilineEditControl::mouseMoveEvent(QMouseEvent* event)

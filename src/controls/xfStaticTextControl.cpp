@@ -161,17 +161,7 @@ void xfStaticTextControl::paintEvent(QPaintEvent* event)
         dc.setPen(toColor(frame));
         dc.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    xfFieldModel* field = GetFieldModel();
-    if (!field)
-        return;
-    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
-    const QRect client = contentsRect();
-    if (field->m_commandMarkers[0] > 0)
-        drawing->DrawTopRightMark(dc, client, false);
-    if (field->m_commandMarkers[1] > 0)
-        drawing->DrawTopLeftMark(dc, client, false);
-    if (field->m_commandMarkers[2] > 0)
-        drawing->DrawBottomLeftMark(dc, client, false);
+    drawCornerMarks(dc, contentsRect(), MarkCommands | MarkAttachments | MarkMoreInfo);
 }
 
 int xfStaticTextControl::OnLButtonUp(int x, int y)
