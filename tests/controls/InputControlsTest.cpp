@@ -463,6 +463,46 @@ TEST_F(InputControlsTest, ACharacterCellFieldHandsOnlyTheTypedDigitsToTheParse)
     EXPECT_EQ(field->GetValue(), QStringLiteral("12"));
 }
 
+TEST_F(InputControlsTest, AFullCharacterCellFieldWithAutoEnterSubmitsOnEveryFullChange)
+{
+    xfCurrentSessionConfig().QVENCS = 1;
+    addField(QStringLiteral("CODE"), 2, QLatin1Char('A'), 2, 1,
+             {{2041, QStringLiteral("R(CS)")}, {2022, QStringLiteral("R(ER)")}});
+    build();
+    auto* cells = control<xfCsEditCtrl>(QStringLiteral("CODE"));
+    ASSERT_NE(cells, nullptr);
+    cells->setFocus();
+    QTest::keyClicks(cells, QStringLiteral("AB"));
+    EXPECT_EQ(enters(), 1);
+    // Once the answer has been loaded the guard is re-armed: a change that
+    // leaves the field full submits again.
+    cells->m_submitGuard = 0;
+    QTest::keyClick(cells, Qt::Key_Left);
+    QTest::keyClicks(cells, QStringLiteral("C"));
+    EXPECT_EQ(cells->DisplayText(), QStringLiteral("AC"));
+    EXPECT_EQ(enters(), 2);
+}
+
+TEST_F(InputControlsTest, AnImpossibleDateIsRefusedAtSubmitAndEmptied)
+{
+    RecordingField* field = addField(QStringLiteral("DMY"), 2, QLatin1Char('A'), 8, 1, {{2197, QStringLiteral("R(*DMY)")}});
+    build();
+    auto* date = control<xfDateMaskControl>(QStringLiteral("DMY"));
+    ASSERT_NE(date, nullptr);
+    date->setFocus();
+    date->setCursorPosition(0);
+    QTest::keyClicks(date, QStringLiteral("310224"));
+    EXPECT_EQ(date->ValidateInput(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QLatin1String("DMY"))) << messages.front().toStdString();
+    EXPECT_EQ(date->displayText(), QStringLiteral("__/__/__"));
+    date->setCursorPosition(0);
+    QTest::keyClicks(date, QStringLiteral("290224"));
+    EXPECT_EQ(date->ValidateInput(), 1);
+    date->DoDataExchange(1);
+    EXPECT_EQ(field->GetValue(), QStringLiteral("29/02/24"));
+}
+
 TEST_F(InputControlsTest, AnAlphanumericCellKeepsATypedPointAndBlank)
 {
     xfCurrentSessionConfig().QVENCS = 1;
