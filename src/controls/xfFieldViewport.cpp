@@ -2,6 +2,8 @@
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 xfFieldViewport::xfFieldViewport()
     : xfBaseViewport(FieldViewport)
@@ -62,6 +65,142 @@ bool xfFieldViewport::HasCommandMarks() const
     if (!field)
         return false;
     return field->m_commandMarkers[0] > 0 || field->m_commandMarkers[1] > 0 || field->m_commandMarkers[2] > 0;
+}
+
+xfFormInterface* xfFieldViewport::GetFormInterface() const
+{
+    xfFormatViewport* owner = GetOwnerFormatViewport();
+    return owner ? owner->GetFormInterface() : nullptr;
+}
+
+bool xfFieldViewport::ApplyConditionedColors(quint32& text, quint32& back) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return false;
+    const xfInd99Model& indicators = field->GetConditionIndicators();
+    const quint32 colour = field->GetActiveColor(indicators);
+    // The column separator never changes colours.
+    const quint32 attributes = field->GetActiveDisplayAttributes(indicators) & ~quint32(xfBaseModel::DspCS);
+    if (colour != 0) {
+        text = colour;
+        if (attributes & xfBaseModel::DspRI)
+            back = field->GetBackColorFor(colour);
+    } else if (attributes != 0) {
+        xfGetDrawingAndFormatting()->GetControlColors(field->GetAttributeCombination(attributes), text, back);
+    }
+    return true;
+}
+
+void xfFieldViewport::StartToolbarCommandSearch()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    // The worker gets copies only: it never reads this window or the
+    // models, and posts what it found back to this window.
+    xfViewportCommandRequest request;
+    if (xfFormatModel* record = GetRecordFormat()) {
+        request.displayFileLibrary = record->m_header[xfFormatModel::DisplayFileLibrary];
+        request.displayFileName = record->m_header[xfFormatModel::DisplayFileName];
+    }
+    if (xfFormatModel* format = GetOwningFormat())
+        request.formatName = format->m_Name;
+    request.fieldName = field->m_Name;
+    request.value = field->GetValue();
+    request.controlType = field->GetControlType();
+    request.length = field->m_Length;
+    request.decimals = field->m_Decimals;
+    request.dataType = field->m_DataType;
+    request.target = GetSelfWidget() ? GetSelfWidget() : m_window.data();
+    xfStartViewportThread(request);
+}
+
+bool xfFieldViewport::placeControlWindow(QWidget& window, xfFieldModel& field, xfFormatViewport* owner,
+                                         const xfPixelRect& rect)
+{
+    SetOwner(owner);
+    QWidget* parent = owner ? owner->GetWindow() : nullptr;
+    if (!parent)
+        return false;
+    // Created hidden: the window is shown when the viewport is shown.
+    window.hide();
+    window.setParent(parent);
+    // Named as the display file names the field: format name, field name.
+    xfFormatModel* format = GetOwningFormat();
+    window.setObjectName(format ? format->m_Name + field.m_Name : field.m_Name);
+    // The control id the display file gives the field (tests and tools read it).
+    window.setProperty("controlId", field.GetRangeWord());
+    window.setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    Create(&window, owner);
+    CreateController();
+    window.setFont(GetFieldFont(owner));
+    return true;
+}
+
+QString xfFieldViewport::loadedText(xfFieldModel& field, bool formatSeveral)
+{
+    QString text = field.GetValue();
+    m_modified = 0;
+    const QStringList& values = field.GetValueList();
+    if (values.size() == 1) {
+        m_modified = 1;
+        field.SetDisplayFlag(xfBaseModel::DspPR, true);
+        return values.first();
+    }
+    if (values.isEmpty() || formatSeveral) {
+        QString shown;
+        field.FormatValue(shown, text, -1);
+        return shown;
+    }
+    return text;
+}
+
+int xfFieldViewport::storeTypedText(const QString& typed)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return 0;
+    QString stored;
+    field->ParseDisplayText(stored, typed);
+    m_modified = 0;
+    field->SetValue(stored, true);
+    field->SetChanged(1);
+    return 1;
+}
+
+void xfFieldViewport::storeWhenChanged()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (field && (field->IsChanged() || m_modified))
+        StoreValueToModel();
+}
+
+void xfFieldViewport::reportRefusedValue(int result)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    QString message;
+    field->GetValidationMessage(result, message);
+    if (!message.isEmpty())
+        xfShowMessageBox(m_window ? m_window->window() : nullptr, message, xfMbOk | xfMbIconError);
+}
+
+void xfFieldViewport::drawCornerMarks(QPainter& dc, const QRect& client, unsigned marks) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    if ((marks & MarkCommands) && field->m_commandMarkers[0] > 0)
+        drawing->DrawTopRightMark(dc, client, false);
+    if ((marks & MarkAttachments) && field->m_commandMarkers[1] > 0)
+        drawing->DrawTopLeftMark(dc, client, false);
+    if ((marks & MarkMoreInfo) && field->m_commandMarkers[2] > 0)
+        drawing->DrawBottomLeftMark(dc, client, false);
+    if ((marks & MarkSearch) && field->FindAttribute(2187))
+        drawing->DrawBottomRightMark(dc, client, false);
 }
 
 bool xfFieldViewport::isEnabledInput() const

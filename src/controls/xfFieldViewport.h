@@ -8,10 +8,15 @@
 #include <QTimer>
 
 class QEvent;
+class QMouseEvent;
+class QPainter;
+class QRect;
+struct xfPixelRect;
 class xfFieldModel;
 class xfFormatModel;
 class xfFormatViewport;
 class xfJobModel;
+class xfFormInterface;
 
 // The viewport half of every field control (and of the subfile grid). A
 // control is its Qt widget first and a field viewport second: the viewport
@@ -102,8 +107,13 @@ public:
     void StartPendingCommandTimer();
     void StopPendingCommandTimer();
     bool IsPendingCommandTimerRunning() const { return !m_pendingTimer.isNull(); }
-    // The 250 ms timer fired; the controls fill it.
-    virtual void OnPendingCommandTimer() { StopPendingCommandTimer(); }
+    // The 250 ms timer fired: the timer stops and the search for the
+    // field's toolbar commands starts.
+    virtual void OnPendingCommandTimer()
+    {
+        StopPendingCommandTimer();
+        StartToolbarCommandSearch();
+    }
     // The font of `format` (or of the owner), else of the display file's
     // drawing style.
     QFont GetFieldFont(xfFormatViewport* format) const;
@@ -120,6 +130,16 @@ public:
     // The field's three marker counts: host commands, attachments, further
     // information.
     bool HasCommandMarks() const;
+    // The top-level form of the owner's tree; none in a plain viewport.
+    xfFormInterface* GetFormInterface() const;
+    // The colours (0x00BBGGRR) the field's display attributes give over
+    // `text` and `back`: the conditioned colour (with its reverse partner
+    // under RI), else the colour style of the conditioned attributes other
+    // than CS. False without a model.
+    bool ApplyConditionedColors(quint32& text, quint32& back) const;
+    // Starts the background search for the field's toolbar commands (the
+    // pending-command timer fired).
+    void StartToolbarCommandSearch();
 
     int m_modified = 0;
     int m_submitGuard = 0;
@@ -132,6 +152,32 @@ public:
     QString m_linkList;
 
 protected:
+    // Places the control's own `window` for `field` inside the owner's
+    // window: hidden, named after format and field, with the field's
+    // control id and `rect` (pixels), bound to this viewport, with its
+    // controller and the field's font. False without an owner window.
+    bool placeControlWindow(QWidget& window, xfFieldModel& field, xfFormatViewport* owner, const xfPixelRect& rect);
+    // The text a load shows: with exactly one valid value that value (then
+    // modified is set, so that it is stored at the next submit, and the
+    // field is protected); with several the model's text, formatted when
+    // `formatSeveral`; with none the formatted text. Clears modified first.
+    QString loadedText(xfFieldModel& field, bool formatSeveral);
+    // The typed text through the model's parse into the model: modified
+    // cleared, the value set with notification and marked changed.
+    int storeTypedText(const QString& typed);
+    // The save half of a data exchange: StoreValueToModel when the model's
+    // changed flag or modified is set.
+    void storeWhenChanged();
+    // Shows the model's message for a refused value (error icon), when it
+    // has one.
+    void reportRefusedValue(int result);
+    // The corner marks of the field over `client`: red top-right for host
+    // commands, green top-left for attachments, blue bottom-left for
+    // further information, orange bottom-right for search commands; only
+    // those in `marks`.
+    enum CornerMark : unsigned { MarkCommands = 1, MarkAttachments = 2, MarkMoreInfo = 4, MarkSearch = 8, AllMarks = 15 };
+    void drawCornerMarks(QPainter& dc, const QRect& client, unsigned marks) const;
+
     // Sends a window message through the field's owning format to the
     // viewports that observe it; 0 when the field has no owning format.
     int sendWindowMessage(unsigned message, qintptr wParam, qintptr lParam);

@@ -23,23 +23,8 @@ bool xfStaticControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner
     if (!field)
         return false;
     SetModel(field);
-    SetOwner(owner);
-    QWidget* parent = owner ? owner->GetWindow() : nullptr;
-    if (!parent)
+    if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
         return false;
-    // Created hidden: the window is shown when the viewport is shown.
-    hide();
-    setParent(parent);
-    // Named as the display file names the field: format name, field name.
-    xfFormatModel* format = GetOwningFormat();
-    setObjectName(format ? format->m_Name + field->m_Name : field->m_Name);
-    // The control id the display file gives the field (tests and tools read it).
-    setProperty("controlId", field->GetRangeWord());
-    const xfPixelRect& r = field->GetPixelRect();
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    Create(this, owner);
-    CreateController();
-    setFont(GetFieldFont(owner));
     UpdateView();
     return true;
 }
@@ -49,31 +34,6 @@ int xfStaticControl::DoDataExchange(int save)
     if (!save)
         UpdateView();
     return 1;
-}
-
-void xfStaticControl::OnPendingCommandTimer()
-{
-    StopPendingCommandTimer();
-    xfFieldModel* field = GetFieldModel();
-    if (!field)
-        return;
-    // The worker gets copies only: it never reads this window or the
-    // models, and posts what it found back to this window.
-    xfViewportCommandRequest request;
-    if (xfFormatModel* record = GetRecordFormat()) {
-        request.displayFileLibrary = record->m_header[xfFormatModel::DisplayFileLibrary];
-        request.displayFileName = record->m_header[xfFormatModel::DisplayFileName];
-    }
-    if (xfFormatModel* format = GetOwningFormat())
-        request.formatName = format->m_Name;
-    request.fieldName = field->m_Name;
-    request.value = field->GetValue();
-    request.controlType = field->GetControlType();
-    request.length = field->m_Length;
-    request.decimals = field->m_Decimals;
-    request.dataType = field->m_DataType;
-    request.target = this;
-    xfStartViewportThread(request);
 }
 
 bool xfStaticControl::event(QEvent* event)

@@ -23,7 +23,6 @@ public:
     // Loading runs UpdateView; static controls never write the model.
     int DoDataExchange(int save) override;
     QWidget* GetSelfWidget() override { return this; }
-    void OnPendingCommandTimer() override;
 
 protected:
     bool event(QEvent* event) override;

@@ -125,20 +125,9 @@ bool xfStaticTextControl::ComputeColors(quint32& text, quint32& back) const
     xfFieldModel* field = GetFieldModel();
     if (!field)
         return false;
-    const xfInd99Model& indicators = field->GetConditionIndicators();
-    const quint32 colour = field->GetActiveColor(indicators);
-    // The column separator never changes colours.
-    const quint32 attributes = field->GetActiveDisplayAttributes(indicators) & ~quint32(xfBaseModel::DspCS);
     text = field->GetTextColor();
     back = field->GetBackColor();
-    if (colour != 0) {
-        text = colour;
-        if (attributes & xfBaseModel::DspRI)
-            back = field->GetBackColorFor(colour);
-    } else if (attributes != 0) {
-        xfGetDrawingAndFormatting()->GetControlColors(field->GetAttributeCombination(attributes), text, back);
-    }
-    return true;
+    return ApplyConditionedColors(text, back);
 }
 
 void xfStaticTextControl::applyColors()
@@ -172,17 +161,7 @@ void xfStaticTextControl::paintEvent(QPaintEvent* event)
         dc.setPen(toColor(frame));
         dc.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    xfFieldModel* field = GetFieldModel();
-    if (!field)
-        return;
-    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
-    const QRect client = contentsRect();
-    if (field->m_commandMarkers[0] > 0)
-        drawing->DrawTopRightMark(dc, client, false);
-    if (field->m_commandMarkers[1] > 0)
-        drawing->DrawTopLeftMark(dc, client, false);
-    if (field->m_commandMarkers[2] > 0)
-        drawing->DrawBottomLeftMark(dc, client, false);
+    drawCornerMarks(dc, contentsRect(), MarkCommands | MarkAttachments | MarkMoreInfo);
 }
 
 int xfStaticTextControl::OnLButtonUp(int x, int y)

@@ -209,6 +209,8 @@ public:
             OwnedW().m_tagText = tag;
     }
     quint32 GetDisplayFlags() const { return m_dspFlags; }
+    // Sets `flag` so that it always holds (an empty condition), or clears it.
+    void SetDisplayFlag(quint32 flag, bool on);
     quint32 GetColourBits() const { return m_colourBits; }
     quint32 GetCursorFlags() const { return m_cursorFlags; }
     const QStringList& GetFlagConditions() const { return m_flagConditions; }

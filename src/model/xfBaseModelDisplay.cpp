@@ -44,6 +44,18 @@ void xfBaseModel::setFlag(quint32 flag, const QString& condition)
     m_flagConditions[bitIndex(flag)] = condition;
 }
 
+void xfBaseModel::SetDisplayFlag(quint32 flag, bool on)
+{
+    if (!on) {
+        m_dspFlags &= ~flag;
+        return;
+    }
+    m_dspFlags |= flag;
+    const int index = bitIndex(flag);
+    if (index >= 0 && index < m_flagConditions.size())
+        m_flagConditions[index] = QString();
+}
+
 void xfBaseModel::setColour(quint32 bit, const QString& condition)
 {
     m_colourBits |= bit;

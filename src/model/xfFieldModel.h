@@ -199,6 +199,12 @@ public:
     virtual void LoadValueList(const QString& text);
     virtual const QStringList& GetValueList() const { return Rare().m_valueList; }
     virtual int IsLowerCaseAllowed() const { return (m_checkFlags & CheckLC) ? 1 : 0; }
+    // The width of the edited form of a numeric field with an edit code or
+    // edit word; 0 when the field has none.
+    int GetEditWidth() const;
+    // The number of characters that may be typed: the edit width when there
+    // is one, else the larger of the length and the display width.
+    int GetInputLength();
     int IsPlainNumber(const QString& text) const;
     static int CompareFieldValues(xfFieldModel* first, xfFieldModel* second);
     // True for the filter grid's field, which keeps list A out of its value.
@@ -374,6 +380,9 @@ public:
     qint16 m_answerAttributes = 0;
     qint16 m_differs = 0;
     qint16 m_shown = 0;
+    // The Field Exit key was pressed on the field: leaving it stores the
+    // value padded at once.
+    qint16 m_fieldExitPending = 0;
     std::array<qint16, 4> m_commandMarkers{-1, -1, -1, -1};
 
 protected:

@@ -174,6 +174,26 @@ void xfFieldModel::SetNumber(double number, bool notify)
 // ---------------------------------------------------------------------------
 // Stored and shown forms
 
+int xfFieldModel::GetEditWidth() const
+{
+    if (m_DataType != QLatin1Char('N'))
+        return 0;
+    const xfFieldModelEdit& edit = Edit();
+    QString edited;
+    if (!edit.m_editCode.isEmpty())
+        return xfApplyEditCode(edited, -1, m_Length, m_Decimals, edit.m_editCode.at(0));
+    if (!edit.m_editWord.isEmpty())
+        return xfApplyEditWord(edited, -1, m_Length, m_Decimals, edit.m_editWord, decimalSeparator(),
+                               !thousandsSeparator().isNull());
+    return 0;
+}
+
+int xfFieldModel::GetInputLength()
+{
+    const int edited = GetEditWidth();
+    return edited > 0 ? edited : qMax(int(m_Length), GetDisplayWidth());
+}
+
 bool xfFieldModel::IsDateEdited() const
 {
     return m_displayDateCode >= 0 && dateOrder() >= 0;

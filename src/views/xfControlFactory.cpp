@@ -1,5 +1,11 @@
 #include "views/xfControlFactory.h"
 
+#include "controls/xfComboBoxControl.h"
+#include "controls/xfCsEditCtrl.h"
+#include "controls/xfDateMaskControl.h"
+#include "controls/xfEditControl.h"
+#include "controls/xfEditMaskControl.h"
+#include "controls/xfMultilineEditControl.h"
 #include "controls/xfStaticTextControl.h"
 
 #include <array>
@@ -17,6 +23,25 @@ struct Registry
         // Output fields and constants are shown by the static text.
         controls[size_t(xfControlClass::StaticText)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfStaticTextControl>();
+        };
+        // The input fields.
+        controls[size_t(xfControlClass::Edit)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfEditControl>();
+        };
+        controls[size_t(xfControlClass::MultilineEdit)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfMultilineEditControl>();
+        };
+        controls[size_t(xfControlClass::DateMask)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfDateMaskControl>();
+        };
+        controls[size_t(xfControlClass::CsEdit)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfCsEditCtrl>();
+        };
+        controls[size_t(xfControlClass::EditMask)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfEditMaskControl>();
+        };
+        controls[size_t(xfControlClass::ComboBox)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfComboBoxControl>();
         };
     }
 };

@@ -5,19 +5,21 @@
 
 #include "common/SimHarness.h"
 #include "common/UiTestSupport.h"
+#include "controls/xfEditControl.h"
 #include "controls/xfStaticTextControl.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xfSessionConfig.h"
 #include "host/xfXmlHelpers.h"
 #include "model/xfDisplayFile.h"
+#include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
-#include <QDir>
 #include <QWidget>
 
 using namespace qv::test;
@@ -80,7 +82,7 @@ protected:
     std::unique_ptr<xfFormatViewport> viewport;
 };
 
-TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAtTheirCells)
+TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit)
 {
     showMenu();
     const double cellWidth = viewport->GetCellWidth();
@@ -114,11 +116,25 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAtTheirCells)
             EXPECT_EQ(label->text(), QString::fromUtf8(e.text)) << e.name;
         }
     }
-    // The input field waits for its edit; nothing is a button.
-    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("QVMENUFMTCHOICE")), nullptr);
-    EXPECT_EQ(host->findChildren<QWidget*>().size(), 5);
+    // The choice is an edit of input length 2 at its cells (trims of an
+    // input field: left 4, right 1, bottom 1); nothing is a button.
+    auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
+    ASSERT_NE(choice, nullptr);
+    {
+        const int left = 3 + int(cellWidth * 19);
+        const int top = 3 + int(cellHeight * 19);
+        const int right = int(cellWidth * 21) + 3 - 1;
+        const int bottom = int(cellHeight * 20) + 3 - 1;
+        EXPECT_EQ(choice->geometry(), QRect(left - 4, top, right - 1 - (left - 4), bottom - 1 - top));
+    }
+    EXPECT_EQ(choice->maxLength(), 2);
+    EXPECT_EQ(host->findChildren<QWidget*>().size(), 6);
     EXPECT_TRUE(host->findChildren<QAbstractButton*>().isEmpty());
-    EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_menu"), dumpWidgetTree(host.get())));
+    const auto inputLength = [](const QWidget* w) {
+        const auto* edit = qobject_cast<const QLineEdit*>(w);
+        return edit ? QStringLiteral("input length %1").arg(edit->maxLength()) : QString();
+    };
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_menu"), dumpWidgetTree(host.get(), inputLength)));
     if (qEnvironmentVariableIsSet("QV_DEMO_MENU_PNG"))
         host->grab().save(qEnvironmentVariable("QV_DEMO_MENU_PNG"));
 }
@@ -149,6 +165,22 @@ TEST_F(DemoMenuSim, F3AndF12SubmitTheirKeysAndAnUndefinedKeyIsLeftToTheViewport)
     field->SetControlFocus();
     QTest::keyClicks(choice, QStringLiteral("x9a0"));
     EXPECT_EQ(choice->text(), QStringLiteral("90"));
+}
+
+TEST_F(DemoMenuSim, ATypedChoiceReachesTheFieldModel)
+{
+    showMenu();
+    host->activateWindow();
+    auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
+    ASSERT_NE(choice, nullptr);
+    choice->SetControlFocus();
+    QTest::keyClick(choice, Qt::Key_1);
+    EXPECT_EQ(choice->text(), QStringLiteral("1"));
+    choice->DoDataExchange(1);
+    auto* field = dynamic_cast<xfFieldModel*>(choice->GetModel());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValue(), QStringLiteral("1"));
+    EXPECT_TRUE(field->IsChanged());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfFieldViewport.h"
+#include "controls/xfEditControl.h"
 #include "controls/xfStaticTextControl.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -207,7 +208,7 @@ TEST_F(FormatViewportTest, TheHeightCutFollowsTheShownSubformats)
     }
 }
 
-TEST_F(FormatViewportTest, TheFactoryMakesAStaticTextForCodeTwoAndNothingForUnregisteredCodes)
+TEST_F(FormatViewportTest, TheFactoryMakesAnEditAStaticTextAndNothingForAnUnknownCode)
 {
     addField(root, QStringLiteral("INPUT"), 2, 2, 5, 1);
     addField(root, QStringLiteral("OUTPUT"), 2, 3, 5, 2);
@@ -216,13 +217,14 @@ TEST_F(FormatViewportTest, TheFactoryMakesAStaticTextForCodeTwoAndNothingForUnre
     viewport->Create(host.get(), nullptr);
     viewport->SetModel(&root);
     EXPECT_EQ(viewport->CreateComponents(), 3);
-    ASSERT_EQ(viewport->GetComponentCount(), 1);
-    auto* text = dynamic_cast<xfStaticTextControl*>(viewport->GetComponent(0));
+    ASSERT_EQ(viewport->GetComponentCount(), 2);
+    EXPECT_NE(dynamic_cast<xfEditControl*>(viewport->GetComponent(0)), nullptr);
+    auto* text = dynamic_cast<xfStaticTextControl*>(viewport->GetComponent(1));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->objectName(), QStringLiteral("DSPFOUTPUT"));
     EXPECT_EQ(text->parentWidget(), host.get());
     EXPECT_EQ(viewport->CreateComponents(), 0);
-    EXPECT_EQ(viewport->GetComponentCount(), 1);
+    EXPECT_EQ(viewport->GetComponentCount(), 2);
 }
 
 TEST_F(FormatViewportTest, HiddenFieldsAreNeitherShownNorEnabledAndProtectedOnesAreDisabled)
