@@ -1,5 +1,7 @@
 #include "model/xfModelObserver.h"
 
+#include <utility>
+
 xfModelObserver::~xfModelObserver()
 {
     for (xfObservedModel* model : std::as_const(m_models))
@@ -35,9 +37,11 @@ void xfObservedModel::RemoveAllObservers()
 {
     if (!m_observers)
         return;
-    for (xfModelObserver* observer : std::as_const(*m_observers))
+    const QList<xfModelObserver*> observers = std::exchange(*m_observers, {});
+    for (xfModelObserver* observer : observers)
         observer->m_models.removeAll(this);
-    m_observers->clear();
+    for (xfModelObserver* observer : observers)
+        observer->OnModelDetached(this);
 }
 
 void xfObservedModel::UpdateAllObservers(xfModelObserver* sender, xfModelMessage* message)

@@ -20,6 +20,9 @@ public:
     virtual ~xfModelObserver();
 
     virtual void OnUpdate(xfObservedModel* model, xfModelMessage* message) = 0;
+    // The model dropped all its observers (it is being destroyed, or its
+    // owner detached everyone): a view that keeps a pointer to it lets go.
+    virtual void OnModelDetached(xfObservedModel* model) { (void)model; }
 
 private:
     friend class xfObservedModel;

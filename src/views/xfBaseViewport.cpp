@@ -21,6 +21,17 @@ void xfBaseViewport::OnUpdate(xfObservedModel* model, xfModelMessage* message)
     (void)message;
 }
 
+void xfBaseViewport::OnModelDetached(xfObservedModel* model)
+{
+    // A model deleted under the view (its format dropped its members) must
+    // never be reached through the view again.
+    if (m_model && static_cast<xfObservedModel*>(m_model) == model) {
+        m_model = nullptr;
+        if (m_controller)
+            m_controller->SetModel(nullptr);
+    }
+}
+
 void xfBaseViewport::SetModel(xfBaseModel* model)
 {
     if (m_model)

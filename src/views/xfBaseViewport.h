@@ -30,6 +30,7 @@ public:
 
     // The model's notification; the base ignores it.
     void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
+    void OnModelDetached(xfObservedModel* model) override;
 
     virtual void OnInitialUpdate() {}
     xfBaseModel* GetModel() const { return m_model; }
