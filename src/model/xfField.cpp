@@ -12,20 +12,30 @@ xfFieldNames& xfField::NamesW()
     return xfWritePart(m_names);
 }
 
+const xfFieldDefinition& xfField::Def() const
+{
+    return xfReadPart(m_def);
+}
+
+xfFieldDefinition& xfField::DefW()
+{
+    return xfWritePart(m_def);
+}
+
 void xfField::SetName(const QString& name)
 {
     m_Name = name;
     xfFieldNames& names = NamesW();
     names.m_ExternalName = name;
     names.m_AlternateName = name;
-    m_HostSafeName = xfHostSafeName(name);
+    DefW().m_HostSafeName = xfHostSafeName(name);
 }
 
 bool xfField::IsName(const QString& name) const
 {
     const xfFieldNames& names = Names();
     return name == m_Name || name == names.m_AlternateName || name == names.m_ExternalName
-        || name == m_HostSafeName;
+        || name == Def().m_HostSafeName;
 }
 
 void xfField::SetKeyboardShift(const QString& text)
@@ -34,5 +44,5 @@ void xfField::SetKeyboardShift(const QString& text)
         return;
     const QChar c = text.at(0);
     if (QStringView(u"ADIMNSWXY").contains(c))
-        m_KeyboardShift = c;
+        DefW().m_KeyboardShift = c;
 }

@@ -9,6 +9,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -94,7 +96,7 @@ xfFieldModel::xfFieldModel(const QString& name, QChar dataType)
     : xfFieldModel()
 {
     SetName(name);
-    m_DataType = dataType;
+    DefW().m_DataType = dataType;
 }
 
 xfFieldModel::xfFieldModel(const xfFieldModel& source)
@@ -164,20 +166,20 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
         RareW().m_conditionTexts = s.Rare().m_conditionTexts;
     m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
-    m_HostSafeName = s.m_HostSafeName;
     m_names = s.m_names; // external and alternate names and description, shared
-    m_DataType = s.m_DataType;
-    m_Length = s.m_Length;
-    m_Decimals = s.m_Decimals;
-    m_ControlType = s.m_ControlType;
-    m_Style = s.m_Style;
-    m_ExStyle = s.m_ExStyle;
-    m_Width = s.m_Width;
-    m_Height = s.m_Height;
-    m_XPos = s.m_XPos;
-    m_YPos = s.m_YPos;
-    m_Hidden = s.IsHidden() ? 1 : 0;
-    m_KeyboardShift = s.m_KeyboardShift;
+    // The fixed definition is shared; the spare words start cleared and the
+    // hidden flag as 0 or 1 in a copy.
+    m_def = s.m_def;
+    const xfFieldDefinition& d = Def();
+    const bool spares = d.m_Spare != 0 || d.m_Spare2[0] != 0 || d.m_Spare2[1] != 0 || d.m_Spare2[2] != 0
+                        || d.m_Spare2[3] != 0;
+    if (spares || (d.m_Hidden != 0 && d.m_Hidden != 1)) {
+        const qint32 hidden = d.m_Hidden != 0 ? 1 : 0;
+        xfFieldDefinition& w = DefW();
+        w.m_Spare = 0;
+        std::fill(std::begin(w.m_Spare2), std::end(w.m_Spare2), 0);
+        w.m_Hidden = hidden;
+    }
 
     m_displayWidthSetting = s.GetDisplayWidthSetting();
     m_width = s.m_width;
@@ -244,7 +246,7 @@ bool xfFieldModel::holdsUnder(const xfInd99Model* indicators, const QString& con
 
 void xfFieldModel::makeHiddenForJob()
 {
-    m_Hidden = 1;
+    DefW().m_Hidden = 1;
     SetAssociatedValue(1, GetDisplayYPos());
 }
 
@@ -289,18 +291,18 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 2175: SetValue(QString(), true); return 1;
     case 2185: case 2186: case 2188: return 1;
     case 2182: case 2323:
-        if (m_ControlType == 52) {
-            m_Hidden = 1;
+        if (Def().m_ControlType == 52) {
+            DefW().m_Hidden = 1;
             m_attribute2182 = 1;
         }
         break;
     case 2203:
-        if (m_ControlType == 35 || m_ControlType == 49) {
+        if (Def().m_ControlType == 35 || Def().m_ControlType == 49) {
             ApplyImageOptions(a);
             return 1;
         }
-        if (m_ControlType == 47 || m_ControlType == 50 || m_ControlType == 51 || m_ControlType == 54
-            || (m_ControlType >= 57 && m_ControlType <= 59)) {
+        if (Def().m_ControlType == 47 || Def().m_ControlType == 50 || Def().m_ControlType == 51 || Def().m_ControlType == 54
+            || (Def().m_ControlType >= 57 && Def().m_ControlType <= 59)) {
             ApplyControlOptionsAttribute(a);
             return 1;
         }
@@ -314,9 +316,9 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
             m_attribute2251Mode = 2;
         return 1;
     case 2310: SetDateFormatAttribute(a); return 1;
-    case 2322: m_ControlType = 804; return 1;
+    case 2322: DefW().m_ControlType = 804; return 1;
     case 2324:
-        m_Hidden = 1;
+        DefW().m_Hidden = 1;
         m_noLegendParsing = 1;
         return 1;
     case 2328: m_attribute2328 = 1; return 1;
@@ -357,42 +359,42 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
 void xfFieldModel::SetWidth(int v)
 {
     m_width = v;
-    if (m_Width == 0)
-        m_Width = v;
+    if (Def().m_Width == 0)
+        DefW().m_Width = v;
 }
 
 void xfFieldModel::SetHeight(int v)
 {
     m_height = v;
-    if (m_Height == 0)
-        m_Height = v;
+    if (Def().m_Height == 0)
+        DefW().m_Height = v;
 }
 
 void xfFieldModel::SetXPos(int v)
 {
     m_x = v;
-    if (m_XPos == 0)
-        m_XPos = v;
+    if (Def().m_XPos == 0)
+        DefW().m_XPos = v;
 }
 
 void xfFieldModel::SetYPos(int v)
 {
     m_y = v;
-    if (m_YPos == 0)
-        m_YPos = v;
+    if (Def().m_YPos == 0)
+        DefW().m_YPos = v;
 }
 
 void xfFieldModel::ResetGeometry()
 {
-    m_width = m_Width;
-    m_height = m_Height;
+    m_width = Def().m_Width;
+    m_height = Def().m_Height;
     ResetPosition();
 }
 
 void xfFieldModel::ResetPosition()
 {
-    m_x = m_XPos;
-    m_y = m_YPos;
+    m_x = Def().m_XPos;
+    m_y = Def().m_YPos;
 }
 
 int xfFieldModel::GetDisplayWidth()
@@ -401,7 +403,7 @@ int xfFieldModel::GetDisplayWidth()
         return m_keptWords[2] != -1 ? m_keptWords[2] : int(GetValue().trimmed().size());
     if (m_displayWidthSetting != 0)
         return m_displayWidthSetting;
-    return qMax(m_Length, m_Width);
+    return qMax(Def().m_Length, Def().m_Width);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,7 +421,7 @@ quint32 xfFieldModel::GetTextColor() const
     if (IsValueBSet())
         return quint32(GetValueA());
     const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(styleNameOf(m_root));
-    const int t = m_ControlType;
+    const int t = Def().m_ControlType;
     return (t == 1 || t == 45 || t == 48) ? style.inputText : style.staticText;
 }
 
@@ -428,7 +430,7 @@ quint32 xfFieldModel::GetBackColor() const
     if (IsValueASet())
         return quint32(GetValueB());
     const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(styleNameOf(m_root));
-    const int t = m_ControlType;
+    const int t = Def().m_ControlType;
     return (t == 1 || t == 35 || t == 45 || t == 48) ? style.inputBack : style.formBack;
 }
 
@@ -438,7 +440,7 @@ quint32 xfFieldModel::GetBackColor() const
 int xfFieldModel::IsProtected()
 {
     int result = xfBaseModel::IsProtected();
-    const int t = m_ControlType;
+    const int t = Def().m_ControlType;
     if (result == 0 && t != 2 && t != 38 && t != 52 && t != 805 && t != 806) {
         // A field of the controller's subfile is edited in the grid only.
         xfFormatModel* owner = ownerFormat();
@@ -529,7 +531,7 @@ void xfFieldModel::ApplyExtendedAttributeByte(const QString& text)
 
 bool xfFieldModel::IsCommandCapable() const
 {
-    switch (m_ControlType) {
+    switch (Def().m_ControlType) {
     case 38: case 40: case 41: case 50: case 52: case 803: case 804: case 806:
         return false;
     default:
@@ -541,7 +543,7 @@ int xfFieldModel::GetDateKind() const
 {
     if (FindAttribute(2197))
         return 1;
-    if (m_DataType == QLatin1Char('N') && m_displayDateCode >= 0)
+    if (Def().m_DataType == QLatin1Char('N') && m_displayDateCode >= 0)
         return 2;
     return 0;
 }

@@ -141,15 +141,15 @@ public:
     void SetDisplayed(int value) override { m_displayed = value; }
     void SetDisplayAttributes(const QString& text) override;
     void ApplyExtendedAttributeByte(const QString& text) override;
-    int GetControlType() const override { return m_ControlType; }
+    int GetControlType() const override { return Def().m_ControlType; }
     QString GetModelName() const override { return m_Name; }
     QString GetValueText() const override { return m_value; }
 
     // --- run-time geometry (definition and base slots alike) ---
-    int GetWidth() const override { return m_width ? m_width : m_Width; }
-    int GetHeight() const override { return m_height ? m_height : m_Height; }
-    int GetXPos() const override { return m_x ? m_x : m_XPos; }
-    int GetYPos() const override { return m_y ? m_y : m_YPos; }
+    int GetWidth() const override { return m_width ? m_width : Def().m_Width; }
+    int GetHeight() const override { return m_height ? m_height : Def().m_Height; }
+    int GetXPos() const override { return m_x ? m_x : Def().m_XPos; }
+    int GetYPos() const override { return m_y ? m_y : Def().m_YPos; }
     int GetXPosition() const override { return GetXPos(); }
     int GetYPosition() const override { return GetYPos(); }
     void SetWidth(int v) override;

@@ -304,7 +304,7 @@ QString xfFieldModel::ParseValueList(xfFieldModel* source, bool firstIsCurrent, 
         e->m_value = parts.value(1);
         e->m_description = parts.value(2);
         if (!Rare().m_valueList.isEmpty()) {
-            const QString value = m_DataType == QLatin1Char('N') ? trimLeft(e->m_value) : e->m_value;
+            const QString value = Def().m_DataType == QLatin1Char('N') ? trimLeft(e->m_value) : e->m_value;
             bool allowed = false;
             for (const QString& entry : Rare().m_valueList)
                 if (trimLeft(entry) == value) {

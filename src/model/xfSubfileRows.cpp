@@ -260,8 +260,8 @@ bool xfSubfileRows::sortByKeys()
                 plainDefinition = linked;
             }
             Key& k = keys[r * count + i];
-            k.type = f->m_DataType.unicode();
-            if (f->m_DataType == QLatin1Char('N')) {
+            k.type = f->Def().m_DataType.unicode();
+            if (f->Def().m_DataType == QLatin1Char('N')) {
                 k.number = f->GetNumber();
             } else {
                 texts[r] = f->GetValue();

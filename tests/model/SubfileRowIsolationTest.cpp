@@ -102,6 +102,30 @@ const std::vector<PerRowProperty>& properties()
              const xfFieldModel& f = r ? *r->GetField(0) : d;
              return f.GetValueList().join(QLatin1Char(','));
          }},
+        {"fixed definition",
+         [](xfSubfileRow& r) {
+             xfFieldModel* f = r.GetField(0);
+             f->DefW().m_Length = 99;
+             f->DefW().m_ControlType = 804;
+             f->DefW().m_KeyboardShift = QLatin1Char('N');
+             f->SetHostSafeName(QStringLiteral("SAFE"));
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldDefinition& f = (r ? *r->GetField(0) : d).Def();
+             return QStringLiteral("%1 %2 %3 %4").arg(f.m_Length).arg(f.m_ControlType).arg(f.m_KeyboardShift).arg(f.m_HostSafeName);
+         }},
+        {"definition position and size",
+         [](xfSubfileRow& r) {
+             r.GetField(0)->SetDefinitionXPos(30);
+             r.GetField(0)->SetDefinitionWidth(9);
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(0) : d;
+             return QStringLiteral("%1 %2").arg(f.GetDefinitionXPos()).arg(f.GetDefinitionWidth());
+         }},
+        {"hidden",
+         [](xfSubfileRow& r) { r.GetField(0)->DefW().m_Hidden = 1; },
+         [](xfSubfileRow* r, xfFieldModel& d) { return QString::number((r ? *r->GetField(0) : d).IsHidden()); }},
         {"tree state",
          [](xfSubfileRow& r) {
              r.m_treeStateFieldIndex = 0;

@@ -192,7 +192,7 @@ TEST(FieldModelOptions, ControlOptionWords)
 TEST(FieldModelOptions, ImageOptionsAndReferencedOptions)
 {
     auto image = makeField(QStringLiteral("IMG"), 'A', 10);
-    image->m_ControlType = 35;
+    image->DefW().m_ControlType = 35;
     image->AddAttribute(makeAttribute(2203, QStringLiteral("T();R(h:40);E()")));
     EXPECT_EQ(image->m_imageWidth, 40);
     EXPECT_EQ(image->m_imageHeight, 40);
@@ -205,7 +205,7 @@ TEST(FieldModelOptions, ImageOptionsAndReferencedOptions)
     format.AddField(source.release());
     auto owned = makeField(QStringLiteral("GRID"), 'A', 10);
     xfFieldModel* grid = owned.get();
-    grid->m_ControlType = 47;
+    grid->DefW().m_ControlType = 47;
     format.AddField(owned.release());
     grid->AddAttribute(makeAttribute(2203, QStringLiteral("T();R(OPTS);E()")));
     EXPECT_EQ(grid->Rare().m_referencedFormat, QStringLiteral("FMT"));
@@ -254,8 +254,8 @@ struct HeadingScreen
     {
         auto f = makeField(name, 'A', int(value.size()));
         xfFieldModel* raw = f.get();
-        f->m_XPos = x;
-        f->m_YPos = y;
+        f->DefW().m_XPos = x;
+        f->DefW().m_YPos = y;
         f->SetValue(value, false);
         f->SetDisplayed(1);
         control->AddField(f.release());

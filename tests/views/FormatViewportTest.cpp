@@ -28,12 +28,12 @@ namespace {
 xfFieldModel* addField(xfFormatModel& format, const QString& name, int x, int y, int width, int controlType)
 {
     auto field = std::make_unique<xfFieldModel>(name, QLatin1Char('A'));
-    field->m_XPos = x;
-    field->m_YPos = y;
-    field->m_Width = width;
-    field->m_Height = 1;
-    field->m_Length = width;
-    field->m_ControlType = controlType;
+    field->DefW().m_XPos = x;
+    field->DefW().m_YPos = y;
+    field->DefW().m_Width = width;
+    field->DefW().m_Height = 1;
+    field->DefW().m_Length = width;
+    field->DefW().m_ControlType = controlType;
     xfFieldModel* raw = field.get();
     format.AddMember(field.release());
     return raw;
@@ -240,10 +240,10 @@ TEST_F(FormatViewportTest, HiddenFieldsAreNeitherShownNorEnabledAndProtectedOnes
     addField(root, QStringLiteral("PLAIN"), 2, 2, 5, 2);
     xfFieldModel* hidden = addField(root, QStringLiteral("GONE"), 2, 3, 5, 2);
     auto locked = std::make_unique<LockedField>();
-    locked->m_XPos = 2;
-    locked->m_YPos = 4;
-    locked->m_Width = 5;
-    locked->m_Height = 1;
+    locked->DefW().m_XPos = 2;
+    locked->DefW().m_YPos = 4;
+    locked->DefW().m_Width = 5;
+    locked->DefW().m_Height = 1;
     root.AddMember(locked.release());
     build(root);
     hidden->SetDisplayed(0);
