@@ -284,16 +284,16 @@ void xfWriteLargeObject(xmlNodePtr parent, xfFieldModel& field, int lastCommand)
     // A subfile row's field is a copy without commands; they stay with the
     // format's field it was copied from.
     const xfFieldModel* commands = &field;
-    if (field.m_saveKey == 0 && field.m_deleteKey == 0 && field.m_loseKey == 0 && field.GetLinkedField())
+    if (field.Settings().m_saveKey == 0 && field.Settings().m_deleteKey == 0 && field.Settings().m_loseKey == 0 && field.GetLinkedField())
         commands = field.GetLinkedField();
     const char* operation = nullptr;
-    if (commands->m_saveKey != 0 && lastCommand == commands->m_saveKey)
+    if (commands->Settings().m_saveKey != 0 && lastCommand == commands->Settings().m_saveKey)
         operation = "save";
-    else if (commands->m_deleteKey != 0 && lastCommand == commands->m_deleteKey)
+    else if (commands->Settings().m_deleteKey != 0 && lastCommand == commands->Settings().m_deleteKey)
         operation = "delete";
-    else if (commands->m_loseKey != 0 && lastCommand == commands->m_loseKey)
+    else if (commands->Settings().m_loseKey != 0 && lastCommand == commands->Settings().m_loseKey)
         operation = "lose";
-    else if (commands->m_saveKey == 0)
+    else if (commands->Settings().m_saveKey == 0)
         operation = "save";
 
     const QString path = field.GetValueText();

@@ -132,6 +132,16 @@ xfFieldModelRare& xfFieldModel::RareW()
     return xfWritePart(m_rare);
 }
 
+const xfFieldModelSettings& xfFieldModel::Settings() const
+{
+    return xfReadPart(m_settings);
+}
+
+xfFieldModelSettings& xfFieldModel::SettingsW()
+{
+    return xfWritePart(m_settings);
+}
+
 void xfFieldModel::InitMembers()
 {
     xfBaseModel::InitMembers();
@@ -141,19 +151,16 @@ void xfFieldModel::InitMembers()
     m_value.clear();
     m_number = m_savedNumber = 0.0;
     m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
-    m_attribute2328 = m_fixedWidth = m_dateType = m_programDateCode = m_padded = m_dateRequired = 0;
+    m_padded = m_dateRequired = 0;
     m_dateSeparatorOption = QChar();
-    m_saveKey = m_deleteKey = m_loseKey = m_selected = m_spare2 = 0;
-    m_attribute2251Mode = m_attribute2182 = m_noLegendParsing = m_displayWidthSetting = 0;
+    m_selected = m_spare2 = 0;
+    m_noLegendParsing = m_displayWidthSetting = 0;
     m_previousValueKept = m_rawNumericText = 0;
     m_linkedField = nullptr;
     m_outOfAnswer = 1;
     m_commandMarkers = {-1, -1, -1, -1};
-    m_imageWidth = m_imageHeight = m_imageFrame = -1;
-    m_keptWords = {-1, -1, -1};
-    m_displayDateCode = -1;
+    m_settings.reset(); // every setting back to its initial value
     m_dateSeparator = m_standardDateSeparator = xfGetModelServices().DateSeparator();
-    m_optionFlags = kDefaultOptionFlags;
     m_autoEnter = m_autoEnterNeighbour = 0;
     m_ndByReference = m_prByReference = 0;
 }
@@ -201,20 +208,38 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_root = s.m_root;
     m_linkedField = const_cast<xfFieldModel*>(&s);
 
-    m_dateType = s.m_dateType;
-    m_programDateCode = s.m_programDateCode;
-    m_displayDateCode = s.m_displayDateCode;
     m_attributeText = s.m_attributeText;
     if (!s.Rare().m_auxText.isEmpty())
         RareW().m_auxText = s.Rare().m_auxText;
-    m_keptWords[2] = s.m_keptWords[2];
-    m_fixedWidth = s.m_fixedWidth;
     m_dateRequired = s.m_dateRequired;
     if (!s.Rare().m_defaultDateExpression.isEmpty())
         RareW().m_defaultDateExpression = s.Rare().m_defaultDateExpression;
     m_dateSeparatorOption = s.m_dateSeparatorOption;
-    m_attribute2251Mode = s.m_attribute2251Mode;
-    m_saveKey = m_deleteKey = m_loseKey = 0;
+    // The settings are shared; image options, the first two kept words,
+    // command keys and control options start at their initial values in a
+    // copy.
+    m_settings = s.m_settings;
+    const xfFieldModelSettings& k = Settings();
+    static const xfFieldModelSettings initial;
+    if (k.m_attribute2328 != initial.m_attribute2328 || k.m_imageWidth != initial.m_imageWidth
+        || k.m_imageHeight != initial.m_imageHeight || k.m_imageFrame != initial.m_imageFrame
+        || k.m_keptWords[0] != initial.m_keptWords[0] || k.m_keptWords[1] != initial.m_keptWords[1]
+        || k.m_saveKey != initial.m_saveKey || k.m_deleteKey != initial.m_deleteKey
+        || k.m_loseKey != initial.m_loseKey || k.m_attribute2182 != initial.m_attribute2182
+        || k.m_optionFlags != initial.m_optionFlags) {
+        xfFieldModelSettings& w = SettingsW();
+        w.m_attribute2328 = initial.m_attribute2328;
+        w.m_imageWidth = initial.m_imageWidth;
+        w.m_imageHeight = initial.m_imageHeight;
+        w.m_imageFrame = initial.m_imageFrame;
+        w.m_keptWords[0] = initial.m_keptWords[0];
+        w.m_keptWords[1] = initial.m_keptWords[1];
+        w.m_saveKey = initial.m_saveKey;
+        w.m_deleteKey = initial.m_deleteKey;
+        w.m_loseKey = initial.m_loseKey;
+        w.m_attribute2182 = initial.m_attribute2182;
+        w.m_optionFlags = initial.m_optionFlags;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +318,7 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 2182: case 2323:
         if (Def().m_ControlType == 52) {
             DefW().m_Hidden = 1;
-            m_attribute2182 = 1;
+            SettingsW().m_attribute2182 = 1;
         }
         break;
     case 2203:
@@ -307,13 +332,13 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
             return 1;
         }
         break;
-    case 2224: m_fixedWidth = 1; return 1;
+    case 2224: SettingsW().m_fixedWidth = 1; return 1;
     case 2251:
         a.SplitRule(condition, value, event);
         if (value == QLatin1String("Y"))
-            m_attribute2251Mode = 1;
+            SettingsW().m_attribute2251Mode = 1;
         else if (value == QLatin1String("T"))
-            m_attribute2251Mode = 2;
+            SettingsW().m_attribute2251Mode = 2;
         return 1;
     case 2310: SetDateFormatAttribute(a); return 1;
     case 2322: DefW().m_ControlType = 804; return 1;
@@ -321,7 +346,7 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         DefW().m_Hidden = 1;
         m_noLegendParsing = 1;
         return 1;
-    case 2328: m_attribute2328 = 1; return 1;
+    case 2328: SettingsW().m_attribute2328 = 1; return 1;
     case 3000:
         if (owner) owner->SetJobFieldName1(this);
         makeHiddenForJob();
@@ -399,8 +424,8 @@ void xfFieldModel::ResetPosition()
 
 int xfFieldModel::GetDisplayWidth()
 {
-    if (m_fixedWidth)
-        return m_keptWords[2] != -1 ? m_keptWords[2] : int(GetValue().trimmed().size());
+    if (Settings().m_fixedWidth)
+        return Settings().m_keptWords[2] != -1 ? Settings().m_keptWords[2] : int(GetValue().trimmed().size());
     if (m_displayWidthSetting != 0)
         return m_displayWidthSetting;
     return qMax(Def().m_Length, Def().m_Width);
@@ -543,7 +568,7 @@ int xfFieldModel::GetDateKind() const
 {
     if (FindAttribute(2197))
         return 1;
-    if (Def().m_DataType == QLatin1Char('N') && m_displayDateCode >= 0)
+    if (Def().m_DataType == QLatin1Char('N') && Settings().m_displayDateCode >= 0)
         return 2;
     return 0;
 }

@@ -110,6 +110,30 @@ struct xfFieldModelEdit : public QSharedData
     QStringList m_listAValues, m_listAConditions;
 };
 
+// What the display file sets for a field model: image options, fixed
+// width, date formats, command keys and control options. Copied with the
+// field, so the copies share it until one of them writes it.
+struct xfFieldModelSettings : public QSharedData
+{
+    static constexpr quint32 kDefaultOptionFlags = 0xD3221;
+
+    int m_attribute2328 = 0;
+    int m_imageWidth = -1;
+    int m_imageHeight = -1;
+    int m_imageFrame = -1;
+    std::array<int, 3> m_keptWords{-1, -1, -1}; // [2]: fixed display width (attribute 2224)
+    int m_fixedWidth = 0;
+    int m_dateType = 0;
+    int m_programDateCode = 0;
+    int m_displayDateCode = -1;
+    int m_saveKey = 0;
+    int m_deleteKey = 0;
+    int m_loseKey = 0;
+    int m_attribute2251Mode = 0;
+    int m_attribute2182 = 0;
+    quint32 m_optionFlags = kDefaultOptionFlags;
+};
+
 // The model of one field of a record format: an input or output field, a
 // constant, a function-key legend, a command field, or one cell of a
 // subfile row. It joins the field's definition with the model base and
@@ -124,7 +148,7 @@ public:
     enum CheckIndex { IndexLC = 0, IndexRZ = 1, IndexER = 2, IndexAB = 3, IndexRB = 4 };
     // Validation results.
     enum { Accepted = 1, FailRange = 2115, FailComparison = 2032, FailDate = 2197, FailTime = 2206 };
-    static constexpr quint32 kDefaultOptionFlags = 0xD3221;
+    static constexpr quint32 kDefaultOptionFlags = xfFieldModelSettings::kDefaultOptionFlags;
 
     xfFieldModel();
     xfFieldModel(const QString& name, QChar dataType);
@@ -217,7 +241,7 @@ public:
     QString FormatDate(const QString& value, QString& day, QString& month, QString& year) const;
     void JoinDateParts(QString& text, const QString& day, const QString& month, const QString& year) const;
     void NormalizeTime(const QString& typed, QString& shown, const xfAttribute& attribute) const;
-    bool HasDateFormat() const { return !(m_dateType <= 0 && m_displayDateCode == -1); }
+    bool HasDateFormat() const { return !(Settings().m_dateType <= 0 && Settings().m_displayDateCode == -1); }
     int GetDateKind() const;
     bool IsDateEdited() const;
 
@@ -302,28 +326,17 @@ public:
     // through EditW().
     const xfFieldModelEdit& Edit() const;
     xfFieldModelEdit& EditW();
+    // Image options, fixed width, date formats, command keys and control
+    // options, read through Settings() and written through SettingsW().
+    const xfFieldModelSettings& Settings() const;
+    xfFieldModelSettings& SettingsW();
 
     // --- members (the field controls and the format read them) ---
     quint32 m_checkFlags = 0;
-    int m_attribute2328 = 0;
-    int m_imageWidth = -1;
-    int m_imageHeight = -1;
-    int m_imageFrame = -1;
-    std::array<int, 3> m_keptWords{-1, -1, -1}; // [2]: fixed display width (attribute 2224)
-    int m_fixedWidth = 0;
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
-    int m_dateType = 0;
-    int m_programDateCode = 0;
-    int m_displayDateCode = -1;
     QChar m_dateSeparatorOption;
-    int m_saveKey = 0;
-    int m_deleteKey = 0;
-    int m_loseKey = 0;
     int m_selected = 0;
-    int m_attribute2251Mode = 0;
-    int m_attribute2182 = 0;
-    quint32 m_optionFlags = kDefaultOptionFlags;
     QString m_value;
     QString m_previousValue;
     int m_displayWidthSetting = 0;
@@ -403,6 +416,7 @@ private:
     void copyFrom(const xfFieldModel& source);
     QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
     QSharedDataPointer<xfFieldModelEdit> m_edit; // none: every member empty
+    QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
 };
 
 // The date code (11 "*ISO" to 18 "*MDY") of a date format name; `code` is

@@ -79,7 +79,7 @@ int xfFieldModel::Validate(const QString& text, int runRules)
         xfSplitDate(text, d, m, y, type, false);
         return CheckDateParts(d, m, y, type);
     }
-    if (m_displayDateCode < 0) {
+    if (Settings().m_displayDateCode < 0) {
         if (const xfAttribute* time = FindAttribute(2206))
             return CheckTime(*time, text);
         return Accepted;
@@ -89,8 +89,8 @@ int xfFieldModel::Validate(const QString& text, int runRules)
     QString stored;
     ReadDateText(text, stored);
     QString d, m, y;
-    xfSplitDate(stored, d, m, y, m_displayDateCode, false);
-    return CheckDateParts(d, m, y, m_displayDateCode);
+    xfSplitDate(stored, d, m, y, Settings().m_displayDateCode, false);
+    return CheckDateParts(d, m, y, Settings().m_displayDateCode);
 }
 
 int xfFieldModel::CheckRange(const xfAttribute& attribute, const QString& text)
@@ -756,7 +756,7 @@ QString xfFieldModel::dateSortKey(const QString& text, bool readBack) const
     if (readBack)
         ReadDateText(text, stored);
     QString d, m, y;
-    xfSplitDate(stored, d, m, y, m_displayDateCode, false);
+    xfSplitDate(stored, d, m, y, Settings().m_displayDateCode, false);
     return y + m + d;
 }
 

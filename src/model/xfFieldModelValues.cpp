@@ -176,7 +176,7 @@ void xfFieldModel::SetNumber(double number, bool notify)
 
 bool xfFieldModel::IsDateEdited() const
 {
-    return m_displayDateCode >= 0 && dateOrder() >= 0;
+    return Settings().m_displayDateCode >= 0 && dateOrder() >= 0;
 }
 
 void xfFieldModel::FormatValue(QString& shown, const QString& stored, int flag)
@@ -441,7 +441,7 @@ void xfFieldModel::LoadValueList(const QString& text)
 
 int xfFieldModel::IsPlainNumber(const QString& text) const
 {
-    if (Def().m_DataType != QLatin1Char('N') || m_dateType > 0)
+    if (Def().m_DataType != QLatin1Char('N') || Settings().m_dateType > 0)
         return 0;
     static const char* dateWords[] = {"  .  .  ", "  ,  ,  ", "  .  .    ", "  ,  ,    "};
     for (const char* w : dateWords)
@@ -484,14 +484,14 @@ int xfFieldModel::CompareFieldValues(xfFieldModel* first, xfFieldModel* second)
         QString picture, d1, m1, y1, d2, m2, y2;
         l1->GetDateFormatPicture(picture);
         l2->GetDateFormatPicture(picture);
-        xfSplitDate(first->GetValue(), d1, m1, y1, l1->m_dateType, false);
-        xfSplitDate(second->GetValue(), d2, m2, y2, l2->m_dateType, false);
+        xfSplitDate(first->GetValue(), d1, m1, y1, l1->Settings().m_dateType, false);
+        xfSplitDate(second->GetValue(), d2, m2, y2, l2->Settings().m_dateType, false);
         return compareTexts(sortKey(d1, m1, y1), sortKey(d2, m2, y2));
     }
-    if (l1 && l2 && l1->m_programDateCode > 0 && l2->m_programDateCode > 0) {
+    if (l1 && l2 && l1->Settings().m_programDateCode > 0 && l2->Settings().m_programDateCode > 0) {
         QString d1, m1, y1, d2, m2, y2;
-        xfSplitDate(digitsOf(first->GetValue()), d1, m1, y1, first->m_programDateCode, false);
-        xfSplitDate(digitsOf(second->GetValue()), d2, m2, y2, second->m_programDateCode, false);
+        xfSplitDate(digitsOf(first->GetValue()), d1, m1, y1, first->Settings().m_programDateCode, false);
+        xfSplitDate(digitsOf(second->GetValue()), d2, m2, y2, second->Settings().m_programDateCode, false);
         return compareTexts(sortKey(d1, m1, y1), sortKey(d2, m2, y2));
     }
     if (first->Def().m_DataType == QLatin1Char('N')) {
@@ -514,14 +514,14 @@ void xfFieldModel::SetDateFormatAttribute(const xfAttribute& attribute)
         i = v.indexOf(QLatin1String("P:"));
     if (i >= 0) {
         const QString name = v.mid(i + 2, 4);
-        xfGetDateFormatCode(name, m_programDateCode);
+        xfGetDateFormatCode(name, SettingsW().m_programDateCode);
         if (dateOrder() >= 0)
-            xfGetDateFormatCode(name, m_displayDateCode);
+            xfGetDateFormatCode(name, SettingsW().m_displayDateCode);
     }
     i = v.indexOf(QLatin1String("O="));
     if (i >= 0) {
-        xfGetDateFormatCode(v.mid(i + 2, 4), m_displayDateCode);
-        m_programDateCode = m_displayDateCode;
+        xfGetDateFormatCode(v.mid(i + 2, 4), SettingsW().m_displayDateCode);
+        SettingsW().m_programDateCode = Settings().m_displayDateCode;
     }
     i = v.indexOf(QLatin1String("S="));
     if (i >= 0 && i + 2 < v.size())
@@ -567,7 +567,8 @@ void xfFieldModel::GetDateFormatPicture(QString& picture)
         m_standardDateSeparator = QLatin1Char(d.separator);
         if (m_dateSeparator == QLatin1Char('$'))
             m_dateSeparator = m_standardDateSeparator;
-        m_dateType = d.type;
+        if (Settings().m_dateType != d.type) // written only on a change: the copies share it
+            SettingsW().m_dateType = d.type;
         picture = QString::fromLatin1(d.picture).arg(m_dateSeparator);
         return;
     }
@@ -633,7 +634,7 @@ void xfFieldModel::FormatDateValue(QString& shown, const QString& stored)
     }
     if (!stored.isEmpty() && stored != QLatin1String("0")) {
         QString d, m, y;
-        xfSplitDate(stored, d, m, y, m_programDateCode, false);
+        xfSplitDate(stored, d, m, y, Settings().m_programDateCode, false);
         ShowDateParts(shown, stored, d, m, y);
     }
 }
@@ -715,7 +716,7 @@ double xfFieldModel::ReadDateText(const QString& text, QString& stored) const
     if (longField && y.size() == 2)
         y = QString::number(xfExpandTwoDigitYear(int(xfWideToInt(y))));
     QString joined;
-    switch (m_displayDateCode) {
+    switch (Settings().m_displayDateCode) {
     case 12: case 18: joined = m + d + y; break;
     case 13: case 17: joined = d + m + y; break;
     case 11: case 14: case 15: case 16: joined = y + m + d; break;
@@ -741,7 +742,7 @@ void xfFieldModel::SetSpecialDateValue(const QString& formatName, const QString&
         else if (formatName == QLatin1String("*YMD"))
             text = QString::asprintf("%0*d%02d%02d", yw, year, m, d);
     } else {
-        xfJoinDateParts(m_displayDateCode, text, QString::number(y), QString::number(m), QString::number(d));
+        xfJoinDateParts(Settings().m_displayDateCode, text, QString::number(y), QString::number(m), QString::number(d));
     }
     SetValue(text, true);
 }
@@ -765,9 +766,9 @@ void xfFieldModel::FillBlankDate(QString& text) const
         }
         return;
     }
-    if (m_dateType >= 5 && m_dateType <= 8)
+    if (Settings().m_dateType >= 5 && Settings().m_dateType <= 8)
         JoinDateParts(text, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("40"));
-    else if (m_dateType >= 1 && m_dateType <= 4)
+    else if (Settings().m_dateType >= 1 && Settings().m_dateType <= 4)
         JoinDateParts(text, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
 }
 
@@ -777,7 +778,7 @@ void xfFieldModel::JoinDateParts(QString& text, const QString& day, const QStrin
     const QString m = padLeft(withoutBlanks(month), 2);
     QString y = withoutBlanks(year);
     const QChar s = m_dateSeparator;
-    switch (m_dateType) {
+    switch (Settings().m_dateType) {
     case 1: case 4: text = padLeft(y, 4) + s + m + s + d; break;
     case 2: text = m + s + d + s + padLeft(y, 4); break;
     case 3: text = d + s + m + s + padLeft(y, 4); break;
@@ -791,7 +792,7 @@ void xfFieldModel::JoinDateParts(QString& text, const QString& day, const QStrin
 
 QString xfFieldModel::FormatDate(const QString& value, QString& day, QString& month, QString& year) const
 {
-    xfSplitDate(value, day, month, year, m_dateType, false);
+    xfSplitDate(value, day, month, year, Settings().m_dateType, false);
     QString text;
     JoinDateParts(text, day, month, year);
     return text;

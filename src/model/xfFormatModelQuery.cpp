@@ -33,7 +33,7 @@ QString orderByExpression(const xfFieldModel& field)
     const int kind = field.GetDateKind();
     if (kind != 1 && kind != 2)
         return name;
-    switch (field.m_displayDateCode) {
+    switch (field.Settings().m_displayDateCode) {
     case 12:
         return (kind == 1 ? QStringLiteral(" CONCAT ((SUBSTR (%1, 7, 4)), CONCAT((SUBSTR (%1, 1, 2)), "
                                            "(SUBSTR (%1, 4, 2)))) ")

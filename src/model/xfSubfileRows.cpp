@@ -255,7 +255,7 @@ bool xfSubfileRows::sortByKeys()
             keys[r * count + i].merged = merged;
             const xfFieldModel* linked = f->GetLinkedField();
             if (linked && linked != plainDefinition) {
-                if (linked->m_programDateCode > 0 || linked->FindAttribute(2197))
+                if (linked->Settings().m_programDateCode > 0 || linked->FindAttribute(2197))
                     return false;
                 plainDefinition = linked;
             }

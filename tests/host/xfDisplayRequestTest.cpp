@@ -327,8 +327,8 @@ TEST_F(DisplayRequestTest, LargeObjectTravelsAsBase64WithItsOperation)
     auto* format = addFormat(s.top, QStringLiteral("DOCFMT"));
     xfFieldModel* lob = addField(*format, QStringLiteral("QLOB_DOC"), 2, 2);
     lob->DefW().m_ControlType = 54;
-    lob->m_saveKey = 5;
-    lob->m_deleteKey = 23;
+    lob->SettingsW().m_saveKey = 5;
+    lob->SettingsW().m_deleteKey = 23;
     const QString path = tempFile(QStringLiteral("notes.txt"), QByteArray("Hello\0World\xff", 12));
     lob->SetValue(path, false);
     s.job.lastCommand = 23;
@@ -690,9 +690,9 @@ TEST_F(DisplayRequestTest, LargeObjectOperationsAndTheFileIsAlwaysRemoved)
         format.SetName(QStringLiteral("DOCFMT"));
         xfFieldModel* field = addField(format, QStringLiteral("QLOB_DOC"), 1, 1);
         field->DefW().m_ControlType = 54;
-        field->m_saveKey = c.save;
-        field->m_deleteKey = c.remove;
-        field->m_loseKey = c.lose;
+        field->SettingsW().m_saveKey = c.save;
+        field->SettingsW().m_deleteKey = c.remove;
+        field->SettingsW().m_loseKey = c.lose;
         const QString path = temp + QStringLiteral("/lob.bin");
         QFile::remove(path);
         if (c.content)
@@ -769,8 +769,8 @@ TEST_F(DisplayRequestTest, LargeObjectOfASubfileRowTakesTheCommandsOfItsFormatFi
     addField(*sfl, QStringLiteral("OPT"), 2, 1);
     xfFieldModel* lob = addField(*sfl, QStringLiteral("QLOB_IMG"), 6, 1);
     lob->DefW().m_ControlType = 54;
-    lob->m_saveKey = 5;
-    lob->m_deleteKey = 23;
+    lob->SettingsW().m_saveKey = 5;
+    lob->SettingsW().m_deleteKey = 23;
     xfSubfileRow* row = sfl->AddRow(4);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->SetFieldValue(row->FindField(QStringLiteral("OPT")), QStringLiteral("4"), true));

@@ -123,6 +123,23 @@ const std::vector<PerRowProperty>& properties()
              const xfFieldModel& f = r ? *r->GetField(0) : d;
              return QStringLiteral("%1 %2").arg(f.GetDefinitionXPos()).arg(f.GetDefinitionWidth());
          }},
+        {"date format, fixed width and command keys",
+         [](xfSubfileRow& r) {
+             xfFieldModel* f = r.GetField(0);
+             f->SettingsW().m_dateType = 3;
+             f->SettingsW().m_displayDateCode = 11;
+             f->SettingsW().m_fixedWidth = 1;
+             f->ParseControlOptions(QStringLiteral("S:F5"));
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModelSettings& f = (r ? *r->GetField(0) : d).Settings();
+             return QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(f.m_dateType)
+                 .arg(f.m_displayDateCode)
+                 .arg(f.m_fixedWidth)
+                 .arg(f.m_saveKey)
+                 .arg(f.m_optionFlags, 0, 16);
+         }},
         {"hidden",
          [](xfSubfileRow& r) { r.GetField(0)->DefW().m_Hidden = 1; },
          [](xfSubfileRow* r, xfFieldModel& d) { return QString::number((r ? *r->GetField(0) : d).IsHidden()); }},

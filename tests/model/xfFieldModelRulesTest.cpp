@@ -107,7 +107,7 @@ TEST(FieldModelValidation, EditedDatesAndRequiredDates)
     services.dateOrder = 1;
     auto f = makeField(QStringLiteral("DAT"), 'N', 6);
     f->AddAttribute(makeAttribute(2310, QStringLiteral("T();R(P=*DMY);E()")));
-    ASSERT_EQ(f->m_displayDateCode, 17);
+    ASSERT_EQ(f->Settings().m_displayDateCode, 17);
     EXPECT_EQ(f->Validate(QString(), 1), 1);
     EXPECT_EQ(f->Validate(QStringLiteral("310424"), 1), 2197);
     EXPECT_EQ(f->Validate(QStringLiteral("300424"), 1), 1);

@@ -19,11 +19,11 @@ TEST(FieldModelStructure, NameAndLetterConstructorDefaults)
     EXPECT_EQ(f.Def().m_ControlType, 2);
     EXPECT_EQ(f.Def().m_Style, 0x50000000u);
     EXPECT_EQ(f.Def().m_KeyboardShift, QLatin1Char('B'));
-    EXPECT_EQ(f.m_optionFlags, 0xD3221u);
+    EXPECT_EQ(f.Settings().m_optionFlags, 0xD3221u);
     EXPECT_TRUE(f.GetValue().isEmpty());
     EXPECT_EQ(f.GetKind(), xfBaseModel::FieldModel);
     EXPECT_EQ(f.Rare().m_checkConditions.size(), 10);
-    EXPECT_EQ(f.m_displayDateCode, -1);
+    EXPECT_EQ(f.Settings().m_displayDateCode, -1);
     EXPECT_EQ(f.m_commandMarkers[0], -1);
 }
 
