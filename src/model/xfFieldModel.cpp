@@ -142,6 +142,16 @@ xfFieldModelSettings& xfFieldModel::SettingsW()
     return xfWritePart(m_settings);
 }
 
+const xfFieldModelAnswerTexts& xfFieldModel::AnswerTexts() const
+{
+    return xfReadPart(m_answerTexts);
+}
+
+xfFieldModelAnswerTexts& xfFieldModel::AnswerTextsW()
+{
+    return xfWritePart(m_answerTexts);
+}
+
 void xfFieldModel::InitMembers()
 {
     xfBaseModel::InitMembers();

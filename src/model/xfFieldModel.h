@@ -134,6 +134,14 @@ struct xfFieldModelSettings : public QSharedData
     quint32 m_optionFlags = kDefaultOptionFlags;
 };
 
+// Texts a field holds only once its value changed or an answer gave them:
+// most copies of a field in the rows of a subfile have none.
+struct xfFieldModelAnswerTexts : public QSharedData
+{
+    QString m_previousValue;
+    QString m_mText;
+};
+
 // The model of one field of a record format: an input or output field, a
 // constant, a function-key legend, a command field, or one cell of a
 // subfile row. It joins the field's definition with the model base and
@@ -199,7 +207,7 @@ public:
     // --- values ---
     virtual QString GetValue();
     virtual void SetValue(const QString& text, bool notify);
-    virtual QString GetPreviousValue() const { return m_previousValue; }
+    virtual QString GetPreviousValue() const { return AnswerTexts().m_previousValue; }
     virtual int IsPreviousValueKept() const { return m_previousValueKept; }
     virtual void SetPreviousValueKept(int flag) { m_previousValueKept = flag; }
     virtual double GetNumber() const { return m_number; }
@@ -330,6 +338,10 @@ public:
     // options, read through Settings() and written through SettingsW().
     const xfFieldModelSettings& Settings() const;
     xfFieldModelSettings& SettingsW();
+    // The value before the last change and the answer's M text, read through
+    // AnswerTexts() and written through AnswerTextsW().
+    const xfFieldModelAnswerTexts& AnswerTexts() const;
+    xfFieldModelAnswerTexts& AnswerTextsW();
 
     // --- members (the field controls and the format read them) ---
     quint32 m_checkFlags = 0;
@@ -338,7 +350,6 @@ public:
     QChar m_dateSeparatorOption;
     int m_selected = 0;
     QString m_value;
-    QString m_previousValue;
     int m_displayWidthSetting = 0;
     double m_number = 0.0;
     double m_savedNumber = 0.0;
@@ -346,7 +357,12 @@ public:
     xfFieldModel* m_linkedField = nullptr; // not owned
 
     // --- Answer data: what the answer decoders set ---
-    void SetMText(const QString& text) { m_mText = text; }
+    void SetMText(const QString& text)
+    {
+        if (m_answerTexts || !text.isEmpty())
+            AnswerTextsW().m_mText = text;
+    }
+    const QString& GetMText() const { return AnswerTexts().m_mText; }
     void SetDiffersFlag(int flag) { m_differs = flag; }
     const QStringList& GetAllowedValues() const { return Rare().m_valueList; }
     // The shown flag of a message field, passed on to its linked field.
@@ -362,7 +378,6 @@ public:
     }
     virtual void EvaluateConditionalAttributes(int flag) { Q_UNUSED(flag); }
     static constexpr quint32 kConditionedDefinition = 0x80;
-    QString m_mText;
     int m_bNumber = 0;
     quint32 m_definitionFlags = 0;
     // Flags and small codes, kept narrow and together: every row of a
@@ -417,6 +432,7 @@ private:
     QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
     QSharedDataPointer<xfFieldModelEdit> m_edit; // none: every member empty
     QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
+    QSharedDataPointer<xfFieldModelAnswerTexts> m_answerTexts; // none: both empty; not copied
 };
 
 // The date code (11 "*ISO" to 18 "*MDY") of a date format name; `code` is

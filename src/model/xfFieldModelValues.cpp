@@ -123,8 +123,9 @@ void xfFieldModel::SetValue(const QString& text, bool notify)
 {
     const bool changed = text != m_value;
     const QString old = m_value;
-    if (!m_previousValueKept)
-        m_previousValue = m_value;
+    // An empty earlier value needs no part of its own.
+    if (!m_previousValueKept && (m_answerTexts || !m_value.isEmpty()))
+        AnswerTextsW().m_previousValue = m_value;
     m_value = text;
     const xfAttribute* a601 = FindAttribute(601);
     xfFormatModel* owner = ownerFormat();

@@ -64,8 +64,11 @@ const std::vector<PerRowProperty>& properties()
          },
          [](xfSubfileRow* r, xfFieldModel& d) {
              xfFieldModel& f = r ? *r->GetField(0) : d;
-             return QStringLiteral("%1 %2 %3 %4").arg(f.m_mText).arg(f.m_bNumber).arg(f.m_eFlag).arg(f.m_answerAttributes);
+             return QStringLiteral("%1 %2 %3 %4").arg(f.GetMText()).arg(f.m_bNumber).arg(f.m_eFlag).arg(f.m_answerAttributes);
          }},
+        {"previous value",
+         [](xfSubfileRow& r) { r.GetField(0)->SetValue(QStringLiteral("NEXT"), false); },
+         [](xfSubfileRow* r, xfFieldModel& d) { return (r ? *r->GetField(0) : d).GetPreviousValue(); }},
         {"number",
          [](xfSubfileRow& r) { r.GetField(1)->SetNumber(12.5, false); },
          [](xfSubfileRow* r, xfFieldModel&) { return r ? QString::number(r->GetField(1)->GetNumber()) : QString(); }},
