@@ -164,12 +164,22 @@ void xfFieldModel::InitMembers()
     m_padded = m_dateRequired = 0;
     m_dateSeparatorOption = QChar();
     m_selected = m_spare2 = 0;
-    m_noLegendParsing = m_displayWidthSetting = 0;
+    m_noLegendParsing = 0;
     m_previousValueKept = m_rawNumericText = 0;
     m_linkedField = nullptr;
     m_outOfAnswer = 1;
     m_commandMarkers = {-1, -1, -1, -1};
-    m_settings.reset(); // every setting back to its initial value
+    // Every setting back to its initial value but the constructor words and
+    // the definition flags, which only a copy or the definition sets.
+    if (m_settings) {
+        const std::array<int, 2> words = Settings().m_constructorWords;
+        const quint32 definitionFlags = Settings().m_definitionFlags;
+        m_settings.reset();
+        if (words != std::array<int, 2>{} || definitionFlags != 0) {
+            SettingsW().m_constructorWords = words;
+            SettingsW().m_definitionFlags = definitionFlags;
+        }
+    }
     m_dateSeparator = m_standardDateSeparator = xfGetModelServices().DateSeparator();
     m_autoEnter = m_autoEnterNeighbour = 0;
     m_ndByReference = m_prByReference = 0;
@@ -178,7 +188,7 @@ void xfFieldModel::InitMembers()
 void xfFieldModel::copyFrom(const xfFieldModel& s)
 {
     // answer data: the definition's parts travel with the copy
-    m_definitionFlags = s.m_definitionFlags;
+    // the definition flags travel in the shared settings (below)
     if (!s.Rare().m_conditionTexts.isEmpty())
         RareW().m_conditionTexts = s.Rare().m_conditionTexts;
     m_forceLoad = s.m_forceLoad;
@@ -198,7 +208,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
         w.m_Hidden = hidden;
     }
 
-    m_displayWidthSetting = s.GetDisplayWidthSetting();
+    // the display width setting travels in the shared settings (below)
     m_width = s.m_width;
     m_height = s.m_height;
     m_x = s.m_x;
@@ -236,7 +246,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
         || k.m_keptWords[0] != initial.m_keptWords[0] || k.m_keptWords[1] != initial.m_keptWords[1]
         || k.m_saveKey != initial.m_saveKey || k.m_deleteKey != initial.m_deleteKey
         || k.m_loseKey != initial.m_loseKey || k.m_attribute2182 != initial.m_attribute2182
-        || k.m_optionFlags != initial.m_optionFlags) {
+        || k.m_optionFlags != initial.m_optionFlags || k.m_constructorWords != initial.m_constructorWords) {
         xfFieldModelSettings& w = SettingsW();
         w.m_attribute2328 = initial.m_attribute2328;
         w.m_imageWidth = initial.m_imageWidth;
@@ -249,6 +259,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
         w.m_loseKey = initial.m_loseKey;
         w.m_attribute2182 = initial.m_attribute2182;
         w.m_optionFlags = initial.m_optionFlags;
+        w.m_constructorWords = initial.m_constructorWords;
     }
 }
 
@@ -366,7 +377,7 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         makeHiddenForJob();
         return 1;
     case 3002:
-        m_constructorWords[0] = 1;
+        SettingsW().m_constructorWords[0] = 1;
         if (owner) {
             owner->SetJobFieldName2(this);
             owner->AddJobObject1(this);
@@ -378,7 +389,7 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         makeHiddenForJob();
         return 1;
     case 3004:
-        m_constructorWords[1] = 1;
+        SettingsW().m_constructorWords[1] = 1;
         if (owner) owner->AddJobObject2(this);
         makeHiddenForJob();
         return 1;
@@ -436,8 +447,8 @@ int xfFieldModel::GetDisplayWidth()
 {
     if (Settings().m_fixedWidth)
         return Settings().m_keptWords[2] != -1 ? Settings().m_keptWords[2] : int(GetValue().trimmed().size());
-    if (m_displayWidthSetting != 0)
-        return m_displayWidthSetting;
+    if (Settings().m_displayWidthSetting != 0)
+        return Settings().m_displayWidthSetting;
     return qMax(Def().m_Length, Def().m_Width);
 }
 

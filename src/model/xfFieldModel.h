@@ -111,7 +111,8 @@ struct xfFieldModelEdit : public QSharedData
 };
 
 // What the display file sets for a field model: image options, fixed
-// width, date formats, command keys and control options. Copied with the
+// width, date formats, command keys, control options, display width and
+// definition flags. Copied with the
 // field, so the copies share it until one of them writes it.
 struct xfFieldModelSettings : public QSharedData
 {
@@ -132,6 +133,9 @@ struct xfFieldModelSettings : public QSharedData
     int m_attribute2251Mode = 0;
     int m_attribute2182 = 0;
     quint32 m_optionFlags = kDefaultOptionFlags;
+    int m_displayWidthSetting = 0;
+    std::array<int, 2> m_constructorWords{};
+    quint32 m_definitionFlags = 0;
 };
 
 // Texts a field holds only once its value changed or an answer gave them:
@@ -192,8 +196,12 @@ public:
     void SetYPosition(int v) override { SetYPos(v); }
     virtual void ResetGeometry();
     virtual void ResetPosition();
-    virtual void SetDisplayWidthSetting(int width) { m_displayWidthSetting = width; }
-    virtual int GetDisplayWidthSetting() const { return m_displayWidthSetting; }
+    virtual void SetDisplayWidthSetting(int width)
+    {
+        if (width != Settings().m_displayWidthSetting)
+            SettingsW().m_displayWidthSetting = width;
+    }
+    virtual int GetDisplayWidthSetting() const { return Settings().m_displayWidthSetting; }
     virtual int GetDisplayWidth();
 
     // --- colours ---
@@ -350,10 +358,8 @@ public:
     QChar m_dateSeparatorOption;
     int m_selected = 0;
     QString m_value;
-    int m_displayWidthSetting = 0;
     double m_number = 0.0;
     double m_savedNumber = 0.0;
-    std::array<int, 2> m_constructorWords{};
     xfFieldModel* m_linkedField = nullptr; // not owned
 
     // --- Answer data: what the answer decoders set ---
@@ -379,7 +385,6 @@ public:
     virtual void EvaluateConditionalAttributes(int flag) { Q_UNUSED(flag); }
     static constexpr quint32 kConditionedDefinition = 0x80;
     int m_bNumber = 0;
-    quint32 m_definitionFlags = 0;
     // Flags and small codes, kept narrow and together: every row of a
     // subfile holds a copy of each field.
     qint16 m_afterListC = 0;

@@ -133,10 +133,14 @@ const std::vector<PerRowProperty>& properties()
              f->SettingsW().m_displayDateCode = 11;
              f->SettingsW().m_fixedWidth = 1;
              f->ParseControlOptions(QStringLiteral("S:F5"));
+             f->SetDisplayWidthSetting(12);
+             f->SettingsW().m_definitionFlags = xfFieldModel::kConditionedDefinition;
          },
          [](xfSubfileRow* r, xfFieldModel& d) {
              const xfFieldModelSettings& f = (r ? *r->GetField(0) : d).Settings();
-             return QStringLiteral("%1 %2 %3 %4 %5")
+             return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                 .arg(f.m_displayWidthSetting)
+                 .arg(f.m_definitionFlags)
                  .arg(f.m_dateType)
                  .arg(f.m_displayDateCode)
                  .arg(f.m_fixedWidth)
