@@ -12,16 +12,6 @@ xfFieldNames& xfField::NamesW()
     return xfWritePart(m_names);
 }
 
-const xfFieldDefinition& xfField::Def() const
-{
-    return xfReadPart(m_def);
-}
-
-xfFieldDefinition& xfField::DefW()
-{
-    return xfWritePart(m_def);
-}
-
 void xfField::SetName(const QString& name)
 {
     m_Name = name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/xfFormat.h"
+#include "model/xfSharedPart.h"
 
 #include <QChar>
 #include <QSharedData>
@@ -108,8 +109,8 @@ public:
 
     // The fixed definition, read through Def() and written through DefW()
     // (which makes the field's own copy first when it is shared).
-    const xfFieldDefinition& Def() const;
-    xfFieldDefinition& DefW();
+    const xfFieldDefinition& Def() const { return xfReadPart(m_def); }
+    xfFieldDefinition& DefW() { return xfWritePart(m_def); }
 
     QString m_Name;
     // Where the field shows, when its definition moves it (-1: unset). Not

@@ -132,16 +132,6 @@ xfFieldModelRare& xfFieldModel::RareW()
     return xfWritePart(m_rare);
 }
 
-const xfFieldModelSettings& xfFieldModel::Settings() const
-{
-    return xfReadPart(m_settings);
-}
-
-xfFieldModelSettings& xfFieldModel::SettingsW()
-{
-    return xfWritePart(m_settings);
-}
-
 const xfFieldModelAnswerTexts& xfFieldModel::AnswerTexts() const
 {
     return xfReadPart(m_answerTexts);

@@ -344,8 +344,8 @@ public:
     xfFieldModelEdit& EditW();
     // Image options, fixed width, date formats, command keys and control
     // options, read through Settings() and written through SettingsW().
-    const xfFieldModelSettings& Settings() const;
-    xfFieldModelSettings& SettingsW();
+    const xfFieldModelSettings& Settings() const { return xfReadPart(m_settings); }
+    xfFieldModelSettings& SettingsW() { return xfWritePart(m_settings); }
     // The value before the last change and the answer's M text, read through
     // AnswerTexts() and written through AnswerTextsW().
     const xfFieldModelAnswerTexts& AnswerTexts() const;
