@@ -72,10 +72,6 @@ protected:
         xfSflSettingList m_settingsA;
         xfSflSettingList m_settingsB;
         QString m_tagText;
-        // What the views keep on a model shown in a form.
-        xfPixelRect m_pixelRect;
-        int m_componentCreated = 0;
-        int m_horizontalRule = 0;
     };
     const OwnedParts& Owned() const;
     OwnedParts& OwnedW();
@@ -234,26 +230,14 @@ public:
     // The evaluated shown state (the display state under the indicators).
     int IsVisible() { return IsDisplayed(); }
     // The pixel rectangle of the model's component in its form.
-    const xfPixelRect& GetPixelRect() const { return Owned().m_pixelRect; }
-    void SetPixelRect(const xfPixelRect& rect)
-    {
-        if (m_owned || rect != xfPixelRect{})
-            OwnedW().m_pixelRect = rect;
-    }
+    const xfPixelRect& GetPixelRect() const { return m_pixelRect; }
+    void SetPixelRect(const xfPixelRect& rect) { m_pixelRect = rect; }
     // Set while the model's component exists; the factory skips created models.
-    int IsComponentCreated() const { return Owned().m_componentCreated; }
-    void SetComponentCreated(int flag)
-    {
-        if (m_owned || flag)
-            OwnedW().m_componentCreated = flag;
-    }
+    int IsComponentCreated() const { return m_componentCreated; }
+    void SetComponentCreated(int flag) { m_componentCreated = flag; }
     // A frame field drawn as a horizontal rule across its format.
-    int IsHorizontalRule() const { return Owned().m_horizontalRule; }
-    void SetHorizontalRule(int flag)
-    {
-        if (m_owned || flag)
-            OwnedW().m_horizontalRule = flag;
-    }
+    int IsHorizontalRule() const { return m_horizontalRule; }
+    void SetHorizontalRule(int flag) { m_horizontalRule = flag; }
 
 protected:
     void setFlag(quint32 flag, const QString& condition);
@@ -285,4 +269,7 @@ protected:
     xfBaseModel* m_jobModel = nullptr;
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
+    xfPixelRect m_pixelRect;
+    int m_componentCreated = 0;
+    int m_horizontalRule = 0;
 };
