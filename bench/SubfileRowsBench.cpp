@@ -22,10 +22,10 @@ constexpr int kRows = 100000;
 xfFieldModel* field(const char* name, char type, int length, int x)
 {
     auto* f = new xfFieldModel(QString::fromLatin1(name), QLatin1Char(type));
-    f->m_Length = length;
-    f->m_Width = length;
-    f->m_XPos = x;
-    f->m_YPos = 5;
+    f->DefW().m_Length = length;
+    f->DefW().m_Width = length;
+    f->DefW().m_XPos = x;
+    f->DefW().m_YPos = 5;
     return f;
 }
 
@@ -140,8 +140,8 @@ qsizetype answerBytes(int i)
 xfFieldModel* customerField(const char* name, char type, int length, int decimals, int x)
 {
     xfFieldModel* f = field(name, type, length, x);
-    f->m_Decimals = decimals;
-    f->m_ControlType = 3;
+    f->DefW().m_Decimals = decimals;
+    f->DefW().m_ControlType = 3;
     return f;
 }
 

@@ -41,18 +41,18 @@ bool xfCsEditCtrl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     if (!field)
         return false;
     SetModel(field);
-    field->m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
-    field->m_ExStyle |= 0x00020000u;
+    field->DefW().m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
+    field->DefW().m_ExStyle |= 0x00020000u;
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
         return false;
-    const bool numeric = field->m_DataType == QLatin1Char('N');
+    const bool numeric = field->Def().m_DataType == QLatin1Char('N');
     SetCells(field->GetInputLength(), numeric, numeric ? QLatin1Char('_') : QLatin1Char('.'));
     // A digit cell also takes a sign, and the decimal separator of a field
     // with decimals, so that no loaded value loses them.
     QString extras = QStringLiteral("+-");
-    if (field->m_Decimals > 0)
+    if (field->Def().m_Decimals > 0)
         extras += QStringLiteral(",.");
     SetDigitExtras(extras);
     SetUpperCase(!field->IsLowerCaseAllowed());
@@ -191,7 +191,7 @@ void xfCsEditCtrl::focusOutEvent(QFocusEvent* event)
         return;
     }
     const quint32 checks = field->m_checkFlags;
-    const bool numeric = field->m_DataType == QLatin1Char('N');
+    const bool numeric = field->Def().m_DataType == QLatin1Char('N');
     if ((checks & xfFieldModel::CheckRB)
         || ((checks & xfFieldModel::CheckRZ) && (!xfGetEnvironment()->m_uiSwitches[0] || numeric))) {
         StoreValueToModel();

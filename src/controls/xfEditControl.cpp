@@ -136,7 +136,7 @@ bool xfEditControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     if (!field)
         return false;
     SetModel(field);
-    quint32 exStyle = field->m_ExStyle;
+    quint32 exStyle = field->Def().m_ExStyle;
     xfPixelRect r = field->GetPixelRect();
     // Border: none for a field whose text is never seen; else the
     // integrated look's own one-pixel frame (two pixels wider) or the
@@ -159,8 +159,8 @@ bool xfEditControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     }
     // The edit never draws an underline.
     field->SetDisplayFlag(xfBaseModel::DspUL, false);
-    field->m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
-    field->m_ExStyle = exStyle;
+    field->DefW().m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
+    field->DefW().m_ExStyle = exStyle;
     if (!placeControlWindow(*this, *field, owner, r))
         return false;
     setMaxLength(qMax(1, field->GetInputLength()));
@@ -210,7 +210,7 @@ QString xfEditControl::textForParse() const
 {
     QString typed = text();
     xfFieldModel* field = GetFieldModel();
-    if (field && field->m_DataType == QLatin1Char('N')) {
+    if (field && field->Def().m_DataType == QLatin1Char('N')) {
         const QChar thousands = xfGetEnvironment()->GetThousandsSeparator();
         if (!thousands.isNull())
             typed.remove(thousands);
@@ -654,7 +654,7 @@ void xfEditControl::focusOutEvent(QFocusEvent* event)
         }
         if (valid) {
             const quint32 checks = field->m_checkFlags;
-            const bool numeric = field->m_DataType == QLatin1Char('N');
+            const bool numeric = field->Def().m_DataType == QLatin1Char('N');
             const bool rightAdjusted = (checks & xfFieldModel::CheckRB)
                                        || ((checks & xfFieldModel::CheckRZ) && (!xfGetEnvironment()->m_uiSwitches[0] || numeric));
             const bool exitPending = field->m_fieldExitPending != 0;

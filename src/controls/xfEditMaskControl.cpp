@@ -23,7 +23,7 @@ bool xfEditMaskControl::CreateControl(xfFieldModel* field, xfFormatViewport* own
         return false;
     SetMaskPicture(BuildMask(field->Edit().m_editWord), QLatin1Char(' '));
     if (GetMaskPicture().isEmpty())
-        setMaxLength(qMax(1, int(field->m_Length)));
+        setMaxLength(qMax(1, int(field->Def().m_Length)));
     UpdateView();
     return true;
 }

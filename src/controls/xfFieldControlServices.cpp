@@ -35,5 +35,5 @@ QString xfSpokenFieldText(const QString& text, const xfFieldModel& field)
 {
     if (!text.isEmpty())
         return text;
-    return field.m_DataType == QLatin1Char('N') ? QStringLiteral("0") : QStringLiteral("NULL");
+    return field.Def().m_DataType == QLatin1Char('N') ? QStringLiteral("0") : QStringLiteral("NULL");
 }

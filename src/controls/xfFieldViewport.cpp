@@ -109,9 +109,9 @@ void xfFieldViewport::StartToolbarCommandSearch()
     request.fieldName = field->m_Name;
     request.value = field->GetValue();
     request.controlType = field->GetControlType();
-    request.length = field->m_Length;
-    request.decimals = field->m_Decimals;
-    request.dataType = field->m_DataType;
+    request.length = field->Def().m_Length;
+    request.decimals = field->Def().m_Decimals;
+    request.dataType = field->Def().m_DataType;
     request.target = GetSelfWidget() ? GetSelfWidget() : m_window.data();
     xfStartViewportThread(request);
 }

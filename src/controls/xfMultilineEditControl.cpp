@@ -47,7 +47,7 @@ bool xfMultilineEditControl::CreateControl(xfFieldModel* field, xfFormatViewport
     SetModel(field);
     const bool hidden = xfIsHiddenText(*field);
     const bool readOnly = field->GetControlType() == 48;
-    quint32 exStyle = field->m_ExStyle;
+    quint32 exStyle = field->Def().m_ExStyle;
     if (!hidden && !readOnly)
         exStyle |= kStaticEdge;
     m_edge = (exStyle & kStaticEdge) != 0;
@@ -59,8 +59,8 @@ bool xfMultilineEditControl::CreateControl(xfFieldModel* field, xfFormatViewport
     if (!field->IsLowerCaseAllowed())
         style |= 0x0008u;
     field->SetDisplayFlag(xfBaseModel::DspUL, false);
-    field->m_Style = style;
-    field->m_ExStyle = exStyle;
+    field->DefW().m_Style = style;
+    field->DefW().m_ExStyle = exStyle;
     setFrameShape(m_edge ? QFrame::Panel : QFrame::NoFrame);
     setFrameShadow(QFrame::Sunken);
     if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))

@@ -55,7 +55,7 @@ bool xfStaticTextControl::CreateControl(xfFieldModel* field, xfFormatViewport* o
         return false;
     SetModel(field);
     SetOwner(owner);
-    quint32 exStyle = field->m_ExStyle;
+    quint32 exStyle = field->Def().m_ExStyle;
     // Constants and fields of type 52 keep their extended style; an output
     // field takes the edge by the session's display-attribute rule.
     if (field->GetControlType() != 52 && !field->m_Name.contains(QLatin1String("CONST00"))) {
@@ -78,8 +78,8 @@ bool xfStaticTextControl::CreateControl(xfFieldModel* field, xfFormatViewport* o
             m_drawnFrame = integratedLook();
         }
     }
-    field->m_Style = kClipSiblings | kCenterImage | kLeftNoWordWrap;
-    field->m_ExStyle = exStyle;
+    field->DefW().m_Style = kClipSiblings | kCenterImage | kLeftNoWordWrap;
+    field->DefW().m_ExStyle = exStyle;
     m_edge = (exStyle & kStaticEdge) != 0;
     if (m_edge) {
         setFrameShape(QFrame::Panel);

@@ -170,10 +170,10 @@ void writeSubfileRows(xmlNodePtr formatNode, xfSubfileModel& subfile, int lastCo
             continue;
         writeRowElements(rowNode, subfile, *row);
         for (xfFieldModel* cell : row->m_fields) {
-            if (cell->m_ControlType == 54)
+            if (cell->Def().m_ControlType == 54)
                 xfWriteLargeObject(rowNode, *cell, lastCommand);
             else if (cell->IsChanged())
-                addNamed(rowNode, cell->m_HostSafeName, cell->GetValueText(), cell->m_Name);
+                addNamed(rowNode, cell->Def().m_HostSafeName, cell->GetValueText(), cell->m_Name);
         }
     }
 }
@@ -191,7 +191,7 @@ int xfSubfileLinesPerRecord(const xfFormatModel& format)
         if (member->GetKind() != xfBaseModel::FieldModel)
             continue;
         const auto* field = dynamic_cast<const xfFieldModel*>(member);
-        if (!field || field->IsHidden() || field->m_ControlType == 805)
+        if (!field || field->IsHidden() || field->Def().m_ControlType == 805)
             continue;
         if (first || field->GetYPos() != lastRow) {
             ++changes;
@@ -284,16 +284,16 @@ void xfWriteLargeObject(xmlNodePtr parent, xfFieldModel& field, int lastCommand)
     // A subfile row's field is a copy without commands; they stay with the
     // format's field it was copied from.
     const xfFieldModel* commands = &field;
-    if (field.m_saveKey == 0 && field.m_deleteKey == 0 && field.m_loseKey == 0 && field.GetLinkedField())
+    if (field.Settings().m_saveKey == 0 && field.Settings().m_deleteKey == 0 && field.Settings().m_loseKey == 0 && field.GetLinkedField())
         commands = field.GetLinkedField();
     const char* operation = nullptr;
-    if (commands->m_saveKey != 0 && lastCommand == commands->m_saveKey)
+    if (commands->Settings().m_saveKey != 0 && lastCommand == commands->Settings().m_saveKey)
         operation = "save";
-    else if (commands->m_deleteKey != 0 && lastCommand == commands->m_deleteKey)
+    else if (commands->Settings().m_deleteKey != 0 && lastCommand == commands->Settings().m_deleteKey)
         operation = "delete";
-    else if (commands->m_loseKey != 0 && lastCommand == commands->m_loseKey)
+    else if (commands->Settings().m_loseKey != 0 && lastCommand == commands->Settings().m_loseKey)
         operation = "lose";
-    else if (commands->m_saveKey == 0)
+    else if (commands->Settings().m_saveKey == 0)
         operation = "save";
 
     const QString path = field.GetValueText();
@@ -305,10 +305,10 @@ void xfWriteLargeObject(xmlNodePtr parent, xfFieldModel& field, int lastCommand)
     if (field.IsChanged() || operation) {
         field.SetChanged(0);
         QByteArray bytes;
-        if (ours && readRegularFile(local, bytes) && !bytes.isEmpty() && !field.m_HostSafeName.isEmpty()) {
+        if (ours && readRegularFile(local, bytes) && !bytes.isEmpty() && !field.Def().m_HostSafeName.isEmpty()) {
             CBase64Coder coder;
             coder.Encode(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
-            xmlNodePtr node = xfXmlNewTextChild(parent, nullptr, elementName(field.m_HostSafeName).constData(),
+            xmlNodePtr node = xfXmlNewTextChild(parent, nullptr, elementName(field.Def().m_HostSafeName).constData(),
                                                 QString::fromLatin1(coder.EncodedText()));
             if (node) {
                 xfXmlSetPropW(node, "name", QFileInfo(local).fileName());
@@ -350,16 +350,16 @@ void xfWriteDisplayFormat(xmlNodePtr parent, xfFormatModel& format, const xfRequ
         auto* field = dynamic_cast<xfFieldModel*>(member);
         if (!field)
             continue;
-        if (field->m_ControlType == 54) {
+        if (field->Def().m_ControlType == 54) {
             xfWriteLargeObject(node, *field, lastCommand);
             continue;
         }
         if (!field->IsChanged())
             continue;
         QString value = field->GetValueText();
-        if (config.QVUSCG && field->m_DataType == QLatin1Char('N'))
+        if (config.QVUSCG && field->Def().m_DataType == QLatin1Char('N'))
             value = numericOnly(value);
-        addNamed(node, field->m_HostSafeName, value, field->m_Name);
+        addNamed(node, field->Def().m_HostSafeName, value, field->m_Name);
     }
 }
 

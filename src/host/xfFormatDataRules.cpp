@@ -157,7 +157,7 @@ void settleTextualField(xfFormatModel& format, xfFieldModel& field, const QStrin
                 }
         }
     }
-    if (field.m_definitionFlags & xfFieldModel::kConditionedDefinition) {
+    if (field.Settings().m_definitionFlags & xfFieldModel::kConditionedDefinition) {
         const QString condition = field.Rare().m_conditionTexts.value(7);
         if (holds(format, condition)) {
             field.SetDiffersFlag(1);

@@ -341,20 +341,20 @@ void xfDisplayFile::ParseFieldProperties(xmlNodePtr node, xfBaseModel* model)
     if (prop(node, "XFDESC", v))
         field->SetDescription(v);
     if (prop(node, "XFFLDT", v) && !v.isEmpty())
-        field->m_DataType = v.at(0);
+        field->DefW().m_DataType = v.at(0);
     if (prop(node, "XFHIDD", v))
-        field->m_Hidden = v == QLatin1String("Y") ? 1 : 0;
-    field->m_Length = intProp(node, "XFLEN", field->m_Length);
-    if (field->m_DataType == QLatin1Char('N'))
-        field->m_Decimals = intProp(node, "XFDECP", field->m_Decimals);
+        field->DefW().m_Hidden = v == QLatin1String("Y") ? 1 : 0;
+    field->DefW().m_Length = intProp(node, "XFLEN", field->Def().m_Length);
+    if (field->Def().m_DataType == QLatin1Char('N'))
+        field->DefW().m_Decimals = intProp(node, "XFDECP", field->Def().m_Decimals);
     if (field->m_Name.startsWith(QLatin1String("QLOB_"))) {
-        field->m_ControlType = 54;
+        field->DefW().m_ControlType = 54;
     } else if (prop(node, "XFCTYP", v)) {
         const int type = int(xfWideToInt(v));
-        field->m_ControlType = type == 807 ? 804 : type == 56 ? 2 : type;
+        field->DefW().m_ControlType = type == 807 ? 804 : type == 56 ? 2 : type;
     }
-    field->m_Style = unsignedProp(node, "XFBSTY", field->m_Style);
-    field->m_ExStyle = unsignedProp(node, "XFXSTY", field->m_ExStyle);
+    field->DefW().m_Style = unsignedProp(node, "XFBSTY", field->Def().m_Style);
+    field->DefW().m_ExStyle = unsignedProp(node, "XFXSTY", field->Def().m_ExStyle);
     field->SetDefinitionWidth(intProp(node, "XFSIZX", field->GetDefinitionWidth()));
     field->SetDefinitionHeight(intProp(node, "XFSIZY", field->GetDefinitionHeight()));
     field->SetDefinitionXPos(intProp(node, "XFPOSX", field->GetDefinitionXPos()));

@@ -18,14 +18,14 @@ void xfField::SetName(const QString& name)
     xfFieldNames& names = NamesW();
     names.m_ExternalName = name;
     names.m_AlternateName = name;
-    m_HostSafeName = xfHostSafeName(name);
+    DefW().m_HostSafeName = xfHostSafeName(name);
 }
 
 bool xfField::IsName(const QString& name) const
 {
     const xfFieldNames& names = Names();
     return name == m_Name || name == names.m_AlternateName || name == names.m_ExternalName
-        || name == m_HostSafeName;
+        || name == Def().m_HostSafeName;
 }
 
 void xfField::SetKeyboardShift(const QString& text)
@@ -34,5 +34,5 @@ void xfField::SetKeyboardShift(const QString& text)
         return;
     const QChar c = text.at(0);
     if (QStringView(u"ADIMNSWXY").contains(c))
-        m_KeyboardShift = c;
+        DefW().m_KeyboardShift = c;
 }

@@ -9,6 +9,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -94,7 +96,7 @@ xfFieldModel::xfFieldModel(const QString& name, QChar dataType)
     : xfFieldModel()
 {
     SetName(name);
-    m_DataType = dataType;
+    DefW().m_DataType = dataType;
 }
 
 xfFieldModel::xfFieldModel(const xfFieldModel& source)
@@ -130,6 +132,16 @@ xfFieldModelRare& xfFieldModel::RareW()
     return xfWritePart(m_rare);
 }
 
+const xfFieldModelAnswerTexts& xfFieldModel::AnswerTexts() const
+{
+    return xfReadPart(m_answerTexts);
+}
+
+xfFieldModelAnswerTexts& xfFieldModel::AnswerTextsW()
+{
+    return xfWritePart(m_answerTexts);
+}
+
 void xfFieldModel::InitMembers()
 {
     xfBaseModel::InitMembers();
@@ -139,19 +151,26 @@ void xfFieldModel::InitMembers()
     m_value.clear();
     m_number = m_savedNumber = 0.0;
     m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
-    m_attribute2328 = m_fixedWidth = m_dateType = m_programDateCode = m_padded = m_dateRequired = 0;
+    m_padded = m_dateRequired = 0;
     m_dateSeparatorOption = QChar();
-    m_saveKey = m_deleteKey = m_loseKey = m_selected = m_spare2 = 0;
-    m_attribute2251Mode = m_attribute2182 = m_noLegendParsing = m_displayWidthSetting = 0;
+    m_selected = m_spare2 = 0;
+    m_noLegendParsing = 0;
     m_previousValueKept = m_rawNumericText = 0;
     m_linkedField = nullptr;
     m_outOfAnswer = 1;
     m_commandMarkers = {-1, -1, -1, -1};
-    m_imageWidth = m_imageHeight = m_imageFrame = -1;
-    m_keptWords = {-1, -1, -1};
-    m_displayDateCode = -1;
+    // Every setting back to its initial value but the constructor words and
+    // the definition flags, which only a copy or the definition sets.
+    if (m_settings) {
+        const std::array<int, 2> words = Settings().m_constructorWords;
+        const quint32 definitionFlags = Settings().m_definitionFlags;
+        m_settings.reset();
+        if (words != std::array<int, 2>{} || definitionFlags != 0) {
+            SettingsW().m_constructorWords = words;
+            SettingsW().m_definitionFlags = definitionFlags;
+        }
+    }
     m_dateSeparator = m_standardDateSeparator = xfGetModelServices().DateSeparator();
-    m_optionFlags = kDefaultOptionFlags;
     m_autoEnter = m_autoEnterNeighbour = 0;
     m_ndByReference = m_prByReference = 0;
 }
@@ -159,27 +178,27 @@ void xfFieldModel::InitMembers()
 void xfFieldModel::copyFrom(const xfFieldModel& s)
 {
     // answer data: the definition's parts travel with the copy
-    m_definitionFlags = s.m_definitionFlags;
+    // the definition flags travel in the shared settings (below)
     if (!s.Rare().m_conditionTexts.isEmpty())
         RareW().m_conditionTexts = s.Rare().m_conditionTexts;
     m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
-    m_HostSafeName = s.m_HostSafeName;
     m_names = s.m_names; // external and alternate names and description, shared
-    m_DataType = s.m_DataType;
-    m_Length = s.m_Length;
-    m_Decimals = s.m_Decimals;
-    m_ControlType = s.m_ControlType;
-    m_Style = s.m_Style;
-    m_ExStyle = s.m_ExStyle;
-    m_Width = s.m_Width;
-    m_Height = s.m_Height;
-    m_XPos = s.m_XPos;
-    m_YPos = s.m_YPos;
-    m_Hidden = s.IsHidden() ? 1 : 0;
-    m_KeyboardShift = s.m_KeyboardShift;
+    // The fixed definition is shared; the spare words start cleared and the
+    // hidden flag as 0 or 1 in a copy.
+    m_def = s.m_def;
+    const xfFieldDefinition& d = Def();
+    const bool spares = d.m_Spare != 0 || d.m_Spare2[0] != 0 || d.m_Spare2[1] != 0 || d.m_Spare2[2] != 0
+                        || d.m_Spare2[3] != 0;
+    if (spares || (d.m_Hidden != 0 && d.m_Hidden != 1)) {
+        const qint32 hidden = d.m_Hidden != 0 ? 1 : 0;
+        xfFieldDefinition& w = DefW();
+        w.m_Spare = 0;
+        std::fill(std::begin(w.m_Spare2), std::end(w.m_Spare2), 0);
+        w.m_Hidden = hidden;
+    }
 
-    m_displayWidthSetting = s.GetDisplayWidthSetting();
+    // the display width setting travels in the shared settings (below)
     m_width = s.m_width;
     m_height = s.m_height;
     m_x = s.m_x;
@@ -199,20 +218,39 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_root = s.m_root;
     m_linkedField = const_cast<xfFieldModel*>(&s);
 
-    m_dateType = s.m_dateType;
-    m_programDateCode = s.m_programDateCode;
-    m_displayDateCode = s.m_displayDateCode;
     m_attributeText = s.m_attributeText;
     if (!s.Rare().m_auxText.isEmpty())
         RareW().m_auxText = s.Rare().m_auxText;
-    m_keptWords[2] = s.m_keptWords[2];
-    m_fixedWidth = s.m_fixedWidth;
     m_dateRequired = s.m_dateRequired;
     if (!s.Rare().m_defaultDateExpression.isEmpty())
         RareW().m_defaultDateExpression = s.Rare().m_defaultDateExpression;
     m_dateSeparatorOption = s.m_dateSeparatorOption;
-    m_attribute2251Mode = s.m_attribute2251Mode;
-    m_saveKey = m_deleteKey = m_loseKey = 0;
+    // The settings are shared; image options, the first two kept words,
+    // command keys and control options start at their initial values in a
+    // copy.
+    m_settings = s.m_settings;
+    const xfFieldModelSettings& k = Settings();
+    static const xfFieldModelSettings initial;
+    if (k.m_attribute2328 != initial.m_attribute2328 || k.m_imageWidth != initial.m_imageWidth
+        || k.m_imageHeight != initial.m_imageHeight || k.m_imageFrame != initial.m_imageFrame
+        || k.m_keptWords[0] != initial.m_keptWords[0] || k.m_keptWords[1] != initial.m_keptWords[1]
+        || k.m_saveKey != initial.m_saveKey || k.m_deleteKey != initial.m_deleteKey
+        || k.m_loseKey != initial.m_loseKey || k.m_attribute2182 != initial.m_attribute2182
+        || k.m_optionFlags != initial.m_optionFlags || k.m_constructorWords != initial.m_constructorWords) {
+        xfFieldModelSettings& w = SettingsW();
+        w.m_attribute2328 = initial.m_attribute2328;
+        w.m_imageWidth = initial.m_imageWidth;
+        w.m_imageHeight = initial.m_imageHeight;
+        w.m_imageFrame = initial.m_imageFrame;
+        w.m_keptWords[0] = initial.m_keptWords[0];
+        w.m_keptWords[1] = initial.m_keptWords[1];
+        w.m_saveKey = initial.m_saveKey;
+        w.m_deleteKey = initial.m_deleteKey;
+        w.m_loseKey = initial.m_loseKey;
+        w.m_attribute2182 = initial.m_attribute2182;
+        w.m_optionFlags = initial.m_optionFlags;
+        w.m_constructorWords = initial.m_constructorWords;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -244,7 +282,7 @@ bool xfFieldModel::holdsUnder(const xfInd99Model* indicators, const QString& con
 
 void xfFieldModel::makeHiddenForJob()
 {
-    m_Hidden = 1;
+    DefW().m_Hidden = 1;
     SetAssociatedValue(1, GetDisplayYPos());
 }
 
@@ -289,37 +327,37 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
     case 2175: SetValue(QString(), true); return 1;
     case 2185: case 2186: case 2188: return 1;
     case 2182: case 2323:
-        if (m_ControlType == 52) {
-            m_Hidden = 1;
-            m_attribute2182 = 1;
+        if (Def().m_ControlType == 52) {
+            DefW().m_Hidden = 1;
+            SettingsW().m_attribute2182 = 1;
         }
         break;
     case 2203:
-        if (m_ControlType == 35 || m_ControlType == 49) {
+        if (Def().m_ControlType == 35 || Def().m_ControlType == 49) {
             ApplyImageOptions(a);
             return 1;
         }
-        if (m_ControlType == 47 || m_ControlType == 50 || m_ControlType == 51 || m_ControlType == 54
-            || (m_ControlType >= 57 && m_ControlType <= 59)) {
+        if (Def().m_ControlType == 47 || Def().m_ControlType == 50 || Def().m_ControlType == 51 || Def().m_ControlType == 54
+            || (Def().m_ControlType >= 57 && Def().m_ControlType <= 59)) {
             ApplyControlOptionsAttribute(a);
             return 1;
         }
         break;
-    case 2224: m_fixedWidth = 1; return 1;
+    case 2224: SettingsW().m_fixedWidth = 1; return 1;
     case 2251:
         a.SplitRule(condition, value, event);
         if (value == QLatin1String("Y"))
-            m_attribute2251Mode = 1;
+            SettingsW().m_attribute2251Mode = 1;
         else if (value == QLatin1String("T"))
-            m_attribute2251Mode = 2;
+            SettingsW().m_attribute2251Mode = 2;
         return 1;
     case 2310: SetDateFormatAttribute(a); return 1;
-    case 2322: m_ControlType = 804; return 1;
+    case 2322: DefW().m_ControlType = 804; return 1;
     case 2324:
-        m_Hidden = 1;
+        DefW().m_Hidden = 1;
         m_noLegendParsing = 1;
         return 1;
-    case 2328: m_attribute2328 = 1; return 1;
+    case 2328: SettingsW().m_attribute2328 = 1; return 1;
     case 3000:
         if (owner) owner->SetJobFieldName1(this);
         makeHiddenForJob();
@@ -329,7 +367,7 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         makeHiddenForJob();
         return 1;
     case 3002:
-        m_constructorWords[0] = 1;
+        SettingsW().m_constructorWords[0] = 1;
         if (owner) {
             owner->SetJobFieldName2(this);
             owner->AddJobObject1(this);
@@ -341,7 +379,7 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
         makeHiddenForJob();
         return 1;
     case 3004:
-        m_constructorWords[1] = 1;
+        SettingsW().m_constructorWords[1] = 1;
         if (owner) owner->AddJobObject2(this);
         makeHiddenForJob();
         return 1;
@@ -357,51 +395,51 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
 void xfFieldModel::SetWidth(int v)
 {
     m_width = v;
-    if (m_Width == 0)
-        m_Width = v;
+    if (Def().m_Width == 0)
+        DefW().m_Width = v;
 }
 
 void xfFieldModel::SetHeight(int v)
 {
     m_height = v;
-    if (m_Height == 0)
-        m_Height = v;
+    if (Def().m_Height == 0)
+        DefW().m_Height = v;
 }
 
 void xfFieldModel::SetXPos(int v)
 {
     m_x = v;
-    if (m_XPos == 0)
-        m_XPos = v;
+    if (Def().m_XPos == 0)
+        DefW().m_XPos = v;
 }
 
 void xfFieldModel::SetYPos(int v)
 {
     m_y = v;
-    if (m_YPos == 0)
-        m_YPos = v;
+    if (Def().m_YPos == 0)
+        DefW().m_YPos = v;
 }
 
 void xfFieldModel::ResetGeometry()
 {
-    m_width = m_Width;
-    m_height = m_Height;
+    m_width = Def().m_Width;
+    m_height = Def().m_Height;
     ResetPosition();
 }
 
 void xfFieldModel::ResetPosition()
 {
-    m_x = m_XPos;
-    m_y = m_YPos;
+    m_x = Def().m_XPos;
+    m_y = Def().m_YPos;
 }
 
 int xfFieldModel::GetDisplayWidth()
 {
-    if (m_fixedWidth)
-        return m_keptWords[2] != -1 ? m_keptWords[2] : int(GetValue().trimmed().size());
-    if (m_displayWidthSetting != 0)
-        return m_displayWidthSetting;
-    return qMax(m_Length, m_Width);
+    if (Settings().m_fixedWidth)
+        return Settings().m_keptWords[2] != -1 ? Settings().m_keptWords[2] : int(GetValue().trimmed().size());
+    if (Settings().m_displayWidthSetting != 0)
+        return Settings().m_displayWidthSetting;
+    return qMax(Def().m_Length, Def().m_Width);
 }
 
 // ---------------------------------------------------------------------------
@@ -419,7 +457,7 @@ quint32 xfFieldModel::GetTextColor() const
     if (IsValueBSet())
         return quint32(GetValueA());
     const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(styleNameOf(m_root));
-    const int t = m_ControlType;
+    const int t = Def().m_ControlType;
     return (t == 1 || t == 45 || t == 48) ? style.inputText : style.staticText;
 }
 
@@ -428,7 +466,7 @@ quint32 xfFieldModel::GetBackColor() const
     if (IsValueASet())
         return quint32(GetValueB());
     const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(styleNameOf(m_root));
-    const int t = m_ControlType;
+    const int t = Def().m_ControlType;
     return (t == 1 || t == 35 || t == 45 || t == 48) ? style.inputBack : style.formBack;
 }
 
@@ -438,7 +476,7 @@ quint32 xfFieldModel::GetBackColor() const
 int xfFieldModel::IsProtected()
 {
     int result = xfBaseModel::IsProtected();
-    const int t = m_ControlType;
+    const int t = Def().m_ControlType;
     if (result == 0 && t != 2 && t != 38 && t != 52 && t != 805 && t != 806) {
         // A field of the controller's subfile is edited in the grid only.
         xfFormatModel* owner = ownerFormat();
@@ -529,7 +567,7 @@ void xfFieldModel::ApplyExtendedAttributeByte(const QString& text)
 
 bool xfFieldModel::IsCommandCapable() const
 {
-    switch (m_ControlType) {
+    switch (Def().m_ControlType) {
     case 38: case 40: case 41: case 50: case 52: case 803: case 804: case 806:
         return false;
     default:
@@ -541,7 +579,7 @@ int xfFieldModel::GetDateKind() const
 {
     if (FindAttribute(2197))
         return 1;
-    if (m_DataType == QLatin1Char('N') && m_displayDateCode >= 0)
+    if (Def().m_DataType == QLatin1Char('N') && Settings().m_displayDateCode >= 0)
         return 2;
     return 0;
 }

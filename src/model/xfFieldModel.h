@@ -110,6 +110,42 @@ struct xfFieldModelEdit : public QSharedData
     QStringList m_listAValues, m_listAConditions;
 };
 
+// What the display file sets for a field model: image options, fixed
+// width, date formats, command keys, control options, display width and
+// definition flags. Copied with the
+// field, so the copies share it until one of them writes it.
+struct xfFieldModelSettings : public QSharedData
+{
+    static constexpr quint32 kDefaultOptionFlags = 0xD3221;
+
+    int m_attribute2328 = 0;
+    int m_imageWidth = -1;
+    int m_imageHeight = -1;
+    int m_imageFrame = -1;
+    std::array<int, 3> m_keptWords{-1, -1, -1}; // [2]: fixed display width (attribute 2224)
+    int m_fixedWidth = 0;
+    int m_dateType = 0;
+    int m_programDateCode = 0;
+    int m_displayDateCode = -1;
+    int m_saveKey = 0;
+    int m_deleteKey = 0;
+    int m_loseKey = 0;
+    int m_attribute2251Mode = 0;
+    int m_attribute2182 = 0;
+    quint32 m_optionFlags = kDefaultOptionFlags;
+    int m_displayWidthSetting = 0;
+    std::array<int, 2> m_constructorWords{};
+    quint32 m_definitionFlags = 0;
+};
+
+// Texts a field holds only once its value changed or an answer gave them:
+// most copies of a field in the rows of a subfile have none.
+struct xfFieldModelAnswerTexts : public QSharedData
+{
+    QString m_previousValue;
+    QString m_mText;
+};
+
 // The model of one field of a record format: an input or output field, a
 // constant, a function-key legend, a command field, or one cell of a
 // subfile row. It joins the field's definition with the model base and
@@ -124,7 +160,7 @@ public:
     enum CheckIndex { IndexLC = 0, IndexRZ = 1, IndexER = 2, IndexAB = 3, IndexRB = 4 };
     // Validation results.
     enum { Accepted = 1, FailRange = 2115, FailComparison = 2032, FailDate = 2197, FailTime = 2206 };
-    static constexpr quint32 kDefaultOptionFlags = 0xD3221;
+    static constexpr quint32 kDefaultOptionFlags = xfFieldModelSettings::kDefaultOptionFlags;
 
     xfFieldModel();
     xfFieldModel(const QString& name, QChar dataType);
@@ -141,15 +177,15 @@ public:
     void SetDisplayed(int value) override { m_displayed = value; }
     void SetDisplayAttributes(const QString& text) override;
     void ApplyExtendedAttributeByte(const QString& text) override;
-    int GetControlType() const override { return m_ControlType; }
+    int GetControlType() const override { return Def().m_ControlType; }
     QString GetModelName() const override { return m_Name; }
     QString GetValueText() const override { return m_value; }
 
     // --- run-time geometry (definition and base slots alike) ---
-    int GetWidth() const override { return m_width ? m_width : m_Width; }
-    int GetHeight() const override { return m_height ? m_height : m_Height; }
-    int GetXPos() const override { return m_x ? m_x : m_XPos; }
-    int GetYPos() const override { return m_y ? m_y : m_YPos; }
+    int GetWidth() const override { return m_width ? m_width : Def().m_Width; }
+    int GetHeight() const override { return m_height ? m_height : Def().m_Height; }
+    int GetXPos() const override { return m_x ? m_x : Def().m_XPos; }
+    int GetYPos() const override { return m_y ? m_y : Def().m_YPos; }
     int GetXPosition() const override { return GetXPos(); }
     int GetYPosition() const override { return GetYPos(); }
     void SetWidth(int v) override;
@@ -160,8 +196,12 @@ public:
     void SetYPosition(int v) override { SetYPos(v); }
     virtual void ResetGeometry();
     virtual void ResetPosition();
-    virtual void SetDisplayWidthSetting(int width) { m_displayWidthSetting = width; }
-    virtual int GetDisplayWidthSetting() const { return m_displayWidthSetting; }
+    virtual void SetDisplayWidthSetting(int width)
+    {
+        if (width != Settings().m_displayWidthSetting)
+            SettingsW().m_displayWidthSetting = width;
+    }
+    virtual int GetDisplayWidthSetting() const { return Settings().m_displayWidthSetting; }
     virtual int GetDisplayWidth();
 
     // --- colours ---
@@ -175,7 +215,7 @@ public:
     // --- values ---
     virtual QString GetValue();
     virtual void SetValue(const QString& text, bool notify);
-    virtual QString GetPreviousValue() const { return m_previousValue; }
+    virtual QString GetPreviousValue() const { return AnswerTexts().m_previousValue; }
     virtual int IsPreviousValueKept() const { return m_previousValueKept; }
     virtual void SetPreviousValueKept(int flag) { m_previousValueKept = flag; }
     virtual double GetNumber() const { return m_number; }
@@ -223,7 +263,7 @@ public:
     QString FormatDate(const QString& value, QString& day, QString& month, QString& year) const;
     void JoinDateParts(QString& text, const QString& day, const QString& month, const QString& year) const;
     void NormalizeTime(const QString& typed, QString& shown, const xfAttribute& attribute) const;
-    bool HasDateFormat() const { return !(m_dateType <= 0 && m_displayDateCode == -1); }
+    bool HasDateFormat() const { return !(Settings().m_dateType <= 0 && Settings().m_displayDateCode == -1); }
     int GetDateKind() const;
     bool IsDateEdited() const;
 
@@ -308,38 +348,33 @@ public:
     // through EditW().
     const xfFieldModelEdit& Edit() const;
     xfFieldModelEdit& EditW();
+    // Image options, fixed width, date formats, command keys and control
+    // options, read through Settings() and written through SettingsW().
+    const xfFieldModelSettings& Settings() const { return xfReadPart(m_settings); }
+    xfFieldModelSettings& SettingsW() { return xfWritePart(m_settings); }
+    // The value before the last change and the answer's M text, read through
+    // AnswerTexts() and written through AnswerTextsW().
+    const xfFieldModelAnswerTexts& AnswerTexts() const;
+    xfFieldModelAnswerTexts& AnswerTextsW();
 
     // --- members (the field controls and the format read them) ---
     quint32 m_checkFlags = 0;
-    int m_attribute2328 = 0;
-    int m_imageWidth = -1;
-    int m_imageHeight = -1;
-    int m_imageFrame = -1;
-    std::array<int, 3> m_keptWords{-1, -1, -1}; // [2]: fixed display width (attribute 2224)
-    int m_fixedWidth = 0;
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
-    int m_dateType = 0;
-    int m_programDateCode = 0;
-    int m_displayDateCode = -1;
     QChar m_dateSeparatorOption;
-    int m_saveKey = 0;
-    int m_deleteKey = 0;
-    int m_loseKey = 0;
     int m_selected = 0;
-    int m_attribute2251Mode = 0;
-    int m_attribute2182 = 0;
-    quint32 m_optionFlags = kDefaultOptionFlags;
     QString m_value;
-    QString m_previousValue;
-    int m_displayWidthSetting = 0;
     double m_number = 0.0;
     double m_savedNumber = 0.0;
-    std::array<int, 2> m_constructorWords{};
     xfFieldModel* m_linkedField = nullptr; // not owned
 
     // --- Answer data: what the answer decoders set ---
-    void SetMText(const QString& text) { m_mText = text; }
+    void SetMText(const QString& text)
+    {
+        if (m_answerTexts || !text.isEmpty())
+            AnswerTextsW().m_mText = text;
+    }
+    const QString& GetMText() const { return AnswerTexts().m_mText; }
     void SetDiffersFlag(int flag) { m_differs = flag; }
     const QStringList& GetAllowedValues() const { return Rare().m_valueList; }
     // The shown flag of a message field, passed on to its linked field.
@@ -355,9 +390,7 @@ public:
     }
     virtual void EvaluateConditionalAttributes(int flag) { Q_UNUSED(flag); }
     static constexpr quint32 kConditionedDefinition = 0x80;
-    QString m_mText;
     int m_bNumber = 0;
-    quint32 m_definitionFlags = 0;
     // Flags and small codes, kept narrow and together: every row of a
     // subfile holds a copy of each field.
     qint16 m_afterListC = 0;
@@ -412,6 +445,8 @@ private:
     void copyFrom(const xfFieldModel& source);
     QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
     QSharedDataPointer<xfFieldModelEdit> m_edit; // none: every member empty
+    QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
+    QSharedDataPointer<xfFieldModelAnswerTexts> m_answerTexts; // none: both empty; not copied
 };
 
 // The date code (11 "*ISO" to 18 "*MDY") of a date format name; `code` is

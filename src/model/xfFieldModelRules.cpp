@@ -79,7 +79,7 @@ int xfFieldModel::Validate(const QString& text, int runRules)
         xfSplitDate(text, d, m, y, type, false);
         return CheckDateParts(d, m, y, type);
     }
-    if (m_displayDateCode < 0) {
+    if (Settings().m_displayDateCode < 0) {
         if (const xfAttribute* time = FindAttribute(2206))
             return CheckTime(*time, text);
         return Accepted;
@@ -89,8 +89,8 @@ int xfFieldModel::Validate(const QString& text, int runRules)
     QString stored;
     ReadDateText(text, stored);
     QString d, m, y;
-    xfSplitDate(stored, d, m, y, m_displayDateCode, false);
-    return CheckDateParts(d, m, y, m_displayDateCode);
+    xfSplitDate(stored, d, m, y, Settings().m_displayDateCode, false);
+    return CheckDateParts(d, m, y, Settings().m_displayDateCode);
 }
 
 int xfFieldModel::CheckRange(const xfAttribute& attribute, const QString& text)
@@ -112,7 +112,7 @@ int xfFieldModel::CheckComparison(const xfAttribute& attribute, const QString& t
 int xfFieldModel::CheckNumericRange(const xfAttribute& attribute, const QString& text)
 {
     QString t = text;
-    if (m_DataType == QLatin1Char('N'))
+    if (Def().m_DataType == QLatin1Char('N'))
         t.remove(xfGetModelServices().ThousandsSeparator());
     QString parsed;
     ParseDisplayText(parsed, t);
@@ -121,8 +121,8 @@ int xfFieldModel::CheckNumericRange(const xfAttribute& attribute, const QString&
     const qsizetype blank = v.indexOf(QLatin1Char(' '));
     QString low = blank < 0 ? v : v.left(blank);
     QString high = blank < 0 ? QString() : v.mid(blank);
-    low = withDecimalPoint(low, m_Decimals, QLatin1Char('.'));
-    high = withDecimalPoint(high.trimmed(), m_Decimals, QLatin1Char('.'));
+    low = withDecimalPoint(low, Def().m_Decimals, QLatin1Char('.'));
+    high = withDecimalPoint(high.trimmed(), Def().m_Decimals, QLatin1Char('.'));
     return (xfWideToDouble(low) <= x && x <= xfWideToDouble(high)) ? 1 : 0;
 }
 
@@ -135,7 +135,7 @@ int xfFieldModel::CheckTextRange(const xfAttribute& attribute, const QString& te
     const QString high = (blank < 0 ? QString() : v.mid(blank)).trimmed();
     const qint64 c = xfWideToInt(high);
     const qint64 r = xfWideToInt(text);
-    if (!low.isEmpty() && m_Length == 1 && low.at(0) < QLatin1Char('A') && c >= 0 && c <= 9) {
+    if (!low.isEmpty() && Def().m_Length == 1 && low.at(0) < QLatin1Char('A') && c >= 0 && c <= 9) {
         if (text >= low && text <= QLatin1String("Z"))
             return 1;
         return (r >= 0 && c >= r) ? 1 : 0;
@@ -148,7 +148,7 @@ int xfFieldModel::CheckTextRange(const xfAttribute& attribute, const QString& te
 int xfFieldModel::CheckNumericComparison(const xfAttribute& attribute, const QString& text, const QString& op)
 {
     QString t = text;
-    if (m_DataType == QLatin1Char('N'))
+    if (Def().m_DataType == QLatin1Char('N'))
         t.remove(xfGetModelServices().ThousandsSeparator());
     QString parsed;
     ParseDisplayText(parsed, t);
@@ -156,7 +156,7 @@ int xfFieldModel::CheckNumericComparison(const xfAttribute& attribute, const QSt
     const QString v = valuePart(attribute);
     const qsizetype blank = v.indexOf(QLatin1Char(' '));
     QString constant = blank < 0 ? QString() : trimLeft(v.mid(blank));
-    constant = withDecimalPoint(constant, m_Decimals, QLatin1Char('.'));
+    constant = withDecimalPoint(constant, Def().m_Decimals, QLatin1Char('.'));
     return compareBy(op, x, xfWideToDouble(constant));
 }
 
@@ -203,7 +203,7 @@ void xfFieldModel::GetValidationMessage(int identifier, QString& text)
         const qsizetype blank = v.indexOf(QLatin1Char(' '));
         QString constant = blank < 0 ? QString() : v.mid(blank);
         if (!quoted)
-            constant = withDecimalPoint(constant, m_Decimals, ds);
+            constant = withDecimalPoint(constant, Def().m_Decimals, ds);
         for (int i = 0; i < 8; ++i)
             if (op == QLatin1String(ops[i]))
                 message = xfFormatMessageText(xfLoadResourceString(57478 + i), {m_Name, constant});
@@ -211,9 +211,9 @@ void xfFieldModel::GetValidationMessage(int identifier, QString& text)
         const qsizetype blank = v.indexOf(QLatin1Char(' '));
         QString low = blank < 0 ? v : v.left(blank);
         QString high = blank < 0 ? QString() : v.mid(blank);
-        if (!quoted && m_Decimals > 0) {
-            low = withDecimalPoint(low, m_Decimals, ds);
-            high = withDecimalPoint(high, m_Decimals, ds);
+        if (!quoted && Def().m_Decimals > 0) {
+            low = withDecimalPoint(low, Def().m_Decimals, ds);
+            high = withDecimalPoint(high, Def().m_Decimals, ds);
         }
         message = xfFormatMessageText(xfLoadResourceString(57477), {m_Name, low, high});
     } else if (identifier == FailDate) {
@@ -534,8 +534,8 @@ std::unique_ptr<xfFieldModel> xfFieldModel::makeLegendField(const QString& legen
 {
     auto field = std::make_unique<xfFieldModel>();
     field->SetName(QStringLiteral("FKEYVAR_%1").arg(m_Name));
-    field->m_ControlType = 803;
-    field->m_Hidden = 0;
+    field->DefW().m_ControlType = 803;
+    field->DefW().m_Hidden = 0;
     field->SetDisplayed(1);
     field->SetValue(legend, true);
     const auto add = [&field](int id, const QString& rule) {
@@ -576,7 +576,7 @@ int xfFieldModel::BuildFunctionKeyFields(xfFormatModel* format, int hide)
     QString text = GetValue();
     if (text.isEmpty() || m_noLegendParsing) {
         if (hide)
-            m_Hidden = 1;
+            DefW().m_Hidden = 1;
         return 0;
     }
     text = text.trimmed();
@@ -605,13 +605,13 @@ int xfFieldModel::BuildFunctionKeyFields(xfFormatModel* format, int hide)
         t = FindFunctionKeyToken(text, 0, p, 0);
     }
     if (made.empty() || !format) {
-        m_Hidden = 0;
+        DefW().m_Hidden = 0;
         SetDisplayed(1);
         return 0;
     }
     for (auto& field : made)
         format->AddField(field.release());
-    m_Hidden = 1;
+    DefW().m_Hidden = 1;
     return 1;
 }
 
@@ -646,8 +646,8 @@ int xfFieldModel::MatchCommandField(int reserved, const xfHostCommand& command, 
     if (!command.displayFiles.isEmpty() && !command.displayFiles.contains(file))
         return 0;
     for (const xfHostCommandRule& rule : command.rules) {
-        if (m_Length < rule.minLength || m_Length > rule.maxLength || m_Decimals != rule.decimals
-            || m_DataType != rule.type || (flag != 0 && rule.flag == 0) || !matchesAnyPattern(rule.patterns, m_Name))
+        if (Def().m_Length < rule.minLength || Def().m_Length > rule.maxLength || Def().m_Decimals != rule.decimals
+            || Def().m_DataType != rule.type || (flag != 0 && rule.flag == 0) || !matchesAnyPattern(rule.patterns, m_Name))
             continue;
         value = rule.value;
         return 1;
@@ -706,8 +706,8 @@ int xfFieldModel::FillCommandParameters(const std::vector<xfCommandParameter>& p
         const xfCommandParameter& p = parameters[i];
         if (filled[i])
             continue;
-        if ((p.minLength != -1 && m_Length < p.minLength) || (p.maxLength != -1 && m_Length > p.maxLength)
-            || (p.decimals != -1 && m_Decimals != p.decimals) || m_DataType != p.type
+        if ((p.minLength != -1 && Def().m_Length < p.minLength) || (p.maxLength != -1 && Def().m_Length > p.maxLength)
+            || (p.decimals != -1 && Def().m_Decimals != p.decimals) || Def().m_DataType != p.type
             || !MatchesFilter(p.conditions, p.connectors))
             continue;
         QString candidate;
@@ -726,7 +726,7 @@ int xfFieldModel::FillCommandParameters(const std::vector<xfCommandParameter>& p
                 else
                     continue;
             }
-            if (candidate.isEmpty() || (m_DataType == QLatin1Char('N') && candidate == QLatin1String("0")))
+            if (candidate.isEmpty() || (Def().m_DataType == QLatin1Char('N') && candidate == QLatin1String("0")))
                 continue;
         } else {
             candidate = GetValue();
@@ -756,13 +756,13 @@ QString xfFieldModel::dateSortKey(const QString& text, bool readBack) const
     if (readBack)
         ReadDateText(text, stored);
     QString d, m, y;
-    xfSplitDate(stored, d, m, y, m_displayDateCode, false);
+    xfSplitDate(stored, d, m, y, Settings().m_displayDateCode, false);
     return y + m + d;
 }
 
 int xfFieldModel::ExtractOperand(const QString& condition, QString& operand, int op) const
 {
-    if (m_DataType == QLatin1Char('N')) {
+    if (Def().m_DataType == QLatin1Char('N')) {
         if (condition.contains(QLatin1Char('\'')))
             return 0;
         operand = condition.mid((op == 3 || op == 4 || op == 5) ? 2 : 1).trimmed();
@@ -783,7 +783,7 @@ int xfFieldModel::CompareOperand(const QString& condition, int op)
         return 0;
     const QString value = GetValue();
     int c = 0;
-    if (m_DataType == QLatin1Char('N')) {
+    if (Def().m_DataType == QLatin1Char('N')) {
         const double x = filterNumber(value, false);
         const double y = filterNumber(operand, true);
         c = x < y ? -1 : (x > y ? 1 : 0);
@@ -822,7 +822,7 @@ int xfFieldModel::MatchesInList(const QString& condition)
     const QString value = GetValue();
     for (QString item : items) {
         item = item.trimmed();
-        if (m_DataType == QLatin1Char('N')) {
+        if (Def().m_DataType == QLatin1Char('N')) {
             if (filterNumber(value, false) == filterNumber(item, true))
                 return 1;
         } else {
@@ -839,7 +839,7 @@ int xfFieldModel::MatchesInList(const QString& condition)
 
 int xfFieldModel::ExtractBetweenBounds(const QString& condition, QString& low, QString& high) const
 {
-    if (m_DataType == QLatin1Char('N')) {
+    if (Def().m_DataType == QLatin1Char('N')) {
         const qsizetype andAt = condition.indexOf(QLatin1String("AND"), 8);
         if (andAt < 0 || condition.size() < 8)
             return 0;
@@ -866,7 +866,7 @@ int xfFieldModel::MatchesBetween(const QString& condition)
     if (!ExtractBetweenBounds(condition, low, high))
         return 0;
     const QString value = GetValue();
-    if (m_DataType == QLatin1Char('N')) {
+    if (Def().m_DataType == QLatin1Char('N')) {
         const double x = filterNumber(value, false);
         return (filterNumber(low, true) <= x && x <= filterNumber(high, true)) ? 1 : 0;
     }

@@ -77,8 +77,8 @@ HeadingReference readReference(const QString& value)
 void xfFieldModel::ParseControlOptions(const QString& source)
 {
     const QString text = source.toUpper();
-    m_optionFlags = kDefaultOptionFlags;
-    quint32& f = m_optionFlags;
+    SettingsW().m_optionFlags = kDefaultOptionFlags;
+    quint32& f = SettingsW().m_optionFlags;
     bool found = false;
 
     const int width = int(xfWideToInt(optionValue(text, QStringLiteral("W:"), &found)));
@@ -87,9 +87,9 @@ void xfFieldModel::ParseControlOptions(const QString& source)
     const int height = int(xfWideToInt(optionValue(text, QStringLiteral("H:"), &found)));
     if (found && height > 0)
         SetHeight(height);
-    m_saveKey = commandKey(text, "S:", "SAVE:", m_saveKey);
-    m_deleteKey = commandKey(text, "D:", "DELETE:", m_deleteKey);
-    m_loseKey = commandKey(text, "L:", "LOSE:", m_loseKey);
+    SettingsW().m_saveKey = commandKey(text, "S:", "SAVE:", Settings().m_saveKey);
+    SettingsW().m_deleteKey = commandKey(text, "D:", "DELETE:", Settings().m_deleteKey);
+    SettingsW().m_loseKey = commandKey(text, "L:", "LOSE:", Settings().m_loseKey);
 
     const auto has = [](const QString& v, char c) { return v.contains(QLatin1Char(c)); };
     QString v = optionValue(text, QStringLiteral("K:"));
@@ -218,17 +218,17 @@ void xfFieldModel::ApplyImageOptions(const xfAttribute& attribute)
     bool found = false;
     int n = int(xfWideToInt(optionValue(v, QStringLiteral("W:"), &found)));
     if (found)
-        m_imageWidth = n;
+        SettingsW().m_imageWidth = n;
     n = int(xfWideToInt(optionValue(v, QStringLiteral("H:"), &found)));
     if (found)
-        m_imageHeight = n;
-    if (m_imageWidth == -1 && m_imageHeight != -1)
-        m_imageWidth = m_imageHeight;
-    else if (m_imageHeight == -1 && m_imageWidth != -1)
-        m_imageHeight = m_imageWidth;
+        SettingsW().m_imageHeight = n;
+    if (Settings().m_imageWidth == -1 && Settings().m_imageHeight != -1)
+        SettingsW().m_imageWidth = Settings().m_imageHeight;
+    else if (Settings().m_imageHeight == -1 && Settings().m_imageWidth != -1)
+        SettingsW().m_imageHeight = Settings().m_imageWidth;
     n = int(xfWideToInt(optionValue(v, QStringLiteral("N:"), &found)));
     if (found)
-        m_imageFrame = n;
+        SettingsW().m_imageFrame = n;
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +304,7 @@ QString xfFieldModel::ParseValueList(xfFieldModel* source, bool firstIsCurrent, 
         e->m_value = parts.value(1);
         e->m_description = parts.value(2);
         if (!Rare().m_valueList.isEmpty()) {
-            const QString value = m_DataType == QLatin1Char('N') ? trimLeft(e->m_value) : e->m_value;
+            const QString value = Def().m_DataType == QLatin1Char('N') ? trimLeft(e->m_value) : e->m_value;
             bool allowed = false;
             for (const QString& entry : Rare().m_valueList)
                 if (trimLeft(entry) == value) {

@@ -102,7 +102,7 @@ QString xfFieldModel::GetValue()
                 break;
             }
     }
-    if (!m_value.isEmpty() && (m_DataType != QLatin1Char('N') || m_value != QLatin1String("0")))
+    if (!m_value.isEmpty() && (Def().m_DataType != QLatin1Char('N') || m_value != QLatin1String("0")))
         return m_value;
     const xfAttribute* a = GetActiveAttribute(2037);
     if (!a)
@@ -123,8 +123,9 @@ void xfFieldModel::SetValue(const QString& text, bool notify)
 {
     const bool changed = text != m_value;
     const QString old = m_value;
-    if (!m_previousValueKept)
-        m_previousValue = m_value;
+    // An empty earlier value needs no part of its own.
+    if (!m_previousValueKept && (m_answerTexts || !m_value.isEmpty()))
+        AnswerTextsW().m_previousValue = m_value;
     m_value = text;
     const xfAttribute* a601 = FindAttribute(601);
     xfFormatModel* owner = ownerFormat();
@@ -143,9 +144,9 @@ void xfFieldModel::SetValue(const QString& text, bool notify)
                 owner->ApplyAttributeText(m_value);
             }
         }
-    } else if (m_DataType == QLatin1Char('N')) {
+    } else if (Def().m_DataType == QLatin1Char('N')) {
         m_number = xfWideToDouble(m_value);
-    } else if (QStringLiteral("DFMSY").contains(m_KeyboardShift)) {
+    } else if (QStringLiteral("DFMSY").contains(Def().m_KeyboardShift)) {
         QString plain = m_value;
         plain.remove(thousandsSeparator());
         m_number = xfWideToDouble(plain);
@@ -166,7 +167,7 @@ void xfFieldModel::SetSavedNumber(double number)
 
 void xfFieldModel::SetNumber(double number, bool notify)
 {
-    const QString text = m_Decimals > 0 ? QString::asprintf("%.*f", m_Decimals, number)
+    const QString text = Def().m_Decimals > 0 ? QString::asprintf("%.*f", Def().m_Decimals, number)
                                         : QString::number(qint64(number));
     SetValue(text, notify);
 }
@@ -176,14 +177,14 @@ void xfFieldModel::SetNumber(double number, bool notify)
 
 int xfFieldModel::GetEditWidth() const
 {
-    if (m_DataType != QLatin1Char('N'))
+    if (Def().m_DataType != QLatin1Char('N'))
         return 0;
     const xfFieldModelEdit& edit = Edit();
     QString edited;
     if (!edit.m_editCode.isEmpty())
-        return xfApplyEditCode(edited, -1, m_Length, m_Decimals, edit.m_editCode.at(0));
+        return xfApplyEditCode(edited, -1, Def().m_Length, Def().m_Decimals, edit.m_editCode.at(0));
     if (!edit.m_editWord.isEmpty())
-        return xfApplyEditWord(edited, -1, m_Length, m_Decimals, edit.m_editWord, decimalSeparator(),
+        return xfApplyEditWord(edited, -1, Def().m_Length, Def().m_Decimals, edit.m_editWord, decimalSeparator(),
                                !thousandsSeparator().isNull());
     return 0;
 }
@@ -191,25 +192,25 @@ int xfFieldModel::GetEditWidth() const
 int xfFieldModel::GetInputLength()
 {
     const int edited = GetEditWidth();
-    return edited > 0 ? edited : qMax(int(m_Length), GetDisplayWidth());
+    return edited > 0 ? edited : qMax(int(Def().m_Length), GetDisplayWidth());
 }
 
 bool xfFieldModel::IsDateEdited() const
 {
-    return m_displayDateCode >= 0 && dateOrder() >= 0;
+    return Settings().m_displayDateCode >= 0 && dateOrder() >= 0;
 }
 
 void xfFieldModel::FormatValue(QString& shown, const QString& stored, int flag)
 {
-    if (m_ControlType == 35) {
+    if (Def().m_ControlType == 35) {
         FormatImageValue(shown, stored, flag);
         return;
     }
-    if (m_DataType == QLatin1Char('A') || m_DataType == QLatin1Char('G')) {
+    if (Def().m_DataType == QLatin1Char('A') || Def().m_DataType == QLatin1Char('G')) {
         shown = stored;
         return;
     }
-    if (m_DataType != QLatin1Char('N'))
+    if (Def().m_DataType != QLatin1Char('N'))
         return;
     if (m_rawNumericText) {
         shown = stored;
@@ -221,16 +222,16 @@ void xfFieldModel::FormatValue(QString& shown, const QString& stored, int flag)
     }
     const double x = xfWideToDouble(stored);
     if (!Edit().m_editCode.isEmpty()) {
-        xfApplyEditCode(shown, x, m_Length, m_Decimals, Edit().m_editCode.at(0));
+        xfApplyEditCode(shown, x, Def().m_Length, Def().m_Decimals, Edit().m_editCode.at(0));
     } else if (!Edit().m_editWord.isEmpty()) {
         // Blank constants are on whenever the job has a thousands separator
         // (always): commas left of the first digit shown read as blanks, as
         // on the display station.
-        xfApplyEditWord(shown, x, m_Length, m_Decimals, Edit().m_editWord, decimalSeparator(),
+        xfApplyEditWord(shown, x, Def().m_Length, Def().m_Decimals, Edit().m_editWord, decimalSeparator(),
                         !thousandsSeparator().isNull());
-    } else if (m_Decimals > 0 || m_Length < 15) {
-        shown = QString::asprintf("%*.*f", m_Length, m_Decimals, x);
-        if (m_Decimals > 0 && xfGetFieldServices().IsProfileMode() && decimalSeparator() != QLatin1Char('.'))
+    } else if (Def().m_Decimals > 0 || Def().m_Length < 15) {
+        shown = QString::asprintf("%*.*f", Def().m_Length, Def().m_Decimals, x);
+        if (Def().m_Decimals > 0 && xfGetFieldServices().IsProfileMode() && decimalSeparator() != QLatin1Char('.'))
             shown.replace(QLatin1Char('.'), decimalSeparator());
     } else {
         shown = QString::number(xfWideToInt(stored));
@@ -240,8 +241,8 @@ void xfFieldModel::FormatValue(QString& shown, const QString& stored, int flag)
 void xfFieldModel::ParseDisplayText(QString& stored, const QString& typed)
 {
     m_padded = 0;
-    const bool numeric = m_DataType == QLatin1Char('N');
-    if (m_DataType == QLatin1Char('A') || m_DataType == QLatin1Char('G')) {
+    const bool numeric = Def().m_DataType == QLatin1Char('N');
+    if (Def().m_DataType == QLatin1Char('A') || Def().m_DataType == QLatin1Char('G')) {
         if (const xfAttribute* time = FindAttribute(2206))
             NormalizeTime(typed, stored, *time);
         else
@@ -249,8 +250,8 @@ void xfFieldModel::ParseDisplayText(QString& stored, const QString& typed)
     } else if (numeric) {
         QString ignored;
         const double x = IsDateEdited() ? ReadDateText(typed, ignored)
-                                        : xfParseEditedNumber(typed, m_Length, m_Decimals, decimalSeparator());
-        stored = QString::asprintf("%1.*f", m_Decimals, x);
+                                        : xfParseEditedNumber(typed, Def().m_Length, Def().m_Decimals, decimalSeparator());
+        stored = QString::asprintf("%1.*f", Def().m_Decimals, x);
     } else {
         stored = typed;
     }
@@ -263,7 +264,7 @@ void xfFieldModel::ParseDisplayText(QString& stored, const QString& typed)
     if (typed.trimmed().isEmpty())
         return;
     const QChar fill = (rb && !numeric) ? QLatin1Char(' ') : QLatin1Char('0');
-    qsizetype count = m_Length - stored.size();
+    qsizetype count = Def().m_Length - stored.size();
     bool sign = false;
     if (numeric && stored.contains(QLatin1Char('-'))) {
         stored.remove(QLatin1Char('-'));
@@ -340,7 +341,7 @@ void xfFieldModel::ApplyCheckAttribute(const xfAttribute& attribute)
 
 void xfFieldModel::setEditCode(const xfAttribute& attribute)
 {
-    if (m_ControlType == 5)
+    if (Def().m_ControlType == 5)
         return;
     QString c, v, e;
     attribute.SplitRule(c, v, e);
@@ -348,9 +349,9 @@ void xfFieldModel::setEditCode(const xfAttribute& attribute)
     EditW().m_editCode = n >= 5 && n <= 9 ? QString() : v;
     if (n >= 5 && n <= 9)
         return;
-    if (m_DataType == QLatin1Char('N') && !v.isEmpty()) {
+    if (Def().m_DataType == QLatin1Char('N') && !v.isEmpty()) {
         QString edited;
-        xfApplyEditCode(edited, -1, m_Length, m_Decimals, v.at(0));
+        xfApplyEditCode(edited, -1, Def().m_Length, Def().m_Decimals, v.at(0));
         SetDisplayWidthSetting(int(edited.size()));
         SetWidth(int(edited.size()));
     }
@@ -358,18 +359,18 @@ void xfFieldModel::setEditCode(const xfAttribute& attribute)
 
 void xfFieldModel::setEditWord(const xfAttribute& attribute)
 {
-    if (m_ControlType == 5)
+    if (Def().m_ControlType == 5)
         return;
     QString c, v, e;
     attribute.SplitRule(c, v, e);
     EditW().m_editWord = v;
-    if (v.isEmpty() || m_DataType != QLatin1Char('N'))
+    if (v.isEmpty() || Def().m_DataType != QLatin1Char('N'))
         return;
     QString& w = EditW().m_editWord;
     w = w.size() >= 2 ? w.mid(1, w.size() - 2) : QString();
     const QChar ts = thousandsSeparator();
     const QChar ds = decimalSeparator();
-    if (m_Decimals == 0) {
+    if (Def().m_Decimals == 0) {
         if (w.contains(QLatin1Char('.')) && ts != QLatin1Char('.'))
             w.replace(QLatin1Char('.'), ts);
         else if (w.contains(QLatin1Char(',')) && ts != QLatin1Char(','))
@@ -388,7 +389,7 @@ void xfFieldModel::setEditWord(const xfAttribute& attribute)
         }
     }
     QString edited;
-    const int width = xfApplyEditWord(edited, -1, m_Length, m_Decimals, w, ds, !ts.isNull());
+    const int width = xfApplyEditWord(edited, -1, Def().m_Length, Def().m_Decimals, w, ds, !ts.isNull());
     SetDisplayWidthSetting(width);
     SetWidth(width);
 }
@@ -398,7 +399,7 @@ void xfFieldModel::setListEntry(const xfAttribute& attribute, bool listA)
     QString condition, value, event;
     if (listA && !attribute.m_rule.startsWith(QLatin1String("T(")) && !attribute.m_rule.startsWith(QLatin1String("R("))) {
         value = attribute.m_rule;
-        if (m_ControlType == 47)
+        if (Def().m_ControlType == 47)
             value.remove(QChar(0x0085));
     } else {
         attribute.SplitRule(condition, value, event);
@@ -417,7 +418,7 @@ void xfFieldModel::LoadValueList(const QString& text)
         return;
     m_valueListLoaded = 1;
     const qsizetype n = text.size();
-    const auto cap = [this](qsizetype length) { return m_Length > 0 ? qMin<qsizetype>(length, m_Length) : length; };
+    const auto cap = [this](qsizetype length) { return Def().m_Length > 0 ? qMin<qsizetype>(length, Def().m_Length) : length; };
     if (n == 0 || text.at(0) == QLatin1Char(' '))
         RareW().m_valueList.append(QStringLiteral(" "));
     qsizetype pos = 0;
@@ -440,9 +441,9 @@ void xfFieldModel::LoadValueList(const QString& text)
             entry = text.mid(pos, cap(end - pos));
             pos = end;
         }
-        if (m_DataType == QLatin1Char('N')) {
-            if (entry.size() == m_Length && m_Decimals > 0)
-                entry.insert(entry.size() - m_Decimals, QLatin1Char('.'));
+        if (Def().m_DataType == QLatin1Char('N')) {
+            if (entry.size() == Def().m_Length && Def().m_Decimals > 0)
+                entry.insert(entry.size() - Def().m_Decimals, QLatin1Char('.'));
             QString formatted;
             FormatValue(formatted, entry, 0);
             const bool zeros = !entry.isEmpty() && entry.count(QLatin1Char('0')) == entry.size();
@@ -461,7 +462,7 @@ void xfFieldModel::LoadValueList(const QString& text)
 
 int xfFieldModel::IsPlainNumber(const QString& text) const
 {
-    if (m_DataType != QLatin1Char('N') || m_dateType > 0)
+    if (Def().m_DataType != QLatin1Char('N') || Settings().m_dateType > 0)
         return 0;
     static const char* dateWords[] = {"  .  .  ", "  ,  ,  ", "  .  .    ", "  ,  ,    "};
     for (const char* w : dateWords)
@@ -496,7 +497,7 @@ int compareTexts(const QString& a, const QString& b)
 
 int xfFieldModel::CompareFieldValues(xfFieldModel* first, xfFieldModel* second)
 {
-    if (!first || !second || first->m_DataType != second->m_DataType)
+    if (!first || !second || first->Def().m_DataType != second->Def().m_DataType)
         return 0;
     xfFieldModel* l1 = first->m_linkedField;
     xfFieldModel* l2 = second->m_linkedField;
@@ -504,17 +505,17 @@ int xfFieldModel::CompareFieldValues(xfFieldModel* first, xfFieldModel* second)
         QString picture, d1, m1, y1, d2, m2, y2;
         l1->GetDateFormatPicture(picture);
         l2->GetDateFormatPicture(picture);
-        xfSplitDate(first->GetValue(), d1, m1, y1, l1->m_dateType, false);
-        xfSplitDate(second->GetValue(), d2, m2, y2, l2->m_dateType, false);
+        xfSplitDate(first->GetValue(), d1, m1, y1, l1->Settings().m_dateType, false);
+        xfSplitDate(second->GetValue(), d2, m2, y2, l2->Settings().m_dateType, false);
         return compareTexts(sortKey(d1, m1, y1), sortKey(d2, m2, y2));
     }
-    if (l1 && l2 && l1->m_programDateCode > 0 && l2->m_programDateCode > 0) {
+    if (l1 && l2 && l1->Settings().m_programDateCode > 0 && l2->Settings().m_programDateCode > 0) {
         QString d1, m1, y1, d2, m2, y2;
-        xfSplitDate(digitsOf(first->GetValue()), d1, m1, y1, first->m_programDateCode, false);
-        xfSplitDate(digitsOf(second->GetValue()), d2, m2, y2, second->m_programDateCode, false);
+        xfSplitDate(digitsOf(first->GetValue()), d1, m1, y1, first->Settings().m_programDateCode, false);
+        xfSplitDate(digitsOf(second->GetValue()), d2, m2, y2, second->Settings().m_programDateCode, false);
         return compareTexts(sortKey(d1, m1, y1), sortKey(d2, m2, y2));
     }
-    if (first->m_DataType == QLatin1Char('N')) {
+    if (first->Def().m_DataType == QLatin1Char('N')) {
         const double a = first->GetNumber();
         const double b = second->GetNumber();
         return a < b ? -1 : (a > b ? 1 : 0);
@@ -534,14 +535,14 @@ void xfFieldModel::SetDateFormatAttribute(const xfAttribute& attribute)
         i = v.indexOf(QLatin1String("P:"));
     if (i >= 0) {
         const QString name = v.mid(i + 2, 4);
-        xfGetDateFormatCode(name, m_programDateCode);
+        xfGetDateFormatCode(name, SettingsW().m_programDateCode);
         if (dateOrder() >= 0)
-            xfGetDateFormatCode(name, m_displayDateCode);
+            xfGetDateFormatCode(name, SettingsW().m_displayDateCode);
     }
     i = v.indexOf(QLatin1String("O="));
     if (i >= 0) {
-        xfGetDateFormatCode(v.mid(i + 2, 4), m_displayDateCode);
-        m_programDateCode = m_displayDateCode;
+        xfGetDateFormatCode(v.mid(i + 2, 4), SettingsW().m_displayDateCode);
+        SettingsW().m_programDateCode = Settings().m_displayDateCode;
     }
     i = v.indexOf(QLatin1String("S="));
     if (i >= 0 && i + 2 < v.size())
@@ -587,7 +588,8 @@ void xfFieldModel::GetDateFormatPicture(QString& picture)
         m_standardDateSeparator = QLatin1Char(d.separator);
         if (m_dateSeparator == QLatin1Char('$'))
             m_dateSeparator = m_standardDateSeparator;
-        m_dateType = d.type;
+        if (Settings().m_dateType != d.type) // written only on a change: the copies share it
+            SettingsW().m_dateType = d.type;
         picture = QString::fromLatin1(d.picture).arg(m_dateSeparator);
         return;
     }
@@ -640,7 +642,7 @@ void xfFieldModel::FormatDateValue(QString& shown, const QString& stored)
         EvaluateSpecialDate(special ? stored : defaultDate, y, m, d);
         ShowDateParts(shown, stored, QString::number(d), QString::number(m), QString::number(y));
         QString ignored;
-        QString text = QString::asprintf("%1.*f", m_Decimals, ReadDateText(shown, ignored));
+        QString text = QString::asprintf("%1.*f", Def().m_Decimals, ReadDateText(shown, ignored));
         if (text.size() == 5 || text.size() == 7)
             text.prepend(QLatin1Char('0'));
         if (special)
@@ -653,7 +655,7 @@ void xfFieldModel::FormatDateValue(QString& shown, const QString& stored)
     }
     if (!stored.isEmpty() && stored != QLatin1String("0")) {
         QString d, m, y;
-        xfSplitDate(stored, d, m, y, m_programDateCode, false);
+        xfSplitDate(stored, d, m, y, Settings().m_programDateCode, false);
         ShowDateParts(shown, stored, d, m, y);
     }
 }
@@ -702,10 +704,10 @@ double xfFieldModel::ReadDateText(const QString& text, QString& stored) const
     if (text.isEmpty())
         return 0.0;
     QString digits = digitsOf(text);
-    const int target = m_Length - (m_dateSeparatorOption.isNull() ? 0 : 2);
+    const int target = Def().m_Length - (m_dateSeparatorOption.isNull() ? 0 : 2);
     digits = padLeft(digits, target);
     const int order = dateOrder();
-    const int L = m_Length;
+    const int L = Def().m_Length;
     const bool longField = L == 8 || L == 10;
     QString d, m, y;
     if (order == 1 || order == 2) {
@@ -735,14 +737,14 @@ double xfFieldModel::ReadDateText(const QString& text, QString& stored) const
     if (longField && y.size() == 2)
         y = QString::number(xfExpandTwoDigitYear(int(xfWideToInt(y))));
     QString joined;
-    switch (m_displayDateCode) {
+    switch (Settings().m_displayDateCode) {
     case 12: case 18: joined = m + d + y; break;
     case 13: case 17: joined = d + m + y; break;
     case 11: case 14: case 15: case 16: joined = y + m + d; break;
     default: break;
     }
     stored = joined;
-    return xfParseEditedNumber(joined, m_Length, m_Decimals, QLatin1Char(','));
+    return xfParseEditedNumber(joined, Def().m_Length, Def().m_Decimals, QLatin1Char(','));
 }
 
 void xfFieldModel::SetSpecialDateValue(const QString& formatName, const QString& special)
@@ -751,7 +753,7 @@ void xfFieldModel::SetSpecialDateValue(const QString& formatName, const QString&
     EvaluateSpecialDate(special, y, m, d);
     QString text;
     if (!IsDateEdited()) {
-        const bool twoDigits = m_Length == 6;
+        const bool twoDigits = Def().m_Length == 6;
         const int year = twoDigits ? (y < 2000 ? y - 1900 : y - 2000) : y;
         const int yw = twoDigits ? 2 : 4;
         if (formatName == QLatin1String("*DMY"))
@@ -761,7 +763,7 @@ void xfFieldModel::SetSpecialDateValue(const QString& formatName, const QString&
         else if (formatName == QLatin1String("*YMD"))
             text = QString::asprintf("%0*d%02d%02d", yw, year, m, d);
     } else {
-        xfJoinDateParts(m_displayDateCode, text, QString::number(y), QString::number(m), QString::number(d));
+        xfJoinDateParts(Settings().m_displayDateCode, text, QString::number(y), QString::number(m), QString::number(d));
     }
     SetValue(text, true);
 }
@@ -785,9 +787,9 @@ void xfFieldModel::FillBlankDate(QString& text) const
         }
         return;
     }
-    if (m_dateType >= 5 && m_dateType <= 8)
+    if (Settings().m_dateType >= 5 && Settings().m_dateType <= 8)
         JoinDateParts(text, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("40"));
-    else if (m_dateType >= 1 && m_dateType <= 4)
+    else if (Settings().m_dateType >= 1 && Settings().m_dateType <= 4)
         JoinDateParts(text, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
 }
 
@@ -797,7 +799,7 @@ void xfFieldModel::JoinDateParts(QString& text, const QString& day, const QStrin
     const QString m = padLeft(withoutBlanks(month), 2);
     QString y = withoutBlanks(year);
     const QChar s = m_dateSeparator;
-    switch (m_dateType) {
+    switch (Settings().m_dateType) {
     case 1: case 4: text = padLeft(y, 4) + s + m + s + d; break;
     case 2: text = m + s + d + s + padLeft(y, 4); break;
     case 3: text = d + s + m + s + padLeft(y, 4); break;
@@ -811,7 +813,7 @@ void xfFieldModel::JoinDateParts(QString& text, const QString& day, const QStrin
 
 QString xfFieldModel::FormatDate(const QString& value, QString& day, QString& month, QString& year) const
 {
-    xfSplitDate(value, day, month, year, m_dateType, false);
+    xfSplitDate(value, day, month, year, Settings().m_dateType, false);
     QString text;
     JoinDateParts(text, day, month, year);
     return text;

@@ -308,8 +308,8 @@ void xfFormatModel::SetFunctionKeyTitles()
         const bool reference = value.size() > 6 && value.at(6) == QLatin1Char('&');
         if (value.left(6).toUpper() == QLatin1String("*FKEY:") && !reference) {
             auto field = std::make_unique<xfFieldModel>(QStringLiteral("WNDTITLE_FKEY%1").arg(j), QLatin1Char('A'));
-            field->m_ControlType = 52;
-            field->m_Hidden = 1;
+            field->DefW().m_ControlType = 52;
+            field->DefW().m_Hidden = 1;
             field->SetDisplayed(1);
             field->SetValue(value.mid(6), false);
             xfFieldModel* made = field.get();
@@ -416,7 +416,7 @@ int applyLinks(xfFormatModel* subfile, int attributeId, int controlType)
             const QString formatName = value.left(dot);
             const QString fieldName = colon < 0 ? value.mid(dot + 1) : value.mid(dot + 1, colon - dot - 1);
             if (auto* target = dynamic_cast<xfField*>(parent->FindFieldByFormatAndName(formatName, fieldName, false)))
-                target->m_ControlType = controlType;
+                target->DefW().m_ControlType = controlType;
         }
     }
     return int(subfile->GetMembers().GetCount());

@@ -33,7 +33,7 @@ QString orderByExpression(const xfFieldModel& field)
     const int kind = field.GetDateKind();
     if (kind != 1 && kind != 2)
         return name;
-    switch (field.m_displayDateCode) {
+    switch (field.Settings().m_displayDateCode) {
     case 12:
         return (kind == 1 ? QStringLiteral(" CONCAT ((SUBSTR (%1, 7, 4)), CONCAT((SUBSTR (%1, 1, 2)), "
                                            "(SUBSTR (%1, 4, 2)))) ")
@@ -62,7 +62,7 @@ void writeField(ZXMLWriter& writer, const QString& value)
 
 bool isFilterCell(const xfFieldModel* cell)
 {
-    return cell && cell->m_ControlType < kFirstCommandControlType && !cell->GetValueText().isEmpty();
+    return cell && cell->Def().m_ControlType < kFirstCommandControlType && !cell->GetValueText().isEmpty();
 }
 
 void addName(QStringList& names, const QString& name)
@@ -469,10 +469,10 @@ void xfFormatModel::WriteFormatValues(ZXMLWriter& writer)
         auto* field = dynamic_cast<xfFieldModel*>(m_members.GetAt(i));
         if (!field || field->IsHidden())
             continue;
-        const int controlType = field->m_ControlType;
+        const int controlType = field->Def().m_ControlType;
         if (!field->xfBaseModel::IsDisplayed() && skippedWhenNotShown(controlType))
             continue;
-        QString elementName = field->m_HostSafeName;
+        QString elementName = field->Def().m_HostSafeName;
         QString name = field->m_Name;
         QString value;
         field->FormatValue(value, field->GetValueText(), 0);
@@ -497,7 +497,7 @@ void xfFormatModel::WriteFormatValues(ZXMLWriter& writer)
                     continue;
                 auto* target = dynamic_cast<xfFieldModel*>(FindField(rule.mid(amp + 1).trimmed(), false));
                 if (target)
-                    WriteFieldElement(writer, target->m_HostSafeName, target->m_Name,
+                    WriteFieldElement(writer, target->Def().m_HostSafeName, target->m_Name,
                                       target->m_selected ? QStringLiteral("X") : QStringLiteral(" "));
             }
             break;

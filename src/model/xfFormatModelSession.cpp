@@ -496,9 +496,9 @@ bool xfFormatModel::CollectFieldParameters(xfBaseModel* member, const std::vecto
         const xfCommandParameter& entry = list[i];
         if (filled[i])
             continue;
-        if ((entry.minLength != -1 && field->m_Length < entry.minLength)
-            || (entry.maxLength != -1 && field->m_Length > entry.maxLength)
-            || (entry.decimals != -1 && field->m_Decimals != entry.decimals) || field->m_DataType != entry.type
+        if ((entry.minLength != -1 && field->Def().m_Length < entry.minLength)
+            || (entry.maxLength != -1 && field->Def().m_Length > entry.maxLength)
+            || (entry.decimals != -1 && field->Def().m_Decimals != entry.decimals) || field->Def().m_DataType != entry.type
             || !field->MatchesFilter(entry.conditions, entry.connectors))
             continue;
         QString value = field->GetValue();
@@ -517,7 +517,7 @@ bool xfFormatModel::CollectFieldParameters(xfBaseModel* member, const std::vecto
                 else if (field->FindAttribute(2161))
                     value = parent->m_header[SystemName];
             }
-            if (value.isEmpty() || (field->m_DataType == QLatin1Char('N') && value == QLatin1String("0")))
+            if (value.isEmpty() || (field->Def().m_DataType == QLatin1Char('N') && value == QLatin1String("0")))
                 continue;
         }
         for (const QString& pattern : entry.patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

@@ -64,7 +64,7 @@ void quoteComparisonOperand(QString& text, qsizetype from)
 
 QChar dataTypeLetter(const xfFieldModel* field)
 {
-    return field ? field->m_DataType : QLatin1Char('A');
+    return field ? field->Def().m_DataType : QLatin1Char('A');
 }
 
 } // namespace
@@ -201,10 +201,10 @@ void xfSflSettingsManager::WriteTest(ZXMLWriter& writer, xfFieldModel* field, co
         return;
     ZXMLNodePropertyArray properties;
     properties.Add(QStringLiteral("O"), field->m_Name);
-    properties.Add(QStringLiteral("T"), field->FindAttribute(2197) ? QStringLiteral("N") : QString(field->m_DataType));
+    properties.Add(QStringLiteral("T"), field->FindAttribute(2197) ? QStringLiteral("N") : QString(field->Def().m_DataType));
     if (!previousConnector.isEmpty())
         properties.Add(QStringLiteral("OP"), previousConnector);
-    if (field->m_DataType == QLatin1Char('A')) {
+    if (field->Def().m_DataType == QLatin1Char('A')) {
         // An ends-with pattern ('%ABC') is marked for the host.
         const QString probe = condition.trimmed().toUpper();
         if (probe.startsWith(QLatin1String("LIKE"))) {

@@ -83,7 +83,7 @@ int xfSubfileModel::HasCursorRequest(int flag)
         xfSubfileRow* row = GetRows().GetAt(r);
         for (int i = 0; i < GetFormatFieldCount(); ++i) {
             xfFieldModel* format = GetFormatField(i);
-            if (!format || format->IsHidden() || format->m_ControlType == 805)
+            if (!format || format->IsHidden() || format->Def().m_ControlType == 805)
                 continue;
             xfFieldModel* copy = row->GetField(i);
             xfFieldModel* used = copy && !copy->GetAttributeText().isEmpty() ? copy : format;
@@ -152,7 +152,7 @@ void xfSubfileModel::BuildColumnTable()
     emptyColumnTable();
     for (int i = 0; i < GetFormatFieldCount() && m_displayColumnCount < kColumnTableSize - 1; ++i) {
         xfFieldModel* f = GetFormatField(i);
-        if (f && !f->IsHidden() && f->m_ControlType != 805)
+        if (f && !f->IsHidden() && f->Def().m_ControlType != 805)
             m_displayColumns[size_t(m_displayColumnCount++)] = i;
     }
 }
@@ -260,7 +260,7 @@ void xfSubfileModel::ApplyColumnLayout()
         std::vector<xfFieldModel*> fields;
         for (int i = 0; i < GetFormatFieldCount(); ++i) {
             xfFieldModel* f = GetFormatField(i);
-            if (f && !f->IsHidden() && f->m_ControlType != 805 && f->m_ControlType != 47)
+            if (f && !f->IsHidden() && f->Def().m_ControlType != 805 && f->Def().m_ControlType != 47)
                 fields.push_back(f);
         }
         std::stable_sort(fields.begin(), fields.end(), byScreenPosition);
@@ -288,7 +288,7 @@ void xfSubfileModel::ApplyColumnLayout()
     int count = int(qMin<qsizetype>(entries.size(), kColumnTableSize - 1));
     for (int i = 0; i < GetFormatFieldCount(); ++i) {
         xfFieldModel* f = GetFormatField(i);
-        if (!f || f->IsHidden() || f->m_ControlType == 805)
+        if (!f || f->IsHidden() || f->Def().m_ControlType == 805)
             continue;
         if (f->FindAttribute(2177) || f->FindAttribute(2183)) {
             BuildOptionLegend(f);
@@ -353,7 +353,7 @@ void xfSubfileModel::DropHiddenColumns()
         SaveHiddenFields(kept);
     for (const QString& name : names)
         if (xfFieldModel* f = FindColumnCell(name))
-            f->m_Hidden = 1;
+            f->DefW().m_Hidden = 1;
 }
 
 int xfSubfileModel::GetMinimumColumnWidth(xfFieldModel* field)
@@ -374,7 +374,7 @@ int xfSubfileModel::IsMultiLineRecord()
     int lastLine = -1;
     for (int i = 0; i < GetFormatFieldCount(); ++i) {
         xfFieldModel* f = GetFormatField(i);
-        if (!f || f->IsHidden() || f->m_ControlType == 805 || f->GetYPos() == lastLine)
+        if (!f || f->IsHidden() || f->Def().m_ControlType == 805 || f->GetYPos() == lastLine)
             continue;
         lastLine = f->GetYPos();
         ++changes;

@@ -333,7 +333,7 @@ int xfSubfileModel::ParseOptionLegend(xfFieldModel* legend, int replace)
         const QRegularExpressionMatch m = it.next();
         if (m.capturedStart(0) < from)
             continue;
-        if (m.capturedEnd(1) - from > legend->m_Length && legend->m_Length > 0)
+        if (m.capturedEnd(1) - from > legend->Def().m_Length && legend->Def().m_Length > 0)
             return starts.isEmpty() ? 2 : 0;
         starts << m.capturedStart(1);
         // The item's text runs on; the next code starts after a blank.

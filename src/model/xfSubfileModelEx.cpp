@@ -36,7 +36,7 @@ int indexOfEntry(const QStringList& list, const QString& name)
 
 bool isColumnCell(xfFieldModel* f)
 {
-    return f && !f->IsHidden() && f->m_ControlType != 805;
+    return f && !f->IsHidden() && f->Def().m_ControlType != 805;
 }
 
 } // namespace
@@ -235,7 +235,7 @@ void xfSubfileModelEx::DropHiddenColumns()
     for (int i = m_templateRow.GetCellCount() - 1; i >= 0; --i) {
         xfSubfileCell* cell = m_templateRow.GetCell(i);
         xfFieldModel* field = cell->GetActiveField();
-        if (!field || !field->IsHidden() || field->m_ControlType == 805)
+        if (!field || !field->IsHidden() || field->Def().m_ControlType == 805)
             continue;
         std::unique_ptr<xfSubfileCell> owned(cell);
         m_templateRow.m_cells.erase(m_templateRow.m_cells.begin() + i);
@@ -371,8 +371,8 @@ int xfSubfileModelEx::ArrangeColumns(QStringList& columns)
 xfFieldModel* xfSubfileModelEx::addLabelField(const QString& name, int width, int length)
 {
     auto* field = new xfFieldModel(name, QLatin1Char('A'));
-    field->m_Width = width;
-    field->m_Length = length;
+    field->DefW().m_Width = width;
+    field->DefW().m_Length = length;
     AddField(field);
     for (int r = 0; r < m_displayRows.GetSize(); ++r)
         m_displayRows.GetAt(r)->AddField(new xfFieldModel(*field), -1);
@@ -436,8 +436,8 @@ void xfSubfileModelEx::AdjustColumnList(QStringList& columns)
         for (int level = 0; level < kTreeLevelColumns; ++level) {
             const QString name = QStringLiteral("%1%2").arg(m_treeLevelField).arg(level);
             auto* field = new xfFieldModel(name, QLatin1Char('A'));
-            field->m_Width = 2;
-            field->m_Length = 1;
+            field->DefW().m_Width = 2;
+            field->DefW().m_Length = 1;
             AddField(field);
             columns.insert(qMin<qsizetype>(level, columns.size()), name + QLatin1String(":W2"));
             for (int r = 0; r < m_displayRows.GetSize(); ++r)

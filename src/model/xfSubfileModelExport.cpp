@@ -149,7 +149,7 @@ void xfSubfileModelEx::writeRows(ZXMLWriter& writer)
             if (!m)
                 continue;
             xfFieldModel* r = m->GetLinkedField() ? m->GetLinkedField() : m;
-            const int type = m->m_ControlType;
+            const int type = m->Def().m_ControlType;
             if (type == 52 || type == 39)
                 continue;
             if ((type == 1 || type == 2 || type == 5 || type == 45) && hiddenInRow(r, row->m_indicators))
@@ -162,7 +162,7 @@ void xfSubfileModelEx::writeRows(ZXMLWriter& writer)
                 value.prepend(QLatin1Char(' '));
             ZXMLNodePropertyArray attributes;
             attributes.Add(QStringLiteral("O"), m->m_Name);
-            writer.WriteElementString(hostSafe(m->m_HostSafeName, m->m_Name), value, &attributes);
+            writer.WriteElementString(hostSafe(m->Def().m_HostSafeName, m->m_Name), value, &attributes);
         }
         writer.WriteEndElement(kRow);
     }

@@ -129,7 +129,7 @@ int xfSubfileModel::GetHiddenFields(QString& out)
     if (hostValue(702, host, false)) {
         for (const QString& name : out.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             if (xfFieldModel* f = FindColumnCell(name))
-                f->m_Hidden = 0;
+                f->DefW().m_Hidden = 0;
         out = endWithSemicolon(host);
         SaveHiddenFields(out);
     }

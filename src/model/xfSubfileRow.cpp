@@ -51,7 +51,7 @@ void xfSubfileRow::AddField(xfFieldModel* field, int index)
         m_fields.push_back(field);
     else
         m_fields.insert(m_fields.begin() + index, field);
-    if (field->IsHidden() || field->m_ControlType == 805)
+    if (field->IsHidden() || field->Def().m_ControlType == 805)
         return;
     if (field->GetDisplayFlags() & xfBaseModel::DspNotShown) {
         for (xfSubfileCell* cell : m_cells) {
@@ -159,7 +159,7 @@ bool xfSubfileRow::SetFieldValue(xfFieldModel* field, const QString& text, bool 
 {
     if (!field)
         return false;
-    if (field->m_ControlType == 54) {
+    if (field->Def().m_ControlType == 54) {
         // The value names the file that holds the object's text. Only a file
         // below the client's private temporary folder is written.
         const QString root = QDir(qv::platform::clientTempFolder()).canonicalPath();
@@ -272,7 +272,7 @@ void xfSubfileRow::AccumulateSummary(xfSubfileRow* source, const xfSubfileSummar
                     written = false;
                     break;
                 } else {
-                    const bool decimals = t->m_Decimals > 0;
+                    const bool decimals = t->Def().m_Decimals > 0;
                     const double a = decimals ? t->GetNumber() : t->GetSavedNumber();
                     const double avg = (v + a * n) / (n + 1);
                     t->SetNumber(avg, false);

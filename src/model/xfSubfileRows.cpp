@@ -255,13 +255,13 @@ bool xfSubfileRows::sortByKeys()
             keys[r * count + i].merged = merged;
             const xfFieldModel* linked = f->GetLinkedField();
             if (linked && linked != plainDefinition) {
-                if (linked->m_programDateCode > 0 || linked->FindAttribute(2197))
+                if (linked->Settings().m_programDateCode > 0 || linked->FindAttribute(2197))
                     return false;
                 plainDefinition = linked;
             }
             Key& k = keys[r * count + i];
-            k.type = f->m_DataType.unicode();
-            if (f->m_DataType == QLatin1Char('N')) {
+            k.type = f->Def().m_DataType.unicode();
+            if (f->Def().m_DataType == QLatin1Char('N')) {
                 k.number = f->GetNumber();
             } else {
                 texts[r] = f->GetValue();

@@ -275,7 +275,7 @@ bool xfFormatController::FieldKeepsKey(const xfViewportMessage& message) const
     xfJobModel* j = job();
     xfFieldModel* current = j ? j->GetCursorField() : nullptr;
     return current
-           && (current->GetControlType() == 57 || current->m_DataType == QLatin1Char('6')
+           && (current->GetControlType() == 57 || current->Def().m_DataType == QLatin1Char('6')
                || current->m_Name.startsWith(QLatin1String("QLOB_")));
 }
 

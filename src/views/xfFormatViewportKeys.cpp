@@ -114,9 +114,9 @@ int xfFormatViewport::FilterKeyByShift(xfFormatViewport* viewport, int virtualKe
         xfFieldModel* field = job->GetCursorField();
         if (!field)
             return 0;
-        letter = field->m_KeyboardShift;
+        letter = field->Def().m_KeyboardShift;
         if (letter == QLatin1Char('B')) {
-            if (field->m_DataType != QLatin1Char('N') || !config.QVENNUM)
+            if (field->Def().m_DataType != QLatin1Char('N') || !config.QVENNUM)
                 return 0;
             letter = QLatin1Char(' ');
         }

@@ -112,12 +112,12 @@ protected:
                              const std::vector<std::pair<int, QString>>& attributes = {})
     {
         auto field = std::make_unique<RecordingField>(name, type);
-        field->m_XPos = 2;
-        field->m_YPos = row;
-        field->m_Width = length;
-        field->m_Height = controlType == 45 || controlType == 48 ? 3 : 1;
-        field->m_Length = length;
-        field->m_ControlType = controlType;
+        field->DefW().m_XPos = 2;
+        field->DefW().m_YPos = row;
+        field->DefW().m_Width = length;
+        field->DefW().m_Height = controlType == 45 || controlType == 48 ? 3 : 1;
+        field->DefW().m_Length = length;
+        field->DefW().m_ControlType = controlType;
         RecordingField* raw = field.get();
         format.AddMember(field.release());
         for (const auto& [id, rule] : attributes)
@@ -182,8 +182,8 @@ TEST_F(InputControlsTest, AFieldWithEditCodeJIsFullWithFourDigitsAndNoSign)
         if (c.autoEnter)
             rules.push_back({2022, QStringLiteral("R(ER)")});
         RecordingField* f = addField(QStringLiteral("F%1").arg(row), row, QLatin1Char('N'), 3, 1, rules);
-        f->m_Decimals = 1;
-        f->m_Width = 5;
+        f->DefW().m_Decimals = 1;
+        f->DefW().m_Width = 5;
         fields.push_back(f);
         ++row;
     }
@@ -248,7 +248,7 @@ TEST_F(InputControlsTest, KeypadPlusFillsAnEmptyZeroFilledFieldAndMovesOn)
                                      {{2022, QStringLiteral("R(RZ)")}, {2046, QStringLiteral("R(Z)")}});
     RecordingField* date = addField(QStringLiteral("DAY"), 3, QLatin1Char('N'), 6, 1,
                                     {{2022, QStringLiteral("R(RZ)")}, {2046, QStringLiteral("R(Z)")}});
-    date->m_displayDateCode = 17;
+    date->SettingsW().m_displayDateCode = 17;
     build();
     auto* edit = control<xfEditControl>(QStringLiteral("QTY"));
     ASSERT_NE(edit, nullptr);
@@ -365,8 +365,8 @@ TEST_F(InputControlsTest, ThousandsSeparatorsOfTheLocaleNeverReachTheParse)
     m_env->LoadLocaleSeparators(&italian);
     ASSERT_EQ(m_env->GetThousandsSeparator(), QLatin1Char('.'));
     RecordingField* field = addField(QStringLiteral("AMOUNT"), 2, QLatin1Char('N'), 7);
-    field->m_Decimals = 2;
-    field->m_Width = 10;
+    field->DefW().m_Decimals = 2;
+    field->DefW().m_Width = 10;
     build();
     auto* edit = control<xfEditControl>(QStringLiteral("AMOUNT"));
     ASSERT_NE(edit, nullptr);

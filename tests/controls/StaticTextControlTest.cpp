@@ -56,12 +56,12 @@ protected:
     xfFieldModel* addField(const QString& name, int row, const QString& displayRule = QString(), int type = 2)
     {
         auto field = std::make_unique<xfFieldModel>(name, QLatin1Char('A'));
-        field->m_XPos = 2;
-        field->m_YPos = row;
-        field->m_Width = 20;
-        field->m_Height = 1;
-        field->m_Length = 20;
-        field->m_ControlType = type;
+        field->DefW().m_XPos = 2;
+        field->DefW().m_YPos = row;
+        field->DefW().m_Width = 20;
+        field->DefW().m_Height = 1;
+        field->DefW().m_Length = 20;
+        field->DefW().m_ControlType = type;
         field->SetDescription(QStringLiteral("Definizione"));
         if (!displayRule.isEmpty())
             field->AddAttribute(std::make_unique<xfAttribute>(2041, displayRule));

@@ -134,7 +134,7 @@ inline QStringList modelState(xfFormatModel& root)
         for (xfBaseModel* m : f->GetMembers())
             if (auto* fm = dynamic_cast<xfFieldModel*>(m))
                 out << QStringLiteral("%1.%2=%3 M=%4 B=%5").arg(QLatin1String(name), fm->m_Name, fm->GetValue(),
-                                                                fm->m_mText).arg(fm->m_bNumber);
+                                                                fm->GetMText()).arg(fm->m_bNumber);
     }
     xfSubfileModelEx* sfl = subfile(root);
     for (int i = 0; i < sfl->GetRows().GetSize(); ++i) {
@@ -143,7 +143,7 @@ inline QStringList modelState(xfFormatModel& root)
                            .arg(QString::fromLatin1(row->m_indicators.PackValues(true)));
         for (int c = 0; c < row->GetFieldCount(); ++c)
             line += QStringLiteral(" %1=%2 M=%3 B=%4").arg(row->GetField(c)->m_Name, row->GetField(c)->GetValue(),
-                                                           row->GetField(c)->m_mText).arg(row->GetField(c)->m_bNumber);
+                                                           row->GetField(c)->GetMText()).arg(row->GetField(c)->m_bNumber);
         out << line;
     }
     return out;

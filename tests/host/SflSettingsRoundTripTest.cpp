@@ -52,7 +52,7 @@ protected:
         root->AddFormat(subfile);
         auto* code = new xfFieldModel(QStringLiteral("QVCUSTSFLCODE"), QLatin1Char('N'));
         auto* name = new xfFieldModel(QStringLiteral("QVCUSTSFLNAME"), QLatin1Char('A'));
-        name->m_XPos = 13;
+        name->DefW().m_XPos = 13;
         subfile->AddField(code);
         subfile->AddField(name);
         local = qv::test::freshFolder(QStringLiteral("local"));

@@ -326,9 +326,9 @@ TEST_F(DisplayRequestTest, LargeObjectTravelsAsBase64WithItsOperation)
     s.top.m_answerFormats << QStringLiteral("DOCFMT");
     auto* format = addFormat(s.top, QStringLiteral("DOCFMT"));
     xfFieldModel* lob = addField(*format, QStringLiteral("QLOB_DOC"), 2, 2);
-    lob->m_ControlType = 54;
-    lob->m_saveKey = 5;
-    lob->m_deleteKey = 23;
+    lob->DefW().m_ControlType = 54;
+    lob->SettingsW().m_saveKey = 5;
+    lob->SettingsW().m_deleteKey = 23;
     const QString path = tempFile(QStringLiteral("notes.txt"), QByteArray("Hello\0World\xff", 12));
     lob->SetValue(path, false);
     s.job.lastCommand = 23;
@@ -536,8 +536,8 @@ TEST_P(CursorTable, CursorFollowsTheRecordItStandsOn)
         field->SetDisplayXPos(10);
     if (c.twoLines)
         addField(*sfl, QStringLiteral("DESC"), 6, 2);
-    addField(*sfl, QStringLiteral("HIDDEN"), 2, 3)->m_Hidden = 1;
-    addField(*sfl, QStringLiteral("LEGEND"), 2, 4)->m_ControlType = 805;
+    addField(*sfl, QStringLiteral("HIDDEN"), 2, 3)->DefW().m_Hidden = 1;
+    addField(*sfl, QStringLiteral("LEGEND"), 2, 4)->DefW().m_ControlType = 805;
     auto* ctl = addFormat(s.top, QStringLiteral("CTL01"));
     ctl->m_recordName = QStringLiteral("SFL01");
     if (c.sideBySide)
@@ -689,10 +689,10 @@ TEST_F(DisplayRequestTest, LargeObjectOperationsAndTheFileIsAlwaysRemoved)
         xfFormatModel format;
         format.SetName(QStringLiteral("DOCFMT"));
         xfFieldModel* field = addField(format, QStringLiteral("QLOB_DOC"), 1, 1);
-        field->m_ControlType = 54;
-        field->m_saveKey = c.save;
-        field->m_deleteKey = c.remove;
-        field->m_loseKey = c.lose;
+        field->DefW().m_ControlType = 54;
+        field->SettingsW().m_saveKey = c.save;
+        field->SettingsW().m_deleteKey = c.remove;
+        field->SettingsW().m_loseKey = c.lose;
         const QString path = temp + QStringLiteral("/lob.bin");
         QFile::remove(path);
         if (c.content)
@@ -744,7 +744,7 @@ TEST_F(DisplayRequestTest, LargeObjectNeverFollowsALinkNorLeavesTheTemporaryFold
     };
     for (const Case& c : cases) {
         xfFieldModel field(QStringLiteral("QLOB_DOC"), QLatin1Char('A'));
-        field.m_ControlType = 54;
+        field.DefW().m_ControlType = 54;
         field.SetValue(c.value, false);
         field.SetChanged(1);
         std::unique_ptr<xmlDoc, xfXmlDocDeleter> doc(xfXmlNewDocument());
@@ -768,9 +768,9 @@ TEST_F(DisplayRequestTest, LargeObjectOfASubfileRowTakesTheCommandsOfItsFormatFi
     ASSERT_NE(sfl, nullptr);
     addField(*sfl, QStringLiteral("OPT"), 2, 1);
     xfFieldModel* lob = addField(*sfl, QStringLiteral("QLOB_IMG"), 6, 1);
-    lob->m_ControlType = 54;
-    lob->m_saveKey = 5;
-    lob->m_deleteKey = 23;
+    lob->DefW().m_ControlType = 54;
+    lob->SettingsW().m_saveKey = 5;
+    lob->SettingsW().m_deleteKey = 23;
     xfSubfileRow* row = sfl->AddRow(4);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->SetFieldValue(row->FindField(QStringLiteral("OPT")), QStringLiteral("4"), true));

@@ -64,7 +64,7 @@ inline std::unique_ptr<xfAttribute> makeAttribute(int id, const QString& rule)
 inline std::unique_ptr<xfFieldModel> makeField(const QString& name, char type, int length, int decimals = 0)
 {
     auto f = std::make_unique<xfFieldModel>(name, QLatin1Char(type));
-    f->m_Length = length;
-    f->m_Decimals = decimals;
+    f->DefW().m_Length = length;
+    f->DefW().m_Decimals = decimals;
     return f;
 }

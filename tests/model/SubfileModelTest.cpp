@@ -108,7 +108,7 @@ TEST_F(SubfileModelTest, ZoomFrozenAndHiddenFollowTheHostOnlyWhenAsked)
     EXPECT_EQ(subfile->GetZoomFactor(), 80);
 
     subfile->SaveHiddenFields(QStringLiteral("A;"));
-    subfile->FindColumnCell(QStringLiteral("A"))->m_Hidden = 1;
+    subfile->FindColumnCell(QStringLiteral("A"))->DefW().m_Hidden = 1;
     subfile->AddAttribute(subfileAttribute(702, QStringLiteral("R(B)")));
     QString hidden;
     subfile->GetHiddenFields(hidden);
@@ -216,10 +216,10 @@ TEST_F(SubfileModelTest, RowsAndAccessors)
 TEST_F(SubfileModelTest, HiddenFieldsStillHaveModelsButNoColumn)
 {
     xfFieldModel* hidden = subfileField(QStringLiteral("H"), 'A', 3, 30, 5);
-    hidden->m_Hidden = 1;
+    hidden->DefW().m_Hidden = 1;
     subfile->AddField(hidden);
     xfFieldModel* never = subfileField(QStringLiteral("N"), 'A', 3, 40, 5);
-    never->m_ControlType = 805;
+    never->DefW().m_ControlType = 805;
     subfile->AddField(never);
     xfSubfileRow* row = subfile->AddRow(1);
     EXPECT_EQ(row->GetFieldCount(), 4);
@@ -232,7 +232,7 @@ TEST_F(SubfileModelTest, HiddenFieldsStillHaveModelsButNoColumn)
 TEST_F(SubfileModelTest, LargeObjectTextIsWrittenOnlyBelowTheTemporaryFolder)
 {
     xfFieldModel* lob = subfileField(QStringLiteral("LOB"), 'A', 10, 30, 5);
-    lob->m_ControlType = 54;
+    lob->DefW().m_ControlType = 54;
     subfile->AddField(lob);
     EXPECT_TRUE(subfile->m_largeObject);
     xfSubfileRow* row = subfile->AddRow(1);

@@ -64,8 +64,11 @@ const std::vector<PerRowProperty>& properties()
          },
          [](xfSubfileRow* r, xfFieldModel& d) {
              xfFieldModel& f = r ? *r->GetField(0) : d;
-             return QStringLiteral("%1 %2 %3 %4").arg(f.m_mText).arg(f.m_bNumber).arg(f.m_eFlag).arg(f.m_answerAttributes);
+             return QStringLiteral("%1 %2 %3 %4").arg(f.GetMText()).arg(f.m_bNumber).arg(f.m_eFlag).arg(f.m_answerAttributes);
          }},
+        {"previous value",
+         [](xfSubfileRow& r) { r.GetField(0)->SetValue(QStringLiteral("NEXT"), false); },
+         [](xfSubfileRow* r, xfFieldModel& d) { return (r ? *r->GetField(0) : d).GetPreviousValue(); }},
         {"number",
          [](xfSubfileRow& r) { r.GetField(1)->SetNumber(12.5, false); },
          [](xfSubfileRow* r, xfFieldModel&) { return r ? QString::number(r->GetField(1)->GetNumber()) : QString(); }},
@@ -102,6 +105,51 @@ const std::vector<PerRowProperty>& properties()
              const xfFieldModel& f = r ? *r->GetField(0) : d;
              return f.GetValueList().join(QLatin1Char(','));
          }},
+        {"fixed definition",
+         [](xfSubfileRow& r) {
+             xfFieldModel* f = r.GetField(0);
+             f->DefW().m_Length = 99;
+             f->DefW().m_ControlType = 804;
+             f->DefW().m_KeyboardShift = QLatin1Char('N');
+             f->SetHostSafeName(QStringLiteral("SAFE"));
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldDefinition& f = (r ? *r->GetField(0) : d).Def();
+             return QStringLiteral("%1 %2 %3 %4").arg(f.m_Length).arg(f.m_ControlType).arg(f.m_KeyboardShift).arg(f.m_HostSafeName);
+         }},
+        {"definition position and size",
+         [](xfSubfileRow& r) {
+             r.GetField(0)->SetDefinitionXPos(30);
+             r.GetField(0)->SetDefinitionWidth(9);
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(0) : d;
+             return QStringLiteral("%1 %2").arg(f.GetDefinitionXPos()).arg(f.GetDefinitionWidth());
+         }},
+        {"date format, fixed width and command keys",
+         [](xfSubfileRow& r) {
+             xfFieldModel* f = r.GetField(0);
+             f->SettingsW().m_dateType = 3;
+             f->SettingsW().m_displayDateCode = 11;
+             f->SettingsW().m_fixedWidth = 1;
+             f->ParseControlOptions(QStringLiteral("S:F5"));
+             f->SetDisplayWidthSetting(12);
+             f->SettingsW().m_definitionFlags = xfFieldModel::kConditionedDefinition;
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModelSettings& f = (r ? *r->GetField(0) : d).Settings();
+             return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                 .arg(f.m_displayWidthSetting)
+                 .arg(f.m_definitionFlags)
+                 .arg(f.m_dateType)
+                 .arg(f.m_displayDateCode)
+                 .arg(f.m_fixedWidth)
+                 .arg(f.m_saveKey)
+                 .arg(f.m_optionFlags, 0, 16);
+         }},
+        {"hidden",
+         [](xfSubfileRow& r) { r.GetField(0)->DefW().m_Hidden = 1; },
+         [](xfSubfileRow* r, xfFieldModel& d) { return QString::number((r ? *r->GetField(0) : d).IsHidden()); }},
         {"tree state",
          [](xfSubfileRow& r) {
              r.m_treeStateFieldIndex = 0;

@@ -13,11 +13,11 @@
 inline xfFieldModel* subfileField(const QString& name, char type, int length, int x, int y, int decimals = 0)
 {
     auto* f = new xfFieldModel(name, QLatin1Char(type));
-    f->m_Length = length;
-    f->m_Decimals = decimals;
-    f->m_Width = length;
-    f->m_XPos = x;
-    f->m_YPos = y;
+    f->DefW().m_Length = length;
+    f->DefW().m_Decimals = decimals;
+    f->DefW().m_Width = length;
+    f->DefW().m_XPos = x;
+    f->DefW().m_YPos = y;
     return f;
 }
 

@@ -106,9 +106,9 @@ TEST_F(DisplayFileTest, CustomerListParsesIntoATree)
     EXPECT_NE(subfile->FindCommandField(QStringLiteral("OPT")), nullptr);
     auto* balance = dynamic_cast<xfFieldModel*>(subfile->FindField(QStringLiteral("BAL"), false));
     ASSERT_NE(balance, nullptr);
-    EXPECT_EQ(balance->m_DataType, QLatin1Char('N'));
-    EXPECT_EQ(balance->m_Length, 11);
-    EXPECT_EQ(balance->m_Decimals, 2);
+    EXPECT_EQ(balance->Def().m_DataType, QLatin1Char('N'));
+    EXPECT_EQ(balance->Def().m_Length, 11);
+    EXPECT_EQ(balance->Def().m_Decimals, 2);
     EXPECT_EQ(balance->Edit().m_editCode, QStringLiteral("J"));
     auto* header = root.FindFormatByName(QStringLiteral("QVCUSTHDR"));
     ASSERT_NE(header, nullptr);

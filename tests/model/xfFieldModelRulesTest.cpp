@@ -107,7 +107,7 @@ TEST(FieldModelValidation, EditedDatesAndRequiredDates)
     services.dateOrder = 1;
     auto f = makeField(QStringLiteral("DAT"), 'N', 6);
     f->AddAttribute(makeAttribute(2310, QStringLiteral("T();R(P=*DMY);E()")));
-    ASSERT_EQ(f->m_displayDateCode, 17);
+    ASSERT_EQ(f->Settings().m_displayDateCode, 17);
     EXPECT_EQ(f->Validate(QString(), 1), 1);
     EXPECT_EQ(f->Validate(QStringLiteral("310424"), 1), 2197);
     EXPECT_EQ(f->Validate(QStringLiteral("300424"), 1), 1);
@@ -184,7 +184,7 @@ TEST(FieldModelLegends, TwoFunctionKeysBecomeCommandFields)
         auto* f = dynamic_cast<xfFieldModel*>(made.GetAt(i));
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->m_Name, QStringLiteral("FKEYVAR_LEGEND"));
-        EXPECT_EQ(f->m_ControlType, 803);
+        EXPECT_EQ(f->Def().m_ControlType, 803);
         EXPECT_FALSE(f->IsHidden());
         EXPECT_EQ(f->GetValue(), QLatin1String(values[i]));
         EXPECT_EQ(ruleOf(f, 801), QStringLiteral("T();R(K%1=1);E(SUBMIT)").arg(QLatin1String(keys[i])));
@@ -383,9 +383,9 @@ TEST(FieldModelConditions, CursorPriorityFromTheCursorFieldPair)
     format.column = &column;
     auto owned = makeField(QStringLiteral("F"), 'A', 5);
     xfFieldModel* f = owned.get();
-    f->m_XPos = 10;
-    f->m_YPos = 5;
-    f->m_Width = 5;
+    f->DefW().m_XPos = 10;
+    f->DefW().m_YPos = 5;
+    f->DefW().m_Width = 5;
     format.AddField(owned.release());
     row.SetNumber(5, false);
     column.SetNumber(12, false);

@@ -78,7 +78,7 @@ TEST(FieldModelDates, ReadingShownDatesBack)
     services.dateOrder = 1;
     auto f = makeField(QStringLiteral("D"), 'N', 8);
     f->AddAttribute(makeAttribute(2310, QStringLiteral("T();R(P=*EUR S=/);E()")));
-    ASSERT_EQ(f->m_displayDateCode, 13);
+    ASSERT_EQ(f->Settings().m_displayDateCode, 13);
     QString stored;
     EXPECT_DOUBLE_EQ(f->ReadDateText(QStringLiteral("31/12/99"), stored), 31121999.0);
     EXPECT_EQ(stored, QStringLiteral("31121999"));
@@ -169,18 +169,18 @@ TEST(FieldModelOptions, ControlOptionWords)
     f.ParseControlOptions(QStringLiteral("W:300 H:200 K:U V:CD O:B R:D P:WX"));
     EXPECT_EQ(f.GetWidth(), 300);
     EXPECT_EQ(f.GetHeight(), 200);
-    EXPECT_EQ(f.m_optionFlags, 0x320164u);
+    EXPECT_EQ(f.Settings().m_optionFlags, 0x320164u);
 
     f.ParseControlOptions(QStringLiteral("save:F05 DELETE:F06"));
-    EXPECT_EQ(f.m_saveKey, 5116);
-    EXPECT_EQ(f.m_deleteKey, 5117);
-    EXPECT_EQ(f.m_optionFlags, 0xD3221u);
+    EXPECT_EQ(f.Settings().m_saveKey, 5116);
+    EXPECT_EQ(f.Settings().m_deleteKey, 5117);
+    EXPECT_EQ(f.Settings().m_optionFlags, 0xD3221u);
     f.ParseControlOptions(QStringLiteral("S:F01 SAVE:F05"));
-    EXPECT_EQ(f.m_saveKey, 5112);
+    EXPECT_EQ(f.Settings().m_saveKey, 5112);
 
     f.ParseControlOptions(QStringLiteral("V:SS"));
-    EXPECT_EQ(f.m_optionFlags & 0x38u, 0x18u);
-    EXPECT_EQ(f.m_optionFlags & 0xF00u, 0x200u); // the second group keeps its default
+    EXPECT_EQ(f.Settings().m_optionFlags & 0x38u, 0x18u);
+    EXPECT_EQ(f.Settings().m_optionFlags & 0xF00u, 0x200u); // the second group keeps its default
 
     f.ParseControlOptions(QStringLiteral("B:'A B' I:X F1:ONE;F2:TWO"));
     EXPECT_EQ(f.Rare().m_optionB, QStringLiteral("A B"));
@@ -192,10 +192,10 @@ TEST(FieldModelOptions, ControlOptionWords)
 TEST(FieldModelOptions, ImageOptionsAndReferencedOptions)
 {
     auto image = makeField(QStringLiteral("IMG"), 'A', 10);
-    image->m_ControlType = 35;
+    image->DefW().m_ControlType = 35;
     image->AddAttribute(makeAttribute(2203, QStringLiteral("T();R(h:40);E()")));
-    EXPECT_EQ(image->m_imageWidth, 40);
-    EXPECT_EQ(image->m_imageHeight, 40);
+    EXPECT_EQ(image->Settings().m_imageWidth, 40);
+    EXPECT_EQ(image->Settings().m_imageHeight, 40);
 
     xfFormatModel format;
     format.SetName(QStringLiteral("FMT"));
@@ -205,7 +205,7 @@ TEST(FieldModelOptions, ImageOptionsAndReferencedOptions)
     format.AddField(source.release());
     auto owned = makeField(QStringLiteral("GRID"), 'A', 10);
     xfFieldModel* grid = owned.get();
-    grid->m_ControlType = 47;
+    grid->DefW().m_ControlType = 47;
     format.AddField(owned.release());
     grid->AddAttribute(makeAttribute(2203, QStringLiteral("T();R(OPTS);E()")));
     EXPECT_EQ(grid->Rare().m_referencedFormat, QStringLiteral("FMT"));
@@ -254,8 +254,8 @@ struct HeadingScreen
     {
         auto f = makeField(name, 'A', int(value.size()));
         xfFieldModel* raw = f.get();
-        f->m_XPos = x;
-        f->m_YPos = y;
+        f->DefW().m_XPos = x;
+        f->DefW().m_YPos = y;
         f->SetValue(value, false);
         f->SetDisplayed(1);
         control->AddField(f.release());

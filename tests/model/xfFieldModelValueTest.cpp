@@ -15,15 +15,15 @@ TEST(FieldModelStructure, NameAndLetterConstructorDefaults)
 {
     xfFieldModel f(QStringLiteral("QTY"), QLatin1Char('N'));
     EXPECT_EQ(f.m_Name, QStringLiteral("QTY"));
-    EXPECT_EQ(f.m_DataType, QLatin1Char('N'));
-    EXPECT_EQ(f.m_ControlType, 2);
-    EXPECT_EQ(f.m_Style, 0x50000000u);
-    EXPECT_EQ(f.m_KeyboardShift, QLatin1Char('B'));
-    EXPECT_EQ(f.m_optionFlags, 0xD3221u);
+    EXPECT_EQ(f.Def().m_DataType, QLatin1Char('N'));
+    EXPECT_EQ(f.Def().m_ControlType, 2);
+    EXPECT_EQ(f.Def().m_Style, 0x50000000u);
+    EXPECT_EQ(f.Def().m_KeyboardShift, QLatin1Char('B'));
+    EXPECT_EQ(f.Settings().m_optionFlags, 0xD3221u);
     EXPECT_TRUE(f.GetValue().isEmpty());
     EXPECT_EQ(f.GetKind(), xfBaseModel::FieldModel);
     EXPECT_EQ(f.Rare().m_checkConditions.size(), 10);
-    EXPECT_EQ(f.m_displayDateCode, -1);
+    EXPECT_EQ(f.Settings().m_displayDateCode, -1);
     EXPECT_EQ(f.m_commandMarkers[0], -1);
 }
 
@@ -55,14 +55,14 @@ TEST(FieldModelStructure, GeometryFirstRunTimeWidthBecomesDefinitionWidth)
     EXPECT_EQ(f.GetWidth(), 20);
     f.ResetGeometry();
     EXPECT_EQ(f.GetWidth(), 12);
-    f.m_Length = 30;
+    f.DefW().m_Length = 30;
     EXPECT_EQ(f.GetDisplayWidth(), 30);
 }
 
 TEST(FieldModelStructure, ProtectedAndDisplayedStates)
 {
     xfFieldModel constant;
-    constant.m_Length = 1;
+    constant.DefW().m_Length = 1;
     constant.LoadValueList(QStringLiteral("'A'"));
     EXPECT_EQ(constant.IsProtected(), 1);
 

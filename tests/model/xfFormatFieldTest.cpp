@@ -64,14 +64,14 @@ TEST(FormatDefinition, DisplayPositionsFallBack)
 TEST(FieldDefinition, NamesAndDefaults)
 {
     xfField f;
-    EXPECT_EQ(f.m_DataType, QLatin1Char('A'));
-    EXPECT_EQ(f.m_ControlType, 2);
-    EXPECT_EQ(f.m_Style, 0x50000000u);
-    EXPECT_EQ(f.m_KeyboardShift, QLatin1Char('B'));
+    EXPECT_EQ(f.Def().m_DataType, QLatin1Char('A'));
+    EXPECT_EQ(f.Def().m_ControlType, 2);
+    EXPECT_EQ(f.Def().m_Style, 0x50000000u);
+    EXPECT_EQ(f.Def().m_KeyboardShift, QLatin1Char('B'));
     EXPECT_FALSE(f.IsHidden());
 
     f.SetName(QStringLiteral("CUST#@£§"));
-    EXPECT_EQ(f.m_HostSafeName, QStringLiteral("CUSTprpr"));
+    EXPECT_EQ(f.Def().m_HostSafeName, QStringLiteral("CUSTprpr"));
     EXPECT_EQ(f.GetAlternateName(), QStringLiteral("CUST#@£§"));
     EXPECT_TRUE(f.IsName(QStringLiteral("CUST#@£§")));
     EXPECT_TRUE(f.IsName(QStringLiteral("CUSTprpr")));
@@ -83,7 +83,7 @@ TEST(FieldDefinition, NamesAndDefaults)
     EXPECT_TRUE(f.IsName(QStringLiteral("ALT")));
     EXPECT_TRUE(f.IsName(QStringLiteral("CUST#@£§"))); // name and external name stay
 
-    f.m_Hidden = 1;
+    f.DefW().m_Hidden = 1;
     EXPECT_TRUE(f.IsHidden());
 }
 
@@ -91,15 +91,15 @@ TEST(FieldDefinition, KeyboardShift)
 {
     xfField f;
     f.SetKeyboardShift(QString());
-    EXPECT_EQ(f.m_KeyboardShift, QLatin1Char('B'));
+    EXPECT_EQ(f.Def().m_KeyboardShift, QLatin1Char('B'));
     f.SetKeyboardShift(QStringLiteral("Q"));
-    EXPECT_EQ(f.m_KeyboardShift, QLatin1Char('B'));
+    EXPECT_EQ(f.Def().m_KeyboardShift, QLatin1Char('B'));
     f.SetKeyboardShift(QStringLiteral("a")); // exact: lowercase is not in the list
-    EXPECT_EQ(f.m_KeyboardShift, QLatin1Char('B'));
+    EXPECT_EQ(f.Def().m_KeyboardShift, QLatin1Char('B'));
     for (const char c : {'A', 'D', 'I', 'M', 'N', 'S', 'W', 'X', 'Y'}) {
         xfField g;
         g.SetKeyboardShift(QString(QLatin1Char(c)) + QStringLiteral("ZZ"));
-        EXPECT_EQ(g.m_KeyboardShift, QLatin1Char(c));
+        EXPECT_EQ(g.Def().m_KeyboardShift, QLatin1Char(c));
     }
 }
 

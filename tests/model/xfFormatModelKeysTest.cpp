@@ -204,7 +204,7 @@ TEST(FormatModelKeys, FunctionKeyTitles)
     f.SetFunctionKeyTitles();
     auto* title = dynamic_cast<xfFieldModel*>(f.FindField(QStringLiteral("WNDTITLE_FKEY1"), false));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->m_ControlType, 52);
+    EXPECT_EQ(title->Def().m_ControlType, 52);
     EXPECT_EQ(title->m_value, QStringLiteral("Save"));
     EXPECT_EQ(f.FindField(QStringLiteral("WNDTITLE_FKEY2"), false), nullptr);
     EXPECT_EQ(f.FindField(QStringLiteral("WNDTITLE_FKEY3"), false), nullptr);

@@ -63,11 +63,11 @@ public:
 xfFieldModel* addField(xfFormatModel& format, const QString& name, int row, int width = 5, int controlType = 3)
 {
     auto* field = new xfFieldModel(name, QLatin1Char('A'));
-    field->m_XPos = 2;
-    field->m_YPos = row;
-    field->m_Width = width;
-    field->m_Height = 1;
-    field->m_ControlType = controlType;
+    field->DefW().m_XPos = 2;
+    field->DefW().m_YPos = row;
+    field->DefW().m_Width = width;
+    field->DefW().m_Height = 1;
+    field->DefW().m_ControlType = controlType;
     format.AddField(field);
     return field;
 }
@@ -430,7 +430,7 @@ TEST(FormatModelLoad, MarksVisibleFieldsOfAChildFormatOnly)
     xfFormatModel* child = addFormat(*top, QStringLiteral("CHILD"), 2, 2);
     xfFieldModel* shown = addField(*child, QStringLiteral("S"), 1);
     xfFieldModel* hidden = addField(*child, QStringLiteral("H"), 2);
-    hidden->m_Hidden = 1;
+    hidden->DefW().m_Hidden = 1;
     child->MarkFieldsOutOfAnswer(1);
     EXPECT_EQ(shown->m_outOfAnswer, 0);
     EXPECT_EQ(hidden->m_outOfAnswer, 1);

@@ -55,7 +55,7 @@ protected:
         subfile->AddField(subfileField(QStringLiteral("CUSNAM"), 'A', 30, 10, 5));
         date = subfileField(QStringLiteral("ORDDAT"), 'A', 10, 42, 5);
         date->AddAttribute(std::make_unique<xfAttribute>(2197, QStringLiteral("O=*USA")));
-        date->m_displayDateCode = 12;
+        date->SettingsW().m_displayDateCode = 12;
         subfile->AddField(date);
         path = qv::test::freshFolder() + QStringLiteral("/query.xml");
     }
@@ -153,7 +153,7 @@ TEST_F(QueryDocumentTest, DateColumnsAreSortedAsYearMonthDay)
         xfFieldModel* f = subfileField(QStringLiteral("ORDDAT"), c.type, 8, 2, 5);
         if (c.withAttribute)
             f->AddAttribute(std::make_unique<xfAttribute>(2197, QStringLiteral("O=*USA")));
-        f->m_displayDateCode = c.code;
+        f->SettingsW().m_displayDateCode = c.code;
         sfl.AddField(f);
         ZXMLWriter writer;
         ASSERT_TRUE(writer.Open(path, "UTF-8"));

@@ -28,7 +28,7 @@ public:
 xfFieldModel* field(const char* name, int controlType, const char* value)
 {
     auto* f = new xfFieldModel(QString::fromLatin1(name), QLatin1Char('A'));
-    f->m_ControlType = controlType;
+    f->DefW().m_ControlType = controlType;
     f->SetValue(QString::fromUtf8(value), false);
     return f;
 }
@@ -68,7 +68,7 @@ TEST_F(FormatValuesTest, FieldsThenMemberFormatsNested)
     job.master = &root;
     root.AddField(field("CUS$NAM", 3, "O'Neil & <Co>"));
     xfFieldModel* hidden = field("SECRET", 3, "x");
-    hidden->m_Hidden = 1;
+    hidden->DefW().m_Hidden = 1;
     root.AddField(hidden);
     root.AddField(field("EMPTY", 3, "")); // an empty value writes no element
     root.AddField(field("CHOICE", 43, "  2"));

@@ -59,7 +59,7 @@ struct Tree
         child->SetName(QStringLiteral("QVCUSTFMT"));
         top.AddFormat(owned.release());
         name = new xfFieldModel(QStringLiteral("NAME"), QLatin1Char('A'));
-        name->m_ControlType = 3;
+        name->DefW().m_ControlType = 3;
         name->SetValue(QStringLiteral("Rossi"), false);
         child->AddField(name);
     }
@@ -194,7 +194,7 @@ TEST(FormatModelSession, ValuesDocumentFillsAnswerFormats)
 {
     Tree tree;
     auto* constant = new xfFieldModel(QStringLiteral("LABEL"), QLatin1Char('A'));
-    constant->m_ControlType = 2;
+    constant->DefW().m_ControlType = 2;
     constant->SetValue(QStringLiteral("Nome"), false);
     tree.child->AddField(constant);
     const QString path = qv::test::freshFolder(QStringLiteral("values")) + QStringLiteral("/values.xml");

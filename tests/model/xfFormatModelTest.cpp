@@ -22,20 +22,20 @@ public:
         : xfBaseModel(FieldModel)
     {
         SetName(name);
-        m_XPos = x;
-        m_YPos = y;
-        m_Width = width;
-        m_Height = height;
-        m_ControlType = controlType;
+        DefW().m_XPos = x;
+        DefW().m_YPos = y;
+        DefW().m_Width = width;
+        DefW().m_Height = height;
+        DefW().m_ControlType = controlType;
         m_value = QStringLiteral("old");
         ++g_fieldsAlive;
     }
     ~TestField() override { --g_fieldsAlive; }
 
-    int GetWidth() const override { return m_width ? m_width : m_Width; }
-    int GetHeight() const override { return m_height ? m_height : m_Height; }
-    int GetXPos() const override { return m_x ? m_x : m_XPos; }
-    int GetYPos() const override { return m_y ? m_y : m_YPos; }
+    int GetWidth() const override { return m_width ? m_width : Def().m_Width; }
+    int GetHeight() const override { return m_height ? m_height : Def().m_Height; }
+    int GetXPos() const override { return m_x ? m_x : Def().m_XPos; }
+    int GetYPos() const override { return m_y ? m_y : Def().m_YPos; }
     void SetWidth(int v) override { m_width = v; }
     void SetHeight(int v) override { m_height = v; }
     int GetXPosition() const override { return GetXPos(); }
@@ -43,7 +43,7 @@ public:
     void SetXPosition(int v) override { m_x = v; }
     void SetYPosition(int v) override { m_y = v; }
 
-    int GetControlType() const override { return m_ControlType; }
+    int GetControlType() const override { return Def().m_ControlType; }
     QString GetModelName() const override { return m_Name; }
 
     void SetMemberValue(const QString& text, bool markChanged) override
@@ -231,7 +231,7 @@ TEST_F(FormatTree, LinksAndControlIds)
 
 TEST_F(FormatTree, DisplayedFlowsToFieldsAndShownFormats)
 {
-    lost->m_Hidden = 1;
+    lost->DefW().m_Hidden = 1;
     ab->SetDisplayed(1);
     EXPECT_EQ(amount->IsDisplayed(), 1);
     EXPECT_EQ(inner->IsDisplayed(), 1); // INNER is in the answer
@@ -281,7 +281,7 @@ TEST(FormatModel, HeightFollowsTheLastFieldAndTheLargestBottomIsKept)
     // Hidden fields, fields with an associated value and subfile formats
     // leave the height alone; so does a format without a parent.
     auto* hidden = new TestField(QStringLiteral("HID"), 1, 20);
-    hidden->m_Hidden = 1;
+    hidden->DefW().m_Hidden = 1;
     child->AddField(hidden);
     auto* associated = new TestField(QStringLiteral("ASC"), 1, 21);
     associated->SetAssociatedValue(5, 1);

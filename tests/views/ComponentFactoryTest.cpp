@@ -67,11 +67,11 @@ protected:
     ProbeControl* make(int code, int width, const QList<xfAttribute>& attributes = {})
     {
         auto field = std::make_unique<xfFieldModel>(QStringLiteral("X%1").arg(++count), QLatin1Char('A'));
-        field->m_XPos = 10;
-        field->m_YPos = 5;
-        field->m_Width = width;
-        field->m_Height = 1;
-        field->m_ControlType = code;
+        field->DefW().m_XPos = 10;
+        field->DefW().m_YPos = 5;
+        field->DefW().m_Width = width;
+        field->DefW().m_Height = 1;
+        field->DefW().m_ControlType = code;
         for (const xfAttribute& a : attributes)
             field->AddAttribute(std::make_unique<xfAttribute>(a.m_identifier, a.m_rule));
         format.AddMember(field.release());

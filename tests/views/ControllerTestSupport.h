@@ -143,12 +143,12 @@ inline xfFieldModel* addInputField(xfFormatModel& format, const QString& name, i
                                    int controlType = 1)
 {
     auto field = std::make_unique<xfFieldModel>(name, QLatin1Char('A'));
-    field->m_XPos = x;
-    field->m_YPos = y;
-    field->m_Width = width;
-    field->m_Height = 1;
-    field->m_Length = width;
-    field->m_ControlType = controlType;
+    field->DefW().m_XPos = x;
+    field->DefW().m_YPos = y;
+    field->DefW().m_Width = width;
+    field->DefW().m_Height = 1;
+    field->DefW().m_Length = width;
+    field->DefW().m_ControlType = controlType;
     xfFieldModel* raw = field.get();
     format.AddMember(field.release());
     return raw;

@@ -236,10 +236,10 @@ TEST_F(FormatViewportTest, HiddenFieldsAreNeitherShownNorEnabledAndProtectedOnes
     addField(root, QStringLiteral("PLAIN"), 2, 2, 5, 2);
     xfFieldModel* hidden = addField(root, QStringLiteral("GONE"), 2, 3, 5, 2);
     auto locked = std::make_unique<LockedField>();
-    locked->m_XPos = 2;
-    locked->m_YPos = 4;
-    locked->m_Width = 5;
-    locked->m_Height = 1;
+    locked->DefW().m_XPos = 2;
+    locked->DefW().m_YPos = 4;
+    locked->DefW().m_Width = 5;
+    locked->DefW().m_Height = 1;
     root.AddMember(locked.release());
     build(root);
     hidden->SetDisplayed(0);

@@ -107,8 +107,8 @@ TEST_F(KeyRoutingTest, TheCursorFieldsKeyboardShiftRefusesKeys)
         {'I', 'A', false, false, 37, false, false},
     };
     for (const Case& c : cases) {
-        field->m_KeyboardShift = QLatin1Char(c.shift);
-        field->m_DataType = QLatin1Char(c.dataType);
+        field->DefW().m_KeyboardShift = QLatin1Char(c.shift);
+        field->DefW().m_DataType = QLatin1Char(c.dataType);
         xfCurrentSessionConfig().QVENNUM = c.numericOnly;
         xfCurrentSessionConfig().QVENPFE = c.fieldExit;
         EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), c.code, c.shiftDown, &job), c.refused ? 1 : 0)
@@ -124,7 +124,7 @@ TEST_F(KeyRoutingTest, TheCursorFieldsKeyboardShiftRefusesKeys)
 TEST_F(KeyRoutingTest, TypingInANumericOnlyFieldKeepsTheDigitsAndCopyPasteStaysFree)
 {
     xfFieldModel* field = addInputField(root, QStringLiteral("N"), 2, 2, 10);
-    field->m_KeyboardShift = QLatin1Char('Y');
+    field->DefW().m_KeyboardShift = QLatin1Char('Y');
     build();
     xfJobModel job(&root);
     job.SetActiveViewport(viewport.get());
