@@ -100,11 +100,12 @@ void xfFormatViewport::DisconnectModel()
     if (m_model)
         m_model->SetComponentCreated(0);
     for (auto it = m_components.rbegin(); it != m_components.rend(); ++it) {
-        if (!it->viewport)
+        xfBaseViewport* component = it->live();
+        if (!component)
             continue;
-        if (xfBaseModel* model = it->viewport->GetModel())
+        if (xfBaseModel* model = component->GetModel())
             model->SetComponentCreated(0);
-        it->viewport->DisconnectModel();
+        component->DisconnectModel();
     }
     SetModel(nullptr);
 }

@@ -233,8 +233,10 @@ protected:
         Component() = default;
         Component(Component&&) = default;
         Component& operator=(Component&&) = default;
-        // A control whose widget Qt destroyed already (its window went
-        // first) is not deleted a second time.
+        // The component's viewport, or null when it is a control whose
+        // widget Qt destroyed already (its window went first).
+        xfBaseViewport* live() const { return isWidget && widget.isNull() ? nullptr : viewport.get(); }
+        // Such a control is not deleted a second time.
         ~Component()
         {
             if (isWidget && widget.isNull())
