@@ -317,6 +317,10 @@ public:
     int m_imageFrame = -1;
     std::array<int, 3> m_keptWords{-1, -1, -1}; // [2]: fixed display width (attribute 2224)
     int m_fixedWidth = 0;
+    // The field carries status values, or display information, that the
+    // job hands on after every answer.
+    int m_statusField = 0;
+    int m_dspinfoField = 0;
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
     int m_dateType = 0;
