@@ -7,6 +7,9 @@
 #include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xfEnvironmentLocks.h"
+#include "environment/xfHttpServerEnvironment.h"
+#include "host/xfQuovane400Session.h"
+#include "views/xfController.h"
 #include "environment/xfSessionConfig.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
@@ -235,6 +238,140 @@ TEST_F(RequestCycleSim, RetriesAreSilentUpToTheStoredThresholdThenTheBoxAsks)
     // Cancel without error code 1524/1525: the screen stays.
     EXPECT_EQ(viewport->closed, 0);
     EXPECT_TRUE(guardFree());
+}
+
+TEST_F(RequestCycleSim, ACancelledRetryQuitsOnlyWithErrorCode1525)
+{
+    for (const char* code : {"1525", "9999"}) {
+        SCOPED_TRACE(code);
+        showMenu();
+        // QVRTRY absent: every RETRY answer asks; the box is cancelled.
+        fault(QByteArray("action=PROCEED&retry=1&count=1&errorcode=") + code);
+        typeChoice(QStringLiteral("1"));
+        EXPECT_EQ(controller()->OnEnterKey(), 1);
+        EXPECT_EQ(count("RETRY"), 0);
+        EXPECT_EQ(viewport->closed, QByteArray(code) == "1525" ? 1 : 0);
+        EXPECT_TRUE(guardFree());
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(RequestCycleSim, AProgramErrorFetchesTheJobLogAskingOnlyBeforeRelease4001)
+{
+    struct Case {
+        const char* release;
+        const char* errorCode;
+        int yesOrNo;       // the answer to the question, when asked
+        bool asked;
+        int fetched;
+        int closed;
+    };
+    const Case cases[] = {
+        {"10.0.0.0", "", xfIdNo, false, 1, 0}, // numerically later than 4.0.0.1
+        {"4.0.0.1", "", xfIdNo, false, 1, 0},
+        {"4.0.0.0", "", xfIdYes, true, 1, 0},
+        {"4.0.0.0", "", xfIdNo, true, 0, 0},
+        {"10.0.0.0", "1524", xfIdNo, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.release) + " " + c.errorCode);
+        auto server = std::make_shared<xfHttpServerEnvironment>();
+        server->m_gatewayVersion = QLatin1String(c.release);
+        m_env->m_serverEnvironment = server;
+        int fetched = 0;
+        xfSetHostMessagesRetriever([&](xfFormatModel*) { ++fetched; });
+        boxes.clear();
+        boxAnswer = [&](const QString&, int kind) {
+            return (kind & xfMbButtonsMask) == xfMbYesNo ? c.yesOrNo : xfHeadlessMessageBoxAnswer(kind);
+        };
+        showMenu();
+        fault(QByteArray("action=PROCEED&answer=PROGRAMERROR&message=Errore MCH1211&errorcode=") + c.errorCode);
+        typeChoice(QStringLiteral("1"));
+        EXPECT_EQ(controller()->OnEnterKey(), 1);
+        EXPECT_EQ(!boxes.empty(), c.asked);
+        if (!boxes.empty())
+            EXPECT_EQ(boxes.front(), QStringLiteral("Errore MCH1211\nPremere SI per ottenere il log del lavoro."));
+        EXPECT_EQ(fetched, c.fetched);
+        EXPECT_EQ(viewport->closed, c.closed);
+        xfSetHostMessagesRetriever({});
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(RequestCycleSim, ADisplayFileThatFailsToLoadSaysSo)
+{
+    showMenu();
+    fault("action=GETDSPD&status=500&count=5");
+    fault("action=GETDSPF&status=500&count=5");
+    typeChoice(QStringLiteral("1"));
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], QStringLiteral("Errore nel caricamento display file."));
+    EXPECT_EQ(boxKinds[0] & xfMbIconMask, xfMbIconError);
+    EXPECT_TRUE(guardFree());
+}
+
+// Records the texts of the please-wait box.
+class WaitWatchingController : public xfFormatController
+{
+public:
+    explicit WaitWatchingController(QStringList& texts) : m_texts(texts) {}
+    void ShowWaitText(const QString& text) override { m_texts << text; }
+    void HideWait() override {}
+
+private:
+    QStringList& m_texts;
+};
+
+TEST_F(RequestCycleSim, ANewFormatOfARenewedDefinitionSaysTheDisplayFileIsUpdated)
+{
+    QStringList waits;
+    xfSetFormatControllerFactory([&](xfBaseViewport&) -> std::unique_ptr<xfViewportController> {
+        return std::make_unique<WaitWatchingController>(waits);
+    });
+    showMenu();
+    ASSERT_GT(job->GetSession()->UpdateDisplayFileDescription(QStringLiteral("QVDEMO"), QStringLiteral("DEMOMENU"), 280),
+              0);
+    // An empty choice: the menu again, as a new format.
+    fault("action=PROCEED&answer=NEWFORMAT");
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(waits, QStringList{QStringLiteral("Aggiornamento display file in corso ...")});
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("QVMENUFMTCHOICE")), nullptr);
+    EXPECT_EQ(count("GETDSPF"), 2);
+    // A new format of another display file is loaded.
+    waits.clear();
+    fault("action=PROCEED&answer=NEWFORMAT");
+    typeChoice(QStringLiteral("1"));
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(waits, QStringList{QStringLiteral("Caricamento in corso ...")});
+    EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("QVCUSTFTRKEYS")), nullptr);
+    xfSetFormatControllerFactory({});
+}
+
+TEST(FormatStack, TheFullScreenUnderAWindowIsTheNewestEntryFlaggedN)
+{
+    const QString key = QStringLiteral("PGMKEY000000000001");
+    const auto entry = [&](const char* file, const char* flag) {
+        return key + QLatin1Char(' ') + QLatin1String(file) + QStringLiteral(",FMT,QVDEMO,") + QLatin1String(flag);
+    };
+    struct Case {
+        QStringList stack;
+        int expected;
+    };
+    const Case cases[] = {
+        {{}, -1},
+        {{entry("A", "N")}, -1}, // the only entry is the answer's own
+        {{entry("A", "N"), entry("B", "W")}, 0},
+        {{entry("A", "N"), entry("B", "N"), entry("C", "W")}, 1},
+        {{entry("A", "N"), entry("B", "Y"), entry("C", "W")}, 0},
+        {{entry("A", "W"), entry("B", "n"), entry("C", "W")}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(xfFormatController::LocateFirstValidFullScreen(c.stack), c.expected) << c.stack.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
