@@ -301,9 +301,9 @@ void xfFormatController::SetDspinfoFields(xfFormatModel* format)
 
 void xfFormatController::CancelDynamicAttributeTimers(xfFormatModel* format)
 {
-    // Timed dynamic attributes come with the showing of a format; until a
-    // format carries such events there is nothing to cancel.
-    (void)format;
+    // A pending auto-Enter must not fire after the screen was sent.
+    if (format)
+        format->RemoveTimerEvents(4);
 }
 
 int xfFormatController::DoActionQuit(xfQuovane400ResponseEx& answer)
