@@ -374,4 +374,86 @@ TEST(FormatStack, TheFullScreenUnderAWindowIsTheNewestEntryFlaggedN)
         EXPECT_EQ(xfFormatController::LocateFirstValidFullScreen(c.stack), c.expected) << c.stack.join(QLatin1Char('|')).toStdString();
 }
 
+// Counts the answers handled as new formats.
+class NewFormatCountingController : public WaitWatchingController
+{
+public:
+    NewFormatCountingController(QStringList& texts, int& newFormats)
+        : WaitWatchingController(texts), m_newFormats(newFormats)
+    {
+    }
+    int DoActionNewFormat(xfQuovane400ResponseEx& answer) override
+    {
+        ++m_newFormats;
+        return WaitWatchingController::DoActionNewFormat(answer);
+    }
+
+private:
+    int& m_newFormats;
+};
+
+TEST_F(RequestCycleSim, AProceedLoadsInPlaceOrReloadsByDisplayFileStampAndStack)
+{
+    // In the fault setting ":" stands for the entries' commas.
+    const QString entry = QStringLiteral("PGMKEY000000000001*DEMOMENU:QVMENUFMT:QVDEMO:N");
+    struct Case {
+        const char* name;
+        bool renewed;        // the definition's stamp renewed on the host
+        bool zeroStamp;      // the shown format carries no stamp
+        QByteArray stack;    // display-stack entries of the answer
+        QStringList waits;
+        int newFormats;
+    };
+    const QByteArray twoEntries = "stack=" + entry.toLatin1() + ";" + entry.toLatin1();
+    const Case cases[] = {
+        {"same stamp", false, false, {}, {}, 0},
+        {"renewed", true, false, {}, {QStringLiteral("Caricamento in corso ...")}, 0},
+        {"renewed, format without stamp", true, true, {}, {}, 0},
+        {"one stack entry", false, false, "stack=" + entry.toLatin1(), {}, 0},
+        {"two stack entries, renewed", true, false, twoEntries, {QStringLiteral("Aggiornamento display file in corso ...")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList waits;
+        int newFormats = 0;
+        xfSetFormatControllerFactory([&](xfBaseViewport&) -> std::unique_ptr<xfViewportController> {
+            return std::make_unique<NewFormatCountingController>(waits, newFormats);
+        });
+        showMenu();
+        if (c.renewed)
+            ASSERT_GT(job->GetSession()->UpdateDisplayFileDescription(QStringLiteral("QVDEMO"), QStringLiteral("DEMOMENU"),
+                                                                     280),
+                      0);
+        if (c.zeroStamp)
+            job->GetRootFormat()->m_displayFileTime = {0, 0};
+        if (!c.stack.isEmpty())
+            fault("action=PROCEED&" + c.stack);
+        // An empty choice: the menu again, with its error message.
+        EXPECT_EQ(controller()->OnEnterKey(), 1);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(newFormats, c.newFormats);
+        auto* message = host->findChild<QWidget*>(QStringLiteral("QVMENUFMTERRMSG"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(dump(host.get()).contains(QStringLiteral("Immettere una scelta.")));
+        xfSetFormatControllerFactory({});
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(RequestCycleSim, AProgramThatEndsDuringARetrySaysSoAndQuits)
+{
+    showMenu();
+    xfCurrentSessionConfig().QVRTRY = 3;
+    fault("action=PROCEED&retry=1&count=1");
+    fault("action=RETRY&answer=QUIT&count=1");
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(count("RETRY"), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], QStringLiteral("Elaborazione richiesta terminata regolarmente.\nNessun codice di errore rilevato."));
+    EXPECT_EQ(boxKinds[0], xfMbOk | xfMbIconInformation);
+    EXPECT_EQ(viewport->closed, 1);
+}
+
 } // namespace

@@ -95,7 +95,10 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         } else if (key == QLatin1String("message")) {
             f.message = value;
         } else if (key == QLatin1String("stack")) {
+            // Commas part the setting's pairs: the entries write ":" for them.
             f.stack = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (QString& entry : f.stack)
+                entry.replace(QLatin1Char(':'), QLatin1Char(','));
             ok = !f.stack.isEmpty();
             any = true;
         } else if (key == QLatin1String("retry")) {

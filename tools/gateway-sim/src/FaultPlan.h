@@ -16,7 +16,7 @@ namespace qvsim {
 // Written form (command line "--fault", control path body or query):
 //   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1
 //   &truncate=1&badcrc=1&path=/quovane400p/qsxhtml09.pgm&action=IDLE
-//   &answer=PROGRAMERROR&errorcode=1524&message=text&stack=entry;entry
+//   &answer=PROGRAMERROR&errorcode=1524&message=text&stack=K:D:M:L:N;K:D:M:L:W
 // ("," may separate the pairs as well as "&").
 struct Fault {
     int count = 1;
@@ -38,7 +38,8 @@ struct Fault {
     QString answer;
     QString errorCode;
     QString message;
-    // Display-stack entries (";" between them) added to the answer.
+    // Display-stack entries (";" between them, ":" for their commas) added
+    // to the answer.
     QStringList stack;
 
     QJsonObject toJson() const;
