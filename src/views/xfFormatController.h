@@ -105,6 +105,9 @@ public:
     // Leaves the queued key and mouse events of the window unapplied
     // (QVENCBU).
     virtual void DiscardPendingInput();
+    // Pages the subfiles of the answer that are shown complete in, one
+    // request a page; filled with the page rolls.
+    virtual void CompleteSubfiles(xfQuovane400ResponseEx& answer) { (void)answer; }
     // --- page rolls and subfile scrolling ---
     virtual int OnPageDown();
     virtual int OnPageUp();
@@ -166,3 +169,7 @@ bool xfPreTranslateFormMessage(xfFormatViewport& root, const xfViewportMessage& 
 // its retriever.
 void xfSetHostMessagesRetriever(std::function<void(xfFormatModel*)> retriever);
 void xfRetrieveHostMessages(xfFormatModel* format);
+
+// Runs the queue of actions an answer carried for the status format. Quiet
+// until the environment's action queue installs its runner.
+void xfSetActionQueueRunner(std::function<void(xfFormatModel*, xfQuovane400ResponseEx&)> runner);

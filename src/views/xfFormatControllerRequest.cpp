@@ -16,6 +16,7 @@
 #include "host/xfQuovane400Session.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "model/xfModelMessage.h"
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
@@ -82,6 +83,17 @@ static std::function<void(xfFormatModel*)>& hostMessagesRetriever()
 void xfSetHostMessagesRetriever(std::function<void(xfFormatModel*)> retriever)
 {
     hostMessagesRetriever() = std::move(retriever);
+}
+
+static std::function<void(xfFormatModel*, xfQuovane400ResponseEx&)>& actionQueueRunner()
+{
+    static std::function<void(xfFormatModel*, xfQuovane400ResponseEx&)> runner;
+    return runner;
+}
+
+void xfSetActionQueueRunner(std::function<void(xfFormatModel*, xfQuovane400ResponseEx&)> runner)
+{
+    actionQueueRunner() = std::move(runner);
 }
 
 void xfRetrieveHostMessages(xfFormatModel* format)
@@ -246,13 +258,25 @@ int xfFormatController::ProcessResponse(xfQuovane400ResponseEx& answer)
     default:
         break;
     }
-    if (code != xfActionProgramError && code != xfActionQuit && self) {
+    if (code != xfActionProgramError && code != xfActionQuit) {
+        if (self)
+            CompleteSubfiles(answer);
         j->ClearStatusLists();
-        if (xfFormatModel* status = j->GetEffectiveStatusFormat()) {
-            xfFormatModel* source = status->GetTopFormat();
+        xfFormatModel* status = j->m_statusFormat;
+        if (status && self) {
+            xfFormatModel* source = j->GetEffectiveStatusFormat()->GetTopFormat();
             SetStatusFields(source);
             SetDspinfoFields(source);
         }
+        // The frames refresh their message bar and bars on these.
+        if (xf400EnvironmentControl* env = xfGetEnvironment()) {
+            for (int jobCode : {1, 4, 5}) {
+                xfJobMessage message(jobCode);
+                env->UpdateAllObservers(nullptr, &message);
+            }
+        }
+        if (status && !answer.m_actionMessages.IsEmpty() && actionQueueRunner())
+            actionQueueRunner()(status, answer);
     }
     xfTrace(QStringLiteral("xfFormatController::ProcessResponse(END)"));
     return 0;

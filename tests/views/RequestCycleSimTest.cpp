@@ -17,6 +17,8 @@
 #include "host/xfXmlHelpers.h"
 #include "model/xfDisplayFile.h"
 #include "model/xfFormatModel.h"
+#include "model/xfModelMessage.h"
+#include "model/xfModelObserver.h"
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatController.h"
@@ -454,6 +456,33 @@ TEST_F(RequestCycleSim, AProgramThatEndsDuringARetrySaysSoAndQuits)
     EXPECT_EQ(boxes[0], QStringLiteral("Elaborazione richiesta terminata regolarmente.\nNessun codice di errore rilevato."));
     EXPECT_EQ(boxKinds[0], xfMbOk | xfMbIconInformation);
     EXPECT_EQ(viewport->closed, 1);
+}
+
+// The job messages the environment's observers receive.
+class JobMessageLog : public xfModelObserver
+{
+public:
+    void OnUpdate(xfObservedModel*, xfModelMessage* message) override
+    {
+        if (message && message->GetMessageID() == xfModelMessage::JobMessage)
+            codes.push_back(static_cast<xfJobMessage*>(message)->m_code);
+    }
+    std::vector<int> codes;
+};
+
+TEST_F(RequestCycleSim, AnAnsweredScreenTellsTheObserversButAQuitDoesNot)
+{
+    JobMessageLog log;
+    m_env->AddObserver(&log);
+    showMenu();
+    typeChoice(QStringLiteral("1"));
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(log.codes, (std::vector<int>{1, 4, 5}));
+    log.codes.clear();
+    fault("action=PROCEED&answer=QUIT");
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_TRUE(log.codes.empty());
+    m_env->RemoveObserver(&log);
 }
 
 } // namespace
