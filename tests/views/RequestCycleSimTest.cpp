@@ -1,6 +1,8 @@
 // The request cycle end to end: the demo program's screens shown by a
 // format viewport in a plain host widget, its keys sent to the gateway
 // simulator and its answers shown in their turn.
+#include "DemoSimSupport.h"
+
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
 #include "common/UiTestSupport.h"
@@ -62,11 +64,7 @@ protected:
         m_log = QDir(m_env->GetUserXmlDirectory()).filePath(QStringLiteral("requests.log"));
         QString error;
         ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log}, &error)) << error.toStdString();
-        m_env->SetHost(QStringLiteral("127.0.0.1"));
-        m_env->SetPort(m_sim.port());
-        m_env->SetUser(QStringLiteral("QVDEMO"));
-        m_env->SetPassword(QStringLiteral("demo"));
-        m_env->SetJobName(QStringLiteral("QPADEV0001"));
+        useDemoUser(*m_env, m_sim.port());
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
             boxes.push_back(text);
             boxKinds.push_back(kind);
@@ -86,22 +84,9 @@ protected:
 
     void showMenu()
     {
-        job = std::make_unique<xfJobModel>();
-        ASSERT_EQ(job->OpenJob(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), 1);
-        xfFormatModel* root = job->GetRootFormat();
-        xfDisplayFile file;
-        ASSERT_EQ(file.Load(job->GetSession(), QStringLiteral("QVDEMO"), job->GetDecoder().m_displayFileName, 280, root),
-                  1);
-        root->Load(&job->GetDecoder());
-        host = std::make_unique<QWidget>();
-        host->setObjectName(QStringLiteral("host"));
-        host->setGeometry(0, 0, 600, 560);
+        ASSERT_TRUE(openDemoMenu(job));
         viewport = std::make_unique<ClosingViewport>();
-        viewport->Create(host.get(), nullptr);
-        viewport->SetModel(root);
-        viewport->OnInitialUpdate();
-        viewport->ShowViewport();
-        host->show();
+        showInHost(host, *viewport, job->GetRootFormat());
         host->activateWindow();
     }
 

@@ -32,6 +32,22 @@ private:
     int m_priority;
 };
 
+// A one-row input field with that cursor priority, shown by the answer.
+xfFieldModel* addPriorityField(xfFormatModel& format, const QString& name, int y, int priority)
+{
+    auto field = std::make_unique<PriorityField>(name, priority);
+    field->m_XPos = 2;
+    field->m_YPos = y;
+    field->m_Width = 10;
+    field->m_Height = 1;
+    field->m_Length = 10;
+    field->m_ControlType = 1;
+    field->SetShown(1);
+    xfFieldModel* raw = field.get();
+    format.AddMember(field.release());
+    return raw;
+}
+
 class RecordingBell : public xfBell
 {
 public:
@@ -84,16 +100,7 @@ protected:
     }
     xfFieldModel* addField(const QString& name, int y, int priority)
     {
-        auto field = std::make_unique<PriorityField>(name, priority);
-        field->m_XPos = 2;
-        field->m_YPos = y;
-        field->m_Width = 10;
-        field->m_Height = 1;
-        field->m_Length = 10;
-        field->m_ControlType = 1;
-        xfFieldModel* raw = field.get();
-        root.AddMember(field.release());
-        return raw;
+        return addPriorityField(root, name, y, priority);
     }
 
     qint64 now = 1'800'000'000;
@@ -219,18 +226,8 @@ TEST_F(ShowFormatTest, TheHighestCursorPriorityTakesTheFocusAndTiesKeepTheFirst)
         xfFormatModel format;
         setUpScreenFormat(format, QStringLiteral("DSPF"));
         std::vector<xfFieldModel*> fields;
-        for (size_t i = 0; i < c.priorities.size(); ++i) {
-            auto field = std::make_unique<PriorityField>(QStringLiteral("F%1").arg(i), c.priorities[i]);
-            field->m_XPos = 2;
-            field->m_YPos = int(i) + 2;
-            field->m_Width = 10;
-            field->m_Height = 1;
-            field->m_Length = 10;
-            field->m_ControlType = 1;
-            field->SetShown(1); // the answer carried it
-            fields.push_back(field.get());
-            format.AddMember(field.release());
-        }
+        for (size_t i = 0; i < c.priorities.size(); ++i)
+            fields.push_back(addPriorityField(format, QStringLiteral("F%1").arg(i), int(i) + 2, c.priorities[i]));
         auto view = std::make_unique<RecordingViewport>();
         view->Create(host.get(), nullptr);
         view->SetModel(&format);
