@@ -90,6 +90,27 @@ public:
     virtual void ResetViewport(xfFormatViewport* viewport);
     virtual int NewFullScreenFormat(xfQuovane400ResponseEx& answer, xfFormatModel* format, xfFormatViewport* viewport);
     virtual int GoBackToFullScreenFormat(xfQuovane400ResponseEx& answer);
+    // Window answers open, reopen or rewind popups; the popup forms fill
+    // these. Until then a window answer leaves the screen as it is.
+    virtual xfFormatModel* NewWindowFormat(xfQuovane400ResponseEx& answer, xfFormatModel* format,
+                                           xfFormatViewport* viewport, xfFormatViewport** popup, int load)
+    {
+        (void)answer, (void)format, (void)viewport, (void)popup, (void)load;
+        return nullptr;
+    }
+    virtual int GoBackToWindowFormat(xfQuovane400ResponseEx& answer)
+    {
+        (void)answer;
+        return 0;
+    }
+    // A window record lives in a popup: the popup closes and the owner
+    // viewport's controller handles the answer. False when this format is
+    // not in a popup (the popup forms fill it).
+    virtual bool HandOverToOwner(xfQuovane400ResponseEx& answer, int handler)
+    {
+        (void)answer, (void)handler;
+        return false;
+    }
     // The newest display-stack entry below the answer's own whose flag is
     // "N" (a full screen); -1 when none.
     static int LocateFirstValidFullScreen(const QStringList& stack);

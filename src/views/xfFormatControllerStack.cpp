@@ -176,6 +176,8 @@ int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
             // Windows open in popups of their own.
             return DoActionNewFormat(answer);
         }
+        if (format->m_Type == 6 && HandOverToOwner(answer, 1))
+            return 0;
         format->Load(&answer);
         if (xfJobModel* j = job())
             j->m_windowFormat = nullptr;
@@ -184,13 +186,20 @@ int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
     } else if (!answer.m_isWindow && answer.m_stack.size() > 1) {
         return DoActionNewFormat(answer);
     } else {
+        if (format->m_Type == 6 && HandOverToOwner(answer, 1))
+            return 0;
         ResetViewport(viewport);
         ShowWaitText(textOr(kMsgLoading, "Caricamento in corso ..."));
         if (loadDisplayFile(format, answer)) {
             format->Load(&answer);
-            showFormat(viewport, format);
-            if (viewport->GetWindow())
-                viewport->GetWindow()->setFocus(Qt::OtherFocusReason);
+            if (answer.m_isWindow) {
+                viewport->CreateComponents();
+                NewWindowFormat(answer, format, viewport, nullptr, 0);
+            } else {
+                showFormat(viewport, format);
+                if (viewport->GetWindow())
+                    viewport->GetWindow()->setFocus(Qt::OtherFocusReason);
+            }
             result = 1;
         }
         HideWait();
@@ -208,7 +217,10 @@ int xfFormatController::DoActionNewFormat(xfQuovane400ResponseEx& answer)
     xfTrace(QStringLiteral("DoActionNewFormat()"));
     xfFormatViewport* viewport = GetFormatViewport();
     ScrollViewToOrigin(viewport);
-    NewFullScreenFormat(answer, GetFormat(), viewport);
+    if (answer.m_isWindow)
+        NewWindowFormat(answer, GetFormat(), viewport, nullptr, 1);
+    else
+        NewFullScreenFormat(answer, GetFormat(), viewport);
     return 0;
 }
 
@@ -216,7 +228,10 @@ int xfFormatController::DoActionRewind(xfQuovane400ResponseEx& answer)
 {
     xfTrace(QStringLiteral("DoActionRewind()"));
     ScrollViewToOrigin(GetFormatViewport());
-    GoBackToFullScreenFormat(answer);
+    if (answer.m_isWindow)
+        GoBackToWindowFormat(answer);
+    else
+        GoBackToFullScreenFormat(answer);
     return 0;
 }
 
@@ -225,6 +240,8 @@ int xfFormatController::NewFullScreenFormat(xfQuovane400ResponseEx& answer, xfFo
 {
     xfTrace(QStringLiteral("NewFullScreenFormat()"));
     if (!format || !format->GetSession() || !viewport)
+        return 0;
+    if (format->m_Type == 6 && HandOverToOwner(answer, 2))
         return 0;
     if (xfJobModel* j = job())
         j->m_windowFormat = nullptr;
@@ -267,6 +284,8 @@ int xfFormatController::GoBackToFullScreenFormat(xfQuovane400ResponseEx& answer)
     xfFormatModel* format = GetFormat();
     xfFormatViewport* viewport = GetFormatViewport();
     if (!format || !viewport)
+        return 0;
+    if (format->m_Type == 6 && HandOverToOwner(answer, 3))
         return 0;
     if (!sameDisplayFile(*format, answer)) {
         ResetViewport(viewport);
