@@ -27,6 +27,7 @@
 #include "views/xfFormatViewport.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -291,15 +292,45 @@ TEST_F(RequestCycleSim, AProgramErrorFetchesTheJobLogAskingOnlyBeforeRelease4001
 
 TEST_F(RequestCycleSim, ADisplayFileThatFailsToLoadSaysSo)
 {
-    showMenu();
-    fault("action=GETDSPD&status=500&count=5");
-    fault("action=GETDSPF&status=500&count=5");
-    typeChoice(QStringLiteral("1"));
-    EXPECT_EQ(controller()->OnEnterKey(), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], QStringLiteral("Errore nel caricamento display file."));
-    EXPECT_EQ(boxKinds[0] & xfMbIconMask, xfMbIconError);
-    EXPECT_TRUE(guardFree());
+    // The customer list's definition cannot be had, whatever the answer.
+    for (const char* answer : {"", "&answer=NEWFORMAT", "&answer=REWIND"}) {
+        SCOPED_TRACE(answer);
+        boxes.clear();
+        boxKinds.clear();
+        showMenu();
+        fault("action=GETDSPD&status=500");
+        fault("action=GETDSPF&status=500");
+        if (*answer)
+            fault(QByteArray("action=PROCEED") + answer);
+        typeChoice(QStringLiteral("1"));
+        EXPECT_EQ(controller()->OnEnterKey(), 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], QStringLiteral("Errore nel caricamento display file."));
+        EXPECT_EQ(boxKinds[0] & xfMbIconMask, xfMbIconError);
+        EXPECT_TRUE(guardFree());
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(RequestCycleSim, WithQvencbuTheKeysTypedDuringTheRequestAreDropped)
+{
+    for (const int discard : {1, 0}) {
+        SCOPED_TRACE(discard);
+        showMenu();
+        xfCurrentSessionConfig().QVENCBU = discard;
+        QLineEdit elsewhere;
+        elsewhere.setObjectName(QStringLiteral("elsewhere"));
+        // A key that arrived while the request was under way.
+        QCoreApplication::postEvent(&elsewhere, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
+        EXPECT_EQ(controller()->OnEnterKey(), 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(elsewhere.text(), discard ? QString() : QStringLiteral("5"));
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
 }
 
 // Records the texts of the please-wait box.
