@@ -113,6 +113,15 @@ int xfBaseModel::RemoveTimerEvents(int kind)
     }));
 }
 
+bool xfBaseModel::RemoveTimerEvent(const xfTimerEvent* event)
+{
+    if (!m_owned)
+        return false;
+    return std::erase_if(m_owned->m_timerEvents,
+                         [event](const std::unique_ptr<xfTimerEvent>& e) { return e.get() == event; })
+           > 0;
+}
+
 int xfBaseModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
 {
     if (!attribute)

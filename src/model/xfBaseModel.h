@@ -107,6 +107,9 @@ public:
     // Takes every timer event of `kind` out of the list and deletes it; the
     // others keep their order. The number removed.
     int RemoveTimerEvents(int kind);
+    // Takes that one event out of the list and deletes it; false when it
+    // is not in the list.
+    bool RemoveTimerEvent(const xfTimerEvent* event);
     // Takes the attribute: keeps it in a list or digests and drops it.
     // 0 for a null attribute, else 1.
     virtual int AddAttribute(std::unique_ptr<xfAttribute> attribute);

@@ -359,6 +359,10 @@ public:
 
     // --- members (the field controls and the format read them) ---
     quint32 m_checkFlags = 0;
+    // The field carries status values, or display information, that the
+    // job hands on after every answer.
+    int m_statusField = 0;
+    int m_dspinfoField = 0;
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
     QChar m_dateSeparatorOption;

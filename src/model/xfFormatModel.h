@@ -435,6 +435,12 @@ public:
     std::array<xfBaseModel*, 2> m_fieldPairFields{}; // borrowed
     std::array<qint64, 2> m_timeWords{};
     double m_loadTime = 0;
+    // Seconds of the last submission, of its request and of its POST.
+    double m_submitSeconds = 0;
+    double m_requestSeconds = 0;
+    double m_postSeconds = 0;
+    // Set while a popup shows this model.
+    int m_shownInWindow = 0;
     int m_filtersApplied = 0;
     int m_settingsApplied = 0;
     int m_queryOrdered = 0;

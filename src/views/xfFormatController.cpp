@@ -650,69 +650,6 @@ void xfFormatController::EndSubfileWheelScrolling()
 
 // --- operations of other works: quiet until they are filled -----------------------------
 
-int xfFormatController::Submit(int key, int modifiers, int keyValue)
-{
-    (void)key;
-    (void)modifiers;
-    (void)keyValue;
-    return 0;
-}
-
-int xfFormatController::ProcessResponse(xfQuovane400ResponseEx& answer)
-{
-    (void)answer;
-    return 0;
-}
-
-int xfFormatController::DoRequest(xfFormatModel* format, xfQuovane400ResponseEx& answer, const QString& action)
-{
-    (void)format;
-    (void)answer;
-    (void)action;
-    return 0;
-}
-
-int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
-{
-    (void)answer;
-    return 0;
-}
-
-int xfFormatController::DoActionNewFormat(xfQuovane400ResponseEx& answer)
-{
-    (void)answer;
-    return 0;
-}
-
-int xfFormatController::DoActionRewind(xfQuovane400ResponseEx& answer)
-{
-    (void)answer;
-    return 0;
-}
-
-int xfFormatController::DoActionQuit(xfQuovane400ResponseEx& answer)
-{
-    (void)answer;
-    return 0;
-}
-
-int xfFormatController::DoErrorNotification(xfQuovane400ResponseEx& answer)
-{
-    (void)answer;
-    return 0;
-}
-
-int xfFormatController::DoManageError(xfQuovane400ResponseEx& answer)
-{
-    (void)answer;
-    return 0;
-}
-
-void xfFormatController::ResetViewport(xfFormatViewport* viewport)
-{
-    (void)viewport;
-}
-
 int xfFormatController::OnPageDown()
 {
     return 0;

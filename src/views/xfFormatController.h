@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 
 class xfBaseViewport;
 class xfFieldViewport;
@@ -84,6 +88,47 @@ public:
     virtual int DoErrorNotification(xfQuovane400ResponseEx& answer);
     virtual int DoManageError(xfQuovane400ResponseEx& answer);
     virtual void ResetViewport(xfFormatViewport* viewport);
+    virtual int NewFullScreenFormat(xfQuovane400ResponseEx& answer, xfFormatModel* format, xfFormatViewport* viewport);
+    virtual int GoBackToFullScreenFormat(xfQuovane400ResponseEx& answer);
+    // Window answers open, reopen or rewind popups; the popup forms fill
+    // these. Until then a window answer leaves the screen as it is.
+    virtual xfFormatModel* NewWindowFormat(xfQuovane400ResponseEx& answer, xfFormatModel* format,
+                                           xfFormatViewport* viewport, xfFormatViewport** popup, int load)
+    {
+        (void)answer, (void)format, (void)viewport, (void)popup, (void)load;
+        return nullptr;
+    }
+    virtual int GoBackToWindowFormat(xfQuovane400ResponseEx& answer)
+    {
+        (void)answer;
+        return 0;
+    }
+    // A window record lives in a popup: the popup closes and the owner
+    // viewport's controller handles the answer. False when this format is
+    // not in a popup (the popup forms fill it).
+    virtual bool HandOverToOwner(xfQuovane400ResponseEx& answer, int handler)
+    {
+        (void)answer, (void)handler;
+        return false;
+    }
+    // The newest display-stack entry below the answer's own whose flag is
+    // "N" (a full screen); -1 when none.
+    static int LocateFirstValidFullScreen(const QStringList& stack);
+    virtual void RebuildWrittenSubformats(const QStringList& names);
+    virtual void CreateWrittenSubformats(const QStringList& names);
+    virtual void SetStatusFields(xfFormatModel* format);
+    virtual void SetDspinfoFields(xfFormatModel* format);
+    virtual void CancelDynamicAttributeTimers(xfFormatModel* format);
+    // The please-wait box around a display-file load (not shown with
+    // QVELCAR); tests watch the texts here.
+    virtual void ShowWaitText(const QString& text);
+    virtual void HideWait();
+    // Leaves the queued key and mouse events of the window unapplied
+    // (QVENCBU).
+    virtual void DiscardPendingInput();
+    // Pages the subfiles of the answer that are shown complete in, one
+    // request a page; filled with the page rolls.
+    virtual void CompleteSubfiles(xfQuovane400ResponseEx& answer) { (void)answer; }
     // --- page rolls and subfile scrolling ---
     virtual int OnPageDown();
     virtual int OnPageUp();
@@ -128,6 +173,9 @@ protected:
     // commands act there).
     QPoint m_lastClick;
     QObject* m_watched = nullptr;
+    std::unique_ptr<QWidget> m_waitBox;
+    // Input events queued while a request ran, dropped at the next turn.
+    bool m_discardInput = false;
 };
 
 // The form's pre-translation of a message, as the session's form and the
@@ -136,3 +184,13 @@ protected:
 // Ctrl+X pass), keys for a hosted editor go to it, and the root viewport's
 // controller pre-translates the rest. True when the message is consumed.
 bool xfPreTranslateFormMessage(xfFormatViewport& root, const xfViewportMessage& message);
+
+// Fetches and shows the job's pending host messages for a format (the job
+// log after a program error). Quiet until the job-message window installs
+// its retriever.
+void xfSetHostMessagesRetriever(std::function<void(xfFormatModel*)> retriever);
+void xfRetrieveHostMessages(xfFormatModel* format);
+
+// Runs the queue of actions an answer carried for the status format. Quiet
+// until the environment's action queue installs its runner.
+void xfSetActionQueueRunner(std::function<void(xfFormatModel*, xfQuovane400ResponseEx&)> runner);

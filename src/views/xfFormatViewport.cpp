@@ -6,6 +6,8 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
+#include "host/xfQuovane400Message.h"
+#include "queries/core/xfJobModel.h"
 #include "views/xfViewportEvents.h"
 
 #include <QCoreApplication>
@@ -59,13 +61,6 @@ int xfFormatViewport::Create(QWidget* window, xfBaseViewport* creator)
     return result;
 }
 
-void xfFormatViewport::SetCurrentControl()
-{
-    if (m_currentControl)
-        if (QWidget* window = m_currentControl->GetWindow())
-            window->setFocus(Qt::OtherFocusReason);
-}
-
 int xfFormatViewport::CreateController()
 {
     return InstallController(xfMakeFormatController(*this));
@@ -93,6 +88,17 @@ void xfFormatViewport::ShowViewport()
     for (const Component& c : m_components)
         if (c.viewport)
             c.viewport->ShowViewport();
+    // The bell rings once for the screen: on the top viewport, or on a
+    // viewport whose master shows a window answer.
+    xfFormatModel* format = GetFormatModel();
+    auto* master = dynamic_cast<xfFormatViewport*>(m_master);
+    xfFormatModel* masterFormat = master ? master->GetFormatModel() : nullptr;
+    if (format && (!master || (masterFormat && masterFormat->m_isWindow))) {
+        auto* job = dynamic_cast<xfJobModel*>(format->GetJobModelLink());
+        xfQuovane400MessageList* messages = job ? job->GetMessageList() : nullptr;
+        if (messages && messages->GetCount() > 0)
+            ringBell();
+    }
 }
 
 void xfFormatViewport::DisconnectModel()

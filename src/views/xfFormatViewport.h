@@ -25,6 +25,19 @@ struct xfViewportMessage;
 // draw into the same window), subfile panes, tab containers and one field
 // control per field. Positions come from the character-cell arithmetic of
 // the format's font; nothing is laid out by Qt layouts.
+// The bell of the client: a tone, or the system's error sound. Tests
+// install their own.
+class xfBell
+{
+public:
+    virtual ~xfBell() = default;
+    virtual void Beep(int frequency, int duration);
+    virtual void ErrorSound();
+};
+xfBell& xfGetBell();
+// Null restores the default bell.
+void xfSetBell(xfBell* bell);
+
 class xfFormatViewport : public xfBaseViewport
 {
 public:
@@ -163,16 +176,21 @@ public:
     virtual void ApplyFieldDefaults() {}
     // A toolbar command (15000 to 15999) of the format.
     virtual void ExecuteToolbarCommand(int id) { (void)id; }
-    // The timer dispatch to the viewport a timer belongs to; answers 0
-    // until the timer events of a format are run.
-    virtual int DispatchToSubformats(unsigned message, qintptr target, qintptr a, qintptr b)
-    {
-        (void)message;
-        (void)target;
-        (void)a;
-        (void)b;
-        return 0;
-    }
+    // The timer dispatch to the viewport a timer belongs to: runs the due
+    // timer events of its format; non-zero when the timer was this
+    // viewport's or one below it.
+    virtual int DispatchToSubformats(unsigned message, qintptr target, qintptr a, qintptr b);
+    // The auto-Enter value of the job's status format (1 to 998 seconds)
+    // becomes a timer event driven by the 200 ms viewport timer.
+    void ProcessDynamicAttributesOnShowViewport() override;
+    // Kind 4 (auto-Enter) posts Enter, kind 6 the refresh key, kind 2 keeps
+    // the host job alive; non-zero when the event is finished.
+    int TimerEventExecute(xfModelMessage* event) override;
+    virtual int OnKeepAliveTimer();
+    // Chooses the control that takes the focus when the format is shown:
+    // the highest cursor priority, the first one on ties.
+    virtual void FindInitialControl();
+
     int GetComponentCount() const { return int(m_components.size()); }
     xfBaseViewport* GetComponent(int index) const;
 
@@ -252,6 +270,8 @@ protected:
 
     std::vector<Component> m_components;
     xfBaseViewport* m_currentControl = nullptr;
+    // The bell of a shown format that brought host messages.
+    void ringBell();
     xfPixelRect m_componentExtent;
     double m_cellWidth = 7.0;
     double m_cellHeight = 0;

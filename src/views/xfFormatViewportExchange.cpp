@@ -140,8 +140,13 @@ xfBaseViewport* xfFormatViewport::ComponentFromPoint(const QPoint& windowPoint) 
                 return found;
             continue;
         }
-        if (c.widget && c.widget->isVisible() && c.widget->geometry().contains(windowPoint))
-            return v;
+        // Strictly inside: a point on the left or top border is not.
+        if (c.widget && c.widget->isVisible()) {
+            const QRect g = c.widget->geometry();
+            const QPoint p = windowPoint;
+            if (p.x() > g.left() && p.y() > g.top() && p.x() < g.left() + g.width() && p.y() < g.top() + g.height())
+                return v;
+        }
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // gateway simulator's START answer and the GETDSPF definition, shown by a
 // format viewport in a plain host widget on the fixed screen and font.
 #include "ControllerTestSupport.h"
+#include "DemoSimSupport.h"
 
 #include "common/SimHarness.h"
 #include "common/UiTestSupport.h"
@@ -39,11 +40,7 @@ protected:
         xfCurrentSessionConfig() = xfSessionConfig();
         QString error;
         ASSERT_TRUE(m_sim.start({}, &error)) << error.toStdString();
-        m_env->SetHost(QStringLiteral("127.0.0.1"));
-        m_env->SetPort(m_sim.port());
-        m_env->SetUser(QStringLiteral("QVDEMO"));
-        m_env->SetPassword(QStringLiteral("demo"));
-        m_env->SetJobName(QStringLiteral("QPADEV0001"));
+        useDemoUser(*m_env, m_sim.port());
     }
     void TearDown() override
     {
@@ -59,21 +56,9 @@ protected:
     // given).
     void showMenu(std::unique_ptr<xfFormatViewport> made = {})
     {
-        job = std::make_unique<xfJobModel>();
-        ASSERT_EQ(job->OpenJob(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), 1);
-        xfFormatModel* root = job->GetRootFormat();
-        xfDisplayFile file;
-        ASSERT_EQ(file.Load(job->GetSession(), QStringLiteral("QVDEMO"), job->GetDecoder().m_displayFileName, 280, root), 1);
-        root->Load(&job->GetDecoder());
-        host = std::make_unique<QWidget>();
-        host->setObjectName(QStringLiteral("host"));
-        host->setGeometry(0, 0, 600, 560);
+        ASSERT_TRUE(openDemoMenu(job));
         viewport = made ? std::move(made) : std::make_unique<xfFormatViewport>();
-        viewport->Create(host.get(), nullptr);
-        viewport->SetModel(root);
-        viewport->OnInitialUpdate();
-        viewport->ShowViewport();
-        host->show();
+        showInHost(host, *viewport, job->GetRootFormat());
     }
 
     simtest::SimProcess m_sim;

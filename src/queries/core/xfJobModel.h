@@ -185,6 +185,29 @@ public:
     int HoldsMonoSession() const { return m_monoSessionHolder; }
     // Empties the message state of the next answer (before every request).
     void ClearMessageState();
+    // The key, modifier byte and key value of the last submission.
+    void SetLastSubmission(int key, quint8 modifiers, int keyValue)
+    {
+        m_lastKey = key;
+        m_lastModifiers = modifiers;
+        m_lastKeyValue = keyValue;
+    }
+    int m_lastKey = 0;
+    quint8 m_lastModifiers = 0;
+    int m_lastKeyValue = 0;
+    // The format that carries the status fields, and a second one that
+    // takes precedence when set (not owned).
+    xfFormatModel* m_statusFormat = nullptr;
+    xfFormatModel* m_statusFormat2 = nullptr;
+    xfFormatModel* GetEffectiveStatusFormat() const
+    {
+        return m_statusFormat ? (m_statusFormat2 ? m_statusFormat2 : m_statusFormat) : nullptr;
+    }
+    void ClearStatusLists()
+    {
+        m_statusFields.clear();
+        m_dspinfoFields.clear();
+    }
 
     QString m_scratchText;
     // The format name followed by the field name of the field under the

@@ -78,6 +78,12 @@ QByteArray AnswerDocument::toXml() const
             x += "      <FMT O=\"" + escape(f) + "\"/>\n";
         x += "    </QVFMTS>\n";
     }
+    if (!m_stack.isEmpty()) {
+        x += "    <STACK>\n";
+        for (const QString& e : m_stack)
+            x += "      <ENTRY>" + escape(e) + "</ENTRY>\n";
+        x += "    </STACK>\n";
+    }
     x += "  </QVHEAD>\n";
     if (!m_data.isEmpty())
         x += "  <QVDATA>" + m_data + "</QVDATA>\n";

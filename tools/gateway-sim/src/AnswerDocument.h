@@ -50,6 +50,9 @@ public:
 
     void addMessage(int type, int severity, const QString& text);
 
+    // Display-stack entries listed under QVHEAD/STACK, oldest first.
+    void addStackEntry(const QString& entry) { m_stack.append(entry); }
+
     // Well-formed XML fragments placed inside QVDATA, QVUSRDTA and QVDOC/QVFMTS.
     void setDataXml(const QByteArray& inner) { m_data = inner; }
     void setUserDataXml(const QByteArray& inner) { m_userData = inner; }
@@ -64,6 +67,7 @@ public:
 private:
     QList<QPair<QString, QString>> m_head;
     QStringList m_headFormats;
+    QStringList m_stack;
     QList<HostMessage> m_messages;
     QByteArray m_data;
     QByteArray m_userData;

@@ -34,6 +34,14 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("action")] = action;
     if (retry)
         o[QStringLiteral("retry")] = true;
+    if (!answer.isEmpty())
+        o[QStringLiteral("answer")] = answer;
+    if (!errorCode.isEmpty())
+        o[QStringLiteral("errorcode")] = errorCode;
+    if (!message.isEmpty())
+        o[QStringLiteral("message")] = message;
+    if (!stack.isEmpty())
+        o[QStringLiteral("stack")] = QJsonArray::fromStringList(stack);
     return o;
 }
 
@@ -77,6 +85,22 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
             f.path = value;
         } else if (key == QLatin1String("action")) {
             f.action = value;
+        } else if (key == QLatin1String("answer")) {
+            f.answer = value.toUpper();
+            ok = f.answer == QLatin1String("PROGRAMERROR") || f.answer == QLatin1String("QUIT")
+                 || f.answer == QLatin1String("NEWFORMAT") || f.answer == QLatin1String("REWIND");
+            any = true;
+        } else if (key == QLatin1String("errorcode")) {
+            f.errorCode = value;
+        } else if (key == QLatin1String("message")) {
+            f.message = value;
+        } else if (key == QLatin1String("stack")) {
+            // Commas part the setting's pairs: the entries write ":" for them.
+            f.stack = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (QString& entry : f.stack)
+                entry.replace(QLatin1Char(':'), QLatin1Char(','));
+            ok = !f.stack.isEmpty();
+            any = true;
         } else if (key == QLatin1String("retry")) {
             f.retry = value.isEmpty() || value == QLatin1String("1");
             any = true;
@@ -89,7 +113,7 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         }
     }
     if (!any) {
-        *error = QStringLiteral("a fault needs status, type, packing, delay, cut, truncate or badcrc");
+        *error = QStringLiteral("a fault needs status, type, packing, delay, cut, truncate, badcrc, retry, answer or stack");
         return false;
     }
     *out = f;

@@ -16,6 +16,7 @@ namespace qvsim {
 // Written form (command line "--fault", control path body or query):
 //   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1
 //   &truncate=1&badcrc=1&path=/quovane400p/qsxhtml09.pgm&action=IDLE
+//   &answer=PROGRAMERROR&errorcode=1524&message=text&stack=K:D:M:L:N;K:D:M:L:W
 // ("," may separate the pairs as well as "&").
 struct Fault {
     int count = 1;
@@ -31,6 +32,15 @@ struct Fault {
     // "retry=1": the request is answered ACTION RETRY with its job keys
     // echoed instead of running its action (a busy program).
     bool retry = false;
+    // "answer=PROGRAMERROR", "QUIT", "NEWFORMAT" or "REWIND": the action
+    // runs, then its answer becomes that action. ERRORCODE and MESSAGE are
+    // set on the answer when given (also with "retry=1").
+    QString answer;
+    QString errorCode;
+    QString message;
+    // Display-stack entries (";" between them, ":" for their commas) added
+    // to the answer.
+    QStringList stack;
 
     QJsonObject toJson() const;
 };

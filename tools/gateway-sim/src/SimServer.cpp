@@ -354,7 +354,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         if (req.method != "GET" && req.method != "POST")
             setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET or POST."));
         else
-            runProgram(programName, req, req.method == "POST" && !isUpload ? &doc : nullptr, query,
+            runProgram(fault ? &*fault : nullptr, programName, req, req.method == "POST" && !isUpload ? &doc : nullptr, query,
                        fault && fault->retry ? kRetryFaultAction : action, user,
                        fault ? fault->packing : std::nullopt, res);
     } else if (isApplet) {
@@ -392,7 +392,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     m_log.write(log);
 }
 
-void SimServer::runProgram(const QString& programName, const httplib::Request& req, const RequestDocument* doc,
+void SimServer::runProgram(const Fault* fault, const QString& programName, const httplib::Request& req, const RequestDocument* doc,
                            const QList<QPair<QString, QString>>& query, const QString& action,
                            const QString& user, std::optional<Packing> forcedPacking, httplib::Response& res)
 {
@@ -423,6 +423,18 @@ void SimServer::runProgram(const QString& programName, const httplib::Request& r
     } else if (const ActionHandler* handler = m_actions.find(programName, action)) {
         (*handler)(c);
     }
+
+    if (fault) {
+        if (!fault->answer.isEmpty())
+            c.answer.setAction(fault->answer);
+        if (!fault->errorCode.isEmpty())
+            c.answer.setHeader(QStringLiteral("ERRORCODE"), fault->errorCode);
+        if (!fault->message.isEmpty())
+            c.answer.setHeader(QStringLiteral("MESSAGE"), fault->message);
+    }
+    if (fault)
+        for (const QString& entry : fault->stack)
+            c.answer.addStackEntry(entry);
 
     // Header values the gateway puts in every answer.
     const QDateTime now = QDateTime::currentDateTime();

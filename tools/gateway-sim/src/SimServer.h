@@ -50,7 +50,7 @@ public:
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
     void handleControl(const httplib::Request& req, httplib::Response& res);
-    void runProgram(const QString& programName, const httplib::Request& req, const RequestDocument* doc,
+    void runProgram(const Fault* fault, const QString& programName, const httplib::Request& req, const RequestDocument* doc,
                     const QList<QPair<QString, QString>>& query, const QString& action,
                     const QString& user, std::optional<Packing> forcedPacking, httplib::Response& res);
     void serveApplet(const QString& relative, httplib::Response& res);

@@ -1,0 +1,59 @@
+#pragma once
+
+// The demo program of the gateway simulator as the view tests start it: the
+// environment signed on as the demo user, the job opened on the menu with
+// its display file loaded, and a format viewport showing it in a plain host
+// widget on the fixed screen.
+
+#include "environment/xf400EnvironmentControl.h"
+#include "model/xfDisplayFile.h"
+#include "model/xfFormatModel.h"
+#include "queries/core/xfJobModel.h"
+#include "views/xfFormatViewport.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv::test {
+
+inline void useDemoUser(xf400EnvironmentControl& env, int port)
+{
+    env.SetHost(QStringLiteral("127.0.0.1"));
+    env.SetPort(port);
+    env.SetUser(QStringLiteral("QVDEMO"));
+    env.SetPassword(QStringLiteral("demo"));
+    env.SetJobName(QStringLiteral("QPADEV0001"));
+}
+
+// Starts the demo menu program and loads its first answer into the job's
+// root format.
+inline ::testing::AssertionResult openDemoMenu(std::unique_ptr<xfJobModel>& job)
+{
+    job = std::make_unique<xfJobModel>();
+    if (job->OpenJob(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")) != 1)
+        return ::testing::AssertionFailure() << "the demo job did not open";
+    xfFormatModel* root = job->GetRootFormat();
+    xfDisplayFile file;
+    if (file.Load(job->GetSession(), QStringLiteral("QVDEMO"), job->GetDecoder().m_displayFileName, 280, root) != 1)
+        return ::testing::AssertionFailure() << "the menu's display file did not load";
+    root->Load(&job->GetDecoder());
+    return ::testing::AssertionSuccess();
+}
+
+// Shows `root` with `viewport` in a new host widget of 600 x 560.
+inline void showInHost(std::unique_ptr<QWidget>& host, xfFormatViewport& viewport, xfFormatModel* root)
+{
+    host = std::make_unique<QWidget>();
+    host->setObjectName(QStringLiteral("host"));
+    host->setGeometry(0, 0, 600, 560);
+    viewport.Create(host.get(), nullptr);
+    viewport.SetModel(root);
+    viewport.OnInitialUpdate();
+    viewport.ShowViewport();
+    host->show();
+}
+
+} // namespace qv::test
