@@ -502,7 +502,14 @@ int xfFormatController::OnFunctionKeyCommand(int id, int& handled)
 
 int xfFormatController::OnEnterKey()
 {
-    return Submit(VK_RETURN, 0, 0);
+    const int result = Submit(VK_RETURN, 0, 0);
+    // Auto-Enter 999 on the new screen asks for one more Enter at once.
+    xfJobModel* j = result ? job() : nullptr;
+    if (j && j->m_statusFormat && j->m_statusFormat->m_attribute605 == 999) {
+        j->m_statusFormat->m_attribute605 = 0;
+        OnEnterKey();
+    }
+    return result;
 }
 
 int xfFormatController::OnRefreshKey()

@@ -256,4 +256,30 @@ TEST_F(ShowFormatTest, APointOnAFieldsLeftOrTopBorderIsNotInside)
     EXPECT_NE(viewport->ComponentFromPoint(g.center()), nullptr);
 }
 
+// Counts its submissions and answers them.
+class CountingController : public xfFormatController
+{
+public:
+    int Submit(int, int, int) override { return ++submitted; }
+    int submitted = 0;
+};
+
+TEST_F(ShowFormatTest, AutoEnter999AsksForOneMoreEnterAtOnce)
+{
+    addField(QStringLiteral("F"), 2, 0);
+    build();
+    xfJobModel job(&root);
+    job.m_statusFormat = &root;
+    root.m_attribute605 = 999;
+    CountingController controller;
+    controller.SetViewport(viewport.get());
+    controller.SetModel(&root);
+    EXPECT_EQ(controller.OnEnterKey(), 1);
+    EXPECT_EQ(controller.submitted, 2);
+    EXPECT_EQ(root.m_attribute605, 0);
+    EXPECT_EQ(controller.OnEnterKey(), 3);
+    EXPECT_EQ(controller.submitted, 3);
+    job.m_statusFormat = nullptr;
+}
+
 } // namespace
