@@ -20,6 +20,8 @@
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfWorkbook.h"
 
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -702,7 +704,10 @@ TEST_F(MainFrameHooksTest, ACurrentFieldChangeAsksTheHelpAgentForItsHelp)
         recording.help.clear();
         xfModelEventMessage event(c.code, std::uintptr_t(c.sub), data);
         env->UpdateAllObservers(nullptr, &event);
-        EXPECT_EQ(recording.help, c.asked ? QList<xfBaseModel*>{&field} : QList<xfBaseModel*>{}) << c.code << "/" << c.sub;
+        // Compared as vectors: Qt compares two empty lists through memcmp on
+        // null, which the undefined-behaviour checks refuse.
+        const std::vector<xfBaseModel*> asked(recording.help.begin(), recording.help.end());
+        EXPECT_EQ(asked, c.asked ? std::vector<xfBaseModel*>{&field} : std::vector<xfBaseModel*>{}) << c.code << "/" << c.sub;
     }
 }
 

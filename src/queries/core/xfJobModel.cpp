@@ -103,8 +103,12 @@ void xfJobModel::release()
         m_ownedRoot->SetSession(nullptr, false);
         m_ownedRoot.reset();
         m_rootFormat = nullptr;
-    } else if (m_rootFormat && m_rootFormat->GetSession() == m_session && m_session) {
-        m_rootFormat->SetSession(nullptr, false);
+    } else if (m_rootFormat) {
+        if (m_rootFormat->GetSession() == m_session && m_session)
+            m_rootFormat->SetSession(nullptr, false);
+        // A given root outlives the job: it must not keep a link to it.
+        if (m_rootFormat->GetJobModelLink() == this)
+            m_rootFormat->SetJobModelLink(nullptr);
     }
     DeleteObjectList();
     DeleteSession();
