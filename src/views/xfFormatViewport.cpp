@@ -3,6 +3,7 @@
 
 #include "controls/xfFieldViewport.h"
 #include "environment/xfTrace.h"
+#include "model/xfAttributeList.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
@@ -82,12 +83,35 @@ void xfFormatViewport::OnInitialUpdate()
         xfTraceTime("xfFormatViewport::OnInitialUpdate(%6.3lf)", seconds);
 }
 
+namespace {
+
+// A field takes again the display attributes that its reference rules name,
+// so that they follow the values of the last answer.
+void applyReferenceDisplayAttributes(xfBaseModel* field)
+{
+    xfAttributeRefList rules;
+    field->FindAttributes(2041, rules);
+    for (qsizetype i = 0; i < rules.GetSize(); ++i)
+        field->AddReferenceDisplayAttribute(*rules[i]);
+}
+
+} // namespace
+
 void xfFormatViewport::ShowViewport()
 {
     xfBaseViewport::ShowViewport();
-    for (const Component& c : m_components)
-        if (c.viewport)
-            c.viewport->ShowViewport();
+    for (const Component& c : m_components) {
+        if (!c.viewport)
+            continue;
+        if (auto* field = dynamic_cast<xfFieldModel*>(c.viewport->GetModel()))
+            applyReferenceDisplayAttributes(field);
+        c.viewport->ShowViewport();
+    }
+    // Also the fields that have no component of their own.
+    if (xfFormatModel* shown = GetFormatModel())
+        for (xfBaseModel* member : shown->GetMembers())
+            if (auto* field = dynamic_cast<xfFieldModel*>(member))
+                applyReferenceDisplayAttributes(field);
     // The bell rings once for the screen: on the top viewport, or on a
     // viewport whose master shows a window answer.
     xfFormatModel* format = GetFormatModel();
