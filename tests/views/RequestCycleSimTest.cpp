@@ -8,6 +8,7 @@
 #include "common/UiTestSupport.h"
 #include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfEnvironmentLocks.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "host/xfQuovane400Session.h"
@@ -165,6 +166,18 @@ TEST_F(RequestCycleSim, EnterShowsTheListF12TheMenuAgainAndF3ClosesTheViewport)
     EXPECT_EQ(count("PROCEED"), 3);
     EXPECT_EQ(viewport->closed, 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RequestCycleSim, AnAnswerLetsClicksOnTheNewScreenRefreshTheCommandBarsAgain)
+{
+    showMenu();
+    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
+    ui->m_clickSuppress = 1;
+    ui->m_lastClickPoint = QPoint(40, 12);
+    typeChoice(QStringLiteral("1"));
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(ui->m_clickSuppress, 0);
+    EXPECT_EQ(ui->m_lastClickPoint, QPoint(-1, -1));
 }
 
 TEST_F(RequestCycleSim, ABrokenAnswerLeavesTheScreenAndTheNextEnterWorks)
