@@ -97,9 +97,33 @@ void applyReferenceDisplayAttributes(xfBaseModel* field)
 
 } // namespace
 
+void xfFormatViewport::ClearFieldClipSiblings()
+{
+    xfFormatModel* format = GetFormatModel();
+    if (!format || format->m_Type == 2 || !format->IsVisible())
+        return;
+    for (const Component& c : m_components) {
+        if (auto* field = dynamic_cast<xfFieldViewport*>(c.viewport.get()))
+            field->SetClipSiblings(false);
+        else if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+            sub->ClearFieldClipSiblings();
+    }
+}
+
 void xfFormatViewport::ShowViewport()
 {
     xfBaseViewport::ShowViewport();
+    // The emulator screen of a host terminal format overlaps the formats
+    // beside it.
+    const auto isEmulatorScreen = [](const QString& name) {
+        return name == QLatin1String("QV_PIVORA080") || name == QLatin1String("QV_PIVORA132");
+    };
+    if (xfFormatModel* format = GetFormatModel(); format && format->IsVisible() && isEmulatorScreen(format->m_Name))
+        if (auto* master = dynamic_cast<xfFormatViewport*>(m_master))
+            for (const Component& c : master->m_components)
+                if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+                    if (sub->GetFormatModel() && !isEmulatorScreen(sub->GetFormatModel()->m_Name))
+                        sub->ClearFieldClipSiblings();
     for (const Component& c : m_components) {
         if (!c.viewport)
             continue;
