@@ -485,3 +485,14 @@ QFont xfFieldViewport::GetFieldFont(xfFormatViewport* format) const
     }
     return drawing->GetFontByKind(8);
 }
+
+void xfFieldViewport::SetClipSiblings(bool on)
+{
+    if (!on) {
+        const xfFieldModel* field = GetFieldModel();
+        const int type = field ? field->GetControlType() : 0;
+        if (IsEmbedded() || type == 38 || type == 39)
+            return;
+    }
+    m_clipSiblings = on;
+}

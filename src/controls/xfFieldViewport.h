@@ -117,8 +117,13 @@ public:
     // The font of `format` (or of the owner), else of the display file's
     // drawing style.
     QFont GetFieldFont(xfFormatViewport* format) const;
-    // Windows of a form never draw over each other in Qt: nothing to set.
-    void SetClipSiblings(bool on) { (void)on; }
+    // Whether the field's window keeps overlapping siblings out of its
+    // drawing. The emulator screen of a host terminal format clears it on
+    // the fields beside it; Qt never draws the windows of a form over each
+    // other, so the choice is kept for the drawing code only. Embedded
+    // viewports, frames (38) and group boxes (39) keep it.
+    void SetClipSiblings(bool on);
+    bool GetClipSiblings() const { return m_clipSiblings; }
 
     xfFieldModel* GetFieldModel() const;
     // The format that directly contains the field.
@@ -184,4 +189,5 @@ protected:
     bool isEnabledInput() const;
 
     QPointer<QTimer> m_pendingTimer;
+    bool m_clipSiblings = true;
 };

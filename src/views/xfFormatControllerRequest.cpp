@@ -3,6 +3,7 @@
 // answer's action code.
 #include "views/xfFormatController.h"
 
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfEnvironmentLocks.h"
 #include "environment/xfGatewayNames.h"
@@ -228,6 +229,10 @@ int xfFormatController::ProcessResponse(xfQuovane400ResponseEx& answer)
     }
     const int code = answer.m_actionCode;
     xfTrace(QStringLiteral("ProcessResponse() - Act=%1 - Fmt = %2").arg(code).arg(format->m_Name));
+    // Clicks on the fields of the new screen refresh the command bars again.
+    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
+    ui->m_clickSuppress = 0;
+    ui->m_lastClickPoint = QPoint(-1, -1);
     EndSubfileWheelScrolling();
     j->m_hoverKey.clear();
     j->SetCursorViewport(nullptr);

@@ -3,6 +3,7 @@
 
 #include "controls/xfFieldViewport.h"
 #include "environment/xfTrace.h"
+#include "model/xfAttributeList.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
@@ -82,12 +83,59 @@ void xfFormatViewport::OnInitialUpdate()
         xfTraceTime("xfFormatViewport::OnInitialUpdate(%6.3lf)", seconds);
 }
 
+namespace {
+
+// A field takes again the display attributes that its reference rules name,
+// so that they follow the values of the last answer.
+void applyReferenceDisplayAttributes(xfBaseModel* field)
+{
+    xfAttributeRefList rules;
+    field->FindAttributes(2041, rules);
+    for (qsizetype i = 0; i < rules.GetSize(); ++i)
+        field->AddReferenceDisplayAttribute(*rules[i]);
+}
+
+} // namespace
+
+void xfFormatViewport::ClearFieldClipSiblings()
+{
+    xfFormatModel* format = GetFormatModel();
+    if (!format || format->m_Type == 2 || !format->IsVisible())
+        return;
+    for (const Component& c : m_components) {
+        if (auto* field = dynamic_cast<xfFieldViewport*>(c.viewport.get()))
+            field->SetClipSiblings(false);
+        else if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+            sub->ClearFieldClipSiblings();
+    }
+}
+
 void xfFormatViewport::ShowViewport()
 {
     xfBaseViewport::ShowViewport();
-    for (const Component& c : m_components)
-        if (c.viewport)
-            c.viewport->ShowViewport();
+    // The emulator screen of a host terminal format overlaps the formats
+    // beside it.
+    const auto isEmulatorScreen = [](const QString& name) {
+        return name == QLatin1String("QV_PIVORA080") || name == QLatin1String("QV_PIVORA132");
+    };
+    if (xfFormatModel* format = GetFormatModel(); format && format->IsVisible() && isEmulatorScreen(format->m_Name))
+        if (auto* master = dynamic_cast<xfFormatViewport*>(m_master))
+            for (const Component& c : master->m_components)
+                if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+                    if (sub->GetFormatModel() && !isEmulatorScreen(sub->GetFormatModel()->m_Name))
+                        sub->ClearFieldClipSiblings();
+    for (const Component& c : m_components) {
+        if (!c.viewport)
+            continue;
+        if (auto* field = dynamic_cast<xfFieldModel*>(c.viewport->GetModel()))
+            applyReferenceDisplayAttributes(field);
+        c.viewport->ShowViewport();
+    }
+    // Also the fields that have no component of their own.
+    if (xfFormatModel* shown = GetFormatModel())
+        for (xfBaseModel* member : shown->GetMembers())
+            if (auto* field = dynamic_cast<xfFieldModel*>(member))
+                applyReferenceDisplayAttributes(field);
     // The bell rings once for the screen: on the top viewport, or on a
     // viewport whose master shows a window answer.
     xfFormatModel* format = GetFormatModel();

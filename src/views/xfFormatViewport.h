@@ -272,6 +272,10 @@ protected:
     xfBaseViewport* m_currentControl = nullptr;
     // The bell of a shown format that brought host messages.
     void ringBell();
+    // The fields of this format and of its sub-formats let the emulator
+    // screen beside them draw over them (subfile records and formats not
+    // shown keep theirs).
+    void ClearFieldClipSiblings();
     xfPixelRect m_componentExtent;
     double m_cellWidth = 7.0;
     double m_cellHeight = 0;

@@ -455,4 +455,37 @@ TEST_F(FormatViewportTest, HiddenSubformatsAndSubformatsNotWrittenGetNoComponent
     EXPECT_EQ(sub->GetMaster(), viewport.get());
 }
 
+TEST_F(FormatViewportTest, AnEmulatorScreenLetsItsNeighboursFieldsBeDrawnOver)
+{
+    struct Case {
+        const char* screen;
+        bool cleared;
+    };
+    const Case cases[] = {{"QV_PIVORA080", true}, {"QV_PIVORA132", true}, {"QV_PIVORA081", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        xfFormatModel top;
+        qv::test::setUpScreenFormat(top, QStringLiteral("DSPF"));
+        xfFormatModel* screen = addFormat(top, QLatin1String(c.screen), 2, 10);
+        addField(*screen, QStringLiteral("P"), 2, 1, 5, 1);
+        xfFormatModel* other = addFormat(top, QStringLiteral("OTHER"), 14, 4);
+        addField(*other, QStringLiteral("O"), 2, 1, 5, 1);
+        top.m_answerFormats = QStringList{QLatin1String(c.screen), QStringLiteral("OTHER")};
+        screen->SetDisplayed(1);
+        other->SetDisplayed(1);
+        build(top);
+        const auto field = [&](int format, int index) {
+            auto* sub = dynamic_cast<xfFormatViewport*>(viewport->GetComponent(format));
+            return sub ? dynamic_cast<xfFieldViewport*>(sub->GetComponent(index)) : nullptr;
+        };
+        xfFieldViewport* p = field(0, 0);
+        xfFieldViewport* o = field(1, 0);
+        ASSERT_TRUE(p && o);
+        viewport->ShowViewport();
+        EXPECT_TRUE(p->GetClipSiblings());
+        EXPECT_EQ(o->GetClipSiblings(), !c.cleared);
+        viewport.reset();
+    }
+}
+
 } // namespace

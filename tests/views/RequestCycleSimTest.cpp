@@ -8,6 +8,7 @@
 #include "common/UiTestSupport.h"
 #include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfEnvironmentLocks.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "host/xfQuovane400Session.h"
@@ -21,11 +22,13 @@
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
 #include "model/xfModelObserver.h"
+#include "model/xfTimerEvent.h"
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatController.h"
 #include "views/xfFormatViewport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -163,6 +166,18 @@ TEST_F(RequestCycleSim, EnterShowsTheListF12TheMenuAgainAndF3ClosesTheViewport)
     EXPECT_EQ(count("PROCEED"), 3);
     EXPECT_EQ(viewport->closed, 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RequestCycleSim, AnAnswerLetsClicksOnTheNewScreenRefreshTheCommandBarsAgain)
+{
+    showMenu();
+    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
+    ui->m_clickSuppress = 1;
+    ui->m_lastClickPoint = QPoint(40, 12);
+    typeChoice(QStringLiteral("1"));
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(ui->m_clickSuppress, 0);
+    EXPECT_EQ(ui->m_lastClickPoint, QPoint(-1, -1));
 }
 
 TEST_F(RequestCycleSim, ABrokenAnswerLeavesTheScreenAndTheNextEnterWorks)
@@ -499,6 +514,68 @@ TEST_F(RequestCycleSim, AnAnsweredScreenTellsTheObserversButAQuitDoesNot)
     EXPECT_EQ(controller()->OnEnterKey(), 1);
     EXPECT_TRUE(log.codes.empty());
     m_env->RemoveObserver(&log);
+}
+
+TEST_F(RequestCycleSim, TheAnswersMasterRecordCarriesTheAutoEnterOfTheScreen)
+{
+    // The demo menu with an auto-Enter on its record, served by the
+    // simulator from a data folder of its own.
+    const auto serveMenuWithAutoEnter = [&](int value) {
+        m_sim.stop();
+        const QString data = simtest::makeDataFolder();
+        m_log = data + QStringLiteral("/requests.log");
+        const QByteArray hash = QCryptographicHash::hash("demo", QCryptographicHash::Sha256).toHex();
+        writeFile(data + QStringLiteral("/users"), readFile(data + QStringLiteral("/users")) + "QVDEMO:" + hash + "\n");
+        QDir().mkpath(data + QStringLiteral("/dspf/QVDEMO"));
+        QByteArray menu = readFile(fixturePath(QStringLiteral("dspf/DEMOMENU_autoenter.xml")));
+        menu.replace("@AUTOENTER@", QByteArray::number(value));
+        writeFile(data + QStringLiteral("/dspf/QVDEMO/DEMOMENU.xml"), menu);
+        // A stamp of its own, so that the client's copy of another variant
+        // is not taken for it.
+        writeFile(data + QStringLiteral("/dspf/stamps.conf"),
+                  QStringLiteral("QVDEMO/DEMOMENU=2612%1 120000\n").arg(1 + value % 28, 2, 10, QLatin1Char('0')).toLatin1());
+        QString error;
+        ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log, QStringLiteral("--data"), data}, &error))
+            << error.toStdString();
+        useDemoUser(*m_env, m_sim.port());
+    };
+
+    // 999: one Enter asks for one more at once, and only once.
+    serveMenuWithAutoEnter(999);
+    showMenu();
+    const int before = count("PROCEED");
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(count("PROCEED"), before + 2);
+    xfFormatModel* status = job->m_statusFormat;
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->m_Name, QStringLiteral("QVMENUFMT"));
+    EXPECT_EQ(status->m_attribute605, 0);
+    viewport.reset();
+    host.reset();
+    job.reset();
+
+    // 2 seconds: the shown answer presses Enter on the first tick after
+    // three whole seconds.
+    qint64 now = 1'800'000'000;
+    xfTimerEvent::SetClock([&] { return now; });
+    serveMenuWithAutoEnter(2);
+    showMenu();
+    const int first = count("PROCEED");
+    EXPECT_EQ(controller()->OnEnterKey(), 1);
+    EXPECT_EQ(count("PROCEED"), first + 1);
+    viewport->ProcessDynamicAttributesOnShowViewport();
+    const auto tick = [&] {
+        viewport->DispatchToSubformats(xfWM_TIMER, qintptr(static_cast<xfBaseViewport*>(viewport.get())), 0, 0);
+        QCoreApplication::sendPostedEvents();
+    };
+    now += 2;
+    tick();
+    EXPECT_EQ(count("PROCEED"), first + 1);
+    now += 1;
+    tick();
+    EXPECT_EQ(count("PROCEED"), first + 2);
+    EXPECT_TRUE(guardFree());
+    xfTimerEvent::SetClock({});
 }
 
 } // namespace

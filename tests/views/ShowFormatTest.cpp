@@ -9,6 +9,7 @@
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSessionConfig.h"
 #include "host/xfQuovane400Message.h"
+#include "model/xfAttribute.h"
 #include "model/xfTimerEvent.h"
 #include "queries/core/xfJobModel.h"
 
@@ -280,6 +281,32 @@ TEST_F(ShowFormatTest, AutoEnter999AsksForOneMoreEnterAtOnce)
     EXPECT_EQ(controller.OnEnterKey(), 3);
     EXPECT_EQ(controller.submitted, 3);
     job.m_statusFormat = nullptr;
+}
+
+TEST_F(ShowFormatTest, AShownFieldTakesTheDisplayAttributesItsReferenceNamesInTheLastAnswer)
+{
+    // SHOWN takes its attributes from the value of ATTR; HIDDEN has no
+    // window of its own and still follows its reference.
+    xfFieldModel* shown = addField(QStringLiteral("SHOWN"), 2, 0);
+    xfFieldModel* attribute = addField(QStringLiteral("ATTR"), 3, 0);
+    shown->AddAttribute(std::make_unique<xfAttribute>(2041, QStringLiteral("R(&ATTR)")));
+    build();
+    auto hidden = std::make_unique<PriorityField>(QStringLiteral("HIDDEN"), 0);
+    hidden->AddAttribute(std::make_unique<xfAttribute>(2041, QStringLiteral("R(&ATTR)")));
+    xfFieldModel* late = hidden.get();
+    root.AddMember(hidden.release());
+    struct Case {
+        const char* value;
+        quint32 flags;
+    };
+    const Case cases[] = {{"21", xfBaseModel::DspRI}, {"2A", xfBaseModel::DspHI}, {"20", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        attribute->SetValue(QLatin1String(c.value), false);
+        viewport->ShowViewport();
+        EXPECT_EQ(shown->GetDisplayFlags(), c.flags);
+        EXPECT_EQ(late->GetDisplayFlags(), c.flags);
+    }
 }
 
 } // namespace

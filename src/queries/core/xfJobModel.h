@@ -146,8 +146,11 @@ public:
     QString GetJobFieldName(int which) const override;
     xfFormatModel* GetReferenceFormat() const override { return m_rootFormat; }
     xfFormatModel* GetWindowFormat() const override { return m_windowFormat; }
-    xfFormatModel* GetMasterFormat() const override { return m_masterFormat; }
-    void SetMasterFormat(xfFormatModel* format) override { m_masterFormat = format; }
+    // The master record of the last answer is the job's status format: the
+    // answer's load names it, and the request cycle clears it before each
+    // answer is handled.
+    xfFormatModel* GetMasterFormat() const override { return m_statusFormat; }
+    void SetMasterFormat(xfFormatModel* format) override { m_statusFormat = format; }
     int GetCursorRow() const override { return m_cursorY; }
     void SetCursorRow(int row) override { m_cursorY = row; }
     bool LookupImageText(const QString& key, QString& text) const override;
@@ -260,7 +263,6 @@ private:
     std::unique_ptr<xfFormatModel> m_ownedRoot;
     xfFormatModel* m_rootFormat = nullptr;
     xfFormatModel* m_givenFormat = nullptr;
-    xfFormatModel* m_masterFormat = nullptr;
     xfBaseViewport* m_cursorViewport = nullptr;
     xfBaseViewport* m_activeViewport = nullptr;
     std::vector<std::unique_ptr<xfJobComponent>> m_components;
