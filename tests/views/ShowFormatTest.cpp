@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "common/UiTestForm.h"
+#include "controls/xfFieldViewport.h"
 #include "common/UiTestSupport.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xfProfileSettings.h"
@@ -151,6 +152,33 @@ TEST_F(ShowFormatTest, AutoEnterPostsOneEnterOnTheFirstTickAfterItsSecondsAreWho
         EXPECT_TRUE(root.GetTimerEvents().empty());
         viewport.reset();
         job.m_statusFormat = nullptr;
+    }
+}
+
+TEST_F(ShowFormatTest, TheTopViewportCreatesItsMissingComponentsAndLoadsItsWindowsWhenShown)
+{
+    struct Case {
+        int loadOnShow;
+        int guardAfterShow; // loading the windows re-arms the field's submit guard
+    };
+    const Case cases[] = {{1, 0}, {0, 1}};
+    addField(QStringLiteral("F"), 2, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loadOnShow);
+        viewport = std::make_unique<RecordingViewport>();
+        viewport->Create(host.get(), nullptr);
+        viewport->SetModel(&root);
+        viewport->SetCellSize(7, 16);
+        viewport->m_loadOnShow = c.loadOnShow;
+        viewport->ShowViewport();
+        ASSERT_EQ(viewport->GetComponentCount(), 1);
+        auto* field = dynamic_cast<xfFieldViewport*>(viewport->FindComponentByName(QStringLiteral("F")));
+        ASSERT_NE(field, nullptr);
+        field->m_submitGuard = 1;
+        viewport->ShowViewport();
+        EXPECT_EQ(viewport->GetComponentCount(), 1);
+        EXPECT_EQ(field->m_submitGuard, c.guardAfterShow);
+        viewport.reset();
     }
 }
 
