@@ -271,6 +271,38 @@ TEST_F(ShowFormatTest, TheHighestCursorPriorityTakesTheFocusAndTiesKeepTheFirst)
     }
 }
 
+TEST_F(ShowFormatTest, TheRecordTheAnswerNamesIsSearchedFirstForTheFocus)
+{
+    struct Case {
+        const char* master;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {"", "FA"},
+        {"RECA", "FA"},
+        {"RECB", "FB"},
+        {"DSPF", "FA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.master);
+        xfFormatModel format;
+        setUpScreenFormat(format, QStringLiteral("DSPF"));
+        xfFieldModel* a = addPriorityField(*addSubformat(format, QStringLiteral("RECA"), 2, 3), QStringLiteral("FA"), 1, 0);
+        xfFieldModel* b = addPriorityField(*addSubformat(format, QStringLiteral("RECB"), 6, 3), QStringLiteral("FB"), 1, 0);
+        format.m_answerFormats = QStringList{QStringLiteral("DSPF"), QStringLiteral("RECA"), QStringLiteral("RECB")};
+        format.m_header[xfFormatModel::MasterFormatName] = QString::fromLatin1(c.master);
+        auto view = std::make_unique<RecordingViewport>();
+        view->Create(host.get(), nullptr);
+        view->SetModel(&format);
+        view->SetCellSize(7, 16);
+        view->ShowViewport();
+        view->SetCurrentControl();
+        ASSERT_NE(view->GetCurrentControl(), nullptr);
+        EXPECT_EQ(view->GetCurrentControl()->GetModel(), c.focused == std::string("FA") ? a : b);
+        view.reset();
+    }
+}
+
 TEST_F(ShowFormatTest, APointOnAFieldsLeftOrTopBorderIsNotInside)
 {
     addField(QStringLiteral("F"), 2, 0);
