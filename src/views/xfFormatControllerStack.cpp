@@ -114,6 +114,7 @@ void xfFormatController::ResetViewport(xfFormatViewport* viewport)
         format->DeleteContents();
         xfTrace(QStringLiteral("view->SetModel(model)"));
         viewport->SetModel(format);
+        viewport->ProcessDynamicAttributesOnShowViewport();
     }
     xfTrace(QStringLiteral("xfFormatController::ResetViewport(End)"));
 }
@@ -153,11 +154,14 @@ void xfFormatController::RebuildWrittenSubformats(const QStringList& names)
     CreateWrittenSubformats(names);
 }
 
-// The in-place and the reloaded screen are shown the same way.
-static void showFormat(xfFormatViewport* viewport, xfFormatModel* format)
+// The in-place and the reloaded screen are shown the same way; a return to
+// a full screen also starts the timed events of the screen.
+static void showFormat(xfFormatViewport* viewport, xfFormatModel* format, bool dynamicAttributes = false)
 {
     viewport->CreateComponents();
     viewport->ShowViewport();
+    if (dynamicAttributes)
+        viewport->ProcessDynamicAttributesOnShowViewport();
     viewport->SetCurrentControl();
     if (auto* j = dynamic_cast<xfJobModel*>(format->GetJobModelLink()); j && !viewport->HasActivePopup())
         j->m_currentFormat = format;
@@ -300,7 +304,7 @@ int xfFormatController::GoBackToFullScreenFormat(xfQuovane400ResponseEx& answer)
         CreateWrittenSubformats(answer.m_formatNames);
     }
     xfTrace(QStringLiteral("GoBackToFullScreenFormat(ShowViewport)"));
-    showFormat(viewport, format);
+    showFormat(viewport, format, true);
     xfTrace(QStringLiteral("GoBackToFullScreenFormat(End)"));
     return 0;
 }

@@ -112,6 +112,20 @@ void xfFormatViewport::ClearFieldClipSiblings()
 
 void xfFormatViewport::ShowViewport()
 {
+    xfTrace(QStringLiteral("xfFormatViewport::ShowViewport() "));
+    QElapsedTimer clock;
+    clock.start();
+    if (!GetFormatModel()) {
+        xfTrace(QStringLiteral("xfFormatViewport::ShowViewport(END) "));
+        return;
+    }
+    // The top viewport of the screen creates the components still missing,
+    // and a top format or a window loads the values into its windows.
+    if (!m_master)
+        CreateComponents();
+    if (xfFormatModel* format = GetFormatModel();
+        m_loadOnShow && (!format->GetParentFormat() || format->m_Type == 6))
+        DoDataExchange(0);
     xfBaseViewport::ShowViewport();
     // The emulator screen of a host terminal format overlaps the formats
     // beside it.
@@ -147,6 +161,9 @@ void xfFormatViewport::ShowViewport()
         if (messages && messages->GetCount() > 0)
             ringBell();
     }
+    xfTraceTime("xfFormatViewport::ShowViewport(%s, %6.3lf)", format ? qPrintable(format->m_Name) : "",
+                double(clock.elapsed()) / 1000.0);
+    xfTrace(QStringLiteral("xfFormatViewport::ShowViewport(END) "));
 }
 
 void xfFormatViewport::DisconnectModel()

@@ -165,6 +165,17 @@ public:
         return nullptr;
     }
     virtual bool HasActivePopup() const { return false; }
+    // The grid pane of the shown subfile `subfile` when it takes the
+    // initial focus: with no control chosen yet (`haveControl` false), or
+    // when it wins over the cursor priority `orderValue` chosen so far;
+    // null to leave the choice. The subfile grids fill it.
+    virtual xfBaseViewport* SubfilePaneForFocus(xfFormatViewport* subfile, bool haveControl, int orderValue) const
+    {
+        (void)subfile;
+        (void)haveControl;
+        (void)orderValue;
+        return nullptr;
+    }
     // A fixed display-file definition from the local disk as a window format.
     virtual int CreateMovableComponentFromFile(const QString& path)
     {

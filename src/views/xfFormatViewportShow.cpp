@@ -192,9 +192,43 @@ void xfFormatViewport::FindInitialControl()
     auto* masterViewport = dynamic_cast<xfFormatViewport*>(m_master);
     const bool window = format->m_Type == 6;
     xfFormatViewport* target = masterViewport && !window ? masterViewport : this;
+    // The record the last answer names, and the subfile record of a
+    // subfile control record; sub-formats search without them.
+    xfFormatModel* current = nullptr;
+    QString subfileName;
     if (!format->GetParentFormat() || window) {
         m_currentControl = nullptr;
         m_currentOrderValue = 0;
+        xfJobModel* job = jobOf(format);
+        xfFormatModel* status = job ? job->m_statusFormat : nullptr;
+        if (status && status->GetParentFormat())
+            status = status->GetTopFormat();
+        // The focus belongs to the popup that shows the job's screen.
+        if (status && format != status) {
+            for (int i = 0; i < GetMovableComponentCount(); ++i) {
+                xfFormatViewport* popup = GetMovableComponent(i);
+                xfFormatModel* popupFormat = popup ? popup->GetFormatModel() : nullptr;
+                if (popupFormat && popupFormat->GetTopFormat() == status) {
+                    popup->FindInitialControl();
+                    return;
+                }
+            }
+        }
+        current = format->FindFormatByName(format->m_header[xfFormatModel::MasterFormatName]);
+        if (current && current->m_Type == 4)
+            subfileName = current->m_recordName;
+    }
+    const auto isCurrent = [&](const xfFormatModel* f) { return current && f->m_Name == current->m_Name; };
+    // The current record is searched first.
+    if (current) {
+        for (const Component& c : m_components) {
+            auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get());
+            xfFormatModel* subFormat = sub ? sub->GetFormatModel() : nullptr;
+            if (subFormat && subFormat->IsVisible() && isCurrent(subFormat)) {
+                sub->FindInitialControl();
+                break;
+            }
+        }
     }
     for (const Component& c : m_components) {
         xfBaseViewport* component = c.viewport.get();
@@ -216,8 +250,16 @@ void xfFormatViewport::FindInitialControl()
             }
         } else if (auto* sub = dynamic_cast<xfFormatViewport*>(component); sub && model->IsVisible()) {
             auto* subFormat = static_cast<xfFormatModel*>(model);
-            if (subFormat->m_Type != 2)
+            if (isCurrent(subFormat))
+                continue;
+            if (subFormat->m_Type != 2) {
                 sub->FindInitialControl();
+            } else if (!subfileName.isEmpty() && subFormat->m_Name == subfileName && sub->GetComponentCount() > 0) {
+                if (xfBaseViewport* pane = SubfilePaneForFocus(sub, target->m_currentControl != nullptr,
+                                                               target->m_currentOrderValue)) {
+                    target->m_currentControl = pane;
+                }
+            }
         }
     }
 }

@@ -554,16 +554,17 @@ TEST_F(RequestCycleSim, TheAnswersMasterRecordCarriesTheAutoEnterOfTheScreen)
     host.reset();
     job.reset();
 
-    // 2 seconds: the shown answer presses Enter on the first tick after
-    // three whole seconds.
+    // 2 seconds: the screen the host rewinds to presses Enter on the first
+    // tick after three whole seconds.
     qint64 now = 1'800'000'000;
     xfTimerEvent::SetClock([&] { return now; });
     serveMenuWithAutoEnter(2);
     showMenu();
     const int first = count("PROCEED");
+    fault("action=PROCEED&answer=REWIND");
     EXPECT_EQ(controller()->OnEnterKey(), 1);
     EXPECT_EQ(count("PROCEED"), first + 1);
-    viewport->ProcessDynamicAttributesOnShowViewport();
+    EXPECT_TRUE(viewport->IsTimerRunning());
     const auto tick = [&] {
         viewport->DispatchToSubformats(xfWM_TIMER, qintptr(static_cast<xfBaseViewport*>(viewport.get())), 0, 0);
         QCoreApplication::sendPostedEvents();

@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "common/UiTestForm.h"
+#include "controls/xfFieldViewport.h"
 #include "common/UiTestSupport.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xfProfileSettings.h"
@@ -154,6 +155,33 @@ TEST_F(ShowFormatTest, AutoEnterPostsOneEnterOnTheFirstTickAfterItsSecondsAreWho
     }
 }
 
+TEST_F(ShowFormatTest, TheTopViewportCreatesItsMissingComponentsAndLoadsItsWindowsWhenShown)
+{
+    struct Case {
+        int loadOnShow;
+        int guardAfterShow; // loading the windows re-arms the field's submit guard
+    };
+    const Case cases[] = {{1, 0}, {0, 1}};
+    addField(QStringLiteral("F"), 2, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loadOnShow);
+        viewport = std::make_unique<RecordingViewport>();
+        viewport->Create(host.get(), nullptr);
+        viewport->SetModel(&root);
+        viewport->SetCellSize(7, 16);
+        viewport->m_loadOnShow = c.loadOnShow;
+        viewport->ShowViewport();
+        ASSERT_EQ(viewport->GetComponentCount(), 1);
+        auto* field = dynamic_cast<xfFieldViewport*>(viewport->FindComponentByName(QStringLiteral("F")));
+        ASSERT_NE(field, nullptr);
+        field->m_submitGuard = 1;
+        viewport->ShowViewport();
+        EXPECT_EQ(viewport->GetComponentCount(), 1);
+        EXPECT_EQ(field->m_submitGuard, c.guardAfterShow);
+        viewport.reset();
+    }
+}
+
 TEST_F(ShowFormatTest, ALaterAutoEnterNeverLengthensTheTimerAndASubmissionCancelsIt)
 {
     addField(QStringLiteral("F"), 2, 0);
@@ -239,6 +267,38 @@ TEST_F(ShowFormatTest, TheHighestCursorPriorityTakesTheFocusAndTiesKeepTheFirst)
         ASSERT_NE(view->GetCurrentControl(), nullptr);
         EXPECT_EQ(view->GetCurrentControl()->GetModel(), fields[size_t(c.focused)]);
         EXPECT_EQ(view->lastGoto, view->GetCurrentControl()->GetWindow());
+        view.reset();
+    }
+}
+
+TEST_F(ShowFormatTest, TheRecordTheAnswerNamesIsSearchedFirstForTheFocus)
+{
+    struct Case {
+        const char* master;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {"", "FA"},
+        {"RECA", "FA"},
+        {"RECB", "FB"},
+        {"DSPF", "FA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.master);
+        xfFormatModel format;
+        setUpScreenFormat(format, QStringLiteral("DSPF"));
+        xfFieldModel* a = addPriorityField(*addSubformat(format, QStringLiteral("RECA"), 2, 3), QStringLiteral("FA"), 1, 0);
+        xfFieldModel* b = addPriorityField(*addSubformat(format, QStringLiteral("RECB"), 6, 3), QStringLiteral("FB"), 1, 0);
+        format.m_answerFormats = QStringList{QStringLiteral("DSPF"), QStringLiteral("RECA"), QStringLiteral("RECB")};
+        format.m_header[xfFormatModel::MasterFormatName] = QString::fromLatin1(c.master);
+        auto view = std::make_unique<RecordingViewport>();
+        view->Create(host.get(), nullptr);
+        view->SetModel(&format);
+        view->SetCellSize(7, 16);
+        view->ShowViewport();
+        view->SetCurrentControl();
+        ASSERT_NE(view->GetCurrentControl(), nullptr);
+        EXPECT_EQ(view->GetCurrentControl()->GetModel(), c.focused == std::string("FA") ? a : b);
         view.reset();
     }
 }
