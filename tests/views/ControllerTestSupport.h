@@ -169,4 +169,18 @@ inline xfFormatModel* addSubformat(xfFormatModel& owner, const QString& name, in
     return raw;
 }
 
+// A recording root viewport over `root` in `host`, on 7 x 16 cells, with its
+// components made and shown.
+inline std::unique_ptr<RecordingViewport> showRecordingViewport(QWidget& host, xfFormatModel& root)
+{
+    auto viewport = std::make_unique<RecordingViewport>();
+    viewport->Create(&host, nullptr);
+    viewport->SetModel(&root);
+    viewport->SetCellSize(7, 16);
+    viewport->CreateComponents();
+    viewport->ShowViewport();
+    host.show();
+    return viewport;
+}
+
 } // namespace qv::test

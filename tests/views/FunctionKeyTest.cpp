@@ -46,13 +46,7 @@ protected:
         addKey(*record, 5118, "NNNNN;R(K25=1);E(SUBMIT)");      // rules that refuse
         addKey(*record, 5119, "NNNNN;R(K08=1)");                // no submission event
         addKey(*other, 5117, "NNNNN;R(I45=1);E(SUBMIT)");       // F6, only in OTHER
-        viewport = std::make_unique<RecordingViewport>();
-        viewport->Create(host.get(), nullptr);
-        viewport->SetModel(&root);
-        viewport->SetCellSize(7, 16);
-        viewport->CreateComponents();
-        viewport->ShowViewport();
-        host->show();
+        viewport = showRecordingViewport(*host, root);
     }
     void TearDown() override
     {

@@ -36,13 +36,7 @@ protected:
     }
     void build()
     {
-        viewport = std::make_unique<RecordingViewport>();
-        viewport->Create(host.get(), nullptr);
-        viewport->SetModel(&root);
-        viewport->SetCellSize(7, 16);
-        viewport->CreateComponents();
-        viewport->ShowViewport();
-        host->show();
+        viewport = showRecordingViewport(*host, root);
     }
     QLineEdit* edit(const char* name) const
     {
