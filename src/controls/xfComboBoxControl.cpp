@@ -13,7 +13,7 @@ bool xfComboBoxControl::CreateControl(xfFieldModel* field, xfFormatViewport* own
         return false;
     SetModel(field);
     field->DefW().m_ExStyle |= 0x00020000u;
-    field->DefW().m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
+    setEditWindowStyle(*field);
     // A plain drop-down list: the platform's kind of combo box for a style
     // that names none.
     setEditable(false);

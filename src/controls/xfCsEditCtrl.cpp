@@ -41,7 +41,7 @@ bool xfCsEditCtrl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     if (!field)
         return false;
     SetModel(field);
-    field->DefW().m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
+    setEditWindowStyle(*field);
     field->DefW().m_ExStyle |= 0x00020000u;
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);

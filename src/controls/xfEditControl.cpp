@@ -159,7 +159,7 @@ bool xfEditControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     }
     // The edit never draws an underline.
     field->SetDisplayFlag(xfBaseModel::DspUL, false);
-    field->DefW().m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
+    setEditWindowStyle(*field);
     field->DefW().m_ExStyle = exStyle;
     if (!placeControlWindow(*this, *field, owner, r))
         return false;

@@ -496,3 +496,8 @@ void xfFieldViewport::SetClipSiblings(bool on)
     }
     m_clipSiblings = on;
 }
+
+void xfFieldViewport::setEditWindowStyle(xfFieldModel& field)
+{
+    field.DefW().m_Style = 0x44010080u | (field.IsLowerCaseAllowed() ? 0u : 0x0008u);
+}

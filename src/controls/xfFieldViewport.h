@@ -162,6 +162,9 @@ protected:
     // control id and `rect` (pixels), bound to this viewport, with its
     // controller and the field's font. False without an owner window.
     bool placeControlWindow(QWidget& window, xfFieldModel& field, xfFormatViewport* owner, const xfPixelRect& rect);
+    // The window style of a single-line input window (child, visible, tab
+    // stop, auto-scroll), upper case unless the field allows lower case.
+    static void setEditWindowStyle(xfFieldModel& field);
     // The text a load shows: with exactly one valid value that value (then
     // modified is set, so that it is stored at the next submit, and the
     // field is protected); with several the model's text, formatted when

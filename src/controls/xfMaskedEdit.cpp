@@ -52,7 +52,7 @@ void xfMaskedEdit::SetData(const QString& text)
 bool xfMaskedEdit::createWindow(xfFieldModel* field, xfFormatViewport* owner)
 {
     // The masked edits always have the static edge.
-    field->DefW().m_Style = 0x44010080u | (field->IsLowerCaseAllowed() ? 0u : 0x0008u);
+    setEditWindowStyle(*field);
     field->DefW().m_ExStyle |= 0x00020000u;
     setFrame(true);
     if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
