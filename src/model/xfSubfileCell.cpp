@@ -8,6 +8,12 @@ xfSubfileCell::xfSubfileCell(const xfFieldModel& first)
 {
 }
 
+xfSubfileCell::xfSubfileCell(const xfFieldModel& definition, AsFieldTag)
+    : xfFieldModel(definition)
+    , m_madeAsField(1)
+{
+}
+
 xfSubfileCell::~xfSubfileCell() = default;
 
 void xfSubfileCell::AddField(xfFieldModel* field)
@@ -55,6 +61,9 @@ xfFieldModel* xfSubfileCell::GetActiveField()
 
 QString xfSubfileCell::GetValue()
 {
+    // A record's field: its own value, which is also all its own cell shows.
+    if (m_madeAsField)
+        return xfFieldModel::GetValue();
     SelectActiveField(false);
     if (!m_activeField) {
         m_composedText.clear();
@@ -69,6 +78,10 @@ QString xfSubfileCell::GetValue()
 
 void xfSubfileCell::SetValue(const QString& text, bool notify)
 {
+    if (m_madeAsField) {
+        xfFieldModel::SetValue(text, notify);
+        return;
+    }
     SelectActiveField(false);
     if (m_activeField)
         m_activeField->SetValue(text, notify);

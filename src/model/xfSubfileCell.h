@@ -16,10 +16,22 @@ using xfSubfileRowCells = std::vector<xfSubfileCell*>;
 // group show after the active one. The cell is itself a field model (a copy
 // of the first field put in it), so the grid asks it for name, type, width
 // and colours; its value is the active field's.
+//
+// A record's field that shows alone in its cell is that cell as well: the
+// record's copy of the format's field is made as a cell (`AsField`), and the
+// row takes it as the field's own cell instead of copying it a second time.
+// Such an object answers the value operations as the field it is; the row
+// gives the cell an object of its own before a second or a merged field
+// joins it (xfSubfileRow::SeparateCell).
 class xfSubfileCell : public xfFieldModel
 {
 public:
+    enum AsFieldTag { AsField };
     explicit xfSubfileCell(const xfFieldModel& first);
+    // A copy of `definition` made as a record's field, that can be its own cell.
+    xfSubfileCell(const xfFieldModel& definition, AsFieldTag);
+    // A cell copies a field model, never another cell's lists.
+    xfSubfileCell(const xfSubfileCell&) = delete;
     ~xfSubfileCell() override;
 
     QString GetValue() override;
@@ -37,6 +49,11 @@ public:
     void FormatText(QString& out, int flag);
     static int Compare(xfSubfileCell* a, xfSubfileCell* b);
 
+    // True for a record's field that is its own cell (its only field is itself).
+    bool IsOwnField() const { return m_madeAsField && m_fields.size() == 1 && m_fields.front() == this; }
+    // True for an object made as a record's field (`AsField`).
+    bool IsMadeAsField() const { return m_madeAsField != 0; }
+
     int GetFieldCount() const { return int(m_fields.size()); }
     xfFieldModel* GetFieldAt(int index) const
     {
@@ -49,4 +66,8 @@ public:
     xfSubfileRow* m_row = nullptr;
     int m_fallback = 0;
     QString m_composedText;
+
+private:
+    friend class xfSubfileRow;
+    qint8 m_madeAsField = 0;
 };

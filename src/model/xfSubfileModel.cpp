@@ -121,7 +121,7 @@ xfSubfileRow* xfSubfileModel::AddRow(int recordNumber)
     row->m_recordNumber = recordNumber;
     for (int i = 0; i < GetFormatFieldCount(); ++i)
         if (xfFieldModel* f = GetFormatField(i))
-            row->AddField(new xfFieldModel(*f), -1);
+            row->AddField(xfSubfileRow::MakeRecordField(*f), -1);
     m_rows.AddRow(row.get());
     m_ownedRows.push_back(std::move(row));
     return m_ownedRows.back().get();

@@ -77,8 +77,10 @@ void xfSubfileModelEx::DeleteAllMembers()
 xfSubfileRow* xfSubfileModelEx::AddRow(int recordNumber)
 {
     auto row = std::make_unique<xfSubfileRow>();
+    row->m_fields.reserve(m_templateRow.m_fields.size());
+    row->m_cells.reserve(m_templateRow.m_cells.size());
     for (xfFieldModel* f : m_templateRow.m_fields)
-        row->AddField(new xfFieldModel(*f), -1);
+        row->AddField(xfSubfileRow::MakeRecordField(*f), -1);
     row->m_recordNumber = recordNumber;
     row->m_ownsFields = 1;
     m_displayRows.AddRow(row.get());
@@ -241,10 +243,8 @@ void xfSubfileModelEx::DropHiddenColumns()
         m_templateRow.m_cells.erase(m_templateRow.m_cells.begin() + i);
         for (int r = 0; r < m_displayRows.GetSize(); ++r) {
             xfSubfileRow* row = m_displayRows.GetAt(r);
-            if (row->GetCellCount() > i) {
-                std::unique_ptr<xfSubfileCell> gone(row->GetCell(i));
-                row->m_cells.erase(row->m_cells.begin() + i);
-            }
+            if (row->GetCellCount() > i)
+                row->DropCell(i);
         }
     }
 }

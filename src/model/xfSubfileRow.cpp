@@ -32,6 +32,12 @@ xfSubfileRow::~xfSubfileRow()
 
 void xfSubfileRow::DeleteContents()
 {
+    // A cell that is the row's own field goes with the fields when the row
+    // owns them, else with the cells.
+    if (m_ownsFields)
+        for (xfSubfileCell*& c : m_cells)
+            if (c->IsOwnField())
+                c = nullptr;
     if (m_ownsFields)
         for (xfFieldModel* f : m_fields)
             std::unique_ptr<xfFieldModel> owned(f);
@@ -41,6 +47,14 @@ void xfSubfileRow::DeleteContents()
     m_cells.clear();
     m_captionCell = nullptr;
     m_captionField = nullptr;
+}
+
+xfFieldModel* xfSubfileRow::MakeRecordField(const xfFieldModel& definition)
+{
+    // Only a field that gets a cell of its own pays for the cell's lists.
+    if (definition.IsHidden() || definition.Def().m_ControlType == 805)
+        return new xfFieldModel(definition);
+    return new xfSubfileCell(definition, xfSubfileCell::AsField);
 }
 
 void xfSubfileRow::AddField(xfFieldModel* field, int index)
@@ -54,17 +68,63 @@ void xfSubfileRow::AddField(xfFieldModel* field, int index)
     if (field->IsHidden() || field->Def().m_ControlType == 805)
         return;
     if (field->GetDisplayFlags() & xfBaseModel::DspNotShown) {
-        for (xfSubfileCell* cell : m_cells) {
-            xfFieldModel* first = cell->GetFieldAt(0);
+        for (int i = 0; i < GetCellCount(); ++i) {
+            xfFieldModel* first = m_cells[size_t(i)]->GetFieldAt(0);
             if (first && first->GetXPos() == field->GetXPos() && first->GetYPos() == field->GetYPos()) {
-                cell->AddField(field);
+                SeparateCell(i)->AddField(field);
                 return;
             }
         }
     }
-    auto* cell = new xfSubfileCell(*field);
+    // A record's field made as a cell, not yet in any row's grid, is its own
+    // cell; any other field is copied into a new one.
+    auto* own = dynamic_cast<xfSubfileCell*>(field);
+    const bool isOwn = own && own->m_madeAsField && !own->m_row && own->m_fields.empty() && m_ownsFields;
+    xfSubfileCell* cell = isOwn ? own : new xfSubfileCell(*field);
     InsertCell(cell, index < 0 || index > GetCellCount() ? -1 : index);
     cell->AddField(field);
+}
+
+xfSubfileCell* xfSubfileRow::SeparateCell(int index)
+{
+    xfSubfileCell* own = GetCell(index);
+    if (!own || !own->IsOwnField())
+        return own;
+    // The new cell is a copy of its first field, as any cell, and takes over
+    // the lists and the active field; the field is a field only from now on.
+    auto* cell = new xfSubfileCell(static_cast<const xfFieldModel&>(*own));
+    cell->m_fields.swap(own->m_fields);
+    cell->m_mergedFields.swap(own->m_mergedFields);
+    cell->m_activeField = own->m_activeField;
+    cell->m_fallback = own->m_fallback;
+    own->m_activeField = nullptr;
+    own->m_row = nullptr;
+    own->m_fallback = 0;
+    m_cells[size_t(index)] = cell;
+    cell->m_row = this;
+    if (m_captionCell == own)
+        m_captionCell = cell;
+    return cell;
+}
+
+void xfSubfileRow::DropCell(int index)
+{
+    xfSubfileCell* cell = GetCell(index);
+    if (!cell)
+        return;
+    m_cells.erase(m_cells.begin() + index);
+    if (m_captionCell == cell)
+        m_captionCell = nullptr;
+    if (cell->IsOwnField()) {
+        // The row's field stays; only its cell role ends.
+        cell->m_fields.clear();
+        cell->m_mergedFields.clear();
+        cell->m_activeField = nullptr;
+        cell->m_row = nullptr;
+        cell->m_fallback = 0;
+        return;
+    }
+    delete cell;
 }
 
 void xfSubfileRow::InsertCell(xfSubfileCell* cell, int index)
@@ -87,6 +147,13 @@ void xfSubfileRow::RemoveCell(int index)
     m_cells.erase(m_cells.begin() + index);
     if (m_captionCell == cell)
         m_captionCell = nullptr;
+    if (cell->IsOwnField()) {
+        // The cell is the field: it leaves the fields list and goes once.
+        std::erase(m_fields, static_cast<xfFieldModel*>(cell));
+        if (m_captionField == cell)
+            m_captionField = nullptr;
+        return;
+    }
     for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
         if ((*it)->IsName(cell->m_Name)) {
             xfFieldModel* f = *it;
@@ -192,9 +259,8 @@ int xfSubfileRow::AddGroupFieldsToCells(const xfSubfileGroupFields& groupFields)
         if (!g->m_merged || g->m_fieldIndex < 0 || g->m_cellIndex < 0)
             continue;
         xfFieldModel* f = GetField(g->m_fieldIndex);
-        xfSubfileCell* c = GetCell(g->m_cellIndex);
-        if (f && c)
-            c->m_mergedFields.push_back(f);
+        if (f && GetCell(g->m_cellIndex))
+            SeparateCell(g->m_cellIndex)->m_mergedFields.push_back(f);
     }
     return int(groupFields.size());
 }

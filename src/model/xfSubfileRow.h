@@ -43,6 +43,17 @@ public:
     void AddField(xfFieldModel* field, int index = -1);
     void InsertCell(xfSubfileCell* cell, int index);
     void RemoveCell(int index);
+    // A record's copy of a format's field: made as a cell (xfSubfileCell::
+    // AsField) when it will show in a cell, so that AddField takes it as its
+    // own cell; a plain copy otherwise.
+    static xfFieldModel* MakeRecordField(const xfFieldModel& definition);
+    // The cell at `index`, made an object of its own first when it is the
+    // row's field as well, so that it can take more fields or merged fields;
+    // null for an index outside the list.
+    xfSubfileCell* SeparateCell(int index);
+    // Takes the cell at `index` out of the grid; the row's fields stay (a
+    // cell that is a field of the row stays as that field).
+    void DropCell(int index);
     xfSubfileRow* CopyFrom(const xfSubfileRow& source);
 
     xfFieldModel* GetField(int index) const
