@@ -11,7 +11,9 @@
 // The answers are those of the simulator's READSUBFILE, built with its own
 // customer generator and row writer. Every mark is a ratio of times measured
 // in this run; the program prints one PASS or FAIL line per mark and exits
-// with 1 when one fails. "--memory-only" skips the timings.
+// with 1 when one fails. "--memory-only" skips the timings; "--decode-once N"
+// decodes N rows once and leaves without freeing them, so that a heap
+// profiler (heaptrack) shows where the rows' bytes are.
 #include "AnswerDocument.h"
 #include "DemoCustomers.h"
 #include "actions/DemoScreens.h"
@@ -451,9 +453,18 @@ int main(int argc, char** argv)
     xfSetXmlUtf8Mode(1);
 
     bool memoryOnly = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--memory-only") == 0)
             memoryOnly = true;
+        if (std::strcmp(argv[i], "--decode-once") == 0 && i + 1 < argc) {
+            const int rows = std::atoi(argv[i + 1]);
+            const QByteArray& answer = answerOf(rows);
+            headerThenModel(answer, displayFile().root);
+            std::printf("%d rows decoded\n", displayFile().subfile->GetRows().GetSize());
+            std::fflush(stdout);
+            _exit(0);
+        }
+    }
 
     const MemoryFigures memory = measureMemory();
     Marks marks;

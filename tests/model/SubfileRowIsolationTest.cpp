@@ -2,6 +2,8 @@
 // records and the format's field definition keep what they had.
 #include "SubfileTestSupport.h"
 
+#include "model/xfSubfileSummaryFields.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,6 +197,155 @@ TEST(SubfileRowIsolationTest, AChangeInOneRecordLeavesTheOthersAndTheDefinition)
         EXPECT_EQ(third->GetCell(0)->GetWidth(), definition->GetWidth());
         EXPECT_EQ(third->m_indicators.PackValues(true), QByteArray(25, '0'));
     }
+}
+
+// Records whose cells hold several fields: A and B share one screen
+// position under display conditions (one cell, two fields), C has a cell of
+// its own until the group C+N merges N into it (cell 1), and N keeps its own
+// cell too (cell 2).
+struct SharedCellSubfile
+{
+    SharedCellSubfile()
+    {
+        definitionA = subfileField(QStringLiteral("A"), 'A', 5, 2, 5);
+        definitionA->AddAttribute(subfileAttribute(2041, QStringLiteral("T(01);R(D)")));
+        model.AddField(definitionA);
+        xfFieldModel* b = subfileField(QStringLiteral("B"), 'A', 8, 2, 5);
+        b->AddAttribute(subfileAttribute(2041, QStringLiteral("T(N01);R(D)")));
+        model.AddField(b);
+        model.AddField(subfileField(QStringLiteral("C"), 'A', 4, 20, 5));
+        model.AddField(subfileField(QStringLiteral("N"), 'N', 7, 30, 5, 2));
+        first = addRow(model, 1, {"A1", "B1", "C1", "1.00"});
+        second = addRow(model, 2, {"A2", "B2", "C2", "2.00"});
+        xfSubfileGroupFields groups;
+        xfBuildGroupFields({QStringLiteral("C+N")}, first, groups);
+        first->AddGroupFieldsToCells(groups);
+        second->AddGroupFieldsToCells(groups);
+    }
+    xfSubfileModelEx model;
+    xfFieldModel* definitionA = nullptr;
+    xfSubfileRow* first = nullptr;
+    xfSubfileRow* second = nullptr;
+};
+
+const std::vector<PerRowProperty>& sharedCellProperties()
+{
+    static const std::vector<PerRowProperty> table = {
+        {"value of the second field of a cell",
+         [](xfSubfileRow& r) { r.GetField(1)->SetValue(QStringLiteral("OTHER"), true); },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             return r ? r->GetField(1)->GetValue() + QLatin1Char('|') + r->GetCell(0)->GetFieldAt(1)->GetValue()
+                      : d.GetValue();
+         }},
+        {"value through a cell of two fields",
+         [](xfSubfileRow& r) { r.GetCell(0)->SetValue(QStringLiteral("CELL"), true); },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             return r ? r->GetCell(0)->GetValue() + QLatin1Char('|') + r->GetField(0)->GetValue() : d.GetValue();
+         }},
+        {"active field under the row's indicators",
+         [](xfSubfileRow& r) {
+             r.m_indicators.SetIndicator(1, true);
+             r.GetCell(0)->SelectActiveField(true);
+             r.m_indicators.SetIndicator(1, false);
+             r.GetCell(0)->SelectActiveField(true);
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             return r ? r->GetCell(0)->GetActiveField()->m_Name + QString::number(r->GetCell(0)->m_fallback)
+                      : d.m_Name;
+         }},
+        {"value of a merged field",
+         [](xfSubfileRow& r) { r.GetField(3)->SetValue(QStringLiteral("9.50"), true); },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             return r ? r->GetCell(1)->GetValue() + QLatin1Char('|') + r->GetField(3)->GetValue() : d.GetValue();
+         }},
+        {"value of the merged group's host",
+         [](xfSubfileRow& r) { r.GetCell(1)->SetValue(QStringLiteral("HOST"), true); },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             // The host field itself shows its own value, not the composed text.
+             return r ? r->GetField(2)->GetValue() + QLatin1Char('|') + r->GetCell(1)->GetValue() : d.GetValue();
+         }},
+        {"number of a field with a cell of its own",
+         [](xfSubfileRow& r) { r.GetCell(2)->SetNumber(4.25, false); },
+         [](xfSubfileRow* r, xfFieldModel&) {
+             return r ? QString::number(r->GetField(3)->GetNumber()) + QLatin1Char('|') + r->GetCell(2)->GetValue()
+                      : QString();
+         }},
+        {"change mark and display attributes",
+         [](xfSubfileRow& r) {
+             r.SetFieldValue(r.GetField(1), QStringLiteral("TYPED"), true);
+             r.GetField(1)->SetDisplayAttributes(QStringLiteral("2700"));
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(1) : d;
+             return QStringLiteral("%1 %2 %3").arg(f.IsChanged()).arg(flags(f.GetDisplayFlags())).arg(f.GetAttributeText());
+         }},
+        {"width of a cell of two fields",
+         [](xfSubfileRow& r) { r.GetCell(0)->SetWidth(30); },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             return QString::number(r ? r->GetCell(0)->GetWidth() : d.GetWidth());
+         }},
+    };
+    return table;
+}
+
+TEST(SubfileRowIsolationTest, AChangeInARecordWhoseCellsHoldSeveralFieldsStaysInIt)
+{
+    for (const PerRowProperty& p : sharedCellProperties()) {
+        SCOPED_TRACE(p.name);
+        SharedCellSubfile s;
+        ASSERT_EQ(s.first->GetCellCount(), 3);
+        EXPECT_EQ(s.first->GetCell(0)->GetFieldCount(), 2);
+        EXPECT_EQ(s.first->GetCell(1)->GetFieldAt(0), s.first->GetField(2));
+        EXPECT_EQ(s.first->GetCell(1)->m_mergedFields.size(), 1u);
+        // The merged group shows in its host's cell; each field keeps its own value.
+        EXPECT_EQ(s.second->GetCell(1)->GetValue(), QStringLiteral("C2 2.00"));
+        EXPECT_EQ(s.second->GetField(2)->GetValue(), QStringLiteral("C2"));
+        EXPECT_EQ(s.second->GetCell(0)->GetValue(), QStringLiteral("A2"));
+        for (int changed = 0; changed < 2; ++changed) {
+            xfSubfileRow* rows[] = {s.first, s.second};
+            xfSubfileRow* target = rows[changed];
+            xfSubfileRow* other = rows[1 - changed];
+            const QString otherBefore = p.read(other, *s.definitionA);
+            const QString definitionBefore = p.read(nullptr, *s.definitionA);
+            const QString targetBefore = p.read(target, *s.definitionA);
+            p.change(*target);
+            EXPECT_NE(p.read(target, *s.definitionA), targetBefore) << "record " << changed + 1;
+            EXPECT_EQ(p.read(other, *s.definitionA), otherBefore) << "record " << changed + 1;
+            EXPECT_EQ(p.read(nullptr, *s.definitionA), definitionBefore) << "record " << changed + 1;
+        }
+    }
+}
+
+// Taking cells out of a record keeps its fields whole: a removed cell takes
+// its field with it once, a dropped cell leaves the field in the record.
+TEST(SubfileRowIsolationTest, RemovingAndDroppingCellsKeepsTheRecordsFields)
+{
+    xfSubfileModelEx model;
+    model.AddField(subfileField(QStringLiteral("A"), 'A', 5, 2, 5));
+    model.AddField(subfileField(QStringLiteral("B"), 'A', 5, 10, 5));
+    model.AddField(subfileField(QStringLiteral("C"), 'A', 5, 20, 5));
+    xfSubfileRow* row = addRow(model, 1, {"A1", "B1", "C1"});
+    ASSERT_EQ(row->GetCellCount(), 3);
+
+    row->RemoveCell(0);
+    EXPECT_EQ(row->GetFieldCount(), 2);
+    EXPECT_EQ(row->FindField(QStringLiteral("A")), nullptr);
+    EXPECT_EQ(row->GetCell(0)->GetValue(), QStringLiteral("B1"));
+
+    row->DropCell(0);
+    EXPECT_EQ(row->GetCellCount(), 1);
+    ASSERT_NE(row->FindField(QStringLiteral("B")), nullptr);
+    EXPECT_EQ(row->FindField(QStringLiteral("B"))->GetValue(), QStringLiteral("B1"));
+    row->FindField(QStringLiteral("B"))->SetValue(QStringLiteral("B2"), false);
+    EXPECT_EQ(row->FindField(QStringLiteral("B"))->GetValue(), QStringLiteral("B2"));
+    EXPECT_EQ(row->GetCell(0)->GetValue(), QStringLiteral("C1"));
+
+    // A copy of the record holds fields and cells of its own.
+    xfSubfileRow copy;
+    copy.CopyFrom(*row);
+    copy.GetCell(0)->SetValue(QStringLiteral("C2"), false);
+    EXPECT_EQ(row->GetCell(0)->GetValue(), QStringLiteral("C1"));
+    EXPECT_EQ(copy.FindField(QStringLiteral("C"))->GetValue(), QStringLiteral("C2"));
 }
 
 } // namespace
