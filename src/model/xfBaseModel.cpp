@@ -50,6 +50,19 @@ const xfBaseModel::OwnedParts& xfBaseModel::Owned() const
     return m_owned ? *m_owned : none;
 }
 
+const xfBaseModel::ShownParts& xfBaseModel::Shown() const
+{
+    static const ShownParts none;
+    return m_shownParts ? *m_shownParts : none;
+}
+
+xfBaseModel::ShownParts& xfBaseModel::ShownW()
+{
+    if (!m_shownParts)
+        m_shownParts = std::make_unique<ShownParts>();
+    return *m_shownParts;
+}
+
 xfBaseModel::OwnedParts& xfBaseModel::OwnedW()
 {
     if (!m_owned)
@@ -199,7 +212,7 @@ void xfBaseModel::SetAssociatedValue(int value, int force)
 
 QString xfBaseModel::GetCommandMarker() const
 {
-    return m_attributeText.isEmpty() ? QString() : m_attributeText;
+    return GetAttributeText().isEmpty() ? QString() : GetAttributeText();
 }
 
 xfAttribute* xfBaseModel::FindAttribute(int id) const

@@ -219,7 +219,7 @@ public:
     const QStringList& GetFlagConditions() const { return m_flagConditions; }
     const QStringList& GetColourConditions() const { return Owned().m_colourConditions; }
     const QStringList& GetCursorConditions() const { return Owned().m_cursorConditions; }
-    const QString& GetAttributeText() const { return m_attributeText; }
+    const QString& GetAttributeText() const { return Shown().m_attributeText; }
     int GetRangeWord() const { return m_range; }
     // Record-format models keep a member's control id in this word.
     void SetRangeWord(int value) { m_range = value; }
@@ -238,14 +238,26 @@ public:
     // The evaluated shown state (the display state under the indicators).
     int IsVisible() { return IsDisplayed(); }
     // The pixel rectangle of the model's component in its form.
-    const xfPixelRect& GetPixelRect() const { return m_pixelRect; }
-    void SetPixelRect(const xfPixelRect& rect) { m_pixelRect = rect; }
+    const xfPixelRect& GetPixelRect() const { return Shown().m_pixelRect; }
+    void SetPixelRect(const xfPixelRect& rect)
+    {
+        if (m_shownParts || rect != xfPixelRect{})
+            ShownW().m_pixelRect = rect;
+    }
     // Set while the model's component exists; the factory skips created models.
-    int IsComponentCreated() const { return m_componentCreated; }
-    void SetComponentCreated(int flag) { m_componentCreated = flag; }
+    int IsComponentCreated() const { return Shown().m_componentCreated; }
+    void SetComponentCreated(int flag)
+    {
+        if (m_shownParts || flag)
+            ShownW().m_componentCreated = flag;
+    }
     // A frame field drawn as a horizontal rule across its format.
-    int IsHorizontalRule() const { return m_horizontalRule; }
-    void SetHorizontalRule(int flag) { m_horizontalRule = flag; }
+    int IsHorizontalRule() const { return Shown().m_horizontalRule; }
+    void SetHorizontalRule(int flag)
+    {
+        if (m_shownParts || flag)
+            ShownW().m_horizontalRule = flag;
+    }
 
 protected:
     void setFlag(quint32 flag, const QString& condition);
@@ -255,10 +267,27 @@ protected:
     void applyDspatrRule(const xfAttribute& attribute);
     void decodeReferenceValue(const QString& value, const QString& condition);
 
+    // What a model keeps only once an answer gave it display attributes or a
+    // view made its component: out of line, so that the cells of subfile
+    // rows carry one pointer for it.
+    struct ShownParts
+    {
+        QString m_attributeText;
+        xfPixelRect m_pixelRect;
+        int m_componentCreated = 0;
+        int m_horizontalRule = 0;
+    };
+    const ShownParts& Shown() const;
+    ShownParts& ShownW();
+
     int m_status = 0;
-    int m_displayed = 0;
-    int m_cursorPriority = 0;
-    int m_protected = 0;
+    // Flags and small codes, kept narrow: every row of a subfile holds a
+    // copy of each field.
+    qint8 m_displayed = 0;
+    qint8 m_cursorPriority = 0;
+    qint8 m_protected = 0;
+    qint8 m_ndByReference = 0;
+    qint8 m_prByReference = 0;
     int m_associatedValue = 0;
     int m_range = 65535;
     const int m_kind;
@@ -270,14 +299,9 @@ protected:
     int m_height = 0;
     int m_y = 0;
     int m_x = 0;
-    QString m_attributeText;
-    int m_ndByReference = 0;
-    int m_prByReference = 0;
     std::unique_ptr<OwnedParts> m_owned; // none: all empty
+    std::unique_ptr<ShownParts> m_shownParts;  // none: all empty
     xfBaseModel* m_jobModel = nullptr;
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
-    xfPixelRect m_pixelRect;
-    int m_componentCreated = 0;
-    int m_horizontalRule = 0;
 };

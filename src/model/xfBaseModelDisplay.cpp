@@ -157,11 +157,12 @@ void xfBaseModel::SetCursorCondition(xfAttribute& attribute)
 
 void xfBaseModel::SetDisplayAttributes(const QString& text)
 {
-    m_attributeText = text;
     if (text.size() != 4) {
-        m_attributeText.clear();
+        if (m_shownParts)
+            m_shownParts->m_attributeText.clear();
         return;
     }
+    ShownW().m_attributeText = text;
     const QString upper = text.toUpper();
     const bool mdt = m_dspFlags & DspMDT;
     clearDisplayState();

@@ -149,7 +149,9 @@ void xfFieldModel::InitMembers()
     if (m_rare)
         RareW().m_checkConditions = blankConditions(10);
     m_value.clear();
-    m_number = m_savedNumber = 0.0;
+    m_number = 0.0;
+    if (m_answerTexts)
+        AnswerTextsW().m_savedNumber = 0.0;
     m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
     m_padded = m_dateRequired = 0;
     m_dateSeparatorOption = QChar();
@@ -218,7 +220,8 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_root = s.m_root;
     m_linkedField = const_cast<xfFieldModel*>(&s);
 
-    m_attributeText = s.m_attributeText;
+    if (!s.GetAttributeText().isEmpty())
+        ShownW().m_attributeText = s.GetAttributeText();
     if (!s.Rare().m_auxText.isEmpty())
         RareW().m_auxText = s.Rare().m_auxText;
     m_dateRequired = s.m_dateRequired;

@@ -144,6 +144,7 @@ struct xfFieldModelAnswerTexts : public QSharedData
 {
     QString m_previousValue;
     QString m_mText;
+    double m_savedNumber = 0.0; // the running figure of a summary row's average
 };
 
 // The model of one field of a record format: an input or output field, a
@@ -219,7 +220,7 @@ public:
     virtual int IsPreviousValueKept() const { return m_previousValueKept; }
     virtual void SetPreviousValueKept(int flag) { m_previousValueKept = flag; }
     virtual double GetNumber() const { return m_number; }
-    virtual double GetSavedNumber() const { return m_savedNumber; }
+    virtual double GetSavedNumber() const { return AnswerTexts().m_savedNumber; }
     virtual void SaveNumber();
     virtual void SetNumber(double number, bool notify);
     virtual void SetSavedNumber(double number);
@@ -361,15 +362,14 @@ public:
     quint32 m_checkFlags = 0;
     // The field carries status values, or display information, that the
     // job hands on after every answer.
-    int m_statusField = 0;
-    int m_dspinfoField = 0;
+    qint8 m_statusField = 0;
+    qint8 m_dspinfoField = 0;
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
     QChar m_dateSeparatorOption;
     int m_selected = 0;
     QString m_value;
     double m_number = 0.0;
-    double m_savedNumber = 0.0;
     xfFieldModel* m_linkedField = nullptr; // not owned
 
     // --- Answer data: what the answer decoders set ---
@@ -395,31 +395,31 @@ public:
     virtual void EvaluateConditionalAttributes(int flag) { Q_UNUSED(flag); }
     static constexpr quint32 kConditionedDefinition = 0x80;
     int m_bNumber = 0;
-    // Flags and small codes, kept narrow and together: every row of a
-    // subfile holds a copy of each field.
-    qint16 m_afterListC = 0;
-    qint16 m_ownLinkText = 0;
-    qint16 m_spare1 = 0;
-    qint16 m_outOfAnswer = 1;
-    qint16 m_rulesPending = 0;
-    qint16 m_valueListLoaded = 0;
-    qint16 m_padded = 0;
-    qint16 m_dateRequired = 0;
-    qint16 m_spare2 = 0;
-    qint16 m_noLegendParsing = 0;
-    qint16 m_previousValueKept = 0;
-    qint16 m_rawNumericText = 0;
+    // Flags, kept narrow and together: every row of a subfile holds a copy
+    // of each field.
+    qint8 m_afterListC = 0;
+    qint8 m_ownLinkText = 0;
+    qint8 m_spare1 = 0;
+    qint8 m_outOfAnswer = 1;
+    qint8 m_rulesPending = 0;
+    qint8 m_valueListLoaded = 0;
+    qint8 m_padded = 0;
+    qint8 m_dateRequired = 0;
+    qint8 m_spare2 = 0;
+    qint8 m_noLegendParsing = 0;
+    qint8 m_previousValueKept = 0;
+    qint8 m_rawNumericText = 0;
     // The base's spare words as the field uses them.
-    qint16 m_autoEnter = 0; // leaving the field ends the screen
-    qint16 m_autoEnterNeighbour = 0;
-    qint16 m_forceLoad = 0;
-    qint16 m_eFlag = 0;
-    qint16 m_answerAttributes = 0;
-    qint16 m_differs = 0;
-    qint16 m_shown = 0;
+    qint8 m_autoEnter = 0; // leaving the field ends the screen
+    qint8 m_autoEnterNeighbour = 0;
+    qint8 m_forceLoad = 0;
+    qint8 m_eFlag = 0;
+    qint8 m_answerAttributes = 0;
+    qint8 m_differs = 0;
+    qint8 m_shown = 0;
     // The Field Exit key was pressed on the field: leaving it stores the
     // value padded at once.
-    qint16 m_fieldExitPending = 0;
+    qint8 m_fieldExitPending = 0;
     std::array<qint16, 4> m_commandMarkers{-1, -1, -1, -1};
 
 protected:

@@ -157,12 +157,16 @@ void xfFieldModel::SetValue(const QString& text, bool notify)
 
 void xfFieldModel::SaveNumber()
 {
-    m_savedNumber = xfWideToDouble(m_value);
+    const double saved = xfWideToDouble(m_value);
+    if (m_answerTexts || saved != 0.0)
+        AnswerTextsW().m_savedNumber = saved;
 }
 
 void xfFieldModel::SetSavedNumber(double number)
 {
-    m_savedNumber = xfWideToDouble(QString::asprintf("%.*f", 2, number));
+    const double saved = xfWideToDouble(QString::asprintf("%.*f", 2, number));
+    if (m_answerTexts || saved != 0.0)
+        AnswerTextsW().m_savedNumber = saved;
 }
 
 void xfFieldModel::SetNumber(double number, bool notify)

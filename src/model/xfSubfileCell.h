@@ -2,6 +2,7 @@
 
 #include "model/xfFieldModel.h"
 
+#include <memory>
 #include <vector>
 
 class xfSubfileRow;
@@ -10,6 +11,52 @@ class xfSubfileCell;
 // Field models of a row or a cell, in order; the lists own nothing.
 using xfFieldsList = std::vector<xfFieldModel*>;
 using xfSubfileRowCells = std::vector<xfSubfileCell*>;
+
+// The field list of a cell: a cell nearly always holds one field and no
+// merged field, so one field is held in place and only a longer list takes
+// heap memory. Owns none of the fields.
+class xfCellFieldList
+{
+public:
+    xfCellFieldList() = default;
+    xfCellFieldList(const xfCellFieldList&) = delete;
+    xfCellFieldList& operator=(const xfCellFieldList&) = delete;
+
+    xfFieldModel* const* begin() const { return m_more ? m_more->data() : &m_one; }
+    xfFieldModel* const* end() const { return begin() + size(); }
+    size_t size() const { return m_more ? m_more->size() : (m_one ? 1 : 0); }
+    bool empty() const { return size() == 0; }
+    xfFieldModel* front() const { return *begin(); }
+    xfFieldModel* operator[](size_t index) const { return begin()[index]; }
+    void push_back(xfFieldModel* field)
+    {
+        if (!m_more && !m_one && field) {
+            m_one = field;
+            return;
+        }
+        if (!m_more) {
+            m_more = std::make_unique<xfFieldsList>();
+            if (m_one)
+                m_more->push_back(m_one);
+            m_one = nullptr;
+        }
+        m_more->push_back(field);
+    }
+    void clear()
+    {
+        m_one = nullptr;
+        m_more.reset();
+    }
+    void swap(xfCellFieldList& other)
+    {
+        std::swap(m_one, other.m_one);
+        std::swap(m_more, other.m_more);
+    }
+
+private:
+    xfFieldModel* m_one = nullptr;
+    std::unique_ptr<xfFieldsList> m_more;
+};
 
 // One grid cell of a subfile row. Several fields that share a screen
 // position under display conditions share one cell, and fields of a merged
@@ -60,8 +107,8 @@ public:
         return index >= 0 && index < GetFieldCount() ? m_fields[size_t(index)] : nullptr;
     }
 
-    xfFieldsList m_fields;
-    xfFieldsList m_mergedFields;
+    xfCellFieldList m_fields;
+    xfCellFieldList m_mergedFields;
     xfFieldModel* m_activeField = nullptr;
     xfSubfileRow* m_row = nullptr;
     int m_fallback = 0;
