@@ -50,6 +50,20 @@ const xfBaseModel::OwnedParts& xfBaseModel::Owned() const
     return m_owned ? *m_owned : none;
 }
 
+const QStringList& xfFlagConditionSlots::list() const
+{
+    return m_slots ? m_slots->list : xfBaseModel::blankConditions(kCount);
+}
+
+QString& xfFlagConditionSlots::write(qsizetype index)
+{
+    if (!m_slots) {
+        m_slots = new Slots;
+        m_slots->list = xfBaseModel::blankConditions(kCount);
+    }
+    return m_slots->list[index];
+}
+
 const xfBaseModel::ShownParts& xfBaseModel::Shown() const
 {
     static const ShownParts none;
@@ -79,7 +93,7 @@ void xfBaseModel::InitMembers()
     m_associatedValue = 0;
     m_range = 65535;
     m_width = m_height = m_y = m_x = 0;
-    m_flagConditions = blankConditions(15);
+    m_flagConditions.clear();
     if (m_owned) {
         m_owned->m_cursorConditions = blankConditions(10);
         m_owned->m_colourConditions = blankConditions(6);

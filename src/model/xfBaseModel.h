@@ -7,6 +7,8 @@
 #include "model/xfSflSetting.h"
 #include "model/xfTimerEvent.h"
 
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,29 @@
 #include <vector>
 
 class xfInd99Model;
+
+// The 15 condition slots of the display-attribute flags of a model: held out
+// of line and shared with the model's copies until one slot is written; none
+// stands for 15 empty conditions. Read through [] and list(), written
+// through write().
+class xfFlagConditionSlots
+{
+public:
+    static constexpr int kCount = 15;
+    const QStringList& list() const;
+    const QString& operator[](qsizetype index) const { return list().at(index); }
+    qsizetype size() const { return kCount; }
+    QString& write(qsizetype index);
+    // Every slot empty again (no list of its own).
+    void clear() { m_slots.reset(); }
+
+private:
+    struct Slots : public QSharedData
+    {
+        QStringList list;
+    };
+    QSharedDataPointer<Slots> m_slots;
+};
 
 // A rectangle in pixels of the form, as the views keep it on a model: left,
 // top, right and bottom edges.
@@ -216,7 +241,7 @@ public:
     void SetDisplayFlag(quint32 flag, bool on);
     quint32 GetColourBits() const { return m_colourBits; }
     quint32 GetCursorFlags() const { return m_cursorFlags; }
-    const QStringList& GetFlagConditions() const { return m_flagConditions; }
+    const QStringList& GetFlagConditions() const { return m_flagConditions.list(); }
     const QStringList& GetColourConditions() const { return Owned().m_colourConditions; }
     const QStringList& GetCursorConditions() const { return Owned().m_cursorConditions; }
     const QString& GetAttributeText() const { return Shown().m_attributeText; }
@@ -294,7 +319,7 @@ protected:
     quint32 m_dspFlags = 0;
     quint32 m_cursorFlags = 0;
     quint32 m_colourBits = 0;
-    QStringList m_flagConditions;
+    xfFlagConditionSlots m_flagConditions;
     int m_width = 0;
     int m_height = 0;
     int m_y = 0;

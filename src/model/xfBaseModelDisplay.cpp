@@ -41,7 +41,8 @@ struct ByteEffect
 void xfBaseModel::setFlag(quint32 flag, const QString& condition)
 {
     m_dspFlags |= flag;
-    m_flagConditions[bitIndex(flag)] = condition;
+    if (!condition.isEmpty() || !m_flagConditions[bitIndex(flag)].isEmpty())
+        m_flagConditions.write(bitIndex(flag)) = condition;
 }
 
 void xfBaseModel::SetDisplayFlag(quint32 flag, bool on)
@@ -52,8 +53,8 @@ void xfBaseModel::SetDisplayFlag(quint32 flag, bool on)
     }
     m_dspFlags |= flag;
     const int index = bitIndex(flag);
-    if (index >= 0 && index < m_flagConditions.size())
-        m_flagConditions[index] = QString();
+    if (index >= 0 && index < m_flagConditions.size() && !m_flagConditions[index].isEmpty())
+        m_flagConditions.write(index) = QString();
 }
 
 void xfBaseModel::setColour(quint32 bit, const QString& condition)
@@ -68,11 +69,7 @@ void xfBaseModel::clearDisplayState()
     m_colourBits = 0;
     // Emptied as shared blank lists: the cells of subfile rows whose answer
     // gives display attributes keep no lists of their own for that.
-    if (m_flagConditions.size() == 15)
-        m_flagConditions = blankConditions(15);
-    else
-        for (QString& c : m_flagConditions)
-            c.clear();
+    m_flagConditions.clear();
     if (m_owned)
         m_owned->m_colourConditions = blankConditions(6);
     m_displayed = 1;
@@ -151,7 +148,7 @@ void xfBaseModel::SetCursorCondition(xfAttribute& attribute)
     if (xfGetModelServices().IsCursorHighlight() && m_kind == FieldModel && GetControlType() != 2
         && (attribute.m_identifier == 2052 || attribute.m_identifier == 2053)) {
         m_dspFlags |= DspRI;
-        m_flagConditions[bitIndex(DspRI)] = stored;
+        m_flagConditions.write(bitIndex(DspRI)) = stored;
     }
 }
 
