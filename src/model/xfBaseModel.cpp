@@ -98,7 +98,9 @@ void xfBaseModel::InitMembers()
         m_owned->m_cursorConditions = blankConditions(10);
         m_owned->m_colourConditions = blankConditions(6);
     }
-    m_jobModel = m_owner = m_root = nullptr;
+    m_owner = m_root = nullptr;
+    if (m_shownParts)
+        m_shownParts->m_jobModel = nullptr;
     if (m_owned) {
         m_owned->m_valueA = m_owned->m_valueB = 0;
         m_owned->m_valueASet = m_owned->m_valueBSet = 0;

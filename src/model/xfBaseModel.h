@@ -124,8 +124,12 @@ public:
     xfBaseModel* GetOwnerModel() const { return m_owner; }
     void SetRootModel(xfBaseModel* model) { m_root = model; }
     xfBaseModel* GetRootModel() const { return m_root; }
-    void SetJobModelLink(xfBaseModel* model) { m_jobModel = model; }
-    xfBaseModel* GetJobModelLink() const { return m_jobModel; }
+    void SetJobModelLink(xfBaseModel* model)
+    {
+        if (m_shownParts || model)
+            ShownW().m_jobModel = model;
+    }
+    xfBaseModel* GetJobModelLink() const { return Shown().m_jobModel; }
 
     // 0 for a null event, else 1 (the list takes it).
     virtual int AddTimerEvent(std::unique_ptr<xfTimerEvent> event);
@@ -292,11 +296,12 @@ protected:
     void applyDspatrRule(const xfAttribute& attribute);
     void decodeReferenceValue(const QString& value, const QString& condition);
 
-    // What a model keeps only once an answer gave it display attributes or a
-    // view made its component: out of line, so that the cells of subfile
-    // rows carry one pointer for it.
+    // What a model keeps only once an answer gave it display attributes, a
+    // view made its component or a job linked it: out of line, so that the
+    // cells of subfile rows carry one pointer for it. Not copied.
     struct ShownParts
     {
+        xfBaseModel* m_jobModel = nullptr;
         QString m_attributeText;
         xfPixelRect m_pixelRect;
         int m_componentCreated = 0;
@@ -326,7 +331,6 @@ protected:
     int m_x = 0;
     std::unique_ptr<OwnedParts> m_owned; // none: all empty
     std::unique_ptr<ShownParts> m_shownParts;  // none: all empty
-    xfBaseModel* m_jobModel = nullptr;
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
 };

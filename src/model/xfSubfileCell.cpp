@@ -65,14 +65,11 @@ QString xfSubfileCell::GetValue()
     if (m_madeAsField)
         return xfFieldModel::GetValue();
     SelectActiveField(false);
-    if (!m_activeField) {
-        m_composedText.clear();
+    if (!m_activeField)
         return {};
-    }
     QString text = m_activeField->GetValue();
     for (xfFieldModel* merged : m_mergedFields)
         text += QLatin1Char(' ') + merged->GetValue();
-    m_composedText = text;
     return text;
 }
 

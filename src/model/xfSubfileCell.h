@@ -112,7 +112,8 @@ public:
     xfFieldModel* m_activeField = nullptr;
     xfSubfileRow* m_row = nullptr;
     int m_fallback = 0;
-    QString m_composedText;
+    // The composed text is given back by GetValue and not kept: nothing
+    // reads it again, and every cell of every row would pay for it.
 
 private:
     friend class xfSubfileRow;

@@ -96,24 +96,25 @@ public:
     bool MatchesCondition(const xfSubfileFilterCondition& condition);
     static bool MatchesValueSet(xfFieldModel* field, const QStringList& values);
 
-    int m_ownsFields = 1;
-    int m_recordNumber = 0;
+    // Flags kept narrow and together: a subfile holds many rows.
+    qint8 m_ownsFields = 1;
+    qint8 m_folder = 0;
+    qint8 m_summary = 0;
+    qint8 m_collapsed = 0;
+    qint8 m_visible = 1;
+    qint8 m_optionT = 1;
+    qint8 m_optionD = 1;
     QChar m_status = QLatin1Char(' ');
+    quint16 m_summaryKind = 0;
+    int m_recordNumber = 0;
     xfInd99Model m_indicators;
     xfFieldsList m_fields;
     xfSubfileRowCells m_cells;
-    int m_folder = 0;
-    int m_summary = 0;
-    int m_collapsed = 0;
-    int m_visible = 1;
-    int m_optionT = 1;
-    int m_optionD = 1;
     int m_groupNumber = 0;
     int m_level = 0;
     int m_positionInGroup = 0;
     int m_treeState = 0;
     int m_treeStateFieldIndex = -1;
-    quint16 m_summaryKind = 0;
     int m_mergedChildren = 0;
     int m_accumulations = 0;
     xfFieldModel* m_captionField = nullptr; // borrowed
