@@ -352,7 +352,9 @@ long statusKiB(const char* field)
 
 // In a child process: the peak resident memory that the decode of `rows`
 // rows (header pass, then model pass) adds, in bytes; -1 when unknown.
-double peakGrowth(int rows)
+// `keptAfter` receives what stays resident once the decoder is gone: the
+// models' share of the peak, the rest being the decoder's own buffers.
+double peakGrowth(int rows, double* keptAfter = nullptr)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -364,7 +366,7 @@ double peakGrowth(int rows)
         close(pipeFds[0]);
         const QByteArray& answer = answerOf(rows);
         DisplayFile& file = displayFile();
-        double growth = -1;
+        double growth[2] = {-1, -1};
         // Free heap pages go back to the system, and writing 5 to clear_refs
         // starts the peak afresh from what is resident now.
         malloc_trim(0);
@@ -372,20 +374,26 @@ double peakGrowth(int rows)
             const long before = statusKiB("VmRSS");
             headerThenModel(answer, file.root);
             const long peak = statusKiB("VmHWM");
-            if (before >= 0 && peak >= 0 && file.subfile->GetRows().GetSize() == rows)
-                growth = double(peak - before) * 1024.0;
+            malloc_trim(0);
+            const long kept = statusKiB("VmRSS");
+            if (before >= 0 && peak >= 0 && kept >= 0 && file.subfile->GetRows().GetSize() == rows) {
+                growth[0] = double(peak - before) * 1024.0;
+                growth[1] = double(kept - before) * 1024.0;
+            }
         }
-        const ssize_t written = write(pipeFds[1], &growth, sizeof growth);
+        const ssize_t written = write(pipeFds[1], growth, sizeof growth);
         _exit(written == sizeof growth ? 0 : 1);
     }
     close(pipeFds[1]);
-    double growth = -1;
-    if (read(pipeFds[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
+    double growth[2] = {-1, -1};
+    if (read(pipeFds[0], growth, sizeof growth) != sizeof growth)
+        growth[0] = growth[1] = -1;
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return growth;
+    if (keptAfter)
+        *keptAfter = growth[1];
+    return growth[0];
 }
 
 struct MemoryFigures
@@ -401,9 +409,11 @@ MemoryFigures measureMemory()
     for (int i = 0; i < 2; ++i) {
         const int rows = MemoryFigures::rowsOf[i];
         answerOf(rows); // built before the child starts measuring
-        figures.growth[i] = peakGrowth(rows);
-        std::printf("memory: %d rows, answer %.0f bytes a row, peak growth %.0f bytes a row\n", rows,
-                    double(answerOf(rows).size()) / rows, figures.growth[i] / rows);
+        double kept = -1;
+        figures.growth[i] = peakGrowth(rows, &kept);
+        std::printf("memory: %d rows, answer %.0f bytes a row, peak growth %.0f bytes a row, "
+                    "kept by the models after the decode %.0f bytes a row\n",
+                    rows, double(answerOf(rows).size()) / rows, figures.growth[i] / rows, kept / rows);
     }
     std::fflush(stdout);
     return figures;
