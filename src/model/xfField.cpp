@@ -2,16 +2,6 @@
 
 #include "model/xfSharedPart.h"
 
-const xfFieldNames& xfField::Names() const
-{
-    return xfReadPart(m_names);
-}
-
-xfFieldNames& xfField::NamesW()
-{
-    return xfWritePart(m_names);
-}
-
 void xfField::SetName(const QString& name)
 {
     m_Name = name;

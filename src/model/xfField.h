@@ -26,6 +26,8 @@ struct xfFieldDefinition : public QSharedData
 {
     static constexpr quint32 kDefaultStyle = 0x50000000u; // a visible child window
 
+    xfFieldNames m_names; // read through xfField::Names()
+
     QString m_HostSafeName;
     QChar m_DataType = QLatin1Char('A');
     QChar m_KeyboardShift = QLatin1Char('B');
@@ -119,10 +121,9 @@ public:
     qint32 m_DisplayXPos = -1;
 
 protected:
-    const xfFieldNames& Names() const;
-    xfFieldNames& NamesW();
-    // Shared with the field's copies (none: all empty).
-    QSharedDataPointer<xfFieldNames> m_names;
+    // The names travel in the definition part.
+    const xfFieldNames& Names() const { return Def().m_names; }
+    xfFieldNames& NamesW() { return DefW().m_names; }
     // Shared with the field's copies (none: the initial values).
     QSharedDataPointer<xfFieldDefinition> m_def;
 };

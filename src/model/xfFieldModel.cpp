@@ -185,7 +185,6 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
         RareW().m_conditionTexts = s.Rare().m_conditionTexts;
     m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
-    m_names = s.m_names; // external and alternate names and description, shared
     // The fixed definition is shared; the spare words start cleared and the
     // hidden flag as 0 or 1 in a copy.
     m_def = s.m_def;

@@ -2,7 +2,8 @@
 
 #include "model/xfFieldModel.h"
 
-#include <memory>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 class xfSubfileRow;
@@ -14,48 +15,51 @@ using xfSubfileRowCells = std::vector<xfSubfileCell*>;
 
 // The field list of a cell: a cell nearly always holds one field and no
 // merged field, so one field is held in place and only a longer list takes
-// heap memory. Owns none of the fields.
+// heap memory (one word either way: the field, or the list marked in its
+// lowest bit). Owns none of the fields.
 class xfCellFieldList
 {
 public:
     xfCellFieldList() = default;
     xfCellFieldList(const xfCellFieldList&) = delete;
     xfCellFieldList& operator=(const xfCellFieldList&) = delete;
+    ~xfCellFieldList() { clear(); }
 
-    xfFieldModel* const* begin() const { return m_more ? m_more->data() : &m_one; }
+    xfFieldModel* const* begin() const { return more() ? more()->data() : &m_one; }
     xfFieldModel* const* end() const { return begin() + size(); }
-    size_t size() const { return m_more ? m_more->size() : (m_one ? 1 : 0); }
-    bool empty() const { return size() == 0; }
+    size_t size() const { return more() ? more()->size() : (m_one ? 1 : 0); }
+    bool empty() const { return m_one == nullptr; }
     xfFieldModel* front() const { return *begin(); }
     xfFieldModel* operator[](size_t index) const { return begin()[index]; }
     void push_back(xfFieldModel* field)
     {
-        if (!m_more && !m_one && field) {
+        if (!field)
+            return;
+        if (!m_one) {
             m_one = field;
             return;
         }
-        if (!m_more) {
-            m_more = std::make_unique<xfFieldsList>();
-            if (m_one)
-                m_more->push_back(m_one);
-            m_one = nullptr;
+        if (!more()) {
+            auto* list = new xfFieldsList{m_one};
+            m_one = reinterpret_cast<xfFieldModel*>(reinterpret_cast<std::uintptr_t>(list) | 1u);
         }
-        m_more->push_back(field);
+        more()->push_back(field);
     }
     void clear()
     {
+        delete more();
         m_one = nullptr;
-        m_more.reset();
     }
-    void swap(xfCellFieldList& other)
-    {
-        std::swap(m_one, other.m_one);
-        std::swap(m_more, other.m_more);
-    }
+    void swap(xfCellFieldList& other) { std::swap(m_one, other.m_one); }
 
 private:
+    xfFieldsList* more() const
+    {
+        const auto word = reinterpret_cast<std::uintptr_t>(m_one);
+        return (word & 1u) ? reinterpret_cast<xfFieldsList*>(word & ~std::uintptr_t(1)) : nullptr;
+    }
+    // The one field, or the longer list with its lowest bit set.
     xfFieldModel* m_one = nullptr;
-    std::unique_ptr<xfFieldsList> m_more;
 };
 
 // One grid cell of a subfile row. Several fields that share a screen
