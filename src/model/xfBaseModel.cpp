@@ -10,7 +10,7 @@
 #include <QXmlStreamWriter>
 
 xfBaseModel::xfBaseModel(int kind)
-    : m_kind(kind)
+    : m_kind(qint8(kind))
 {
     xfBaseModel::InitMembers();
 }

@@ -318,9 +318,9 @@ protected:
     qint8 m_protected = 0;
     qint8 m_ndByReference = 0;
     qint8 m_prByReference = 0;
+    const qint8 m_kind;
     int m_associatedValue = 0;
     int m_range = 65535;
-    const int m_kind;
     quint32 m_dspFlags = 0;
     quint32 m_cursorFlags = 0;
     quint32 m_colourBits = 0;

@@ -152,10 +152,10 @@ void xfFieldModel::InitMembers()
     m_number = 0.0;
     if (m_answerTexts)
         AnswerTextsW().m_savedNumber = 0.0;
-    m_afterListC = m_ownLinkText = m_spare1 = m_rulesPending = m_valueListLoaded = 0;
+    m_afterListC = m_ownLinkText = m_rulesPending = m_valueListLoaded = 0;
     m_padded = m_dateRequired = 0;
     m_dateSeparatorOption = QChar();
-    m_selected = m_spare2 = 0;
+    m_selected = 0;
     m_noLegendParsing = 0;
     m_previousValueKept = m_rawNumericText = 0;
     m_linkedField = nullptr;
@@ -205,7 +205,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_x = s.m_x;
     m_y = s.m_y;
 
-    m_ownLinkText = m_spare1 = m_autoEnter = m_autoEnterNeighbour = 0;
+    m_ownLinkText = m_autoEnter = m_autoEnterNeighbour = 0;
 
     m_dspFlags = s.m_dspFlags;
     m_flagConditions = s.m_flagConditions;

@@ -359,15 +359,6 @@ public:
     xfFieldModelAnswerTexts& AnswerTextsW();
 
     // --- members (the field controls and the format read them) ---
-    quint32 m_checkFlags = 0;
-    // The field carries status values, or display information, that the
-    // job hands on after every answer.
-    qint8 m_statusField = 0;
-    qint8 m_dspinfoField = 0;
-    QChar m_dateSeparator;
-    QChar m_standardDateSeparator;
-    QChar m_dateSeparatorOption;
-    int m_selected = 0;
     QString m_value;
     double m_number = 0.0;
     xfFieldModel* m_linkedField = nullptr; // not owned
@@ -399,13 +390,11 @@ public:
     // of each field.
     qint8 m_afterListC = 0;
     qint8 m_ownLinkText = 0;
-    qint8 m_spare1 = 0;
     qint8 m_outOfAnswer = 1;
     qint8 m_rulesPending = 0;
     qint8 m_valueListLoaded = 0;
     qint8 m_padded = 0;
     qint8 m_dateRequired = 0;
-    qint8 m_spare2 = 0;
     qint8 m_noLegendParsing = 0;
     qint8 m_previousValueKept = 0;
     qint8 m_rawNumericText = 0;
@@ -420,6 +409,15 @@ public:
     // The Field Exit key was pressed on the field: leaving it stores the
     // value padded at once.
     qint8 m_fieldExitPending = 0;
+    quint8 m_checkFlags = 0; // CheckFlag bits
+    // The field carries status values, or display information, that the
+    // job hands on after every answer.
+    qint8 m_statusField = 0;
+    qint8 m_dspinfoField = 0;
+    qint8 m_selected = 0;
+    QChar m_dateSeparator;
+    QChar m_standardDateSeparator;
+    QChar m_dateSeparatorOption;
     std::array<qint16, 4> m_commandMarkers{-1, -1, -1, -1};
 
 protected:
