@@ -119,12 +119,12 @@ const xfFieldModelRare& xfFieldModel::Rare() const
 
 const xfFieldModelEdit& xfFieldModel::Edit() const
 {
-    return xfReadPart(m_edit);
+    return Settings().m_edit;
 }
 
 xfFieldModelEdit& xfFieldModel::EditW()
 {
-    return xfWritePart(m_edit);
+    return SettingsW().m_edit;
 }
 
 xfFieldModelRare& xfFieldModel::RareW()
@@ -161,15 +161,19 @@ void xfFieldModel::InitMembers()
     m_linkedField = nullptr;
     m_outOfAnswer = 1;
     m_commandMarkers = {-1, -1, -1, -1};
-    // Every setting back to its initial value but the constructor words and
-    // the definition flags, which only a copy or the definition sets.
+    // Every setting back to its initial value but the constructor words, the
+    // definition flags and the edit part, which only a copy or the definition
+    // sets.
     if (m_settings) {
         const std::array<int, 2> words = Settings().m_constructorWords;
         const quint32 definitionFlags = Settings().m_definitionFlags;
+        const xfFieldModelEdit edit = Settings().m_edit;
         m_settings.reset();
-        if (words != std::array<int, 2>{} || definitionFlags != 0) {
+        if (words != std::array<int, 2>{} || definitionFlags != 0 || !edit.m_editCode.isEmpty()
+            || !edit.m_editWord.isEmpty() || !edit.m_listAValues.isEmpty() || !edit.m_listAConditions.isEmpty()) {
             SettingsW().m_constructorWords = words;
             SettingsW().m_definitionFlags = definitionFlags;
+            SettingsW().m_edit = edit;
         }
     }
     m_dateSeparator = m_standardDateSeparator = xfGetModelServices().DateSeparator();
@@ -213,7 +217,7 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
     m_checkFlags = s.m_checkFlags;
     // The check conditions stay empty: a copy's checks hold unconditionally.
 
-    m_edit = s.m_edit; // edit code, edit word and list A, shared
+    // Edit code, edit word and list A are shared with the settings (below).
 
     m_owner = s.m_owner;
     m_root = s.m_root;

@@ -102,8 +102,8 @@ struct xfFieldModelRare : public QSharedData
 
 // How a field's value is edited and its fixed values (edit code, edit word,
 // list A): copied with the field, so the copies share them until one of
-// them is written.
-struct xfFieldModelEdit : public QSharedData
+// them is written. Held in the settings part.
+struct xfFieldModelEdit
 {
     QString m_editCode;
     QString m_editWord;
@@ -136,6 +136,7 @@ struct xfFieldModelSettings : public QSharedData
     int m_displayWidthSetting = 0;
     std::array<int, 2> m_constructorWords{};
     quint32 m_definitionFlags = 0;
+    xfFieldModelEdit m_edit; // read through xfFieldModel::Edit()
 };
 
 // Texts a field holds only once its value changed or an answer gave them:
@@ -346,7 +347,7 @@ public:
     const xfFieldModelRare& Rare() const;
     xfFieldModelRare& RareW();
     // Edit code, edit word and list A, read through Edit() and written
-    // through EditW().
+    // through EditW(); they travel in the settings part.
     const xfFieldModelEdit& Edit() const;
     xfFieldModelEdit& EditW();
     // Image options, fixed width, date formats, command keys and control
@@ -446,7 +447,6 @@ public:
 private:
     void copyFrom(const xfFieldModel& source);
     QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
-    QSharedDataPointer<xfFieldModelEdit> m_edit; // none: every member empty
     QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
     QSharedDataPointer<xfFieldModelAnswerTexts> m_answerTexts; // none: both empty; not copied
 };
