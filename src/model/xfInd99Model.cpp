@@ -10,35 +10,34 @@ namespace {
 // text until an indicator is set.
 const QByteArray& allOff()
 {
-    static const QByteArray text(xfInd99Model::kCount, '0');
+    static const QByteArray text(2 * xfInd99Model::kCount, '0');
     return text;
 }
 
 } // namespace
 
 xfInd99Model::xfInd99Model()
-    : m_values(allOff())
-    , m_setMarks(allOff())
+    : m_state(allOff())
 {
 }
 
 bool xfInd99Model::IsOn(int n) const
 {
-    return n >= 1 && n <= kCount && m_values.at(n - 1) == '1';
+    return n >= 1 && n <= kCount && m_state.at(n - 1) == '1';
 }
 
 void xfInd99Model::SetIndicator(int n, bool on)
 {
     if (n < 1 || n > kCount)
         return;
-    m_values[n - 1] = on ? '1' : '0';
-    m_setMarks[n - 1] = '1';
+    m_state[n - 1] = on ? '1' : '0';
+    m_state[kCount + n - 1] = '1';
 }
 
-QByteArray xfInd99Model::pack(const QByteArray& bits, bool packed)
+QByteArray xfInd99Model::pack(QByteArrayView bits, bool packed)
 {
     if (!packed)
-        return bits;
+        return bits.toByteArray();
     static const char digits[] = "0123456789abcdef";
     QByteArray out(kPackedLength, '0');
     for (int k = 0; k < kPackedLength; ++k) {
@@ -73,7 +72,6 @@ int xfInd99Model::LoadIndicators(const QByteArray& text, bool packed)
 {
     if (text.size() <= 24)
         return int(text.size());
-    m_setMarks = allOff();
     char values[kCount];
     std::memset(values, '0', sizeof values);
     if (!packed) {
@@ -102,10 +100,13 @@ int xfInd99Model::LoadIndicators(const QByteArray& text, bool packed)
 
 void xfInd99Model::keepValues(const char* values)
 {
-    if (std::memcmp(values, allOff().constData(), size_t(kCount)) == 0)
-        m_values = allOff();
-    else
-        m_values = QByteArray(values, kCount);
+    // The set marks are cleared with it.
+    if (std::memcmp(values, allOff().constData(), size_t(kCount)) == 0) {
+        m_state = allOff();
+    } else {
+        m_state = allOff();
+        std::memcpy(m_state.data(), values, size_t(kCount));
+    }
 }
 
 bool xfInd99Model::EvaluateCondition(const QString& condition) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The 99 indicators (01-99) of a record format or subfile row, with a set
@@ -22,8 +23,8 @@ public:
 
     // Raw form (99 characters "0"/"1") or packed form (25 lowercase
     // hexadecimal digits, indicator 4k+1 in the lowest bit of digit k).
-    QByteArray PackValues(bool packed) const { return pack(m_values, packed); }
-    QByteArray PackSetMarks(bool packed) const { return pack(m_setMarks, packed); }
+    QByteArray PackValues(bool packed) const { return pack(QByteArrayView(m_state).first(kCount), packed); }
+    QByteArray PackSetMarks(bool packed) const { return pack(QByteArrayView(m_state).sliced(kCount), packed); }
     // C-style form: writes the text and a terminating zero into `out`, which
     // must hold at least 100 characters (nothing is written when null).
     void PackValues(char* out, bool packed) const;
@@ -42,10 +43,11 @@ public:
     static QString CombineConditions(const QString& older, const QString& newer);
 
 private:
-    static QByteArray pack(const QByteArray& bits, bool packed);
+    static QByteArray pack(QByteArrayView bits, bool packed);
     // Keeps the 99 values read, sharing the all-off text when they are.
     void keepValues(const char* values);
 
-    QByteArray m_values;   // 99 of '0'/'1'
-    QByteArray m_setMarks; // 99 of '0'/'1'
+    // The 99 values, then the 99 set marks, each '0' or '1'; one text, as
+    // every row of a subfile has its indicators.
+    QByteArray m_state;
 };
