@@ -359,6 +359,14 @@ public:
     const xfFieldModelAnswerTexts& AnswerTexts() const;
     xfFieldModelAnswerTexts& AnswerTextsW();
 
+private:
+    // The shared parts first and the narrow flags last, so that a cell's own
+    // flags take the room left at the end.
+    QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
+    QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
+    QSharedDataPointer<xfFieldModelAnswerTexts> m_answerTexts; // none: both empty; not copied
+
+public:
     // --- members (the field controls and the format read them) ---
     QString m_value;
     double m_number = 0.0;
@@ -419,7 +427,7 @@ public:
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
     QChar m_dateSeparatorOption;
-    std::array<qint16, 4> m_commandMarkers{-1, -1, -1, -1};
+    std::array<qint8, 4> m_commandMarkers{-1, -1, -1, -1}; // -1 not worked out, 0 no, 1 yes
 
 protected:
     xfFormatModel* ownerFormat() const;
@@ -446,9 +454,6 @@ public:
 
 private:
     void copyFrom(const xfFieldModel& source);
-    QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
-    QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
-    QSharedDataPointer<xfFieldModelAnswerTexts> m_answerTexts; // none: both empty; not copied
 };
 
 // The date code (11 "*ISO" to 18 "*MDY") of a date format name; `code` is

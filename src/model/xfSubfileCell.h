@@ -111,15 +111,18 @@ public:
         return index >= 0 && index < GetFieldCount() ? m_fields[size_t(index)] : nullptr;
     }
 
-    xfCellFieldList m_fields;
-    xfCellFieldList m_mergedFields;
-    xfFieldModel* m_activeField = nullptr;
-    xfSubfileRow* m_row = nullptr;
-    int m_fallback = 0;
-    // The composed text is given back by GetValue and not kept: nothing
-    // reads it again, and every cell of every row would pay for it.
+    // The two flags first, where the field model's last bytes leave room.
+    qint8 m_fallback = 0;
 
 private:
     friend class xfSubfileRow;
     qint8 m_madeAsField = 0;
+
+public:
+    xfCellFieldList m_fields;
+    xfCellFieldList m_mergedFields;
+    xfFieldModel* m_activeField = nullptr;
+    xfSubfileRow* m_row = nullptr;
+    // The composed text is given back by GetValue and not kept: nothing
+    // reads it again, and every cell of every row would pay for it.
 };

@@ -22,6 +22,26 @@ QString xfSummaryKindLabel(quint16 kind)
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
+xfSubfileSubRows::~xfSubfileSubRows() = default;
+
+const xfSubfileSubRows::List& xfSubfileSubRows::list() const
+{
+    static const List none;
+    return m_list ? *m_list : none;
+}
+
+void xfSubfileSubRows::push_back(std::unique_ptr<xfSubfileRow> row)
+{
+    if (!m_list)
+        m_list = std::make_unique<List>();
+    m_list->push_back(std::move(row));
+}
+
+void xfSubfileSubRows::clear()
+{
+    m_list.reset();
+}
+
 xfSubfileRow::xfSubfileRow() = default;
 
 xfSubfileRow::~xfSubfileRow()

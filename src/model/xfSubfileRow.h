@@ -12,6 +12,31 @@
 #include <vector>
 
 class xfSubfileRows;
+class xfSubfileRow;
+
+// The summary sub-rows of a folder, owned: most rows have none and carry
+// one pointer for them.
+class xfSubfileSubRows
+{
+public:
+    using List = std::vector<std::unique_ptr<xfSubfileRow>>;
+    xfSubfileSubRows() = default;
+    xfSubfileSubRows(const xfSubfileSubRows&) = delete;
+    xfSubfileSubRows& operator=(const xfSubfileSubRows&) = delete;
+    ~xfSubfileSubRows();
+
+    bool empty() const { return !m_list || m_list->empty(); }
+    size_t size() const { return m_list ? m_list->size() : 0; }
+    const std::unique_ptr<xfSubfileRow>& operator[](size_t index) const { return (*m_list)[index]; }
+    List::const_iterator begin() const { return list().begin(); }
+    List::const_iterator end() const { return list().end(); }
+    void push_back(std::unique_ptr<xfSubfileRow> row);
+    void clear();
+
+private:
+    const List& list() const;
+    std::unique_ptr<List> m_list;
+};
 
 // A filter on subfile rows: alternatives, each a list of conditions that
 // must all hold; a condition names a field and holds when one of its value
@@ -123,7 +148,7 @@ public:
     xfSubfileRow* m_firstChild = nullptr;
     xfSubfileRow* m_previousSibling = nullptr;
     xfSubfileRow* m_nextSibling = nullptr;
-    std::vector<std::unique_ptr<xfSubfileRow>> m_summarySubRows;
+    xfSubfileSubRows m_summarySubRows;
 
 private:
     bool contributes(xfFieldModel* sourceField) const;
