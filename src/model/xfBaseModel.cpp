@@ -18,10 +18,10 @@ xfBaseModel::xfBaseModel(int kind)
 xfBaseModel::~xfBaseModel()
 {
     // Attributes first, then the key attributes from the last to the first.
-    if (m_owned) {
-        m_owned->m_attributes.RemoveAll();
-        while (!m_owned->m_keyAttributes.empty())
-            m_owned->m_keyAttributes.pop_back();
+    if (ownedParts()) {
+        ownedParts()->m_attributes.RemoveAll();
+        while (!ownedParts()->m_keyAttributes.empty())
+            ownedParts()->m_keyAttributes.pop_back();
     }
     RemoveAllObservers();
 }
@@ -35,7 +35,7 @@ xfBaseModel::OwnedParts::OwnedParts()
 void xfBaseModel::SetOwnerKeys(const QString& company, const QString& language, const QString& group,
                                const QString& user)
 {
-    if (!m_owned && company.isEmpty() && language.isEmpty() && group.isEmpty() && user.isEmpty())
+    if (!ownedParts() && company.isEmpty() && language.isEmpty() && group.isEmpty() && user.isEmpty())
         return;
     OwnedParts& owned = OwnedW();
     owned.m_company = company;
@@ -47,7 +47,8 @@ void xfBaseModel::SetOwnerKeys(const QString& company, const QString& language, 
 const xfBaseModel::OwnedParts& xfBaseModel::Owned() const
 {
     static const OwnedParts none;
-    return m_owned ? *m_owned : none;
+    const OwnedParts* owned = ownedParts();
+    return owned ? *owned : none;
 }
 
 const QStringList& xfFlagConditionSlots::list() const
@@ -79,9 +80,10 @@ xfBaseModel::ShownParts& xfBaseModel::ShownW()
 
 xfBaseModel::OwnedParts& xfBaseModel::OwnedW()
 {
-    if (!m_owned)
-        m_owned = std::make_unique<OwnedParts>();
-    return *m_owned;
+    ShownParts& parts = ShownW();
+    if (!parts.m_owned)
+        parts.m_owned = std::make_unique<OwnedParts>();
+    return *parts.m_owned;
 }
 
 void xfBaseModel::InitMembers()
@@ -94,16 +96,16 @@ void xfBaseModel::InitMembers()
     m_range = 65535;
     m_width = m_height = m_y = m_x = 0;
     m_flagConditions.clear();
-    if (m_owned) {
-        m_owned->m_cursorConditions = blankConditions(10);
-        m_owned->m_colourConditions = blankConditions(6);
+    if (ownedParts()) {
+        ownedParts()->m_cursorConditions = blankConditions(10);
+        ownedParts()->m_colourConditions = blankConditions(6);
     }
     m_owner = m_root = nullptr;
     if (m_shownParts)
         m_shownParts->m_jobModel = nullptr;
-    if (m_owned) {
-        m_owned->m_valueA = m_owned->m_valueB = 0;
-        m_owned->m_valueASet = m_owned->m_valueBSet = 0;
+    if (ownedParts()) {
+        ownedParts()->m_valueA = ownedParts()->m_valueB = 0;
+        ownedParts()->m_valueASet = ownedParts()->m_valueBSet = 0;
     }
 }
 
@@ -135,18 +137,18 @@ int xfBaseModel::AddTimerEvent(std::unique_ptr<xfTimerEvent> event)
 
 int xfBaseModel::RemoveTimerEvents(int kind)
 {
-    if (!m_owned)
+    if (!ownedParts())
         return 0;
-    return int(std::erase_if(m_owned->m_timerEvents, [kind](const std::unique_ptr<xfTimerEvent>& event) {
+    return int(std::erase_if(ownedParts()->m_timerEvents, [kind](const std::unique_ptr<xfTimerEvent>& event) {
         return event->GetKind() == kind;
     }));
 }
 
 bool xfBaseModel::RemoveTimerEvent(const xfTimerEvent* event)
 {
-    if (!m_owned)
+    if (!ownedParts())
         return false;
-    return std::erase_if(m_owned->m_timerEvents,
+    return std::erase_if(ownedParts()->m_timerEvents,
                          [event](const std::unique_ptr<xfTimerEvent>& e) { return e.get() == event; })
            > 0;
 }
@@ -218,7 +220,7 @@ std::unique_ptr<xfAttribute> xfBaseModel::RemoveAttribute(const xfAttribute* att
 {
     if (!attribute)
         return nullptr;
-    return m_owned ? m_owned->m_attributes.Remove(attribute) : nullptr;
+    return ownedParts() ? ownedParts()->m_attributes.Remove(attribute) : nullptr;
 }
 
 void xfBaseModel::SetAssociatedValue(int value, int force)

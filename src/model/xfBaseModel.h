@@ -237,7 +237,7 @@ public:
     const QString& GetTagText() const { return Owned().m_tagText; }
     void SetTagText(const QString& tag)
     {
-        if (m_owned || !tag.isEmpty())
+        if (ownedParts() || !tag.isEmpty())
             OwnedW().m_tagText = tag;
     }
     quint32 GetDisplayFlags() const { return m_dspFlags; }
@@ -306,9 +306,12 @@ protected:
         xfPixelRect m_pixelRect;
         int m_componentCreated = 0;
         int m_horizontalRule = 0;
+        std::unique_ptr<OwnedParts> m_owned; // none: all empty
     };
     const ShownParts& Shown() const;
     ShownParts& ShownW();
+    // The owned parts when the model has them, else null.
+    OwnedParts* ownedParts() const { return m_shownParts ? m_shownParts->m_owned.get() : nullptr; }
 
     int m_status = 0;
     // Flags and small codes, kept narrow: every row of a subfile holds a
@@ -318,19 +321,18 @@ protected:
     qint8 m_protected = 0;
     qint8 m_ndByReference = 0;
     qint8 m_prByReference = 0;
+    quint8 m_cursorFlags = 0; // bits 1, 2 and 4: the cursor conditions set
+    quint8 m_colourBits = 0;  // ColourBit
     const qint8 m_kind;
     int m_associatedValue = 0;
     int m_range = 65535;
     quint32 m_dspFlags = 0;
-    quint32 m_cursorFlags = 0;
-    quint32 m_colourBits = 0;
     xfFlagConditionSlots m_flagConditions;
     int m_width = 0;
     int m_height = 0;
     int m_y = 0;
     int m_x = 0;
-    std::unique_ptr<OwnedParts> m_owned; // none: all empty
-    std::unique_ptr<ShownParts> m_shownParts;  // none: all empty
+    std::unique_ptr<ShownParts> m_shownParts; // none: all empty
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
 };

@@ -70,8 +70,8 @@ void xfBaseModel::clearDisplayState()
     // Emptied as shared blank lists: the cells of subfile rows whose answer
     // gives display attributes keep no lists of their own for that.
     m_flagConditions.clear();
-    if (m_owned)
-        m_owned->m_colourConditions = blankConditions(6);
+    if (ownedParts())
+        ownedParts()->m_colourConditions = blankConditions(6);
     m_displayed = 1;
 }
 

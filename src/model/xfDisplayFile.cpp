@@ -185,8 +185,8 @@ int xfDisplayFile::ParseFile(const QString& containerPath, xfFormatModel* root)
         }
     }
 
-    if (root->m_owned)
-        root->m_owned->m_helpDocuments.clear();
+    if (root->ownedParts())
+        root->ownedParts()->m_helpDocuments.clear();
     root->m_laidOutSignatures.clear();
 
     int result = 0;

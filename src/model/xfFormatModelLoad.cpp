@@ -503,8 +503,8 @@ void xfFormatModel::MarkFieldsOutOfAnswer(int on)
 void xfFormatModel::DeleteContents()
 {
     xfTrace(QStringLiteral("xfFormatModel::DeleteContents()"));
-    if (m_owned)
-        m_owned->m_helpDocuments.clear();
+    if (ownedParts())
+        ownedParts()->m_helpDocuments.clear();
     xfTrace(QStringLiteral("xfFormatModel::DeleteContents() DeleteAllMembers"));
     DeleteAllMembers();
     xfTrace(QStringLiteral("xfFormatModel::DeleteContents() DeleteAllMembers END"));

@@ -411,8 +411,8 @@ int xfFormatModel::DeleteFilterSetting(xfSflSetting* setting, bool byKey)
     if (!setting)
         return 0;
     if (byKey)
-        return m_owned && m_owned->m_settingsB.RemoveSameNameAndOwner(*setting) ? 1 : 0;
-    return m_owned && m_owned->m_settingsA.Remove(setting) ? 1 : 0;
+        return ownedParts() && ownedParts()->m_settingsB.RemoveSameNameAndOwner(*setting) ? 1 : 0;
+    return ownedParts() && ownedParts()->m_settingsA.Remove(setting) ? 1 : 0;
 }
 
 // --- field values of a request ---------------------------------------------
