@@ -84,8 +84,11 @@ void xfGetDateFormatCode(const QString& name, int& code)
 
 QString xfFieldModel::GetValue()
 {
-    const xfFieldModelRare& rare = Rare();
-    if ((m_outOfAnswer || m_value.isEmpty()) && !rare.m_listBValues.isEmpty()) {
+    // Most fields (the cells of subfile rows) have neither list: the parts
+    // are looked at only when the field has them.
+    const bool listB = m_rare && !m_rare.constData()->m_listBValues.isEmpty();
+    if (listB && (m_outOfAnswer || m_value.isEmpty())) {
+        const xfFieldModelRare& rare = *m_rare.constData();
         m_value.clear();
         for (qsizetype i = 0; i < rare.m_listBValues.size(); ++i)
             if (ownerHolds(rare.m_listBConditions.value(i))) {
@@ -93,8 +96,8 @@ QString xfFieldModel::GetValue()
                 break;
             }
     }
-    const xfFieldModelEdit& edit = Edit();
-    if (!IsFiltersGridField() && !edit.m_listAValues.isEmpty() && rare.m_listBValues.isEmpty()) {
+    if (!listB && m_settings && !m_settings.constData()->m_edit.m_listAValues.isEmpty() && !IsFiltersGridField()) {
+        const xfFieldModelEdit& edit = m_settings.constData()->m_edit;
         m_value.clear();
         for (qsizetype i = 0; i < edit.m_listAValues.size(); ++i)
             if (ownerHolds(edit.m_listAConditions.value(i))) {
