@@ -16,13 +16,23 @@ xfSubfileCell::xfSubfileCell(const xfFieldModel& definition, AsFieldTag)
 
 xfSubfileCell::~xfSubfileCell() = default;
 
+void xfSubfileCell::setActive(xfFieldModel* field)
+{
+    m_active = -1;
+    for (size_t i = 0; i < m_fields.size() && i < 0x7FFF; ++i)
+        if (m_fields[i] == field) {
+            m_active = qint16(i);
+            return;
+        }
+}
+
 void xfSubfileCell::AddField(xfFieldModel* field)
 {
     if (!field)
         return;
     m_fields.push_back(field);
-    if (!m_activeField)
-        m_activeField = field;
+    if (m_active < 0)
+        setActive(field);
     int widest = 0;
     for (xfFieldModel* f : m_fields)
         widest = qMax(widest, f->GetWidth());
@@ -35,20 +45,20 @@ void xfSubfileCell::AddField(xfFieldModel* field)
 
 void xfSubfileCell::SelectActiveField(bool force)
 {
-    if (m_fields.empty() || (m_activeField && !force))
+    if (m_fields.empty() || (m_active >= 0 && !force))
         return;
     static const xfInd99Model allOff;
     const xfInd99Model& indicators = m_row ? m_row->m_indicators : allOff;
     for (xfFieldModel* f : m_fields) {
         const xfFieldModel* asked = f->GetLinkedField() ? f->GetLinkedField() : f;
         if (asked->IsDisplayConditionUnder(indicators)) {
-            m_activeField = f;
+            setActive(f);
             m_fallback = 0;
             return;
         }
     }
     if (m_fields.size() >= 2) {
-        m_activeField = m_fields.front();
+        m_active = 0;
         m_fallback = 1;
     }
 }
@@ -56,7 +66,7 @@ void xfSubfileCell::SelectActiveField(bool force)
 xfFieldModel* xfSubfileCell::GetActiveField()
 {
     SelectActiveField(false);
-    return m_activeField;
+    return active();
 }
 
 QString xfSubfileCell::GetValue()
@@ -65,10 +75,11 @@ QString xfSubfileCell::GetValue()
     if (m_madeAsField)
         return xfFieldModel::GetValue();
     SelectActiveField(false);
-    if (!m_activeField)
+    xfFieldModel* shown = active();
+    if (!shown)
         return {};
-    QString text = m_activeField->GetValue();
-    for (xfFieldModel* merged : m_mergedFields)
+    QString text = shown->GetValue();
+    for (xfFieldModel* merged : MergedFields())
         text += QLatin1Char(' ') + merged->GetValue();
     return text;
 }
@@ -80,18 +91,19 @@ void xfSubfileCell::SetValue(const QString& text, bool notify)
         return;
     }
     SelectActiveField(false);
-    if (m_activeField)
-        m_activeField->SetValue(text, notify);
+    if (xfFieldModel* shown = active())
+        shown->SetValue(text, notify);
 }
 
 void xfSubfileCell::FormatText(QString& out, int flag)
 {
     SelectActiveField(false);
     out.clear();
-    if (!m_activeField)
+    xfFieldModel* shown = active();
+    if (!shown)
         return;
-    FormatValue(out, m_activeField->GetValue(), flag);
-    for (xfFieldModel* merged : m_mergedFields) {
+    FormatValue(out, shown->GetValue(), flag);
+    for (xfFieldModel* merged : MergedFields()) {
         QString part;
         merged->FormatValue(part, merged->GetValue(), flag);
         out += QLatin1Char(' ') + part;
@@ -107,7 +119,9 @@ int xfSubfileCell::Compare(xfSubfileCell* a, xfSubfileCell* b)
     if (!fa || !fb)
         return 0;
     int c = xfFieldModel::CompareFieldValues(fa, fb);
-    for (size_t i = 0; c == 0 && i < a->m_mergedFields.size() && i < b->m_mergedFields.size(); ++i)
-        c = xfFieldModel::CompareFieldValues(a->m_mergedFields[i], b->m_mergedFields[i]);
+    const xfCellMergedList ma = a->MergedFields();
+    const xfCellMergedList mb = b->MergedFields();
+    for (size_t i = 0; c == 0 && i < ma.size() && i < mb.size(); ++i)
+        c = xfFieldModel::CompareFieldValues(ma[i], mb[i]);
     return c;
 }

@@ -13,22 +13,23 @@ class xfSubfileCell;
 using xfFieldsList = std::vector<xfFieldModel*>;
 using xfSubfileRowCells = std::vector<xfSubfileCell*>;
 
-// The field list of a cell: a cell nearly always holds one field and no
-// merged field, so one field is held in place and only a longer list takes
-// heap memory (one word either way: the field, or the list marked in its
-// lowest bit). Owns none of the fields.
+// The fields of a cell and its merged fields, in one word: a cell nearly
+// always holds one field and no merged field, so that field is held in
+// place, and only a cell with more takes heap memory for both lists (marked
+// in the lowest bit). The list interface answers for the fields; the merged
+// fields are reached through xfSubfileCell::MergedFields. Owns no field.
 class xfCellFieldList
 {
 public:
     xfCellFieldList() = default;
     xfCellFieldList(const xfCellFieldList&) = delete;
     xfCellFieldList& operator=(const xfCellFieldList&) = delete;
-    ~xfCellFieldList() { clear(); }
+    ~xfCellFieldList() { delete lists(); }
 
-    xfFieldModel* const* begin() const { return more() ? more()->data() : &m_one; }
+    xfFieldModel* const* begin() const { return lists() ? lists()->fields.data() : &m_one; }
     xfFieldModel* const* end() const { return begin() + size(); }
-    size_t size() const { return more() ? more()->size() : (m_one ? 1 : 0); }
-    bool empty() const { return m_one == nullptr; }
+    size_t size() const { return lists() ? lists()->fields.size() : (m_one ? 1 : 0); }
+    bool empty() const { return size() == 0; }
     xfFieldModel* front() const { return *begin(); }
     xfFieldModel* operator[](size_t index) const { return begin()[index]; }
     void push_back(xfFieldModel* field)
@@ -39,27 +40,73 @@ public:
             m_one = field;
             return;
         }
-        if (!more()) {
-            auto* list = new xfFieldsList{m_one};
-            m_one = reinterpret_cast<xfFieldModel*>(reinterpret_cast<std::uintptr_t>(list) | 1u);
-        }
-        more()->push_back(field);
+        spread().fields.push_back(field);
     }
     void clear()
     {
-        delete more();
-        m_one = nullptr;
+        if (lists() && !lists()->merged.empty())
+            lists()->fields.clear();
+        else
+            reset();
     }
     void swap(xfCellFieldList& other) { std::swap(m_one, other.m_one); }
 
+    // The merged fields.
+    xfFieldModel* const* mergedBegin() const { return lists() ? lists()->merged.data() : nullptr; }
+    size_t mergedSize() const { return lists() ? lists()->merged.size() : 0; }
+    void pushMerged(xfFieldModel* field) { spread().merged.push_back(field); }
+    void clearMerged()
+    {
+        if (lists())
+            lists()->merged.clear();
+    }
+
 private:
-    xfFieldsList* more() const
+    struct Lists
+    {
+        xfFieldsList fields;
+        xfFieldsList merged;
+    };
+    Lists* lists() const
     {
         const auto word = reinterpret_cast<std::uintptr_t>(m_one);
-        return (word & 1u) ? reinterpret_cast<xfFieldsList*>(word & ~std::uintptr_t(1)) : nullptr;
+        return (word & 1u) ? reinterpret_cast<Lists*>(word & ~std::uintptr_t(1)) : nullptr;
     }
-    // The one field, or the longer list with its lowest bit set.
+    // Both lists on the heap, the one field first.
+    Lists& spread()
+    {
+        if (!lists()) {
+            auto* both = new Lists;
+            if (m_one)
+                both->fields.push_back(m_one);
+            m_one = reinterpret_cast<xfFieldModel*>(reinterpret_cast<std::uintptr_t>(both) | 1u);
+        }
+        return *lists();
+    }
+    void reset()
+    {
+        delete lists();
+        m_one = nullptr;
+    }
+    // The one field, or both lists with the lowest bit set.
     xfFieldModel* m_one = nullptr;
+};
+
+// The merged fields of a cell, as a list (a view on the cell's storage).
+class xfCellMergedList
+{
+public:
+    explicit xfCellMergedList(xfCellFieldList& lists) : m_lists(lists) {}
+    xfFieldModel* const* begin() const { return m_lists.mergedBegin(); }
+    xfFieldModel* const* end() const { return begin() + size(); }
+    size_t size() const { return m_lists.mergedSize(); }
+    bool empty() const { return size() == 0; }
+    xfFieldModel* operator[](size_t index) const { return begin()[index]; }
+    void push_back(xfFieldModel* field) { m_lists.pushMerged(field); }
+    void clear() { m_lists.clearMerged(); }
+
+private:
+    xfCellFieldList& m_lists;
 };
 
 // One grid cell of a subfile row. Several fields that share a screen
@@ -105,23 +152,29 @@ public:
     // True for an object made as a record's field (`AsField`).
     bool IsMadeAsField() const { return m_madeAsField != 0; }
 
+    // The fields of a merged group shown after the active one.
+    xfCellMergedList MergedFields() { return xfCellMergedList(m_fields); }
+    const xfCellMergedList MergedFields() const { return xfCellMergedList(const_cast<xfCellFieldList&>(m_fields)); }
+
     int GetFieldCount() const { return int(m_fields.size()); }
     xfFieldModel* GetFieldAt(int index) const
     {
         return index >= 0 && index < GetFieldCount() ? m_fields[size_t(index)] : nullptr;
     }
 
-    // The two flags first, where the field model's last bytes leave room.
+    // The small members first, where the field model's last bytes leave room.
     qint8 m_fallback = 0;
 
 private:
     friend class xfSubfileRow;
     qint8 m_madeAsField = 0;
+    qint16 m_active = -1; // the active field's index in the fields, -1: none
+    void setActive(xfFieldModel* field);
+    xfFieldModel* active() const { return m_active >= 0 ? m_fields[size_t(m_active)] : nullptr; }
 
 public:
+    // The fields and, behind them, the merged fields (MergedFields).
     xfCellFieldList m_fields;
-    xfCellFieldList m_mergedFields;
-    xfFieldModel* m_activeField = nullptr;
     xfSubfileRow* m_row = nullptr;
     // The composed text is given back by GetValue and not kept: nothing
     // reads it again, and every cell of every row would pay for it.

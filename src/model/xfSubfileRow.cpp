@@ -114,10 +114,9 @@ xfSubfileCell* xfSubfileRow::SeparateCell(int index)
     // the lists and the active field; the field is a field only from now on.
     auto* cell = new xfSubfileCell(static_cast<const xfFieldModel&>(*own));
     cell->m_fields.swap(own->m_fields);
-    cell->m_mergedFields.swap(own->m_mergedFields);
-    cell->m_activeField = own->m_activeField;
+    cell->m_active = own->m_active;
     cell->m_fallback = own->m_fallback;
-    own->m_activeField = nullptr;
+    own->m_active = -1;
     own->m_row = nullptr;
     own->m_fallback = 0;
     m_cells[size_t(index)] = cell;
@@ -137,9 +136,9 @@ void xfSubfileRow::DropCell(int index)
         m_captionCell = nullptr;
     if (cell->IsOwnField()) {
         // The row's field stays; only its cell role ends.
+        cell->MergedFields().clear();
         cell->m_fields.clear();
-        cell->m_mergedFields.clear();
-        cell->m_activeField = nullptr;
+        cell->m_active = -1;
         cell->m_row = nullptr;
         cell->m_fallback = 0;
         return;
@@ -280,7 +279,7 @@ int xfSubfileRow::AddGroupFieldsToCells(const xfSubfileGroupFields& groupFields)
             continue;
         xfFieldModel* f = GetField(g->m_fieldIndex);
         if (f && GetCell(g->m_cellIndex))
-            SeparateCell(g->m_cellIndex)->m_mergedFields.push_back(f);
+            SeparateCell(g->m_cellIndex)->MergedFields().push_back(f);
     }
     return int(groupFields.size());
 }

@@ -178,7 +178,7 @@ xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) c
     if (c >= 0) {
         xfSubfileCell* cell = row->GetCell(c);
         if (merged && cell)
-            *merged = !cell->m_mergedFields.empty();
+            *merged = !cell->MergedFields().empty();
         return cell ? cell->GetActiveField() : nullptr;
     }
     const QString& name = m_sortNames.at(i);
@@ -735,7 +735,7 @@ void xfSubfileRows::InsertSummaries()
             if (totals->m_captionField)
                 totals->m_captionField->SetValue(stringOr(58217, "Riepilogo Generale"), false);
             totals->m_captionCell = cell;
-            cell->m_mergedFields.clear();
+            cell->MergedFields().clear();
         }
     if (xfSubfileRow* next = first->m_nextSibling) {
         chainAfter(first, totals);
@@ -789,14 +789,14 @@ void xfSubfileRows::InsertGroupSummary(xfSubfileRow* folder)
             summary->m_captionField = cell->GetActiveField();
             QString text;
             if (xfSubfileCell* caption = folder->m_captionCell) {
-                if (!caption->m_mergedFields.empty()) {
+                if (!caption->MergedFields().empty()) {
                     caption->FormatText(text, 0);
                 } else if (xfFieldModel* f = caption->GetActiveField()) {
                     f->FormatValue(text, f->GetValue(), 0);
                 }
             }
             const QString label = QStringLiteral("%1 - %2").arg(stringOr(58216, "Sommario"), text);
-            cell->m_mergedFields.clear();
+            cell->MergedFields().clear();
             if (summary->m_captionField)
                 summary->m_captionField->SetValue(label, false);
             summary->m_captionCell = cell;

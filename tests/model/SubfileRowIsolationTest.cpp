@@ -296,7 +296,7 @@ TEST(SubfileRowIsolationTest, AChangeInARecordWhoseCellsHoldSeveralFieldsStaysIn
         ASSERT_EQ(s.first->GetCellCount(), 3);
         EXPECT_EQ(s.first->GetCell(0)->GetFieldCount(), 2);
         EXPECT_EQ(s.first->GetCell(1)->GetFieldAt(0), s.first->GetField(2));
-        EXPECT_EQ(s.first->GetCell(1)->m_mergedFields.size(), 1u);
+        EXPECT_EQ(s.first->GetCell(1)->MergedFields().size(), 1u);
         // The merged group shows in its host's cell; each field keeps its own value.
         EXPECT_EQ(s.second->GetCell(1)->GetValue(), QStringLiteral("C2 2.00"));
         EXPECT_EQ(s.second->GetField(2)->GetValue(), QStringLiteral("C2"));
