@@ -92,8 +92,10 @@ void xfBaseModel::InitMembers()
     m_displayed = 0;
     m_cursorPriority = 0;
     m_protected = 0;
-    m_associatedValue = 0;
-    m_range = 65535;
+    if (m_shownParts) {
+        m_shownParts->m_associatedValue = 0;
+        m_shownParts->m_range = 65535;
+    }
     m_width = m_height = m_y = m_x = 0;
     m_flagConditions.clear();
     if (ownedParts()) {
@@ -225,7 +227,9 @@ std::unique_ptr<xfAttribute> xfBaseModel::RemoveAttribute(const xfAttribute* att
 
 void xfBaseModel::SetAssociatedValue(int value, int force)
 {
-    m_associatedValue = (value != 0 && (GetXPosition() > 0 || force > 0)) ? value : 0;
+    const int kept = (value != 0 && (GetXPosition() > 0 || force > 0)) ? value : 0;
+    if (m_shownParts || kept != 0)
+        ShownW().m_associatedValue = kept;
 }
 
 QString xfBaseModel::GetCommandMarker() const

@@ -150,7 +150,7 @@ public:
     std::unique_ptr<xfAttribute> RemoveAttribute(const xfAttribute* attribute);
 
     virtual int GetStatus() const { return m_status; }
-    virtual int GetAssociatedValue() const { return m_associatedValue; }
+    virtual int GetAssociatedValue() const { return Shown().m_associatedValue; }
     // Stores `value` when it is non-zero and the x position or `force` is
     // positive; otherwise 0.
     virtual void SetAssociatedValue(int value, int force);
@@ -249,9 +249,13 @@ public:
     const QStringList& GetColourConditions() const { return Owned().m_colourConditions; }
     const QStringList& GetCursorConditions() const { return Owned().m_cursorConditions; }
     const QString& GetAttributeText() const { return Shown().m_attributeText; }
-    int GetRangeWord() const { return m_range; }
+    int GetRangeWord() const { return Shown().m_range; }
     // Record-format models keep a member's control id in this word.
-    void SetRangeWord(int value) { m_range = value; }
+    void SetRangeWord(int value)
+    {
+        if (m_shownParts || value != ShownParts{}.m_range)
+            ShownW().m_range = value;
+    }
 
     // The owner keys the display file gives the model.
     const QString& GetCompany() const { return Owned().m_company; }
@@ -302,6 +306,8 @@ protected:
     struct ShownParts
     {
         xfBaseModel* m_jobModel = nullptr;
+        int m_associatedValue = 0;
+        int m_range = 65535;
         QString m_attributeText;
         xfPixelRect m_pixelRect;
         int m_componentCreated = 0;
@@ -313,7 +319,7 @@ protected:
     // The owned parts when the model has them, else null.
     OwnedParts* ownedParts() const { return m_shownParts ? m_shownParts->m_owned.get() : nullptr; }
 
-    int m_status = 0;
+    qint8 m_status = 0; // no operation sets it
     // Flags and small codes, kept narrow: every row of a subfile holds a
     // copy of each field.
     qint8 m_displayed = 0;
@@ -324,8 +330,6 @@ protected:
     quint8 m_cursorFlags = 0; // bits 1, 2 and 4: the cursor conditions set
     quint8 m_colourBits = 0;  // ColourBit
     const qint8 m_kind;
-    int m_associatedValue = 0;
-    int m_range = 65535;
     quint32 m_dspFlags = 0;
     xfFlagConditionSlots m_flagConditions;
     int m_width = 0;

@@ -114,7 +114,8 @@ xfFieldModelRare::xfFieldModelRare()
 
 const xfFieldModelRare& xfFieldModel::Rare() const
 {
-    return xfReadPart(m_rare);
+    static const xfFieldModelRare none;
+    return hasRare() ? *m_answerTexts.constData()->m_rare.constData() : none;
 }
 
 const xfFieldModelEdit& xfFieldModel::Edit() const
@@ -129,7 +130,7 @@ xfFieldModelEdit& xfFieldModel::EditW()
 
 xfFieldModelRare& xfFieldModel::RareW()
 {
-    return xfWritePart(m_rare);
+    return xfWritePart(AnswerTextsW().m_rare);
 }
 
 const xfFieldModelAnswerTexts& xfFieldModel::AnswerTexts() const
@@ -146,7 +147,7 @@ void xfFieldModel::InitMembers()
 {
     xfBaseModel::InitMembers();
     m_checkFlags = 0;
-    if (m_rare)
+    if (hasRare())
         RareW().m_checkConditions = blankConditions(10);
     m_value.clear();
     m_number = 0.0;
@@ -550,7 +551,7 @@ void xfFieldModel::SetDisplayAttributes(const QString& text)
 {
     const quint32 kept = m_checkFlags & (CheckRB | CheckRZ);
     m_checkFlags = 0;
-    if (m_rare)
+    if (hasRare())
         RareW().m_checkConditions = blankConditions(10);
     xfBaseModel::SetDisplayAttributes(text);
     m_checkFlags |= kept;

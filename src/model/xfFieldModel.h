@@ -139,13 +139,15 @@ struct xfFieldModelSettings : public QSharedData
     xfFieldModelEdit m_edit; // read through xfFieldModel::Edit()
 };
 
-// Texts a field holds only once its value changed or an answer gave them:
-// most copies of a field in the rows of a subfile have none.
+// Texts a field holds only once its value changed or an answer gave them,
+// and the field's rarely given members: most copies of a field in the rows
+// of a subfile have none of them.
 struct xfFieldModelAnswerTexts : public QSharedData
 {
     QString m_previousValue;
     QString m_mText;
     double m_savedNumber = 0.0; // the running figure of a summary row's average
+    QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
 };
 
 // The model of one field of a record format: an input or output field, a
@@ -227,7 +229,7 @@ public:
     virtual void SetSavedNumber(double number);
     virtual void SetAuxText(const QString& text)
     {
-        if (m_rare || !text.isEmpty())
+        if (hasRare() || !text.isEmpty())
             RareW().m_auxText = text;
     }
     virtual QString GetAuxText() const { return Rare().m_auxText; }
@@ -346,6 +348,7 @@ public:
     // RareW() (which makes the field's own copy first) ---
     const xfFieldModelRare& Rare() const;
     xfFieldModelRare& RareW();
+    bool hasRare() const { return m_answerTexts && m_answerTexts.constData()->m_rare; }
     // Edit code, edit word and list A, read through Edit() and written
     // through EditW(); they travel in the settings part.
     const xfFieldModelEdit& Edit() const;
@@ -362,9 +365,9 @@ public:
 private:
     // The shared parts first and the narrow flags last, so that a cell's own
     // flags take the room left at the end.
-    QSharedDataPointer<xfFieldModelRare> m_rare; // none: every member empty
     QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
-    QSharedDataPointer<xfFieldModelAnswerTexts> m_answerTexts; // none: both empty; not copied
+    // none: all empty; not copied (the copy writes what it takes of the rare part)
+    QSharedDataPointer<xfFieldModelAnswerTexts> m_answerTexts;
 
 public:
     // --- members (the field controls and the format read them) ---

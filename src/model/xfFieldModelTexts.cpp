@@ -407,7 +407,7 @@ QString xfFieldModel::GetColumnHeading()
                 break;
             }
     heading = heading.trimmed();
-    if (m_rare || !heading.isEmpty())
+    if (hasRare() || !heading.isEmpty())
         RareW().m_columnHeading = heading;
     return heading;
 }

@@ -86,9 +86,9 @@ QString xfFieldModel::GetValue()
 {
     // Most fields (the cells of subfile rows) have neither list: the parts
     // are looked at only when the field has them.
-    const bool listB = m_rare && !m_rare.constData()->m_listBValues.isEmpty();
+    const bool listB = hasRare() && !Rare().m_listBValues.isEmpty();
     if (listB && (m_outOfAnswer || m_value.isEmpty())) {
-        const xfFieldModelRare& rare = *m_rare.constData();
+        const xfFieldModelRare& rare = Rare();
         m_value.clear();
         for (qsizetype i = 0; i < rare.m_listBValues.size(); ++i)
             if (ownerHolds(rare.m_listBConditions.value(i))) {

@@ -60,7 +60,7 @@ void xfFormatModel::InitMembers()
 {
     // The model base's own initialisation ran in its constructor; this sets
     // the format's values only.
-    m_range = kFirstControlId;
+    SetRangeWord(kFirstControlId);
     m_commandWord = 9000;
     for (QString& s : m_header)
         s.clear();

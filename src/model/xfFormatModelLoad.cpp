@@ -509,7 +509,7 @@ void xfFormatModel::DeleteContents()
     DeleteAllMembers();
     xfTrace(QStringLiteral("xfFormatModel::DeleteContents() DeleteAllMembers END"));
     m_controlIdCounter = kFirstControlId;
-    m_range = kFirstControlId;
+    SetRangeWord(kFirstControlId);
     m_queryText.clear();
     for (QString& value : m_header)
         value.clear();
