@@ -121,7 +121,8 @@ public:
     bool MatchesCondition(const xfSubfileFilterCondition& condition);
     static bool MatchesValueSet(xfFieldModel* field, const QStringList& values);
 
-    // Flags kept narrow and together: a subfile holds many rows.
+    // Flags and small numbers kept narrow and together: a subfile holds many
+    // rows.
     qint8 m_ownsFields = 1;
     qint8 m_folder = 0;
     qint8 m_summary = 0;
@@ -131,15 +132,15 @@ public:
     qint8 m_optionD = 1;
     QChar m_status = QLatin1Char(' ');
     quint16 m_summaryKind = 0;
-    int m_recordNumber = 0;
+    qint16 m_level = 0;
+    qint16 m_treeStateFieldIndex = -1;
     xfInd99Model m_indicators;
     xfFieldsList m_fields;
     xfSubfileRowCells m_cells;
+    int m_recordNumber = 0;
     int m_groupNumber = 0;
-    int m_level = 0;
     int m_positionInGroup = 0;
     int m_treeState = 0;
-    int m_treeStateFieldIndex = -1;
     int m_mergedChildren = 0;
     int m_accumulations = 0;
     xfFieldModel* m_captionField = nullptr; // borrowed
