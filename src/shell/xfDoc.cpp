@@ -251,6 +251,12 @@ bool xfDoc::LoadDisplayFile()
     if (wait)
         wait->Hide();
     if (!loaded) {
+        // The host program runs already: the keys of the answer let the
+        // document's end send its QUIT, so no job is left behind.
+        if (root) {
+            root->m_header[xfFormatModel::JobKey] = answer.m_jobKey;
+            root->m_header[xfFormatModel::ProgramKey] = answer.m_programKey;
+        }
         xfShowMessageBox(owner, xfLoadResourceString(kMsgLoadFailed), xfMbOk | xfMbIconError);
         return false;
     }
