@@ -6,6 +6,7 @@
 #include "shell/xfDoc.h"
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfFormView.h"
+#include "shell/xfMainFrame.h"
 #include "shell/xfWorkbook.h"
 
 #include <QCloseEvent>
@@ -137,7 +138,10 @@ void xfChildFrame::closeEvent(QCloseEvent* event)
         return;
     }
     xfTrace(QStringLiteral("xfChildFrame::closeEvent()"));
-    if (!m_document->CanCloseFrame(this)) {
+    // The main window's close asked once for all its documents.
+    auto* main = qobject_cast<xfMainFrame*>(window());
+    const bool mainClosing = main && main->IsClosing();
+    if (!mainClosing && !m_document->CanCloseFrame(this)) {
         event->ignore();
         return;
     }

@@ -198,10 +198,8 @@ void xfFormView::RunEndOfLastSession()
 
 xfMainFrame* xfFormView::MainFrame() const
 {
-    xfDoc* document = m_document.data();
-    xfMultiDocTemplate* t = document ? document->GetDocTemplate() : nullptr;
-    if (t && t->GetMainFrame())
-        return t->GetMainFrame();
+    // The window the view is in: while the main frame itself is being
+    // destroyed it no longer answers as one, and nothing is asked of it.
     return qobject_cast<xfMainFrame*>(window());
 }
 
@@ -524,9 +522,12 @@ void xfFormView::focusInEvent(QFocusEvent* event)
             w->setFocus(event->reason());
 }
 
-void xfFormView::paintEvent(QPaintEvent* event)
+void xfFormView::showEvent(QShowEvent* event)
 {
-    QScrollArea::paintEvent(event);
+    QScrollArea::showEvent(event);
+    // The first show of the opening answer, once the view is on screen.
+    if (m_deferredFirstShow && !m_firstShowDone)
+        QTimer::singleShot(0, this, &xfFormView::OnFirstShow);
 }
 
 // ---------------------------------------------------------------------------

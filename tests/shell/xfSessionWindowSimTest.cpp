@@ -141,4 +141,17 @@ TEST_F(SessionWindowSim, TabAndTheAutomaticAdvanceMoveInScreenOrder)
     EXPECT_EQ(QApplication::focusWidget(), city);
 }
 
+TEST_F(SessionWindowSim, ClosingTheMainWindowAsksOnceAndEndsEverySession)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    boxAnswer = [](const QString&, int) { return int(xfIdOk); };
+    EXPECT_TRUE(frame->close());
+    settle();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(tabs().isEmpty());
+    EXPECT_EQ(sessions()->GetDocumentCount(), 0);
+    EXPECT_EQ(count("QUIT"), 2);
+}
+
 } // namespace
