@@ -5,9 +5,7 @@
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
-#include "environment/xfGatewayNames.h"
 #include "environment/xfUserProfile.h"
-#include "environment/xfHttpServerEnvironment.h"
 #include "foundation/ZDFFile.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
@@ -51,8 +49,6 @@ constexpr int kMsgRetry = 57470;
 constexpr int kMsgErrorCode = 57471;
 constexpr int kMsgHttpError = 57472;
 constexpr int kMsgCloseWarning = 57373;
-// The first gateway release that sends the job's messages without asking.
-const char* const kJobLogWithoutAsking = "4.0.0.1";
 // How long the extracted display-file document stays for its viewer.
 constexpr int kExtractedXmlLifeMs = 20000;
 
@@ -93,12 +89,6 @@ QWidget* mainWindowOf(xfMultiDocTemplate* t)
 void notifyEnvironment(xfModelMessage* message)
 {
     xfGetEnvironment()->UpdateAllObservers(nullptr, message);
-}
-
-QString gatewayRelease()
-{
-    xf400EnvironmentControl* env = xfGetEnvironment();
-    return env->m_serverEnvironment ? env->m_serverEnvironment->m_gatewayVersion : QString();
 }
 
 bool isJobEndedOnError(const QString& errorCode)
@@ -271,9 +261,7 @@ void xfDoc::ShowProgramError()
         xfShowMessageBox(owner, answer.m_message, xfMbOk | xfMbIconError);
         return;
     }
-    // Releases compare part by part as numbers: "10.0.0.0" is later than
-    // "4.0.0.1".
-    if (xfCompareVersions(gatewayRelease(), QLatin1String(kJobLogWithoutAsking)) < 0) {
+    if (xfAskBeforeJobLog()) {
         const QString text = fill(xfLoadResourceString(kMsgJobLogQuestion), {answer.m_message});
         if (xfShowMessageBox(owner, text, xfMbYesNo | xfMbIconError) != xfIdYes)
             return;
