@@ -29,7 +29,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -312,28 +314,60 @@ void xfFormView::CalcFormSize()
     m_formExtent = extent;
     const int width = std::max(extent.right() + 1, 0);
     const int height = std::max(extent.bottom() + 1, 0);
-    m_surface->resize(std::max(width, 1), std::max(height, 1));
     xfTrace(QStringLiteral("xfFormView::CalcFormSize(4) "));
     const bool hiddenStart = xfCurrentSessionConfig().QVWRID != 0;
+    const int screenWidth = drawing->GetScreenWidth();
+    const int screenHeight = drawing->GetScreenHeight();
+    const bool workbookTabs = main && main->GetWorkbook() && main->GetWorkbook()->IsWorkbookMode();
     if (!env->m_MaximizeSession || hiddenStart) {
-        const int d = std::min(width, int(m_maxWidth));
-        const int g = std::min(height, int(m_maxHeight));
-        // The frame around a D by G view, and the margins the form keeps.
-        const QSize around = m_frame->size() - m_frame->widget()->size();
+        // The scrolled size; a shown drill-down bar takes 12 pixels on a
+        // small screen.
+        int scrollHeight = height;
+        if (drillShown && !env->m_MaximizeSession && screenHeight <= 768)
+            scrollHeight -= 12;
+        m_surface->resize(std::max(width, 1), std::max(scrollHeight, 1));
+        const int d = std::min(width, int(m_maxWidth)) + (hiddenStart ? 15 : 0);
+        const int g = std::min(height, int(m_maxHeight)) + (hiddenStart ? 15 : 0);
+        // The frame that holds a D by G view, with the form's margins.
+        const QSize around = m_frame->size() - size();
         int k = d + around.width() + 10;
         int m = g + around.height() + 5 + (hiddenStart ? 0 : 30);
         k = std::min(k, int(m_maxWidth));
-        m = std::min(m, int(m_maxHeight));
-        int q = m;
-        if (verticalScrollBar()->sizeHint().width() >= 18)
-            q += 6;
+        const int limited = std::min(m, int(m_maxHeight));
+        int q = limited + (verticalScrollBar()->sizeHint().width() >= 18 ? 6 : 0);
+        if (q != m) {
+            if (screenWidth > 1024)
+                k += 10;
+            QRect status;
+            if (main && main->statusBar() && main->statusBar()->isVisible())
+                status = QRect(main->statusBar()->mapToGlobal(QPoint(0, 0)), main->statusBar()->size());
+            const int s = q - m;
+            const bool atBottom = !status.isNull() && status.bottom() + 1 == screenHeight;
+            if ((atBottom && s > -11) || (!atBottom && -30 < s && s < -4))
+                q += !drillShown ? 20 : (screenWidth > 1024 ? 10 : 0);
+        }
         int u = k;
-        if (drillShown && width < int(m_maxWidth)
-            && !(!env->m_WorkBookMode && drawing->GetScreenWidth() == 1024))
+        if (drillShown && width < int(m_maxWidth) && !(!env->m_WorkBookMode && screenWidth == 1024))
             u = k + std::min(215, int(m_maxWidth) - width);
-        // Tabs fill the workbook; a free session window takes its size.
-        if (!m_frame->isMaximized() && !(main && main->GetWorkbook() && main->GetWorkbook()->IsWorkbookMode()))
+        if (hiddenStart) {
+            // The main window itself takes the form's size.
+            if (m_firstCalc)
+                m_firstCalc = false;
+            else if (main)
+                q += main->contentsRect().top();
+            if (main) {
+                main->show();
+                main->resize(u, q);
+                if (QScreen* screen = main->screen())
+                    main->move(screen->availableGeometry().center() - QPoint(u / 2, q / 2));
+            }
+        } else if (!m_frame->isMaximized() && !workbookTabs) {
+            // Tabs fill the workbook; a free session window takes its size.
             m_frame->resize(u, q + 2);
+        }
+    } else {
+        m_surface->resize(std::max(width, 1), std::max(height, 1));
+        MoveComponents(xfPixelRect{0, 0, int(m_maxWidth), int(m_maxHeight)});
     }
     xfTrace(QStringLiteral("xfFormView::CalcFormSize(END) "));
 }
@@ -612,10 +646,9 @@ bool xfFormView::IsCommandEnabled(int id) const
     case CmdCut:
     case CmdCopy:
     case CmdPaste:
+    case CmdPrintScreen:
     case CmdNavigateBar:
         return true;
-    case CmdPrintScreen:
-        return false; // printing comes with the print work
     default:
         return false;
     }
@@ -649,6 +682,9 @@ void xfFormView::OnCommand(int id)
         }
         break;
     }
+    case CmdPrintScreen:
+        xfGetDocumentCommandServices().PrintScreen(this);
+        break;
     case CmdNavigateBar:
         if (m_frame) {
             m_frame->ShowDrillDownBar(!m_frame->IsDrillDownBarShown());

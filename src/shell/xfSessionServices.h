@@ -5,6 +5,7 @@
 // document commands whose dialogs and exports other subsystems build.
 // Without one installed the quiet defaults below answer.
 
+class QWidget;
 class xfDoc;
 
 // What happens when the last session view closes. Start-up fills it: a
@@ -43,6 +44,13 @@ public:
     {
         (void)document;
         (void)index;
+    }
+    // Prints the screen of `view` (a session form view); false when
+    // nothing was printed.
+    virtual bool PrintScreen(QWidget* view)
+    {
+        (void)view;
+        return false;
     }
 };
 
