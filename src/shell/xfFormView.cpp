@@ -240,11 +240,27 @@ void xfFormView::OnFirstShow()
     if (!root)
         return;
     m_firstShowDone = true;
-    // A window record's pop-up comes with the window formats' work; the
-    // format is shown in the view meanwhile.
-    ShowViewport();
-    xfJobMessage shown(root->m_isWindow ? 4 : 5);
-    notifyEnvironment(&shown);
+    if (root->m_isWindow) {
+        // The answer shows a window record: the record named by the master
+        // format becomes the job's selection. Its movable pop-up comes with
+        // the window formats' work; the view shows the format meanwhile.
+        ShowViewport();
+        const QString masterName = root->m_header[xfFormatModel::MasterFormatName];
+        if (xfFormatModel* record = masterName.isEmpty() ? nullptr : root->FindFormatByName(masterName)) {
+            if (!root->m_answerFormats.contains(record->m_Name))
+                root->m_answerFormats << record->m_Name;
+            record->CopyHeader(*root);
+            record->SetDisplayed(1);
+            record->m_controllerActive = 1;
+            root->SetJobSelection(record);
+        }
+        xfJobMessage shown(4);
+        notifyEnvironment(&shown);
+    } else {
+        ShowViewport();
+        xfJobMessage shown(5);
+        notifyEnvironment(&shown);
+    }
     SetCurrentControl();
 }
 
