@@ -206,6 +206,11 @@ bool xfBaseWinApp::StartUp(int frameResourceId)
     return true;
 }
 
+std::unique_ptr<xfDocumentTemplate> xfBaseWinApp::CreateDocumentTemplate(xfTemplateKind kind, xfMainFrame* frame)
+{
+    return xfCreateDocumentTemplate(kind, frame);
+}
+
 void xfBaseWinApp::OpenStartDocument(const QString& command)
 {
     if (m_sessionTemplate)
@@ -218,9 +223,9 @@ bool xfBaseWinApp::CreateMainWindow(int frameResourceId)
     xf400UIEnvironmentControl& env = ui();
     m_mainWindow = std::make_unique<xfMainFrame>();
     xfMainFrame* frame = m_mainWindow.get();
-    m_sessionTemplate = xfCreateDocumentTemplate(xfTemplateKind::Session, frame);
-    m_queryTemplate = xfCreateDocumentTemplate(xfTemplateKind::Query, frame);
-    m_topLevelTemplate = xfCreateDocumentTemplate(xfTemplateKind::TopLevelSession, frame);
+    m_sessionTemplate = CreateDocumentTemplate(xfTemplateKind::Session, frame);
+    m_queryTemplate = CreateDocumentTemplate(xfTemplateKind::Query, frame);
+    m_topLevelTemplate = CreateDocumentTemplate(xfTemplateKind::TopLevelSession, frame);
     env.m_workbookTemplate = m_sessionTemplate.get();
     env.m_queryTemplate = m_queryTemplate.get();
     env.m_topLevelTemplate = m_topLevelTemplate.get();
@@ -235,7 +240,6 @@ bool xfBaseWinApp::CreateMainWindow(int frameResourceId)
     PlaceMainWindow();
 
     // Password expiry: gateways before 5.0.0.2 do not ask at sign-on.
-    xfSessionConfig& config = xfCurrentSessionConfig();
     const int days = env.m_passwordExpiryDays;
     const QString version = env.m_serverEnvironment ? env.m_serverEnvironment->m_gatewayVersion : QString();
     if (days >= 0 && days <= 3 && xfCompareVersions(version, QStringLiteral("5.0.0.2")) < 0) {
@@ -270,13 +274,11 @@ bool xfBaseWinApp::CreateMainWindow(int frameResourceId)
         // The password has expired and was not changed.
         QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
     }
-    (void)config;
     return true;
 }
 
 void xfBaseWinApp::LoadCompanyLogo()
 {
-    xf400EnvironmentControl& env = ui();
     const QString path = xfWorkbookClientWnd::FetchLogosFile(ui().m_logoPath);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
@@ -289,7 +291,6 @@ void xfBaseWinApp::LoadCompanyLogo()
     icon.addPixmap(small);
     icon.addPixmap(large);
     m_mainWindow->setWindowIcon(icon);
-    (void)env;
 }
 
 void xfBaseWinApp::PlaceMainWindow()

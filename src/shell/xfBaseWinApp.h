@@ -1,13 +1,13 @@
 #pragma once
 
+#include "shell/xfDocTemplates.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class xfDocumentTemplate;
-class xfMainFrame;
 
 // The start-up interface of the client's application object (a mix-in of
 // xfWinApp): settings, command line, sign-on, document templates, main
@@ -54,6 +54,8 @@ public:
     const QString& GetProfileName() const { return m_profileName; }
 
 protected:
+    // The template of `kind` for the main frame (xfCreateDocumentTemplate).
+    virtual std::unique_ptr<xfDocumentTemplate> CreateDocumentTemplate(xfTemplateKind kind, xfMainFrame* frame);
     // Opens `command` as a session document through the session template.
     void OpenStartDocument(const QString& command);
     // The company logo as the main window's icons.
