@@ -357,14 +357,16 @@ TEST_F(StartUpTest, ASavedSizeAsLargeAsTheWorkAreaStartsMaximised)
         TearDown();
         SetUp();
         startSim();
-        // The placement is kept under the program's settings section.
-        {
-            const QString s = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper();
-            xfWriteProfileInt(s, QStringLiteral("MainWindowPosX"), 0);
-            xfWriteProfileInt(s, QStringLiteral("MainWindowPosY"), 0);
-            xfWriteProfileInt(s, QStringLiteral("MainWindowSizeX"), c.width);
-            xfWriteProfileInt(s, QStringLiteral("MainWindowSizeY"), c.height);
-        }
+        // A first start settles the settings and their section; the
+        // placement is then what the next start reads.
+        ASSERT_TRUE(startClient());
+        const QString s = xfGetUIEnvironment()->GetSettingsSection();
+        app.reset();
+        resetEnvironment();
+        xfWriteProfileInt(s, QStringLiteral("MainWindowPosX"), 0);
+        xfWriteProfileInt(s, QStringLiteral("MainWindowPosY"), 0);
+        xfWriteProfileInt(s, QStringLiteral("MainWindowSizeX"), c.width);
+        xfWriteProfileInt(s, QStringLiteral("MainWindowSizeY"), c.height);
         ASSERT_TRUE(startClient());
         EXPECT_EQ(app->GetMainWindow()->isMaximized(), c.maximised);
         EXPECT_EQ(app->GetShowCommand() == Qt::WindowMaximized, c.maximised);
