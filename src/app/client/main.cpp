@@ -106,24 +106,20 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // A password file named but refused ends the client with the reason.
+    const auto readFile = [](const QString& path, QString& secret) {
+        QString error;
+        if (path.isEmpty() || xfReadPasswordFile(path, secret, error))
+            return true;
+        fail(error);
+        return false;
+    };
     QString password;
-    if (!passwordFile.isEmpty()) {
-        QString error;
-        if (!xfReadPasswordFile(passwordFile, password, error)) {
-            fail(error);
-            return 2;
-        }
-    } else if (passwordStdin) {
-        password = xfReadPasswordLine();
-    }
     QString systemPassword;
-    if (!systemPasswordFile.isEmpty()) {
-        QString error;
-        if (!xfReadPasswordFile(systemPasswordFile, systemPassword, error)) {
-            fail(error);
-            return 2;
-        }
-    }
+    if (!readFile(passwordFile, password) || !readFile(systemPasswordFile, systemPassword))
+        return 2;
+    if (passwordStdin)
+        password = xfReadPasswordLine();
 
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quovane400"));
