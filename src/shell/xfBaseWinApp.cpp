@@ -4,13 +4,13 @@
 #include "bars/core/xfMenuNode.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfCommandLineTokens.h"
+#include "environment/xfEnvironmentLoading.h"
 #include "environment/xfEnvironmentHelpers.h"
 #include "environment/xfGatewayNames.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
-#include "foundation/CEZCompressionLibrary32Wrapper.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
@@ -27,8 +27,6 @@
 #include <QIcon>
 #include <QMetaObject>
 #include <QScreen>
-
-#include <libxml/parser.h>
 
 namespace {
 
@@ -322,7 +320,5 @@ void xfBaseWinApp::PlaceMainWindow()
 void xfBaseWinApp::ExitApplication()
 {
     m_auxiliary.reset();
-    xmlCleanupParser();
-    if (auto compression = ui().m_compression)
-        compression->UnbindFunctions();
+    xfReleaseEnvironmentLibraries();
 }

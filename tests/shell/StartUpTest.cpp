@@ -4,6 +4,7 @@
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
 #include "common/UiTestSupport.h"
+#include "shell/IconFileSupport.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfMenuKitServices.h"
 #include "environment/xfProfileSettings.h"
@@ -14,12 +15,14 @@
 #include "host/xfSignOnServices.h"
 #include "shell/CQuovane400App.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfWorkbook.h"
 #include "shell/xfRestartApplication.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonObject>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -372,6 +375,44 @@ TEST_F(StartUpTest, ASavedSizeAsLargeAsTheWorkAreaStartsMaximised)
         EXPECT_EQ(app->GetShowCommand() == Qt::WindowMaximized, c.maximised);
         sim.stop();
     }
+}
+
+TEST_F(StartUpTest, TheCompanyLogoIsFetchedFromTheGatewayOnlyByAPlainName)
+{
+    ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/applet/ditta.ico"),
+                                    qv::test::iconFile({16, 32}, qRgb(0, 160, 0))));
+    ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/applet/sola16.ico"),
+                                    qv::test::iconFile({16}, qRgb(0, 160, 0))));
+    startSim();
+    struct Case {
+        const char* path;
+        bool fetched;
+        bool icon;
+    };
+    for (const Case& c : {Case{"/quovane400/applet/ditta.ico", true, true},
+                          Case{"/quovane400/applet/sola16.ico", true, false},
+                          Case{"/quovane400/../applet/ditta.ico", false, false},
+                          Case{"/quovane400/applet/a\\ditta.ico", false, false},
+                          Case{"ditta.ico", false, false}}) {
+        SCOPED_TRACE(c.path);
+        app.reset();
+        resetEnvironment();
+        const qsizetype seen = readRequestLog(log).size();
+        xfGetUIEnvironment()->m_logoPath = QString::fromLatin1(c.path);
+        ASSERT_TRUE(startClient());
+        int logoRequests = 0;
+        for (const QJsonObject& o : readRequestLog(log).mid(seen))
+            if (o.value(QStringLiteral("path")).toString().endsWith(QLatin1String(".ico"))) {
+                ++logoRequests;
+                EXPECT_EQ(o.value(QStringLiteral("user")).toString(), QStringLiteral("QVDEMO"));
+            }
+        EXPECT_EQ(logoRequests, c.fetched ? 1 : 0);
+        // Both sizes, or the window keeps its own icon.
+        EXPECT_EQ(!app->GetMainWindow()->windowIcon().isNull(), c.icon);
+        if (c.icon)
+            EXPECT_EQ(app->GetMainWindow()->windowIcon().availableSizes().size(), 2);
+    }
+    xfGetUIEnvironment()->m_logoPath.clear();
 }
 
 } // namespace
