@@ -203,6 +203,10 @@ protected:
         QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString from = it.next();
+            // The IFS tree is the simulator's scratch space, which other
+            // tests write while this one copies.
+            if (from.mid(source.size()).startsWith(QLatin1String("/ifs/")))
+                continue;
             const QString to = data + from.mid(source.size());
             QDir().mkpath(QFileInfo(to).absolutePath());
             ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
