@@ -92,7 +92,10 @@ int main(int argc, char** argv)
             std::cerr << kUsage;
             return 2;
         }
-        switches << (a.contains(QLatin1Char(' ')) ? QStringLiteral("\"%1\"").arg(a) : a);
+        // The switches become the command line as typed: an argument with
+        // blanks (a start command) stays one item, as no blank in it is
+        // followed by "/" or "-".
+        switches << a;
     }
     const QString commandLine = switches.join(QLatin1Char(' '));
     // Before anything is read or shown: a password in the arguments is
