@@ -14,10 +14,19 @@
 #include <gtest/gtest.h>
 
 using qv::test::iconFile;
-using qv::test::icon_detail::le16;
-using qv::test::icon_detail::le32;
 
 namespace {
+
+void le16(QByteArray& out, quint16 v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+void le32(QByteArray& out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
 
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
