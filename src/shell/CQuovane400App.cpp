@@ -12,10 +12,28 @@
 #include "shell/xfAboutDlg.h"
 #include "shell/xfClientSignOnServices.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfRestartApplication.h"
+#include "shell/xfSessionServices.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
+namespace {
+
+// What start-up decided about the end of the last session view: a program
+// started straight from the command line (or the start-up password change)
+// closes the main window with it, and after the password change the client
+// starts itself again so that the new password is asked for.
+class xfClientSessionEndServices : public xfSessionEndServices
+{
+public:
+    bool ClosesWithLastSession() const override { return xfGetEnvironment()->m_shellFlags[2] != 0; }
+    bool PasswordChangeStarted() const override { return xfGetEnvironment()->m_passwordChangeStarted != 0; }
+    void RestartClient() override { xfRestartApplication(); }
+};
+
+} // namespace
 
 CQuovane400App::CQuovane400App() = default;
 CQuovane400App::~CQuovane400App() = default;
@@ -29,6 +47,8 @@ void CQuovane400App::InstallServices()
     xfInstallHostCertificateStep();
     xfInstallEnvironmentStyleServices();
     xfInstallSubfileModel();
+    static xfClientSessionEndServices sessionEnd;
+    xfSetSessionEndServices(&sessionEnd);
 }
 
 bool CQuovane400App::InitInstance()

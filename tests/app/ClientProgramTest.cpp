@@ -91,7 +91,7 @@ TEST_F(ClientProgramTest, APasswordInTheArgumentsEndsTheClientBeforeItSignsOn)
     EXPECT_TRUE(readRequestLog(m_log).isEmpty());
 }
 
-TEST_F(ClientProgramTest, ThePasswordOnStandardInputSignsOnSilentlyAndTheWindowStays)
+TEST_F(ClientProgramTest, ThePasswordOnStandardInputSignsOnSilentlyAndTheWindowRunsTheStartProgram)
 {
     startSim();
     QProcess p;
@@ -100,10 +100,11 @@ TEST_F(ClientProgramTest, ThePasswordOnStandardInputSignsOnSilentlyAndTheWindowS
     p.write("demo\n");
     p.waitForBytesWritten(10000);
     p.closeWriteChannel();
-    // The sign-on ends with the dictionaries; the window then runs.
+    // The sign-on ends, the window opens and runs the menu's start program:
+    // its display file is the last request of the start-up.
     QElapsedTimer clock;
     clock.start();
-    while (countRequests(m_log, QStringLiteral("GETIMGTEXT")) == 0 && clock.elapsed() < 30000
+    while (countRequests(m_log, QStringLiteral("GETDSPF")) == 0 && clock.elapsed() < 30000
            && p.state() == QProcess::Running)
         QThread::msleep(50);
     QThread::msleep(300);
@@ -111,6 +112,8 @@ TEST_F(ClientProgramTest, ThePasswordOnStandardInputSignsOnSilentlyAndTheWindowS
     p.kill();
     p.waitForFinished(10000);
     const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(countRequests(m_log, QStringLiteral("START")), 1) << err.toStdString();
+    EXPECT_EQ(countRequests(m_log, QStringLiteral("GETDSPF")), 1) << err.toStdString();
 
     EXPECT_EQ(countRequests(m_log, QStringLiteral("USRAUTH")), 0); // no dialog
     bool accepted = false;
