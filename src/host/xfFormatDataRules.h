@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class xfFieldModel;
@@ -83,10 +84,18 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& ele
 // other row. Names are kept as bytes, in the order the answer gives them, so
 // that the usual answer, whose cells come in the same order in every row,
 // finds each at the first try.
+//
+// The index also works out each cell's command activation once: the cells at
+// one position are copies of the same field of the same format, so what the
+// first row's cell got (xfFieldModel::ApplyCommandActivation) holds for the
+// cells of every other row of the answer.
 class CellIndex
 {
 public:
     xfFieldModel* Find(xfSubfileRow& row, QByteArrayView name);
+    // Gives the cell last found its command activation, when it has none
+    // yet: worked out on the first cell of the name, copied to the others.
+    void Activate(xfFieldModel& cell);
     void Forget();
 
 private:
@@ -97,9 +106,16 @@ private:
     {
         QByteArray name;
         int index = -1;
+        // The activation of the slot's first cell: its markers and its
+        // auto-Enter flag before and after.
+        bool activated = false;
+        std::array<qint16, 4> markers{};
+        qint16 autoEnterBefore = 0;
+        qint16 autoEnterAfter = 0;
     };
     std::vector<Slot> m_slots;
     size_t m_next = 0;
+    size_t m_last = 0; // the slot of the last Find
     int m_fieldCount = -1;
 };
 

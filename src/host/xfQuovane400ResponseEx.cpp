@@ -113,6 +113,7 @@ void xfQuovane400ResponseEx::Reset()
     m_subState = Between;
     m_model = nullptr;
     m_currentFormat = nullptr;
+    m_currentSubfile = nullptr;
     m_rowFinder.reset();
     m_currentRow = nullptr;
     m_inRow = 0;
@@ -181,6 +182,7 @@ int xfQuovane400ResponseEx::parseKept()
     m_subState = Between;
     m_inRow = 0;
     m_currentFormat = nullptr;
+    m_currentSubfile = nullptr;
     m_currentRow = nullptr;
     m_rowFinder.reset();
     m_hostTime = 0;
@@ -275,9 +277,10 @@ void xfQuovane400ResponseEx::startFormatElement()
     m_rowReadcName = elementName + QLatin1String("READC");
 
     m_currentFormat = m_model ? m_model->FindFormatByName(formatName) : nullptr;
+    m_currentSubfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
     if (m_currentFormat) {
         if (m_currentFormat->m_Type == 2) {
-            if (auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat)) {
+            if (xfSubfileModelEx* subfile = m_currentSubfile) {
                 if (subfile->m_pageLoadMode != 0) {
                     subfile->GetRows().RemoveFolders();
                 } else {
@@ -301,7 +304,7 @@ void xfQuovane400ResponseEx::startRow()
     m_spareText2.clear();
     m_inRow = 1;
     m_rowRecordNumberSeen = m_rowIndicatorsSeen = m_rowChangeMarkSeen = 0;
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
+    xfSubfileModelEx* subfile = m_currentSubfile;
     if (!subfile) {
         m_currentRow = nullptr; // a format that holds no rows: the cells go nowhere
         return;
@@ -449,6 +452,7 @@ void xfQuovane400ResponseEx::endFieldInRow()
     xfFieldModel* cell = m_cells->Find(*m_currentRow, o);
     if (!cell)
         return;
+    m_cells->Activate(*cell);
     const FieldElement element = readCellElement(node, o, cell->GetControlType() == LargeObject);
     LoadCell(*m_currentFormat, *cell, element, true);
 }
@@ -484,7 +488,7 @@ void xfQuovane400ResponseEx::endRow()
         if (recordNumber > m_currentFormat->GetPagingValue(xfFormatModel::SflLastRecordSent))
             m_currentFormat->SetPagingValue(xfFormatModel::SflLastRecordSent, recordNumber);
     }
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
+    xfSubfileModelEx* subfile = m_currentSubfile;
     if (subfile && m_currentRow) {
         if (subfile->m_pageLoadMode == 2) {
             if (!m_rowFinder)
@@ -515,6 +519,7 @@ void xfQuovane400ResponseEx::endFormatElement()
         m_parsedFormats.insert(format->m_Name, format);
     }
     m_currentFormat = nullptr;
+    m_currentSubfile = nullptr;
     m_currentRow = nullptr;
     m_subState = Between;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class xfFormatModel;
+class xfSubfileModelEx;
 class xfSubfileRow;
 namespace xfFormatDataRules {
 class CellIndex;
@@ -97,6 +98,7 @@ private:
     bool m_haveDspfTime = false;
     xfFormatModel* m_model = nullptr;         // borrowed
     xfFormatModel* m_currentFormat = nullptr; // borrowed
+    xfSubfileModelEx* m_currentSubfile = nullptr; // the current format when it holds rows
     xfSubfileRow* m_currentRow = nullptr;     // owned by the subfile once added
     QString m_rowInd99Name;
     QString m_rowInd99Spare;

@@ -8,6 +8,7 @@
 #include "model/xfSharedPart.h"
 
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
@@ -22,18 +23,20 @@ double xfWideToDouble(const QString& text)
     const qsizetype n = text.size();
     while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
         ++i;
-    QByteArray digits;
+    // Called for every numeric value an answer stores: the usual short
+    // number is gathered on the stack.
+    QVarLengthArray<char, 64> digits;
     if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        digits += char(text.at(i++).unicode());
+        digits.append(char(text.at(i++).unicode()));
     bool point = false;
     bool any = false;
     for (; i < n; ++i) {
         const QChar c = text.at(i);
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits += char(c.unicode());
+            digits.append(char(c.unicode()));
             any = true;
         } else if (c == QLatin1Char('.') && !point) {
-            digits += '.';
+            digits.append('.');
             point = true;
         } else {
             break;
@@ -41,7 +44,7 @@ double xfWideToDouble(const QString& text)
     }
     if (!any)
         return 0.0;
-    return digits.toDouble();
+    return QByteArrayView(digits.constData(), digits.size()).toDouble();
 }
 
 qint64 xfWideToInt(const QString& text)

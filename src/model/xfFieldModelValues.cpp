@@ -128,7 +128,7 @@ void xfFieldModel::SetValue(const QString& text, bool notify)
         AnswerTextsW().m_previousValue = m_value;
     m_value = text;
     const xfAttribute* a601 = FindAttribute(601);
-    xfFormatModel* owner = ownerFormat();
+    xfFormatModel* owner = a601 ? ownerFormat() : nullptr;
     if (a601 && owner) {
         if (!text.isEmpty()) {
             if (changed)
