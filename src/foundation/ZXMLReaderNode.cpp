@@ -5,7 +5,7 @@
 const QString& ZXMLReaderNode::GetName() const
 {
     if (!m_nameMade) {
-        m_name = QString::fromUtf8(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+        m_name = QString::fromUtf8(m_nameView);
         m_nameMade = true;
     }
     return m_name;
@@ -73,6 +73,7 @@ void ZXMLReaderNode::SetName(const QString& name)
 {
     const QByteArray bytes = name.toUtf8();
     m_nameBytes.assign(bytes.constData(), size_t(bytes.size()));
+    m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
     m_name = name;
     m_nameMade = true;
 }
@@ -98,8 +99,28 @@ void ZXMLReaderNode::addAttributeBytes(QByteArrayView name, QByteArrayView value
 
 void ZXMLReaderNode::Start(const char* name, const char* const* attributes)
 {
-    // Cleared, not freed: the buffers keep their room for the next element.
     m_nameBytes.assign(name ? name : "");
+    m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+    start(attributes);
+}
+
+void ZXMLReaderNode::StartWithSharedName(const char* name, const char* const* attributes)
+{
+    m_nameView = name ? QByteArrayView(name, qsizetype(std::strlen(name))) : QByteArrayView("", 0);
+    start(attributes);
+}
+
+void ZXMLReaderNode::KeepName()
+{
+    if (m_nameView.data() == m_nameBytes.data())
+        return;
+    m_nameBytes.assign(m_nameView.data(), size_t(m_nameView.size()));
+    m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+}
+
+void ZXMLReaderNode::start(const char* const* attributes)
+{
+    // Cleared, not freed: the buffers keep their room for the next element.
     m_attributeBytes.clear();
     m_attributes.clear();
     for (const char* const* a = attributes; a && a[0]; a += 2)

@@ -104,7 +104,7 @@ private:
     QString m_rowInd99Spare;
     QString m_rowRrnName;
     QString m_rowReadcName;
-    QString m_rowRecordNumberText;
+    int m_rowRecordNumber = 0; // the decimal value of its text; 0 while none came
     QString m_spareText1;
     QString m_spareText2;
     int m_rowRecordNumberSeen = 0;

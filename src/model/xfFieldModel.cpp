@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <limits>
 
@@ -44,6 +45,16 @@ double xfWideToDouble(const QString& text)
     }
     if (!any)
         return 0.0;
+    // Only a sign, digits and one point are gathered: the C++ reader takes
+    // them as they stand but for a leading plus.
+    const char* first = digits.constData();
+    const char* last = first + digits.size();
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc() && end == last)
+        return value;
     return QByteArrayView(digits.constData(), digits.size()).toDouble();
 }
 
