@@ -20,6 +20,13 @@ const QString& ZXMLReaderNode::GetText() const
     return m_text;
 }
 
+QString ZXMLReaderNode::TakeText()
+{
+    GetText();
+    m_textMade = false;
+    return std::move(m_text);
+}
+
 const QByteArray& ZXMLReaderNode::GetCharacters() const
 {
     if (!m_charactersMade && m_hasChars) {

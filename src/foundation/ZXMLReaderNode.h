@@ -28,6 +28,9 @@ public:
 
     const QString& GetName() const;
     const QString& GetText() const;
+    // The text moved out of the node, for a handler that keeps it (a later
+    // GetText converts the characters again).
+    QString TakeText();
     // The element's characters as UTF-8 bytes (null until some arrived).
     const QByteArray& GetCharacters() const;
     // The bytes of its CDATA sections, in order; never converted to text.

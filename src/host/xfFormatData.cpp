@@ -174,7 +174,7 @@ int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatMod
                 cells.Activate(*cell);
                 if (cell->GetControlType() == LargeObject)
                     element.raw = rawContent(field);
-                LoadCell(format, *cell, element, false);
+                LoadCell(format, *cell, std::move(element), false);
             }
             continue;
         }

@@ -384,7 +384,7 @@ void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& e
     field.m_forceLoad = 0;
 }
 
-void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming)
+void LoadCell(xfFormatModel& format, xfFieldModel& cell, FieldElement&& element, bool streaming)
 {
     if (cell.m_commandMarkers[0] < 0)
         cell.ApplyCommandActivation();
@@ -400,7 +400,7 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& ele
             WriteLargeObject(path, element.raw);
         return;
     }
-    QString value = element.text;
+    QString value = std::move(element.text);
     if (type == Image || type == ButtonImage) {
         value = ImageValue(value);
     } else if (streaming) {

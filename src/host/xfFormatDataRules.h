@@ -75,8 +75,9 @@ void LoadFormatIndicators(xfFormatModel& format, const QByteArray& text);
 // Loads one format-level field element into its field.
 void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& element, bool streaming,
                xfQuovane400MessageList& messages);
-// Loads one field element of a subfile row into its cell.
-void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming);
+// Loads one field element of a subfile row into its cell; the element's
+// text moves into the cell.
+void LoadCell(xfFormatModel& format, xfFieldModel& cell, FieldElement&& element, bool streaming);
 
 // The cells of a format's rows by the names an answer gives them (O, or the
 // element name): every row is made from the same field list, so a name

@@ -110,8 +110,7 @@ CellAttributes cellAttributes(const ZXMLReaderNode& node)
 
 // The same for a cell of a row, reading only what the cell's rules use: O
 // only with an E attribute, the raw characters only for a large object.
-FieldElement readCellElement(const ZXMLReaderNode& node, const CellAttributes& c, QByteArrayView o,
-                             bool largeObject)
+FieldElement readCellElement(ZXMLReaderNode& node, const CellAttributes& c, QByteArrayView o, bool largeObject)
 {
     FieldElement f;
     if (c.hasE) {
@@ -128,7 +127,7 @@ FieldElement readCellElement(const ZXMLReaderNode& node, const CellAttributes& c
         f.hasA = true;
         f.a = textOf(c.a);
     }
-    f.text = node.GetText();
+    f.text = node.TakeText();
     if (largeObject)
         f.raw = node.GetCharacters().trimmed();
     return f;
@@ -460,7 +459,7 @@ bool xfQuovane400ResponseEx::isRowElement(QByteArrayView name, QByteArrayView su
 
 void xfQuovane400ResponseEx::endFieldInRow()
 {
-    const ZXMLReaderNode& node = *GetCurrentNode();
+    ZXMLReaderNode& node = *GetCurrentNode();
     const QByteArrayView name = node.GetNameBytes();
     if (!m_rowRecordNumberSeen && isRowElement(name, "RRN")) {
         m_rowRecordNumberSeen = 1;
@@ -490,8 +489,8 @@ void xfQuovane400ResponseEx::endFieldInRow()
     if (!cell)
         return;
     m_cells->Activate(*cell);
-    const FieldElement element = readCellElement(node, attributes, o, cell->GetControlType() == LargeObject);
-    LoadCell(*m_currentFormat, *cell, element, true);
+    LoadCell(*m_currentFormat, *cell, readCellElement(node, attributes, o, cell->GetControlType() == LargeObject),
+             true);
 }
 
 void xfQuovane400ResponseEx::endFormatLevelField()
