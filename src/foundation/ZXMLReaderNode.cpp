@@ -130,9 +130,22 @@ void ZXMLReaderNode::start(const char* const* attributes)
     // Cleared, not freed: the buffers keep their room for the next element.
     m_attributeBytes.clear();
     m_attributes.clear();
-    for (const char* const* a = attributes; a && a[0]; a += 2)
-        addAttributeBytes(QByteArrayView(a[0], qsizetype(std::strlen(a[0]))),
-                          a[1] ? QByteArrayView(a[1], qsizetype(std::strlen(a[1]))) : QByteArrayView());
+    // Names and values are short: their bytes are copied as they are
+    // counted, without a separate length pass and copy call for each.
+    const auto append = [this](const char* bytes) {
+        const size_t start = m_attributeBytes.size();
+        for (; bytes && *bytes; ++bytes)
+            m_attributeBytes.push_back(*bytes);
+        return quint32(m_attributeBytes.size() - start);
+    };
+    for (const char* const* a = attributes; a && a[0]; a += 2) {
+        Attribute attribute;
+        attribute.name = quint32(m_attributeBytes.size());
+        attribute.nameLength = append(a[0]);
+        attribute.value = quint32(m_attributeBytes.size());
+        attribute.valueLength = append(a[1]);
+        m_attributes.push_back(attribute);
+    }
     m_chars.clear();
     m_hasChars = false;
     m_textFilled = false;
