@@ -11,10 +11,11 @@
 // The answers are those of the simulator's READSUBFILE, built with its own
 // customer generator and row writer. Every mark is a ratio of times measured
 // in this run; the program prints one PASS or FAIL line per mark and exits
-// with 1 when one fails. "--memory-only" skips the timings. Every benchmark,
-// baselines and decoders alike, runs three times (or as often as
-// --benchmark_repetitions says) and its median time counts, so that a
-// machine busy with other work disturbs the ratios less.
+// with 1 when one fails. "--memory-only" skips the timings. With
+// --benchmark_repetitions=N every benchmark, baselines and decoders alike,
+// runs N times and its median time counts (steadier on a busy machine; the
+// repeated decodes leave the heap in another state, which moves the 100 000
+// rows figures).
 #include "AnswerDocument.h"
 #include "DemoCustomers.h"
 #include "actions/DemoScreens.h"
@@ -468,24 +469,14 @@ int main(int argc, char** argv)
     xfSetXmlUtf8Mode(1);
 
     bool memoryOnly = false;
-    bool repetitionsGiven = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--memory-only") == 0)
             memoryOnly = true;
-        if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0)
-            repetitionsGiven = true;
-    }
-    std::vector<char*> arguments(argv, argv + argc);
-    char threeRuns[] = "--benchmark_repetitions=3";
-    if (!repetitionsGiven)
-        arguments.push_back(threeRuns);
-    int argumentCount = int(arguments.size());
-    arguments.push_back(nullptr);
 
     const MemoryFigures memory = measureMemory();
     Marks marks;
     if (!memoryOnly) {
-        benchmark::Initialize(&argumentCount, arguments.data());
+        benchmark::Initialize(&argc, argv);
         RecordingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
