@@ -125,6 +125,12 @@ bool xfDoc::OnOpenDocument(const QString& command)
     xfMainFrame* frame = m_template ? m_template->GetMainFrame() : nullptr;
     if (config.QVMSM && frame)
         frame->RemoveKeepAliveEvents();
+    // A hidden start shows the main window only once the first session's
+    // form has sized it, and never maximised.
+    if (config.QVWRID && frame && frame->TakeFirstShow()) {
+        frame->hide();
+        frame->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    }
     return RunHostProgram(command);
 }
 

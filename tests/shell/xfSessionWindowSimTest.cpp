@@ -155,3 +155,30 @@ TEST_F(SessionWindowSim, ClosingTheMainWindowAsksOnceAndEndsEverySession)
 }
 
 } // namespace
+
+namespace {
+
+// A hidden start: the first session hides the main window and takes its
+// maximise button away; the form then sizes the window and shows it again.
+TEST_F(SessionWindowSim, AHiddenStartShowsTheWindowOnlyWhenTheFirstFormSizedIt)
+{
+    // The main frame keeps a hidden start only with a program to start.
+    xfCurrentSessionConfig().QVWRID = 1;
+    m_env->m_startCommand = QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)");
+    frame = std::make_unique<xfMainFrame>();
+    ASSERT_EQ(frame->Create(), 0);
+    sessionTemplate = xfCreateDocumentTemplate(xfTemplateKind::Session, frame.get());
+    xfGetUIEnvironment()->m_workbookTemplate = sessionTemplate.get();
+    frame->show();
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    settle();
+    EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->TakeFirstShow());
+    // Only the first session hides it.
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    settle();
+    EXPECT_TRUE(frame->isVisible());
+}
+
+} // namespace
