@@ -49,15 +49,9 @@ protected:
         EnvironmentTest::SetUp();
         if (simtest::simulatorPath().isEmpty())
             GTEST_SKIP() << "no simulator";
-        fixedTestFont();
-        xfSetXmlUtf8Mode(1);
-        xfCurrentSessionConfig() = xfSessionConfig();
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
         // The title names the host.
         xfCurrentSessionConfig().QVELIPA = 0;
-        m_log = QDir(m_env->GetUserXmlDirectory()).filePath(QStringLiteral("requests.log"));
-        QString error;
-        ASSERT_TRUE(m_sim.start(simArguments(), &error)) << error.toStdString();
-        useDemoUser(*m_env, m_sim.port());
         m_env->m_WorkBookMode = 1;
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
             boxes.push_back({text, kind});
@@ -82,7 +76,6 @@ protected:
         m_sim.stop();
         EnvironmentTest::TearDown();
     }
-    virtual QStringList simArguments() const { return {QStringLiteral("--log"), m_log}; }
 
     // The main frame, created and shown, and the three templates in the
     // environment's slots.
