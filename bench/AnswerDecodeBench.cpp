@@ -13,7 +13,11 @@
 // in this run; the program prints one PASS or FAIL line per mark and exits
 // with 1 when one fails. "--memory-only" skips the timings; "--decode-once N"
 // decodes N rows once and leaves without freeing them, so that a heap
-// profiler (heaptrack) shows where the rows' bytes are.
+// profiler (heaptrack) shows where the rows' bytes are. With
+// --benchmark_repetitions=N every benchmark, baselines and decoders alike,
+// runs N times and its median time counts (steadier on a busy machine; the
+// repeated decodes leave the heap in another state, which moves the 100 000
+// rows figures).
 #include "AnswerDocument.h"
 #include "DemoCustomers.h"
 #include "actions/DemoScreens.h"
@@ -37,14 +41,17 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <malloc.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef QV_SOURCE_DIR
 #define QV_SOURCE_DIR "."
@@ -281,7 +288,8 @@ BENCHMARK(BM_TreeDecode)->Apply(sizes);
 
 // --- the marks ------------------------------------------------------------------------
 
-// Keeps the real time per iteration of every run by its name.
+// Keeps the real time per iteration of the runs of every benchmark by its
+// name; time() answers their median.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -292,9 +300,22 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
     }
-    std::map<std::string, double> times;
+    // The median time of the runs of `name`; -1 when it did not run.
+    double time(const std::string& name) const
+    {
+        const auto it = m_times.find(name);
+        if (it == m_times.end() || it->second.empty())
+            return -1;
+        std::vector<double> sorted = it->second;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
 };
 
 struct Marks
@@ -314,12 +335,9 @@ struct Marks
     }
 };
 
-void timeMarks(const std::map<std::string, double>& times, Marks& marks)
+void timeMarks(const RecordingReporter& reporter, Marks& marks)
 {
-    auto time = [&](const char* name, int rows) {
-        const auto it = times.find(std::string(name) + "/" + std::to_string(rows));
-        return it == times.end() ? -1.0 : it->second;
-    };
+    auto time = [&](const char* name, int rows) { return reporter.time(std::string(name) + "/" + std::to_string(rows)); };
     auto ratio = [&](const std::string& what, const char* a, int rowsA, const char* b, int rowsB, double limit) {
         const double x = time(a, rowsA);
         const double y = time(b, rowsB);
@@ -484,7 +502,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         std::printf("\n");
-        timeMarks(reporter.times, marks);
+        timeMarks(reporter, marks);
     }
     memoryMarks(memory, marks);
     std::printf("%s: %d mark(s) failed\n", marks.failed ? "FAIL" : "PASS", marks.failed);

@@ -202,6 +202,18 @@ public:
     QString m_firstJobProgramKey; // KPGM18
     QString m_firstJobSessionKey; // K18
     QString m_commandLine;
+    // Start-up: the notification source named on the command line, the
+    // first session-start flag (set by a start command of the command
+    // line; the second is m_shellFlags[2], the first-program-started flag
+    // m_shellFlags[0]), the frame start flag the frames copy, the days
+    // until the password expires (-1: not known), the password change
+    // started at start-up and the main window's title.
+    QString m_notificationSource;
+    int m_directStart = 0;
+    int m_frameStartFlag = 1;
+    int m_passwordExpiryDays = -1;
+    int m_passwordChangeStarted = 0;
+    QString m_mainTitle;
     // RZAttribute, Point2Comma, DisableCmdSrvTimer, OptimizeGridWidth,
     // SaveLastUser, PlaySound, DisableSelMulti, BlockMenu.
     std::array<int, 8> m_uiSwitches{};

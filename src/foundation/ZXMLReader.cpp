@@ -44,7 +44,13 @@ struct ZXMLReader::Events
             if (reader->m_depth == reader->m_stack.size())
                 reader->m_stack.push_back(std::make_unique<ZXMLReaderNode>());
             ZXMLReaderNode* node = reader->m_stack[reader->m_depth].get();
-            node->Start(reinterpret_cast<const char*>(name), reinterpret_cast<const char* const*>(atts));
+            // Element names live in the parser's dictionary for the whole
+            // parse: the node points at them instead of copying each.
+            const char* const* attributes = reinterpret_cast<const char* const*>(atts);
+            if (name && reader->m_ctxt && reader->m_ctxt->dict && xmlDictOwns(reader->m_ctxt->dict, name) == 1)
+                node->StartWithSharedName(reinterpret_cast<const char*>(name), attributes);
+            else
+                node->Start(reinterpret_cast<const char*>(name), attributes);
             ++reader->m_depth;
             reader->m_current = node;
             reader->OnStartElement();
@@ -206,6 +212,9 @@ int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
     m_stopAsked = m_stopped = false;
     m_wellFormedAtStop = true;
     xmlParseDocument(ctxt);
+    // Elements a failed parse left open outlive the parser's dictionary.
+    for (size_t i = 0; i < m_depth; ++i)
+        m_stack[i]->KeepName();
     int result = ctxt->wellFormed ? 0 : (ctxt->errNo != 0 ? ctxt->errNo : -1);
     if (m_stopped && m_wellFormedAtStop)
         result = 0;

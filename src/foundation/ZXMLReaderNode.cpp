@@ -5,7 +5,7 @@
 const QString& ZXMLReaderNode::GetName() const
 {
     if (!m_nameMade) {
-        m_name = QString::fromUtf8(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+        m_name = QString::fromUtf8(m_nameView);
         m_nameMade = true;
     }
     return m_name;
@@ -18,6 +18,13 @@ const QString& ZXMLReaderNode::GetText() const
         m_textMade = true;
     }
     return m_text;
+}
+
+QString ZXMLReaderNode::TakeText()
+{
+    GetText();
+    m_textMade = false;
+    return std::move(m_text);
 }
 
 const QByteArray& ZXMLReaderNode::GetCharacters() const
@@ -73,6 +80,7 @@ void ZXMLReaderNode::SetName(const QString& name)
 {
     const QByteArray bytes = name.toUtf8();
     m_nameBytes.assign(bytes.constData(), size_t(bytes.size()));
+    m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
     m_name = name;
     m_nameMade = true;
 }
@@ -98,13 +106,46 @@ void ZXMLReaderNode::addAttributeBytes(QByteArrayView name, QByteArrayView value
 
 void ZXMLReaderNode::Start(const char* name, const char* const* attributes)
 {
-    // Cleared, not freed: the buffers keep their room for the next element.
     m_nameBytes.assign(name ? name : "");
+    m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+    start(attributes);
+}
+
+void ZXMLReaderNode::StartWithSharedName(const char* name, const char* const* attributes)
+{
+    m_nameView = name ? QByteArrayView(name, qsizetype(std::strlen(name))) : QByteArrayView("", 0);
+    start(attributes);
+}
+
+void ZXMLReaderNode::KeepName()
+{
+    if (m_nameView.data() == m_nameBytes.data())
+        return;
+    m_nameBytes.assign(m_nameView.data(), size_t(m_nameView.size()));
+    m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+}
+
+void ZXMLReaderNode::start(const char* const* attributes)
+{
+    // Cleared, not freed: the buffers keep their room for the next element.
     m_attributeBytes.clear();
     m_attributes.clear();
-    for (const char* const* a = attributes; a && a[0]; a += 2)
-        addAttributeBytes(QByteArrayView(a[0], qsizetype(std::strlen(a[0]))),
-                          a[1] ? QByteArrayView(a[1], qsizetype(std::strlen(a[1]))) : QByteArrayView());
+    // Names and values are short: their bytes are copied as they are
+    // counted, without a separate length pass and copy call for each.
+    const auto append = [this](const char* bytes) {
+        const size_t start = m_attributeBytes.size();
+        for (; bytes && *bytes; ++bytes)
+            m_attributeBytes.push_back(*bytes);
+        return quint32(m_attributeBytes.size() - start);
+    };
+    for (const char* const* a = attributes; a && a[0]; a += 2) {
+        Attribute attribute;
+        attribute.name = quint32(m_attributeBytes.size());
+        attribute.nameLength = append(a[0]);
+        attribute.value = quint32(m_attributeBytes.size());
+        attribute.valueLength = append(a[1]);
+        m_attributes.push_back(attribute);
+    }
     m_chars.clear();
     m_hasChars = false;
     m_textFilled = false;

@@ -28,6 +28,9 @@ public:
 
     const QString& GetName() const;
     const QString& GetText() const;
+    // The text moved out of the node, for a handler that keeps it (a later
+    // GetText converts the characters again).
+    QString TakeText();
     // The element's characters as UTF-8 bytes (null until some arrived).
     const QByteArray& GetCharacters() const;
     // The bytes of its CDATA sections, in order; never converted to text.
@@ -41,8 +44,20 @@ public:
     // The same without conversion: the element name and an attribute's value
     // as the parser's UTF-8 bytes, valid until the node ends. False when no
     // attribute has exactly this name (`value` is then unchanged).
-    QByteArrayView GetNameBytes() const { return QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size())); }
+    QByteArrayView GetNameBytes() const { return m_nameView; }
     bool GetAttributeBytes(QByteArrayView name, QByteArrayView* value = nullptr) const;
+    // The attributes by position, in document order, as bytes.
+    int GetAttributeCount() const { return int(m_attributes.size()); }
+    QByteArrayView GetAttributeNameBytes(int index) const
+    {
+        const Attribute& a = m_attributes[size_t(index)];
+        return bytesAt(a.name, a.nameLength);
+    }
+    QByteArrayView GetAttributeValueBytes(int index) const
+    {
+        const Attribute& a = m_attributes[size_t(index)];
+        return bytesAt(a.value, a.valueLength);
+    }
     // The collected characters as bytes (empty while none arrived).
     QByteArrayView GetCharacterBytes() const { return QByteArrayView(m_chars.data(), qsizetype(m_chars.size())); }
 
@@ -59,6 +74,11 @@ public:
     // null-terminated list of name and value, values may be null) as the
     // parser's UTF-8 bytes; everything of the element before is forgotten.
     void Start(const char* name, const char* const* attributes);
+    // The same with a name whose bytes outlive the element (the parser's
+    // own copy): the node only points at them until KeepName().
+    void StartWithSharedName(const char* name, const char* const* attributes);
+    // Copies a shared name into the node, for a node that outlives the parse.
+    void KeepName();
 
 private:
     struct Attribute
@@ -71,7 +91,10 @@ private:
         return QByteArrayView(m_attributeBytes.data() + offset, qsizetype(length));
     }
 
+    void start(const char* const* attributes);
+
     std::string m_nameBytes;
+    QByteArrayView m_nameView; // m_nameBytes, or the shared name
     std::string m_attributeBytes;
     std::vector<Attribute> m_attributes;
     std::string m_chars;

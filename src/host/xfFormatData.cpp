@@ -171,9 +171,10 @@ int xfQuovane400Response::DecodeFormatData(xmlNodePtr formatElement, xfFormatMod
                 xfFieldModel* cell = cells.Find(*row, cellName(field, element.o));
                 if (!cell)
                     continue;
+                cells.Activate(*cell);
                 if (cell->GetControlType() == LargeObject)
                     element.raw = rawContent(field);
-                LoadCell(format, *cell, element, false);
+                LoadCell(format, *cell, std::move(element), false);
             }
             continue;
         }

@@ -384,7 +384,7 @@ void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& e
     field.m_forceLoad = 0;
 }
 
-void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming)
+void LoadCell(xfFormatModel& format, xfFieldModel& cell, FieldElement&& element, bool streaming)
 {
     if (cell.m_commandMarkers[0] < 0)
         cell.ApplyCommandActivation();
@@ -400,7 +400,7 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& ele
             WriteLargeObject(path, element.raw);
         return;
     }
-    QString value = element.text;
+    QString value = std::move(element.text);
     if (type == Image || type == ButtonImage) {
         value = ImageValue(value);
     } else if (streaming) {
@@ -426,6 +426,7 @@ xfFieldModel* CellIndex::Find(xfSubfileRow& row, QByteArrayView name)
         const size_t i = (m_next + k) % count;
         if (QByteArrayView(m_slots[i].name) == name) {
             m_next = (i + 1) % count;
+            m_last = i;
             if (m_slots[i].index == kByName)
                 return row.FindField(QString::fromUtf8(name));
             return row.GetField(m_slots[i].index);
@@ -440,15 +441,44 @@ xfFieldModel* CellIndex::Find(xfSubfileRow& row, QByteArrayView name)
             if (row.GetField(i) == field)
                 index = i;
     }
-    m_slots.push_back({name.toByteArray(), index});
+    Slot slot;
+    slot.name = name.toByteArray();
+    slot.index = index;
+    m_slots.push_back(std::move(slot));
+    m_last = m_slots.size() - 1;
     m_next = 0;
     return field;
+}
+
+void CellIndex::Activate(xfFieldModel& cell)
+{
+    if (cell.m_commandMarkers[0] >= 0)
+        return;
+    if (m_last >= m_slots.size()) {
+        cell.ApplyCommandActivation();
+        return;
+    }
+    Slot& slot = m_slots[m_last];
+    if (slot.activated && cell.m_autoEnter == slot.autoEnterBefore) {
+        cell.m_commandMarkers = slot.markers;
+        cell.m_autoEnter = slot.autoEnterAfter;
+        return;
+    }
+    const qint16 before = cell.m_autoEnter;
+    cell.ApplyCommandActivation();
+    if (!slot.activated) {
+        slot.activated = true;
+        slot.markers = cell.m_commandMarkers;
+        slot.autoEnterBefore = before;
+        slot.autoEnterAfter = cell.m_autoEnter;
+    }
 }
 
 void CellIndex::Forget()
 {
     m_slots.clear();
     m_next = 0;
+    m_last = 0;
     m_fieldCount = -1;
 }
 

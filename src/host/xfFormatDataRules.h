@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class xfFieldModel;
@@ -74,8 +75,9 @@ void LoadFormatIndicators(xfFormatModel& format, const QByteArray& text);
 // Loads one format-level field element into its field.
 void LoadField(xfFormatModel& format, xfFieldModel& field, const FieldElement& element, bool streaming,
                xfQuovane400MessageList& messages);
-// Loads one field element of a subfile row into its cell.
-void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& element, bool streaming);
+// Loads one field element of a subfile row into its cell; the element's
+// text moves into the cell.
+void LoadCell(xfFormatModel& format, xfFieldModel& cell, FieldElement&& element, bool streaming);
 
 // The cells of a format's rows by the names an answer gives them (O, or the
 // element name): every row is made from the same field list, so a name
@@ -83,10 +85,18 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, const FieldElement& ele
 // other row. Names are kept as bytes, in the order the answer gives them, so
 // that the usual answer, whose cells come in the same order in every row,
 // finds each at the first try.
+//
+// The index also works out each cell's command activation once: the cells at
+// one position are copies of the same field of the same format, so what the
+// first row's cell got (xfFieldModel::ApplyCommandActivation) holds for the
+// cells of every other row of the answer.
 class CellIndex
 {
 public:
     xfFieldModel* Find(xfSubfileRow& row, QByteArrayView name);
+    // Gives the cell last found its command activation, when it has none
+    // yet: worked out on the first cell of the name, copied to the others.
+    void Activate(xfFieldModel& cell);
     void Forget();
 
 private:
@@ -97,9 +107,16 @@ private:
     {
         QByteArray name;
         int index = -1;
+        // The activation of the slot's first cell: its markers and its
+        // auto-Enter flag before and after.
+        bool activated = false;
+        std::array<qint16, 4> markers{};
+        qint16 autoEnterBefore = 0;
+        qint16 autoEnterAfter = 0;
     };
     std::vector<Slot> m_slots;
     size_t m_next = 0;
+    size_t m_last = 0; // the slot of the last Find
     int m_fieldCount = -1;
 };
 

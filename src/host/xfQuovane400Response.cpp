@@ -90,6 +90,29 @@ int xfResponseDecimal(const QString& text)
     return static_cast<int>(negative ? -value : value);
 }
 
+int xfResponseDecimal(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return xfResponseDecimal(QString::fromUtf8(bytes)); // other blanks than ASCII's
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n && (bytes[i] == ' ' || (bytes[i] >= '\t' && bytes[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < n && (bytes[i] == '+' || bytes[i] == '-')) {
+        negative = bytes[i] == '-';
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < n && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
+        value = value * 10 + (bytes[i] - '0');
+        if (value > std::numeric_limits<int>::max())
+            return 0;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
 double xfResponseDouble(const QString& text)
 {
     qsizetype i = 0;

@@ -4,6 +4,7 @@
 #include "host/xfQuovane400Message.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -144,6 +145,8 @@ QString xfResponseElementText(const xmlNode* element);
 // Decimal value of a text as the C run-time's atoi reads it (leading blanks,
 // a sign, digits); 0 when it does not start with a number.
 int xfResponseDecimal(const QString& text);
+// The same over UTF-8 bytes (an element's characters as they arrived).
+int xfResponseDecimal(QByteArrayView bytes);
 // The text as a C-locale number with a point (leading blanks skipped, the
 // longest number at its start); 0 when it is not a number.
 double xfResponseDouble(const QString& text);

@@ -40,13 +40,14 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
-// The element's text as 8-bit characters (packed indicators); ASCII text is
-// taken as it stands, without a round trip through UTF-16.
+// The element's text as 8-bit characters (packed indicators), for a use
+// within the handler: ASCII text is taken as it stands, without a copy or a
+// round trip through UTF-16.
 QByteArray latin1Text(const ZXMLReaderNode& node)
 {
     const QByteArrayView bytes = node.GetCharacterBytes();
     if (isAscii(bytes))
-        return bytes.toByteArray();
+        return QByteArray::fromRawData(bytes.data(), bytes.size());
     return node.GetText().toLatin1();
 }
 
@@ -71,27 +72,62 @@ FieldElement readFieldElement(const ZXMLReaderNode& node)
     return f;
 }
 
+// The attributes a cell element may carry, found in one pass over its
+// attributes; the first of a name counts.
+struct CellAttributes
+{
+    QByteArrayView o, e, m, b, name, a;
+    bool hasO = false, hasE = false, hasM = false, hasB = false, hasName = false, hasA = false;
+};
+
+CellAttributes cellAttributes(const ZXMLReaderNode& node)
+{
+    CellAttributes c;
+    const auto take = [](bool& has, QByteArrayView& to, QByteArrayView value) {
+        if (!has) {
+            has = true;
+            to = value;
+        }
+    };
+    for (int i = 0, n = node.GetAttributeCount(); i < n; ++i) {
+        const QByteArrayView name = node.GetAttributeNameBytes(i);
+        const QByteArrayView value = node.GetAttributeValueBytes(i);
+        if (name.size() == 1) {
+            switch (name[0]) {
+            case 'O': take(c.hasO, c.o, value); break;
+            case 'E': take(c.hasE, c.e, value); break;
+            case 'M': take(c.hasM, c.m, value); break;
+            case 'B': take(c.hasB, c.b, value); break;
+            case 'A': take(c.hasA, c.a, value); break;
+            default: break;
+            }
+        } else if (name == "name") {
+            take(c.hasName, c.name, value);
+        }
+    }
+    return c;
+}
+
 // The same for a cell of a row, reading only what the cell's rules use: O
 // only with an E attribute, the raw characters only for a large object.
-FieldElement readCellElement(const ZXMLReaderNode& node, QByteArrayView o, bool largeObject)
+FieldElement readCellElement(ZXMLReaderNode& node, const CellAttributes& c, QByteArrayView o, bool largeObject)
 {
     FieldElement f;
-    QByteArrayView value;
-    if (node.GetAttributeBytes("E", &value)) {
+    if (c.hasE) {
         f.hasE = true;
-        f.e = textOf(value);
+        f.e = textOf(c.e);
         f.o = textOf(o);
     }
-    if (node.GetAttributeBytes("M", &value))
-        f.m = textOf(value);
-    f.b = node.GetAttributeBytes("B", &value) ? xfResponseDecimal(QString::fromUtf8(value)) : 0;
-    if (node.GetAttributeBytes("name", &value))
-        f.name = textOf(value);
-    if (node.GetAttributeBytes("A", &value)) {
+    if (c.hasM)
+        f.m = textOf(c.m);
+    f.b = c.hasB ? xfResponseDecimal(c.b) : 0;
+    if (c.hasName)
+        f.name = textOf(c.name);
+    if (c.hasA) {
         f.hasA = true;
-        f.a = textOf(value);
+        f.a = textOf(c.a);
     }
-    f.text = node.GetText();
+    f.text = node.TakeText();
     if (largeObject)
         f.raw = node.GetCharacters().trimmed();
     return f;
@@ -113,6 +149,7 @@ void xfQuovane400ResponseEx::Reset()
     m_subState = Between;
     m_model = nullptr;
     m_currentFormat = nullptr;
+    m_currentSubfile = nullptr;
     m_rowFinder.reset();
     m_currentRow = nullptr;
     m_inRow = 0;
@@ -124,7 +161,7 @@ void xfQuovane400ResponseEx::Reset()
     m_rowInd99Spare.clear();
     m_rowRrnName.clear();
     m_rowReadcName.clear();
-    m_rowRecordNumberText.clear();
+    m_rowRecordNumber = 0;
     m_spareText1.clear();
     m_spareText2.clear();
     m_keptPath.clear();
@@ -181,6 +218,7 @@ int xfQuovane400ResponseEx::parseKept()
     m_subState = Between;
     m_inRow = 0;
     m_currentFormat = nullptr;
+    m_currentSubfile = nullptr;
     m_currentRow = nullptr;
     m_rowFinder.reset();
     m_hostTime = 0;
@@ -275,9 +313,10 @@ void xfQuovane400ResponseEx::startFormatElement()
     m_rowReadcName = elementName + QLatin1String("READC");
 
     m_currentFormat = m_model ? m_model->FindFormatByName(formatName) : nullptr;
+    m_currentSubfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
     if (m_currentFormat) {
         if (m_currentFormat->m_Type == 2) {
-            if (auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat)) {
+            if (xfSubfileModelEx* subfile = m_currentSubfile) {
                 if (subfile->m_pageLoadMode != 0) {
                     subfile->GetRows().RemoveFolders();
                 } else {
@@ -296,12 +335,12 @@ void xfQuovane400ResponseEx::startFormatElement()
 
 void xfQuovane400ResponseEx::startRow()
 {
-    m_rowRecordNumberText.clear();
+    m_rowRecordNumber = 0;
     m_spareText1.clear();
     m_spareText2.clear();
     m_inRow = 1;
     m_rowRecordNumberSeen = m_rowIndicatorsSeen = m_rowChangeMarkSeen = 0;
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
+    xfSubfileModelEx* subfile = m_currentSubfile;
     if (!subfile) {
         m_currentRow = nullptr; // a format that holds no rows: the cells go nowhere
         return;
@@ -420,11 +459,11 @@ bool xfQuovane400ResponseEx::isRowElement(QByteArrayView name, QByteArrayView su
 
 void xfQuovane400ResponseEx::endFieldInRow()
 {
-    const ZXMLReaderNode& node = *GetCurrentNode();
+    ZXMLReaderNode& node = *GetCurrentNode();
     const QByteArrayView name = node.GetNameBytes();
     if (!m_rowRecordNumberSeen && isRowElement(name, "RRN")) {
         m_rowRecordNumberSeen = 1;
-        m_rowRecordNumberText = node.GetText();
+        m_rowRecordNumber = xfResponseDecimal(node.GetCharacterBytes());
         return;
     }
     if (!m_rowIndicatorsSeen && isRowElement(name, "IND99")) {
@@ -435,22 +474,23 @@ void xfQuovane400ResponseEx::endFieldInRow()
     }
     if (!m_rowChangeMarkSeen && isRowElement(name, "READC")) {
         m_rowChangeMarkSeen = 1;
-        if (m_currentRow && !node.GetText().isEmpty())
-            m_currentRow->m_status = node.GetText().at(0);
+        const QByteArrayView bytes = node.GetCharacterBytes();
+        if (m_currentRow && !bytes.isEmpty())
+            m_currentRow->m_status = uchar(bytes[0]) < 0x80 ? QChar(QLatin1Char(bytes[0])) : node.GetText().at(0);
         return;
     }
     if (!m_currentRow || !m_currentFormat)
         return;
-    QByteArrayView o;
-    if (!node.GetAttributeBytes("O", &o))
-        o = name;
+    const CellAttributes attributes = cellAttributes(node);
+    const QByteArrayView o = attributes.hasO ? attributes.o : name;
     if (!m_cells)
         m_cells = std::make_unique<CellIndex>();
     xfFieldModel* cell = m_cells->Find(*m_currentRow, o);
     if (!cell)
         return;
-    const FieldElement element = readCellElement(node, o, cell->GetControlType() == LargeObject);
-    LoadCell(*m_currentFormat, *cell, element, true);
+    m_cells->Activate(*cell);
+    LoadCell(*m_currentFormat, *cell, readCellElement(node, attributes, o, cell->GetControlType() == LargeObject),
+             true);
 }
 
 void xfQuovane400ResponseEx::endFormatLevelField()
@@ -479,12 +519,12 @@ void xfQuovane400ResponseEx::endFormatLevelField()
 
 void xfQuovane400ResponseEx::endRow()
 {
-    const int recordNumber = xfResponseDecimal(m_rowRecordNumberText);
+    const int recordNumber = m_rowRecordNumber;
     if (m_currentFormat) {
         if (recordNumber > m_currentFormat->GetPagingValue(xfFormatModel::SflLastRecordSent))
             m_currentFormat->SetPagingValue(xfFormatModel::SflLastRecordSent, recordNumber);
     }
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(m_currentFormat);
+    xfSubfileModelEx* subfile = m_currentSubfile;
     if (subfile && m_currentRow) {
         if (subfile->m_pageLoadMode == 2) {
             if (!m_rowFinder)
@@ -515,6 +555,7 @@ void xfQuovane400ResponseEx::endFormatElement()
         m_parsedFormats.insert(format->m_Name, format);
     }
     m_currentFormat = nullptr;
+    m_currentSubfile = nullptr;
     m_currentRow = nullptr;
     m_subState = Between;
 }

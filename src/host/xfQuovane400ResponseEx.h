@@ -11,6 +11,7 @@
 #include <vector>
 
 class xfFormatModel;
+class xfSubfileModelEx;
 class xfSubfileRow;
 namespace xfFormatDataRules {
 class CellIndex;
@@ -97,12 +98,13 @@ private:
     bool m_haveDspfTime = false;
     xfFormatModel* m_model = nullptr;         // borrowed
     xfFormatModel* m_currentFormat = nullptr; // borrowed
+    xfSubfileModelEx* m_currentSubfile = nullptr; // the current format when it holds rows
     xfSubfileRow* m_currentRow = nullptr;     // owned by the subfile once added
     QString m_rowInd99Name;
     QString m_rowInd99Spare;
     QString m_rowRrnName;
     QString m_rowReadcName;
-    QString m_rowRecordNumberText;
+    int m_rowRecordNumber = 0; // the decimal value of its text; 0 while none came
     QString m_spareText1;
     QString m_spareText2;
     int m_rowRecordNumberSeen = 0;

@@ -87,11 +87,13 @@ bool xfSignOnExchange::passwordExpiryPrompt(xfSignOnData& data, const QString& c
     // Builds compare numerically: "5.0.0.10" is newer than "5.0.0.2".
     if (xfCompareVersions(cgiBuild, QStringLiteral("5.0.0.2")) < 0)
         return true;
-    if (m_daysToExpiry < 0 || m_daysToExpiry > 3)
+    // The days come from the user profile before the sign-on request and
+    // from its answer after it.
+    const int days = xfGetEnvironment()->m_passwordExpiryDays;
+    if (days < 0 || days > 3)
         return true;
     xfSignOnServices& ui = xfGetSignOnServices();
-    const QString text = xfSignOnText(xfMsgPasswordExpiring).replace(QLatin1String("%1"),
-                                                                    QString::number(m_daysToExpiry));
+    const QString text = xfSignOnText(xfMsgPasswordExpiring).replace(QLatin1String("%1"), QString::number(days));
     if (ui.MessageBox(text, xfSignOnServices::Question) != xfSignOnServices::Yes)
         return true;
     QString next;
@@ -206,7 +208,7 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
         messageBox(QString::fromLatin1(xfInvalidServerResponseText));
         return m_attempts == 3 ? Cancelled : StayOpen;
     }
-    m_daysToExpiry = response.m_passwordExpiryDays;
+    env.m_passwordExpiryDays = response.m_passwordExpiryDays;
     if (!passwordExpiryPrompt(data, cgiBuild))
         return StayOpen;
     if (response.m_action != QLatin1String("PROCEED")) {

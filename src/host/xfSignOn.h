@@ -55,8 +55,6 @@ public:
     int m_attempts = 0;
     // The alternative please-wait box (MainFrameVersion 7).
     bool m_alternativeWait = false;
-    // The answer's days to password expiry (-1 when not known).
-    int m_daysToExpiry = -1;
     // Set when the user changed the password on the way.
     bool m_passwordChanged = false;
     // Called when the password changed so the dialog shows its data again.

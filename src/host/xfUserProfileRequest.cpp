@@ -112,6 +112,7 @@ int xf400LoadUserProfile(const QString& hostText, const QString& user)
     }
     xfTraceUserProfile(QStringLiteral("xf400LoadUserProfile: ok"));
     profile.LoadXmlFile(0);
+    env->m_passwordExpiryDays = profile.Answer().m_passwordExpiryDays;
     const int code = profile.Answer().m_actionCode;
     switch (code) {
     case xfActionProceed: {

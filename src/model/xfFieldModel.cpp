@@ -8,8 +8,10 @@
 #include "model/xfSharedPart.h"
 
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <limits>
 
@@ -22,18 +24,20 @@ double xfWideToDouble(const QString& text)
     const qsizetype n = text.size();
     while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
         ++i;
-    QByteArray digits;
+    // Called for every numeric value an answer stores: the usual short
+    // number is gathered on the stack.
+    QVarLengthArray<char, 64> digits;
     if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        digits += char(text.at(i++).unicode());
+        digits.append(char(text.at(i++).unicode()));
     bool point = false;
     bool any = false;
     for (; i < n; ++i) {
         const QChar c = text.at(i);
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits += char(c.unicode());
+            digits.append(char(c.unicode()));
             any = true;
         } else if (c == QLatin1Char('.') && !point) {
-            digits += '.';
+            digits.append('.');
             point = true;
         } else {
             break;
@@ -41,7 +45,17 @@ double xfWideToDouble(const QString& text)
     }
     if (!any)
         return 0.0;
-    return digits.toDouble();
+    // Only a sign, digits and one point are gathered: the C++ reader takes
+    // them as they stand but for a leading plus.
+    const char* first = digits.constData();
+    const char* last = first + digits.size();
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc() && end == last)
+        return value;
+    return QByteArrayView(digits.constData(), digits.size()).toDouble();
 }
 
 qint64 xfWideToInt(const QString& text)

@@ -125,13 +125,16 @@ QString xfFieldModel::GetValue()
 void xfFieldModel::SetValue(const QString& text, bool notify)
 {
     const bool changed = text != m_value;
-    const QString old = m_value;
     // An empty earlier value needs no part of its own.
     if (!m_previousValueKept && (m_answerTexts || !m_value.isEmpty()))
         AnswerTextsW().m_previousValue = m_value;
-    m_value = text;
     const xfAttribute* a601 = FindAttribute(601);
-    xfFormatModel* owner = ownerFormat();
+    xfFormatModel* owner = a601 ? ownerFormat() : nullptr;
+    // The earlier value is held only where the attribute rule compares it.
+    QString old;
+    if (a601 && owner)
+        old = m_value;
+    m_value = text;
     if (a601 && owner) {
         if (!text.isEmpty()) {
             if (changed)

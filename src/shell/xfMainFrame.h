@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QDockWidget;
@@ -57,6 +58,9 @@ public:
     // The bar of `id`; null when it is absent.
     QDockWidget* GetBar(int id) const;
     bool IsClosing() const { return m_closing; }
+    // True once: the first session document of a hidden start hides the
+    // frame until its form has sized it.
+    bool TakeFirstShow() { return std::exchange(m_firstShow, false); }
 
     // --- panes ----------------------------------------------------------
     void ResetSessionPanes();
@@ -169,6 +173,7 @@ private:
     int m_messageCount = 0;
     int m_browseIndex = 0;
     bool m_closing = false;
+    bool m_firstShow = true;
     bool m_sflBarCreated = false;
     bool m_pointerNoted = false;
     std::unique_ptr<xfMenuModel> m_userMenu;

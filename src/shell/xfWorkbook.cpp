@@ -27,7 +27,8 @@ QColor colourOf(quint32 c)
 
 QString xfWorkbookClientWnd::LocalLogosFile(const QString& gatewayPath)
 {
-    if (gatewayPath.isEmpty() || !gatewayPath.startsWith(QLatin1Char('/')))
+    if (gatewayPath.isEmpty() || !gatewayPath.startsWith(QLatin1Char('/'))
+        || gatewayPath.contains(QLatin1String("/../")))
         return QString();
     // The gateway names the file; only its plain base name becomes a local
     // name, inside the Logos folder.
@@ -41,13 +42,33 @@ QString xfWorkbookClientWnd::LocalLogosFile(const QString& gatewayPath)
     return folder + QLatin1Char('/') + name;
 }
 
+bool xfWorkbookClientWnd::DownloadLogosFile(const QString& gatewayPath, const QString& localFile)
+{
+    if (localFile.isEmpty())
+        return false;
+    if (QFileInfo::exists(localFile))
+        return true;
+    // Only the signed-on gateway gets the user's credentials: the address is
+    // always its host and port.
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    const QString url = QString::asprintf(env->IsSSL() ? "https://%s%s" : "http://%s%s",
+                                          qPrintable(env->GetHostAndPort()), qPrintable(gatewayPath));
+    xfDownloadURLToFile(url, localFile, env->GetUser(), env->GetPassword(), env->IsSSL());
+    return QFileInfo::exists(localFile);
+}
+
+QString xfWorkbookClientWnd::FetchLogosFile(const QString& gatewayPath)
+{
+    const QString local = LocalLogosFile(gatewayPath);
+    return DownloadLogosFile(gatewayPath, local) ? local : QString();
+}
+
 bool xfWorkbookClientWnd::OnEraseBkgnd(QPainter& dc, const QRect& rect, QWidget* owner)
 {
     xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
     xf400EnvironmentControl* env = xfGetEnvironment();
     const QString& path = ui->m_backgroundPath;
-    if (m_backgroundFile.isEmpty() && !path.isEmpty() && path.startsWith(QLatin1Char('/'))
-        && !path.contains(QLatin1String("/../")) && !path.endsWith(QLatin1String("/.."))) {
+    if (m_backgroundFile.isEmpty() && !path.isEmpty() && path.startsWith(QLatin1Char('/'))) {
         m_backgroundFile = LocalLogosFile(path);
         if (!m_backgroundFile.isEmpty()) {
             QString text = xfLoadResourceString(57444);
@@ -60,14 +81,7 @@ bool xfWorkbookClientWnd::OnEraseBkgnd(QPainter& dc, const QRect& rect, QWidget*
                 wait = std::make_unique<xfWaitMessage>(owner);
             wait->Show(text);
             ++m_waitShown;
-            if (!QFileInfo::exists(m_backgroundFile)) {
-                // Only the signed-on gateway gets the user's credentials:
-                // the address is always its host and port.
-                const QString url = QString::asprintf(env->IsSSL() ? "https://%s%s" : "http://%s%s",
-                                                      qPrintable(env->GetHostAndPort()), qPrintable(path));
-                xfDownloadURLToFile(url, m_backgroundFile, env->GetUser(), env->GetPassword(), env->IsSSL());
-            }
-            if (QFileInfo::exists(m_backgroundFile))
+            if (DownloadLogosFile(path, m_backgroundFile))
                 m_pictureLoaded = m_picture.LoadFile(m_backgroundFile);
             wait->Hide();
         }

@@ -22,8 +22,14 @@ public:
 
     // The local file of a gateway path in the Logos folder under the user's
     // XML folder (created when missing); empty when the path is not a
-    // gateway path ("/" first) or its last part is not a plain file name.
+    // gateway path ("/" first), has a ".." part or its last part is not a
+    // plain file name.
     static QString LocalLogosFile(const QString& gatewayPath);
+    // Downloads the gateway file `gatewayPath` from the signed-on gateway
+    // into `localFile` when that is missing; true when the file is there.
+    static bool DownloadLogosFile(const QString& gatewayPath, const QString& localFile);
+    // LocalLogosFile, downloaded when missing; empty when it is not there.
+    static QString FetchLogosFile(const QString& gatewayPath);
 
 private:
     QString m_backgroundFile;

@@ -190,6 +190,10 @@ bool xfPreTranslateFormMessage(xfFormatViewport& root, const xfViewportMessage& 
 // its retriever.
 void xfSetHostMessagesRetriever(std::function<void(xfFormatModel*)> retriever);
 void xfRetrieveHostMessages(xfFormatModel* format);
+// Whether the user is asked before a job's messages are fetched after the
+// job ended on error: gateways before release "4.0.0.1" ask (releases
+// compare part by part as numbers).
+bool xfAskBeforeJobLog();
 
 // Runs the queue of actions an answer carried for the status format. Quiet
 // until the environment's action queue installs its runner.

@@ -97,6 +97,12 @@ void xfSetActionQueueRunner(std::function<void(xfFormatModel*, xfQuovane400Respo
     actionQueueRunner() = std::move(runner);
 }
 
+bool xfAskBeforeJobLog()
+{
+    // "10.0.0.0" is later than "4.0.0.1".
+    return xfCompareVersions(gatewayRelease(), QLatin1String(kJobLogWithoutAsking)) < 0;
+}
+
 void xfRetrieveHostMessages(xfFormatModel* format)
 {
     if (hostMessagesRetriever())
@@ -360,10 +366,7 @@ int xfFormatController::DoErrorNotification(xfQuovane400ResponseEx& answer)
 {
     xfTrace(QStringLiteral("DoErrorNotification()"));
     const QString text = xfLoadResourceString(kMsgJobLogQuestion).replace(QLatin1String("%s"), answer.m_message);
-    // Releases compare part by part as numbers: "10.0.0.0" is later than
-    // "4.0.0.1".
-    const bool ask = xfCompareVersions(gatewayRelease(), QLatin1String(kJobLogWithoutAsking)) < 0;
-    if (!ask || xfMessageBox(text, xfMbYesNo | xfMbIconError) == xfIdYes) {
+    if (!xfAskBeforeJobLog() || xfMessageBox(text, xfMbYesNo | xfMbIconError) == xfIdYes) {
         WaitCursor waitCursor;
         xfRetrieveHostMessages(GetFormat());
     }

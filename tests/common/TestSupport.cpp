@@ -50,8 +50,8 @@ void prepareIsolatedRoot()
 #ifdef QV_GATEWAY_SIM_PATH
     setenv("QV_GATEWAY_SIM", QV_GATEWAY_SIM_PATH, 0);
 #endif
-#ifdef QV_SIGNON_PATH
-    setenv("QV_SIGNON", QV_SIGNON_PATH, 0);
+#ifdef QV_CLIENT_PATH
+    setenv("QV_CLIENT", QV_CLIENT_PATH, 0);
 #endif
 }
 

@@ -190,6 +190,11 @@ TEST(ZXMLReader, FailuresAreReportedNotThrown)
     EXPECT_NE(reader.GetResult(), 0);
     EXPECT_TRUE(reader.GetErrorText().startsWith("xmlSAXUserParseMemory returned error "));
 
+    // The elements it left open keep their names after the parser is gone.
+    ASSERT_NE(reader.GetCurrentNode(), nullptr);
+    EXPECT_EQ(reader.GetCurrentNode()->GetName(), "B");
+    EXPECT_EQ(reader.GetCurrentNode()->GetNameBytes(), "B");
+
     // Elements left open by the failed parse do not adopt the next document.
     reader.ParseMemory("<C>z</C>");
     EXPECT_EQ(reader.GetResult(), 0);

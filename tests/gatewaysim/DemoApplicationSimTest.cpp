@@ -342,7 +342,8 @@ TEST_F(DemoApplicationSim, AnswersNameOnlyFormatsAndFieldsOfTheDefinitions)
 // the client makes edits and static texts of them, never buttons.
 TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeTwo)
 {
-    const QSet<QString> inputs{QStringLiteral("CHOICE"), QStringLiteral("QVCUSTCTLPOS"), QStringLiteral("QVCUSTSFLOPT")};
+    const QSet<QString> inputs{QStringLiteral("CHOICE"), QStringLiteral("QVCUSTCTLPOS"), QStringLiteral("QVCUSTCTLCITY"),
+                                QStringLiteral("QVCUSTSFLOPT")};
     static const QRegularExpression re(QStringLiteral("XFFLDN=\"([^\"]+)\"[^>]*XFCTYP=\"([0-9]+)\""));
     int seen = 0;
     for (const QString& dspf : {QStringLiteral("DEMOMENU"), QStringLiteral("CUSTLIST")}) {
@@ -356,7 +357,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 17);
+    EXPECT_EQ(seen, 18);
 }
 
 TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)

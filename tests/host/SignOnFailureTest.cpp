@@ -1,37 +1,54 @@
-// The command-line sign-on (qv-signon) against the gateway simulator after
-// one good sign-on of the same user in the same folders: every failure of
-// the gateway ends with no sign-on, a non-zero exit, the reason on standard
-// error and the cached lists and settings untouched; a refused password
-// reaches the gateway once; what the sign-on writes is private.
+// The silent sign-on against the gateway simulator after one good sign-on of
+// the same user in the same folders: every failure of the gateway ends with
+// no sign-on, the reason in the one message box and the cached lists and
+// settings untouched; a refused password reaches the gateway once; what
+// the sign-on writes is private.
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfEnvironmentLoading.h"
 #include "host/xfSignOn.h"
+#include "host/xfSignOnServices.h"
+#include "host/xfXmlHelpers.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace simtest;
 
 namespace {
 
+// The client's command line as its switch parser reads it (host, user and
+// application, with the password given apart: four), and every message box.
+class CommandLineSignOn : public xfSignOnServices
+{
+public:
+    QString host;
+    QStringList shown;
+    int ParseCommandLineSwitches(QString& application, QString&) override
+    {
+        xfGetEnvironment()->SetHost(host);
+        xfGetEnvironment()->SetUser(QStringLiteral("QVDEMO"));
+        application = QStringLiteral("QVDEMO");
+        return 4;
+    }
+    int MessageBox(const QString& text, int kind) override
+    {
+        shown << text;
+        return xfSignOnServices::MessageBox(text, kind);
+    }
+};
+
 struct SignOnRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QByteArray echoed; // what the terminal showed of the typing
+    int signedOn = -1;
+    QStringList shown;
 };
 
 class SignOnFailureTest : public ::testing::Test
@@ -39,85 +56,44 @@ class SignOnFailureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_root = qv::test::freshFolder(QStringLiteral("signon"));
-        for (const char* d : {"home", "config", "data", "cache", "tmp", "machine"})
-            QDir().mkpath(m_root + QLatin1Char('/') + QLatin1String(d));
-        m_log = m_root + QStringLiteral("/requests.log");
+        m_log = qv::test::freshFolder(QStringLiteral("signon")) + QStringLiteral("/requests.log");
         QString error;
         ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log}, &error)) << error.toStdString();
-        ASSERT_FALSE(qEnvironmentVariable("QV_SIGNON").isEmpty());
     }
 
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_sim.port()); }
 
-    // qv-signon in this test's own folders, the password on standard input
-    // (or, with `terminal`, typed on a pseudo-terminal after the prompt).
-    SignOnRun signOn(const QString& hostText, const QString& password, const QStringList& extra = {},
-                     bool terminal = false)
+    // One start of the client's silent sign-on, in a new environment loaded
+    // from the settings as the client loads it.
+    SignOnRun signOn(const QString& hostText, const QString& password)
     {
-        const QString systemFile = m_root + QStringLiteral("/system-password");
-        qv::test::writeFile(systemFile, "system\n");
-        QFile::setPermissions(systemFile, QFile::ReadOwner | QFile::WriteOwner);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_root + QStringLiteral("/home"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_root + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_root + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("TMPDIR"), m_root + QStringLiteral("/tmp"));
-        env.insert(QStringLiteral("QV_MACHINE_ROOT"), m_root + QStringLiteral("/machine"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the file form of the secret store
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_root);
-        int master = -1;
-        if (terminal) {
-            master = ::posix_openpt(O_RDWR | O_NOCTTY);
-            if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-                return {};
-            p.setStandardInputFile(QString::fromLocal8Bit(::ptsname(master)));
-        }
-        p.start(qEnvironmentVariable("QV_SIGNON"),
-                extra
-                    + QStringList{QStringLiteral("--system-password-file"), systemFile, QStringLiteral("/H") + hostText,
-                                  QStringLiteral("/UQVDEMO"), QStringLiteral("/AQVDEMO")});
         SignOnRun run;
-        if (!p.waitForStarted(10000))
-            return run;
-        if (terminal) {
-            p.setReadChannel(QProcess::StandardError);
-            QByteArray prompt;
-            while (!prompt.contains("Password: ") && p.waitForReadyRead(10000))
-                prompt += p.readAllStandardError();
-            run.err = prompt;
-            const QByteArray typed = password.toUtf8() + '\n';
-            if (::write(master, typed.constData(), size_t(typed.size())) != typed.size())
-                return run;
-        } else {
-            p.write(password.toUtf8() + '\n');
-            p.closeWriteChannel();
+        {
+            xf400EnvironmentControl env;
+            xfSetEnvironment(&env);
+            xfLoadEnvironmentSettings(QStringLiteral("QUOVANE400"));
+            env.SetSystemPassword(QStringLiteral("system"));
+            env.SetPassword(password);
+            CommandLineSignOn services;
+            services.host = hostText;
+            xfSetSignOnServices(&services);
+            run.signedOn = xfSignOn();
+            run.shown = services.shown;
+            xfSetSignOnServices(nullptr);
+            env.SetPassword(QString());
+            xfSetEnvironment(nullptr);
         }
-        p.waitForFinished(60000);
-        if (master >= 0) {
-            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-            char buffer[256];
-            ssize_t n = 0;
-            while ((n = ::read(master, buffer, sizeof buffer)) > 0)
-                run.echoed.append(buffer, int(n));
-            ::close(master);
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = p.readAllStandardOutput();
-        run.err += p.readAllStandardError();
+        xfSetXmlUtf8Mode(0);
         return run;
     }
 
     // Every cache and settings file of the client, by path, with its checksum.
-    QMap<QString, QByteArray> checksums() const
+    static QMap<QString, QByteArray> checksums()
     {
         QMap<QString, QByteArray> sums;
         for (const char* d : {"config", "data", "cache", "machine"}) {
-            QDirIterator it(m_root + QLatin1Char('/') + QLatin1String(d), QDir::Files | QDir::Hidden,
-                            QDirIterator::Subdirectories);
+            QDirIterator it(qv::test::isolatedRoot() + QLatin1Char('/') + QLatin1String(d),
+                            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
                 if (path.contains(QLatin1String("/TRACES/")) || path.endsWith(QLatin1String(".lock")))
@@ -140,10 +116,6 @@ protected:
 
     QList<QJsonObject> logLines() const { return readRequestLog(m_log); }
 
-    // qv-signon writes each message on one line.
-    static QByteArray oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8(); }
-
-    QString m_root;
     QString m_log;
     SimProcess m_sim;
 };
@@ -151,8 +123,7 @@ protected:
 TEST_F(SignOnFailureTest, EveryFailureAfterAGoodSignOnSaysWhyAndLeavesTheCachesAlone)
 {
     const SignOnRun good = signOn(host(), QStringLiteral("demo"));
-    ASSERT_EQ(good.exitCode, 0) << good.err.toStdString();
-    ASSERT_TRUE(good.out.contains("signed-on: yes"));
+    ASSERT_EQ(good.signedOn, 1) << good.shown.join(QLatin1Char('|')).toStdString();
     const QMap<QString, QByteArray> before = checksums();
     ASSERT_FALSE(before.isEmpty());
     // The host lists of that sign-on are cached: they must not stand in for
@@ -194,10 +165,8 @@ TEST_F(SignOnFailureTest, EveryFailureAfterAGoodSignOnSaysWhyAndLeavesTheCachesA
         if (!c.fault.isEmpty())
             setFault(c.fault);
         const SignOnRun run = signOn(c.host, c.password);
-        EXPECT_NE(run.exitCode, 0);
-        EXPECT_TRUE(run.out.contains("signed-on: no")) << run.out.toStdString();
-        EXPECT_TRUE(run.err.contains(oneLine(c.message)))
-            << "stderr: " << run.err.toStdString() << "\nexpected: " << oneLine(c.message).toStdString();
+        EXPECT_EQ(run.signedOn, 0);
+        EXPECT_EQ(run.shown, QStringList{c.message}) << run.shown.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(checksums(), before);
     }
     clearFaults();
@@ -206,8 +175,8 @@ TEST_F(SignOnFailureTest, EveryFailureAfterAGoodSignOnSaysWhyAndLeavesTheCachesA
 TEST_F(SignOnFailureTest, ARefusedPasswordReachesTheGatewayOnce)
 {
     const SignOnRun run = signOn(host(), QStringLiteral("not-the-password"));
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains(oneLine(xfSignOnText(xfMsgAccessDenied)))) << run.err.toStdString();
+    EXPECT_EQ(run.signedOn, 0);
+    EXPECT_EQ(run.shown, QStringList{xfSignOnText(xfMsgAccessDenied)});
     QStringList withUserPassword;
     for (const QJsonObject& o : logLines())
         if (o.value(QStringLiteral("user")).toString() == QLatin1String("QVDEMO"))
@@ -218,21 +187,21 @@ TEST_F(SignOnFailureTest, ARefusedPasswordReachesTheGatewayOnce)
 
 TEST_F(SignOnFailureTest, AfterASignOnWithTracesNothingIsOpenToOthers)
 {
-    ASSERT_EQ(signOn(host(), QStringLiteral("demo")).exitCode, 0);
+    ASSERT_EQ(signOn(host(), QStringLiteral("demo")).signedOn, 1);
     // Traces on (a machine-wide setting), then a second full sign-on.
-    const QString machineHive = m_root + QStringLiteral("/machine/registry/machine.reg");
+    const QString machineHive = qv::test::isolatedRoot() + QStringLiteral("/machine/registry/machine.reg");
     QByteArray hive = qv::test::readFile(machineHive);
     ASSERT_TRUE(hive.contains("\"TraceEnabled\"=sz:\"FALSE\""));
     hive.replace("\"TraceEnabled\"=sz:\"FALSE\"", "\"TraceEnabled\"=sz:\"TRUE\"");
     ASSERT_TRUE(qv::test::writeFile(machineHive, hive));
     const SignOnRun run = signOn(host(), QStringLiteral("demo"));
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.signedOn, 1) << run.shown.join(QLatin1Char('|')).toStdString();
 
     QStringList open;
     int traces = 0;
     for (const char* d : {"config", "data", "cache", "tmp"}) {
-        QDirIterator it(m_root + QLatin1Char('/') + QLatin1String(d), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(qv::test::isolatedRoot() + QLatin1Char('/') + QLatin1String(d),
+                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             traces += path.contains(QLatin1String("/TRACES/")) ? 1 : 0;
@@ -246,31 +215,10 @@ TEST_F(SignOnFailureTest, AfterASignOnWithTracesNothingIsOpenToOthers)
     }
     EXPECT_GT(traces, 0);
     EXPECT_TRUE(open.isEmpty()) << open.join(QLatin1Char('\n')).toStdString();
-}
-
-TEST_F(SignOnFailureTest, APasswordFileRefusedForItsModeIsLeftAsItWas)
-{
-    const QString file = m_root + QStringLiteral("/password");
-    ASSERT_TRUE(qv::test::writeFile(file, "demo\n"));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    const SignOnRun refused = signOn(host(), QString(), {QStringLiteral("--password-file"), file});
-    EXPECT_EQ(refused.exitCode, 3);
-    EXPECT_TRUE(refused.err.contains("0600")) << refused.err.toStdString();
-    EXPECT_EQ(qv::test::readFile(file), QByteArray("demo\n"));
-
-    // The same file made private is read and consumed.
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    const SignOnRun accepted = signOn(host(), QString(), {QStringLiteral("--password-file"), file});
-    EXPECT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
-    EXPECT_FALSE(QFile::exists(file));
-}
-
-TEST_F(SignOnFailureTest, APasswordTypedOnATerminalIsAskedFor)
-{
-    const SignOnRun run = signOn(host(), QStringLiteral("demo"), {}, true);
-    EXPECT_TRUE(run.err.startsWith("Password: ")) << run.err.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_FALSE(run.echoed.contains("demo")) << run.echoed.toStdString(); // typed without echo
+    // Traces off again for the tests that follow in this program.
+    hive = qv::test::readFile(machineHive);
+    hive.replace("\"TraceEnabled\"=sz:\"TRUE\"", "\"TraceEnabled\"=sz:\"FALSE\"");
+    ASSERT_TRUE(qv::test::writeFile(machineHive, hive));
 }
 
 } // namespace

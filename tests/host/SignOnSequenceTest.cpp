@@ -125,6 +125,38 @@ TEST_F(SignOnSequenceTest, ExpiringPasswordAsksAndADeclinedChangeKeepsTheDialogO
     EXPECT_EQ(exchange.m_attempts, 0);
 }
 
+TEST_F(SignOnSequenceTest, TheProfilesDaysBringThePromptBeforeTheSignOnRequest)
+{
+    startSim();
+    // Each prompt notes what the gateway had been asked so far; No goes on.
+    struct Answering : xfSignOnServices {
+        QString log;
+        QList<QStringList> seen;
+        int MessageBox(const QString& text, int kind) override
+        {
+            QStringList actions;
+            for (const QJsonObject& o : readRequestLog(log))
+                actions << o.value(QStringLiteral("action")).toString();
+            seen << (QStringList{text} + actions);
+            return (kind & 0x04) ? No : Ok;
+        }
+    } services;
+    services.log = log;
+    xfSetSignOnServices(&services);
+    xfSignOnExchange exchange;
+    xfSignOnData d{QStringLiteral("127.0.0.1:%1").arg(sim.port()), QStringLiteral("QVEXPIRE"),
+                   QStringLiteral("expire")};
+    exchange.Run(d);
+    ASSERT_GE(services.seen.size(), 1);
+    const QStringList first = services.seen.first();
+    EXPECT_TRUE(first.first().startsWith(QStringLiteral("La password utente scade tra 3 giorno/i.")));
+    EXPECT_TRUE(first.contains(QStringLiteral("1"))) << first.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("USRAUTH"))) << first.join(QLatin1Char(',')).toStdString();
+    // The sign-on request followed, and its answer's days replaced the profile's.
+    EXPECT_EQ(countRequests(log, QStringLiteral("USRAUTH")), 1);
+    EXPECT_EQ(env->m_passwordExpiryDays, 3);
+}
+
 } // namespace
 
 namespace {

@@ -298,6 +298,45 @@ TEST_F(FormatDataTest, CellsAreFoundByNameInAnyOrder)
     }
 }
 
+TEST_F(FormatDataTest, StreamingRowTextsAsTheyArrive)
+{
+    // Each row is read as its bytes arrive: blanks and signs around the
+    // record number (also a blank outside ASCII), a change mark outside
+    // ASCII, cell attributes in any order, references, CDATA and empty cells.
+    struct Case { const char* row; int number; const char* status; const char* item; const char* itemM; int itemB; };
+    const Case cases[] = {
+        {"<ORDSFLRRN>  +12 </ORDSFLRRN><ITEM>a</ITEM>", 12, " ", "a", "", 0},
+        {"<ORDSFLRRN>\xc2\xa0" "7</ORDSFLRRN><ORDSFLREADC>\xc3\xa8x</ORDSFLREADC><ITEM/>", 7, "\u00e8", "", "", 0},
+        {"<ORDSFLRRN>-3x</ORDSFLRRN><ORDSFLREADC>C</ORDSFLREADC>"
+         "<ITEM B=\"4\" M=\"m&amp;n\" O=\"ITEM\">a &amp; b &#233;&lt;</ITEM>", -3, "C", "a & b \u00e9<", "m&n", 4},
+        {"<ORDSFLRRN>99999999999</ORDSFLRRN><ITEM B=\" 5\" M=\"\"><![CDATA[c]]></ITEM>", 0, " ", "", "", 5},
+        {"<ORDSFLRRN>8</ORDSFLRRN><X M=\"1\" B=\"2\" O=\"ITEM\" M=\"2\">y</X>", -1, nullptr, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        auto r = loadOrders();
+        ASSERT_NE(r, nullptr);
+        xfQuovane400ResponseEx ex;
+        const QByteArray body = answer("<ORDSFL><QVROW>" + QByteArray(c.row) + "</QVROW></ORDSFL>");
+        streamLoad(ex, body, *r);
+        xfSubfileModelEx& s = *subfile(*r);
+        if (!c.item) {
+            // An attribute given twice is no answer: the parse fails before the row is kept.
+            EXPECT_NE(ex.GetResult(), 0) << c.row;
+            continue;
+        }
+        EXPECT_EQ(ex.GetResult(), 0) << c.row;
+        ASSERT_EQ(s.GetRows().GetSize(), 1) << c.row;
+        xfSubfileRow* row = s.GetRows().GetAt(0);
+        EXPECT_EQ(row->m_recordNumber, c.number) << c.row;
+        EXPECT_EQ(QString(row->m_status), QString::fromUtf8(c.status)) << c.row;
+        xfFieldModel* item = row->FindField(QStringLiteral("ITEM"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetValue(), QString::fromUtf8(c.item)) << c.row;
+        EXPECT_EQ(item->GetMText(), QString::fromUtf8(c.itemM)) << c.row;
+        EXPECT_EQ(item->m_bNumber, c.itemB) << c.row;
+    }
+}
+
 TEST_F(FormatDataTest, HeaderPassReadsNothingAfterTheFormatData)
 {
     // The header pass stops at the format data: a tail that would not parse

@@ -103,10 +103,10 @@ TEST_F(JobModelSim, OpenJobSplitsParametersOffAfterTheFirstCharacter)
 {
     {
         xfJobModel job;
-        EXPECT_EQ(job.OpenJob(QStringLiteral("X@@@P")), 1);
+        EXPECT_EQ(job.OpenJob(QStringLiteral("DEMOX@@@P")), 1);
         EXPECT_EQ(count(QStringLiteral("START")), 1);
         const simtest::Answer a = lastAnswer(job);
-        EXPECT_EQ(a.head.value(QStringLiteral("QVSIMCMD")), QStringLiteral("X"));
+        EXPECT_EQ(a.head.value(QStringLiteral("QVSIMCMD")), QStringLiteral("DEMOX"));
         EXPECT_EQ(a.head.value(QStringLiteral("QVSIMMENUKEY")), QStringLiteral("P"));
         // The host answered with a display file: the job started.
         EXPECT_EQ(job.GetDecoder().m_displayFileName, QStringLiteral("DEMOMENU"));
@@ -119,9 +119,9 @@ TEST_F(JobModelSim, OpenJobSplitsParametersOffAfterTheFirstCharacter)
     EXPECT_EQ(count(QStringLiteral("QUIT")), 1);
     {
         xfJobModel job;
-        EXPECT_EQ(job.OpenJob(QStringLiteral("@@@X")), 1);
+        EXPECT_EQ(job.OpenJob(QStringLiteral("@@@DEMO")), 1);
         const simtest::Answer a = lastAnswer(job);
-        EXPECT_EQ(a.head.value(QStringLiteral("QVSIMCMD")), QStringLiteral("@@@X"));
+        EXPECT_EQ(a.head.value(QStringLiteral("QVSIMCMD")), QStringLiteral("@@@DEMO"));
         EXPECT_EQ(a.head.value(QStringLiteral("QVSIMMENUKEY")), QString());
     }
 }

@@ -35,12 +35,7 @@ protected:
         EnvironmentTest::SetUp();
         if (simtest::simulatorPath().isEmpty())
             GTEST_SKIP() << "no simulator";
-        fixedTestFont();
-        xfSetXmlUtf8Mode(1);
-        xfCurrentSessionConfig() = xfSessionConfig();
-        QString error;
-        ASSERT_TRUE(m_sim.start({}, &error)) << error.toStdString();
-        useDemoUser(*m_env, m_sim.port());
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim));
     }
     void TearDown() override
     {

@@ -5,12 +5,17 @@
 // its display file loaded, and a format viewport showing it in a plain host
 // widget on the fixed screen.
 
+#include "common/SimHarness.h"
+#include "common/UiTestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfSessionConfig.h"
+#include "host/xfXmlHelpers.h"
 #include "model/xfDisplayFile.h"
 #include "model/xfFormatModel.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
 
+#include <QDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -26,6 +31,28 @@ inline void useDemoUser(xf400EnvironmentControl& env, int port)
     env.SetUser(QStringLiteral("QVDEMO"));
     env.SetPassword(QStringLiteral("demo"));
     env.SetJobName(QStringLiteral("QPADEV0001"));
+}
+
+// The fixed font, answers in UTF-8, a fresh session configuration, the
+// simulator started (logging its requests to `*log`, a file in the user's
+// XML folder, when `log` is given) and the environment signed on to it as
+// the demo user.
+inline ::testing::AssertionResult startDemoSim(xf400EnvironmentControl& env, simtest::SimProcess& sim,
+                                               QString* log = nullptr)
+{
+    fixedTestFont();
+    xfSetXmlUtf8Mode(1);
+    xfCurrentSessionConfig() = xfSessionConfig();
+    QStringList arguments;
+    if (log) {
+        *log = QDir(env.GetUserXmlDirectory()).filePath(QStringLiteral("requests.log"));
+        arguments << QStringLiteral("--log") << *log;
+    }
+    QString error;
+    if (!sim.start(arguments, &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    useDemoUser(env, sim.port());
+    return ::testing::AssertionSuccess();
 }
 
 // Starts the demo menu program and loads its first answer into the job's

@@ -62,13 +62,7 @@ protected:
         EnvironmentTest::SetUp();
         if (simtest::simulatorPath().isEmpty())
             GTEST_SKIP() << "no simulator";
-        fixedTestFont();
-        xfSetXmlUtf8Mode(1);
-        xfCurrentSessionConfig() = xfSessionConfig();
-        m_log = QDir(m_env->GetUserXmlDirectory()).filePath(QStringLiteral("requests.log"));
-        QString error;
-        ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log}, &error)) << error.toStdString();
-        useDemoUser(*m_env, m_sim.port());
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
             boxes.push_back(text);
             boxKinds.push_back(kind);

@@ -7,7 +7,20 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#ifndef QV_SIM_DATA
+#define QV_SIM_DATA "data"
+#endif
+
 namespace qvsim {
+
+QString defaultDataFolder()
+{
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString installed = QFileInfo(program).absolutePath() + QStringLiteral("/../share/quovane400/gateway-sim");
+    if (!program.isEmpty() && QFileInfo(installed + QStringLiteral("/users")).isFile())
+        return QDir(installed).absolutePath();
+    return QStringLiteral(QV_SIM_DATA);
+}
 
 bool SimData::load(const QString& folder, const QString& usersFile, QString* error)
 {

@@ -15,6 +15,10 @@ namespace qvsim {
 //   profiles/NAME.xml, profiles/DEFAULT.xml
 //                    the QVUSRDTA content of a user-profile answer
 //   applet/          the plain applet download folder
+// The simulator's own demo data: installed beside the program
+// (<prefix>/share/quovane400/gateway-sim), else the source tree's folder.
+QString defaultDataFolder();
+
 class SimData {
 public:
     bool load(const QString& folder, const QString& usersFile, QString* error);

@@ -15,9 +15,6 @@
 #include <string>
 #include <thread>
 
-#ifndef QV_SIM_DATA
-#define QV_SIM_DATA "data"
-#endif
 
 namespace {
 
@@ -57,7 +54,7 @@ int main(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
 
     qvsim::SimOptions options;
-    options.dataFolder = QStringLiteral(QV_SIM_DATA);
+    options.dataFolder = qvsim::defaultDataFolder();
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&](QString* out) {

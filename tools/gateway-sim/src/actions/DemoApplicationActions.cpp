@@ -231,6 +231,32 @@ RequestValues requestValues(const ActionContext& c)
     return out;
 }
 
+// The program a CL command calls: the value of PGM(...), else the word
+// after CALL; without its library.
+QString programOf(const QString& command)
+{
+    QString text = command.trimmed().toUpper();
+    QString program;
+    const qsizetype pgm = text.indexOf(QLatin1String("PGM("));
+    if (pgm >= 0) {
+        const qsizetype end = text.indexOf(QLatin1Char(')'), pgm);
+        program = text.mid(pgm + 4, end < 0 ? -1 : end - pgm - 4);
+    } else if (text.startsWith(QLatin1String("CALL "))) {
+        program = text.mid(5).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    } else {
+        program = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    }
+    program = program.trimmed();
+    return program.section(QLatin1Char('/'), -1);
+}
+
+// The demo application's programs: DEMOMENU (also called DEMO), the batch
+// program DEMOBATCH and any other name holding "DEMO".
+bool isDemoProgram(const QString& command)
+{
+    return programOf(command).contains(QLatin1String("DEMO"));
+}
+
 int aidOf(const ActionContext& c)
 {
     bool ok = false;
@@ -243,8 +269,18 @@ int aidOf(const ActionContext& c)
 // demo program DEMOBATCH ends at once and shows no display file.
 void startJob(ActionContext& c)
 {
-    c.answer.setHeader(QStringLiteral("QVSIMCMD"), c.param(QStringLiteral("CMD")));
+    const QString command = c.param(QStringLiteral("CMD"));
+    c.answer.setHeader(QStringLiteral("QVSIMCMD"), command);
     c.answer.setHeader(QStringLiteral("QVSIMMENUKEY"), c.param(QStringLiteral("MENUKEY")));
+    if (!isDemoProgram(command)) {
+        // No such program on this host: the start ends at once with the
+        // error code of a program that cannot be called.
+        c.answer.setAction(QLatin1String(action::Quit));
+        c.answer.setHeader(QStringLiteral("ERRORCODE"), QStringLiteral("CPD0170"));
+        c.answer.setHeader(QStringLiteral("MESSAGE"),
+                           QStringLiteral("Programma %1 non trovato").arg(programOf(command)));
+        return;
+    }
     startDemoJob(c);
 }
 

@@ -18,9 +18,6 @@
 #include <QHash>
 #include <QMutex>
 
-#ifndef QV_SIM_DATA
-#define QV_SIM_DATA "data"
-#endif
 
 namespace qvsim {
 
@@ -43,7 +40,7 @@ QString dspfFolder(const ActionContext& c)
     const QString own = c.data->folder() + QStringLiteral("/dspf");
     if (QDir(own).exists())
         return own;
-    return QStringLiteral(QV_SIM_DATA "/dspf");
+    return defaultDataFolder() + QStringLiteral("/dspf");
 }
 
 QString key(const QString& library, const QString& name)

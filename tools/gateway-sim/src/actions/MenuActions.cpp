@@ -11,9 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef QV_SIM_DATA
-#define QV_SIM_DATA "data"
-#endif
 
 namespace qvsim {
 
@@ -26,7 +23,7 @@ QString menuFolder(const ActionContext& c)
     const QString own = c.data->folder() + QStringLiteral("/menu");
     if (QFileInfo(own).isDir())
         return own;
-    return QStringLiteral(QV_SIM_DATA "/menu");
+    return defaultDataFolder() + QStringLiteral("/menu");
 }
 
 QList<QPair<QString, QString>> menuHeader(const ActionContext& c)

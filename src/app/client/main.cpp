@@ -1,0 +1,148 @@
+// Quovane400: the desktop client. It signs on to the gateway (silently with
+// a complete command line, else through its sign-on dialog), opens its main
+// window and runs the first host program.
+//
+// A password never comes in the arguments: --password-stdin reads it from
+// the first line of standard input (with a prompt and without echo on a
+// terminal), --password-file reads it from a 0600 file of the user, which
+// is deleted once read. Either counts as the password switch of the
+// command line; a "/W" or "-W" item ends the client before it signs on.
+//
+// Exit status: 0 the client ran and closed, 1 the start-up ended it (sign-on
+// failed or cancelled), 2 wrong usage or a password it does not take.
+#include "foundation/xfFileVersionInfo.h"
+#include "foundation/xfSecretInput.h"
+#include "platform/VersionRecord.h"
+#include "shell/CQuovane400App.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+
+QV_VERSION_RECORD("QUOVANE400", "Quovane400 Client", "Quovane400");
+
+namespace {
+
+const char* const kUsage =
+    "usage: Quovane400 [--password-stdin | --password-file FILE] [--system-password-file FILE]\n"
+    "                  [/Hhost[:port]] [/Uuser] [/Aapplication] [/Ssession] [/PY] [/Nsource]\n"
+    "                  [/Ccommand | /C:command] [/E] [/M]\n"
+    "  /H /U /A and a password sign on silently; without them the sign-on dialog asks.\n"
+    "  /PY talks HTTPS to the gateway; /C opens a host command as the first session.\n"
+    "  --password-stdin        the password is the first line of standard input\n"
+    "  --password-file FILE    the password is the first line of FILE (a 0600 file\n"
+    "                          of the user; it is deleted once read)\n"
+    "  --system-password-file FILE\n"
+    "                          stores the gateway system user's password (setting\n"
+    "                          SystemPassword, kept in the secret store) from a 0600\n"
+    "                          file, which is deleted once read\n"
+    "  --help, --version\n";
+
+void fail(const QString& text)
+{
+    std::cerr << "Quovane400: " << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
+              << std::endl;
+}
+
+QString versionText()
+{
+    xfFileVersionInfo info;
+    if (!info.LoadFromModule(nullptr))
+        return QStringLiteral("Quovane400 %1").arg(QStringLiteral(QV_VERSION_STRING));
+    return QStringLiteral("%1 %2").arg(info.GetProductName(), info.GetProductVersion());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    bool passwordStdin = false;
+    QString passwordFile;
+    QString systemPasswordFile;
+    QStringList switches;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (a == QLatin1String("--version")) {
+            std::cout << versionText().toStdString() << std::endl;
+            return 0;
+        }
+        if (a == QLatin1String("--password-stdin")) {
+            passwordStdin = true;
+            continue;
+        }
+        if (a == QLatin1String("--password-file") || a == QLatin1String("--system-password-file")) {
+            if (i + 1 >= args.size()) {
+                std::cerr << kUsage;
+                return 2;
+            }
+            (a == QLatin1String("--password-file") ? passwordFile : systemPasswordFile) = args[++i];
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--"))) {
+            std::cerr << kUsage;
+            return 2;
+        }
+        // The switches become the command line as typed: an argument with
+        // blanks (a start command) stays one item, as no blank in it is
+        // followed by "/" or "-".
+        switches << a;
+    }
+    const QString commandLine = switches.join(QLatin1Char(' '));
+    // Before anything is read or shown: a password in the arguments is
+    // refused (it is already in the process list; it is not used).
+    if (xfCommandLineHasPassword(commandLine)) {
+        fail(xfPasswordSwitchRefusedText());
+        return 2;
+    }
+    if (passwordStdin && !passwordFile.isEmpty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    // A password file named but refused ends the client with the reason.
+    const auto readFile = [](const QString& path, QString& secret) {
+        QString error;
+        if (path.isEmpty() || xfReadPasswordFile(path, secret, error))
+            return true;
+        fail(error);
+        return false;
+    };
+    QString password;
+    QString systemPassword;
+    if (!readFile(passwordFile, password) || !readFile(systemPasswordFile, systemPassword))
+        return 2;
+    if (passwordStdin)
+        password = xfReadPasswordLine();
+
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quovane400"));
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_STRING));
+
+    CQuovane400App app;
+    app.SetCommandLine(commandLine);
+    app.SetPasswordSupplied(!passwordFile.isEmpty() || passwordStdin);
+    if (!passwordFile.isEmpty() || passwordStdin)
+        app.SetPendingPassword(password);
+    if (!systemPasswordFile.isEmpty())
+        app.SetPendingSystemPassword(systemPassword);
+    password.fill(QLatin1Char('\0'));
+    systemPassword.fill(QLatin1Char('\0'));
+
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return 1;
+    }
+    const int code = qapp.exec();
+    const int exitCode = app.ExitInstance();
+    return code != 0 ? code : exitCode;
+}

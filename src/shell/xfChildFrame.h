@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "shell/xfDoc.h"
+
+class xfDoc;
+class xfFormView;
+
+// The frame of a session document in the main frame's workbook: one tab
+// holding the form view and, at its right edge, the session's drill-down
+// bar (a plain side widget, hidden until the view shows it). It carries
+// the company logo as its icon (the workbook sets it on its tabs), opens
+// maximised when "MaximizeSession" is on and stays so on every
+// activation, and tells the environment it is the last active frame.
+class xfChildFrame : public QMdiSubWindow
+{
+    Q_OBJECT
+public:
+    // The width the drill-down bar docks with.
+    static constexpr int kDrillDownWidth = 196;
+
+    explicit xfChildFrame(xfDoc* document, QWidget* parent = nullptr);
+    ~xfChildFrame() override;
+
+    // Puts the view into the frame (the frame takes it).
+    void SetView(xfFormView* view);
+    xfFormView* GetView() const { return m_view; }
+    xfDoc* GetDocument() const { return m_document; }
+    // The drill-down bar of the frame (a plain widget, hidden at first).
+    QWidget* GetDrillDownBar() const { return m_drillDownBar; }
+    void ShowDrillDownBar(bool show);
+    bool IsDrillDownBarShown() const;
+
+    // Shows the frame: maximised when "MaximizeSession" is on, else with
+    // the state asked for.
+    void ActivateFrame(Qt::WindowStates requested = Qt::WindowNoState);
+    bool IsFirstActivation() const { return m_firstActivation; }
+
+    // The document closes its frames itself: no question is asked then.
+    void CloseForDocument();
+    // How often an activation redrew the frame for a new drawing style.
+    int StyleRedraws() const { return m_styleRedraws; }
+
+    // Sets the frame's icon from the company logo; false when the logo
+    // path names no loadable file.
+    bool SetFrameIcons();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
+
+    QPointer<xfDoc> m_document;
+    xfFormView* m_view = nullptr;
+    QWidget* m_client = nullptr;
+    QWidget* m_drillDownBar = nullptr;
+    bool m_firstActivation = true;
+    bool m_closingForDocument = false;
+    const void* m_lastStyle = nullptr;
+    int m_styleRedraws = 0;
+};

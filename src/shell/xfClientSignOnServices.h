@@ -1,0 +1,15 @@
+#pragma once
+
+#include "host/ui/xfSignOnUiServices.h"
+
+// The client's sign-on services: those of the user interface, with the
+// application object's command-line parser over the environment's command
+// line (none counted while no application object exists).
+class xfClientSignOnServices : public xfSignOnUiServices
+{
+public:
+    int ParseCommandLineSwitches(QString& application, QString& session) override;
+};
+
+// Installs the client's sign-on services for the process.
+void xfInstallClientSignOnServices();

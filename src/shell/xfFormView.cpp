@@ -1,0 +1,713 @@
+// The session form view: the root format viewport of a session document
+// inside a scroll area, its size, activation, keys and end.
+#include "shell/xfFormView.h"
+
+#include "controls/xfFieldViewport.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
+#include "environment/xfSessionConfig.h"
+#include "environment/xfTrace.h"
+#include "host/xfQuovane400Message.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfModelMessage.h"
+#include "model/xfTimerEvent.h"
+#include "queries/core/xfJobModel.h"
+#include "shell/xfChildFrame.h"
+#include "shell/xfDoc.h"
+#include "shell/xfDrawingAndFormatting.h"
+#include "shell/xfMainFrame.h"
+#include "shell/xfMainFrameServices.h"
+#include "shell/xfMultiDocTemplate.h"
+#include "shell/xfSessionServices.h"
+#include "shell/xfWorkbook.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kKeepAliveKind = 2;
+constexpr int kKeepAlivePeriod = 600;
+constexpr int kAutoEnterKind = 4;
+constexpr unsigned kViewportTimerMs = 200;
+
+int g_openViews = 0;
+QPointer<xfFormView> g_activeView;
+
+void notifyEnvironment(xfModelMessage* message)
+{
+    xfGetEnvironment()->UpdateAllObservers(nullptr, message);
+}
+
+xfJobModel* jobOfView(const xfFormView* view)
+{
+    xfDoc* document = view ? view->GetDocument() : nullptr;
+    return document ? &document->GetJobModel() : nullptr;
+}
+
+// The active session's job as the main frame's panes read it.
+class FormViewJob : public xfFrameJob
+{
+public:
+    xfJobModel* job() const { return jobOfView(g_activeView.data()); }
+    QString GetJobName() const override { return job() ? job()->GetJobName() : QString(); }
+    QString GetProgramName() const override
+    {
+        xfJobModel* j = job();
+        xfFormatModel* root = j ? j->GetRootFormat() : nullptr;
+        return root ? root->m_header[xfFormatModel::DisplayFileName] : QString();
+    }
+    bool HasCurrentFormat() const override
+    {
+        xfJobModel* j = job();
+        return j && (j->m_currentFormat || j->GetMasterFormat());
+    }
+    QString GetFormatModelName() const override
+    {
+        xfJobModel* j = job();
+        xfFormatModel* root = j ? j->GetRootFormat() : nullptr;
+        return root ? root->m_Name : QString();
+    }
+    QString GetFormatName() const override
+    {
+        xfJobModel* j = job();
+        if (!j)
+            return QString();
+        xfFormatModel* format = j->GetWindowFormat() ? j->GetWindowFormat() : j->GetMasterFormat();
+        if (!format)
+            format = j->m_currentFormat;
+        return format ? format->m_Name : QString();
+    }
+    bool FindFieldValue(QString& value) const override
+    {
+        (void)value;
+        return false;
+    }
+    QStringList GetObjectCaptions() const override { return {}; }
+    QStringList GetObjectAlerts() const override { return {}; }
+    QStringList GetMessages() const override
+    {
+        QStringList out;
+        xfJobModel* j = job();
+        xfQuovane400MessageList* list = j ? j->GetMessageList() : nullptr;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            out << list->GetAt(i)->m_text;
+        return out;
+    }
+};
+
+class FormViewServices : public xfSessionViewServices
+{
+public:
+    int GetOpenSessionViewCount() const override { return g_openViews; }
+    xfFrameJob* GetActiveJob() const override { return g_activeView && jobOfView(g_activeView) ? &m_job : nullptr; }
+    bool IsFitToWindow() const override { return xfGetEnvironment()->m_MaximizeSession != 0; }
+
+private:
+    mutable FormViewJob m_job;
+};
+
+bool hasPendingAutoEnter(const xfFormatModel* format)
+{
+    if (!format)
+        return false;
+    for (const auto& event : format->GetTimerEvents())
+        if (event && event->GetKind() == kAutoEnterKind)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void xfInstallFormViewServices()
+{
+    static FormViewServices services;
+    xfSetSessionViewServices(&services);
+}
+
+int xfFormView::OpenViewCount()
+{
+    return g_openViews;
+}
+
+xfFormView* xfFormView::ActiveView()
+{
+    return g_activeView.data();
+}
+
+xfFormView::xfFormView(xfDoc* document, QWidget* parent)
+    : QScrollArea(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("formView"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    m_surface = new QWidget;
+    m_surface->setObjectName(QStringLiteral("formSurface"));
+    setWidget(m_surface);
+    ++g_openViews;
+    if (document)
+        document->AddView(this);
+    // Keys of the form's controls pass here before the controller.
+    qApp->installEventFilter(this);
+}
+
+xfFormView::~xfFormView()
+{
+    xfTrace(QStringLiteral("xfFormView::~xfFormView()"));
+    qApp->removeEventFilter(this);
+    if (m_document)
+        m_document->RemoveView(this);
+    DetachFromDocument();
+    if (g_activeView == this)
+        g_activeView = nullptr;
+    --g_openViews;
+    if (xfMainFrame* frame = MainFrame())
+        frame->ResetSessionPanes();
+    if (g_openViews == 0)
+        RunEndOfLastSession();
+}
+
+void xfFormView::RunEndOfLastSession()
+{
+    xfMainFrame* frame = MainFrame();
+    if (frame && xfStyleIntegratedLook())
+        frame->update();
+    xfSessionEndServices& end = xfGetSessionEndServices();
+    if (end.ClosesWithLastSession()) {
+        if (end.PasswordChangeStarted())
+            end.RestartClient();
+        if (frame)
+            QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    if (frame && xfGetUIEnvironment()->m_workspaceBarFlag && !m_suppressHide)
+        if (QWidget* bar = frame->GetBar(xfMainFrame::IdWorkspaceBar))
+            bar->show();
+}
+
+xfMainFrame* xfFormView::MainFrame() const
+{
+    // The window the view is in: while the main frame itself is being
+    // destroyed it no longer answers as one, and nothing is asked of it.
+    return qobject_cast<xfMainFrame*>(window());
+}
+
+// ---------------------------------------------------------------------------
+// Initial update and show
+
+void xfFormView::OnInitialUpdate()
+{
+    xfTrace(QStringLiteral("xfFormView::OnInitialUpdate()"));
+    xfFormatModel* root = m_document ? m_document->GetRootFormat() : nullptr;
+    Create(m_surface, nullptr);
+    SetFormInterface(this);
+    if (!root)
+        return;
+    SetModel(root);
+    if (xfStyleIntegratedLook()) {
+        g_activeView = this;
+        xfGetEnvironment()->m_activeSessionJob = &m_document->GetJobModel();
+        xfJobMessage active(1, std::uintptr_t(static_cast<xfBaseViewport*>(this)));
+        notifyEnvironment(&active);
+        xfErrorMessage initialised(3);
+        notifyEnvironment(&initialised);
+    }
+    ComputeCellSize();
+    xfFormatViewport::OnInitialUpdate();
+    root->AddTimerEvent(std::make_unique<xfTimerEvent>(kKeepAliveKind, 0, 0, nullptr, kKeepAlivePeriod, 1, 1));
+    StartViewportTimer(kViewportTimerMs);
+    m_deferredFirstShow = true;
+}
+
+void xfFormView::OnFirstShow()
+{
+    if (m_firstShowDone || !m_deferredFirstShow)
+        return;
+    xfFormatModel* root = GetFormatModel();
+    if (!root)
+        return;
+    m_firstShowDone = true;
+    if (root->m_isWindow) {
+        // The answer shows a window record: the record named by the master
+        // format becomes the job's selection. Its movable pop-up comes with
+        // the window formats' work; the view shows the format meanwhile.
+        ShowViewport();
+        const QString masterName = root->m_header[xfFormatModel::MasterFormatName];
+        if (xfFormatModel* record = masterName.isEmpty() ? nullptr : root->FindFormatByName(masterName)) {
+            if (!root->m_answerFormats.contains(record->m_Name))
+                root->m_answerFormats << record->m_Name;
+            record->CopyHeader(*root);
+            record->SetDisplayed(1);
+            record->m_controllerActive = 1;
+            root->SetJobSelection(record);
+        }
+        xfJobMessage shown(4);
+        notifyEnvironment(&shown);
+    } else {
+        ShowViewport();
+        xfJobMessage shown(5);
+        notifyEnvironment(&shown);
+    }
+    SetCurrentControl();
+}
+
+void xfFormView::ShowViewport()
+{
+    xfTrace(QStringLiteral("xfFormView::ShowViewport() "));
+    QElapsedTimer clock;
+    clock.start();
+    if (m_inShow)
+        return;
+    m_inShow = true;
+    if (GetFormatModel()) {
+        CalcFormSize();
+        xfFormatViewport::ShowViewport();
+        ProcessDynamicAttributesOnShowViewport();
+        if (m_document)
+            m_document->SetTitle();
+    }
+    m_inShow = false;
+    if (GetFormatModel()) {
+        ReloadDrillDown();
+        // The components exist now: the surface takes their bounds.
+        CalcFormSize();
+    }
+    ScrollToOrigin();
+    xfTraceTime("xfFormView::ShowViewport(%6.3lf)", double(clock.elapsed()) / 1000.0);
+    xfTrace(QStringLiteral("xfFormView::ShowViewport() END"));
+}
+
+void xfFormView::ProcessDynamicAttributesOnShowViewport()
+{
+    // The show and the request cycle both run it: one timed auto-Enter per
+    // format is enough.
+    if (hasPendingAutoEnter(GetFormatModel()))
+        return;
+    xfFormatViewport::ProcessDynamicAttributesOnShowViewport();
+}
+
+void xfFormView::CalcFormSize()
+{
+    xfTrace(QStringLiteral("xfFormView::CalcFormSize() "));
+    xfFormatModel* format = GetFormatModel();
+    if (!format || !m_frame) {
+        xfTrace(QStringLiteral("xfFormView::CalcFormSize(END) "));
+        return;
+    }
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    xfMainFrame* main = MainFrame();
+    const QRect client = main && main->GetWorkbook() ? main->GetWorkbook()->viewport()->rect() : rect();
+    xfTrace(QStringLiteral("xfFormView::CalcFormSize(1) "));
+    EvaluateCurrentLayout();
+    ComputeFormatRect(format);
+    m_maxWidth = client.width();
+    m_maxHeight = client.height();
+    xfTrace(QStringLiteral("xfFormView::CalcFormSize(2) "));
+    CalcComponentsLayout();
+    const xfPixelRect& e = GetComponentExtent();
+    QRect extent(QPoint(e.left, e.top), QPoint(e.right - 1, e.bottom - 1));
+    xfTrace(QStringLiteral("xfFormView::CalcFormSize(3) "));
+    // 133 columns on a 1024-pixel screen in the workbook keep their edge.
+    const bool drillShown = m_frame->IsDrillDownBarShown();
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    const double cell = GetCellWidth();
+    if (!drillShown && env->m_WorkBookMode && drawing->GetScreenWidth() == 1024 && cell > 0
+        && int(double(e.right) / cell) == 133)
+        extent.setRight(int(133 * cell) - 1);
+    m_formExtent = extent;
+    const int width = std::max(extent.right() + 1, 0);
+    const int height = std::max(extent.bottom() + 1, 0);
+    xfTrace(QStringLiteral("xfFormView::CalcFormSize(4) "));
+    const bool hiddenStart = xfCurrentSessionConfig().QVWRID != 0;
+    const int screenWidth = drawing->GetScreenWidth();
+    const int screenHeight = drawing->GetScreenHeight();
+    const bool workbookTabs = main && main->GetWorkbook() && main->GetWorkbook()->IsWorkbookMode();
+    if (!env->m_MaximizeSession || hiddenStart) {
+        // The scrolled size; a shown drill-down bar takes 12 pixels on a
+        // small screen.
+        int scrollHeight = height;
+        if (drillShown && !env->m_MaximizeSession && screenHeight <= 768)
+            scrollHeight -= 12;
+        m_surface->resize(std::max(width, 1), std::max(scrollHeight, 1));
+        const int d = std::min(width, int(m_maxWidth)) + (hiddenStart ? 15 : 0);
+        const int g = std::min(height, int(m_maxHeight)) + (hiddenStart ? 15 : 0);
+        // The frame that holds a D by G view, with the form's margins.
+        const QSize around = m_frame->size() - size();
+        int k = d + around.width() + 10;
+        int m = g + around.height() + 5 + (hiddenStart ? 0 : 30);
+        k = std::min(k, int(m_maxWidth));
+        const int limited = std::min(m, int(m_maxHeight));
+        int q = limited + (verticalScrollBar()->sizeHint().width() >= 18 ? 6 : 0);
+        if (q != m) {
+            if (screenWidth > 1024)
+                k += 10;
+            QRect status;
+            if (main && main->statusBar() && main->statusBar()->isVisible())
+                status = QRect(main->statusBar()->mapToGlobal(QPoint(0, 0)), main->statusBar()->size());
+            const int s = q - m;
+            const bool atBottom = !status.isNull() && status.bottom() + 1 == screenHeight;
+            if ((atBottom && s > -11) || (!atBottom && -30 < s && s < -4))
+                q += !drillShown ? 20 : (screenWidth > 1024 ? 10 : 0);
+        }
+        int u = k;
+        if (drillShown && width < int(m_maxWidth) && !(!env->m_WorkBookMode && screenWidth == 1024))
+            u = k + std::min(215, int(m_maxWidth) - width);
+        if (hiddenStart) {
+            // The main window itself takes the form's size.
+            if (m_firstCalc)
+                m_firstCalc = false;
+            else if (main)
+                q += main->contentsRect().top();
+            if (main) {
+                main->show();
+                main->resize(u, q);
+                if (QScreen* screen = main->screen())
+                    main->move(screen->availableGeometry().center() - QPoint(u / 2, q / 2));
+            }
+        } else if (!m_frame->isMaximized() && !workbookTabs) {
+            // Tabs fill the workbook; a free session window takes its size.
+            m_frame->resize(u, q + 2);
+        }
+    } else {
+        m_surface->resize(std::max(width, 1), std::max(height, 1));
+        MoveComponents(xfPixelRect{0, 0, int(m_maxWidth), int(m_maxHeight)});
+    }
+    xfTrace(QStringLiteral("xfFormView::CalcFormSize(END) "));
+}
+
+// ---------------------------------------------------------------------------
+// Activation
+
+void xfFormView::OnActivateView()
+{
+    if (m_inActivate)
+        return;
+    m_inActivate = true;
+    // Window formats of the other sessions go away.
+    if (m_document && m_document->GetDocTemplate()) {
+        xfMultiDocTemplate* t = m_document->GetDocTemplate();
+        for (int i = 0; i < t->GetDocumentCount(); ++i)
+            for (xfFormView* view : t->GetDocument(i)->GetViews())
+                if (view != this)
+                    view->HideChildViewports();
+    }
+    g_activeView = this;
+    if (xfFormatModel* format = GetFormatModel()) {
+        xfGetEnvironment()->m_activeSessionJob = m_document ? &m_document->GetJobModel() : nullptr;
+        (void)format;
+        xfJobMessage active(1, std::uintptr_t(static_cast<xfBaseViewport*>(this)));
+        notifyEnvironment(&active);
+        xfJobMessage four(4);
+        notifyEnvironment(&four);
+        xfErrorMessage three(3);
+        notifyEnvironment(&three);
+        xfJobMessage five(5);
+        notifyEnvironment(&five);
+    }
+    m_inActivate = false;
+}
+
+void xfFormView::HideChildViewports()
+{
+    if (m_suppressHide)
+        return;
+    for (int i = 0; i < GetMovableComponentCount(); ++i)
+        if (xfFormatViewport* popup = GetMovableComponent(i))
+            if (QWidget* w = popup->GetWindow())
+                w->hide();
+}
+
+void xfFormView::ActivateNextSession()
+{
+    xfMultiDocTemplate* t = m_document ? m_document->GetDocTemplate() : nullptr;
+    xfDoc* next = t ? t->NextDocument(m_document) : nullptr;
+    if (xfChildFrame* frame = next ? next->GetFrame() : nullptr)
+        frame->ActivateFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void xfFormView::CloseViewport()
+{
+    xfTrace(QStringLiteral("xfFormView::CloseViewport()"));
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    if (m_document && env->m_activeSessionJob == &m_document->GetJobModel())
+        env->m_activeSessionJob = nullptr;
+    if (g_activeView == this)
+        g_activeView = nullptr;
+    env->UpdateAllObservers(nullptr, nullptr);
+    StopViewportTimer();
+    // The components go with the document, after the key or answer that
+    // closed the viewport has finished with them.
+    if (m_closePosted)
+        return;
+    m_closePosted = true;
+    QPointer<xfDoc> document = m_document;
+    QTimer::singleShot(0, qApp, [document] {
+        if (document)
+            document->OnCloseDocument();
+    });
+}
+
+void xfFormView::DetachFromDocument()
+{
+    StopViewportTimer();
+    if (GetModel()) {
+        DisconnectModel();
+        DestroyComponents();
+    }
+    if (m_document)
+        m_document->RemoveView(this);
+    m_document = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+QList<QWidget*> xfFormView::InputControlsInScreenOrder() const
+{
+    QList<QWidget*> out;
+    for (QWidget* w : m_surface->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(m_surface) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (w->focusProxy())
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly())
+            continue;
+        // Inner widgets of a control (a grid's viewport) do not count.
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != m_surface; p = p->parentWidget())
+            if (p->focusPolicy() & Qt::TabFocus) {
+                inner = true;
+                break;
+            }
+        if (!inner)
+            out << w;
+    }
+    std::stable_sort(out.begin(), out.end(), [this](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(m_surface, QPoint(0, 0));
+        const QPoint pb = b->mapTo(m_surface, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return out;
+}
+
+void xfFormView::MoveFocus(bool forward)
+{
+    const QList<QWidget*> controls = InputControlsInScreenOrder();
+    if (controls.isEmpty())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        if (controls[i] == focus || (focus && controls[i]->isAncestorOf(focus)))
+            at = i;
+    qsizetype next = 0;
+    if (at < 0)
+        next = forward ? 0 : controls.size() - 1;
+    else
+        next = (at + (forward ? 1 : controls.size() - 1)) % controls.size();
+    GotoControl(controls[next]);
+}
+
+void xfFormView::MoveToNextControl()
+{
+    MoveFocus(true);
+}
+
+void xfFormView::MoveToPreviousControl()
+{
+    MoveFocus(false);
+}
+
+QWidget* xfFormView::GetFormWindow() const
+{
+    return const_cast<xfFormView*>(this);
+}
+
+void xfFormView::GotoControl(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setFocus(Qt::TabFocusReason);
+    ensureWidgetVisible(window);
+}
+
+QPoint xfFormView::GetScrollOffset() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void xfFormView::ScrollToOrigin()
+{
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
+void xfFormView::ScrollToComponent(xfBaseViewport* component)
+{
+    if (QWidget* w = component ? component->GetWindow() : nullptr)
+        ensureWidgetVisible(w);
+}
+
+void xfFormView::focusInEvent(QFocusEvent* event)
+{
+    QScrollArea::focusInEvent(event);
+    if (xfBaseViewport* current = GetCurrentControl())
+        if (QWidget* w = current->GetWindow())
+            w->setFocus(event->reason());
+}
+
+void xfFormView::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    // The first show of the opening answer, once the view is on screen.
+    if (m_deferredFirstShow && !m_firstShowDone)
+        QTimer::singleShot(0, this, &xfFormView::OnFirstShow);
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+bool xfFormView::TranslateKey(QObject* receiver, QKeyEvent* key)
+{
+    const xfSessionConfig& config = xfCurrentSessionConfig();
+    // The numeric pad's decimal point types a comma.
+    if (config.QVENPTV && (key->modifiers() & Qt::KeypadModifier)
+        && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma || key->key() == Qt::Key_Delete)
+        && key->text() != QLatin1String(",")) {
+        QKeyEvent comma(key->type(), Qt::Key_Comma, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(","),
+                        key->isAutoRepeat(), ushort(key->count()));
+        QApplication::sendEvent(receiver, &comma);
+        return true;
+    }
+    if (key->type() != QEvent::KeyPress)
+        return false;
+    // Tab and Backtab move between the input fields in screen order.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier))
+            MoveToPreviousControl();
+        else
+            MoveToNextControl();
+        return true;
+    }
+    return false;
+}
+
+bool xfFormView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
+        && event->type() != QEvent::ShortcutOverride)
+        return QScrollArea::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !m_surface || !m_surface->isAncestorOf(widget) || !GetModel())
+        return QScrollArea::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride)
+        return QScrollArea::eventFilter(watched, event);
+    if (TranslateKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+xfFormatViewport* xfFormView::FindActiveFormatViewport() const
+{
+    xfJobModel* job = jobOfView(this);
+    xfFormatModel* active = job ? (job->GetWindowFormat() ? job->GetWindowFormat() : job->GetMasterFormat()) : nullptr;
+    if (!active)
+        return nullptr;
+    xfFormatModel* activeParent = active->GetParentFormat() ? active->GetParentFormat() : active;
+    QString name = active->m_Name;
+    if (!name.startsWith(QLatin1String("QV")))
+        name.prepend(QLatin1String("QV"));
+    // Breadth over this view's sub-format viewports, then their children.
+    std::vector<const xfFormatViewport*> pending{this};
+    while (!pending.empty()) {
+        const xfFormatViewport* v = pending.front();
+        pending.erase(pending.begin());
+        for (int i = 0; i < v->GetComponentCount(); ++i) {
+            auto* sub = dynamic_cast<xfFormatViewport*>(v->GetComponent(i));
+            xfFormatModel* format = sub ? sub->GetFormatModel() : nullptr;
+            if (!format)
+                continue;
+            xfFormatModel* parent = format->GetParentFormat() ? format->GetParentFormat() : format;
+            if (parent == activeParent && (format->m_Name == name || format->FindFormat(name)) && sub->GetWindow())
+                return sub;
+            pending.push_back(sub);
+        }
+    }
+    return nullptr;
+}
+
+bool xfFormView::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case CmdCut:
+    case CmdCopy:
+    case CmdPaste:
+    case CmdPrintScreen:
+    case CmdNavigateBar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void xfFormView::OnCommand(int id)
+{
+    QWidget* focus = QApplication::focusWidget();
+    auto* edit = qobject_cast<QLineEdit*>(focus);
+    switch (id) {
+    case CmdCut:
+        if (edit)
+            edit->cut();
+        break;
+    case CmdCopy:
+    case CmdPaste: {
+        // The field of the job's active format that holds the cursor takes
+        // the command; else the window with the focus.
+        xfJobModel* job = jobOfView(this);
+        xfFormatViewport* shown = FindActiveFormatViewport();
+        xfFieldModel* field = job ? job->GetCursorField() : nullptr;
+        QWidget* target = focus;
+        if (shown && field)
+            if (xfBaseViewport* component = shown->FindComponentByModel(field); component && component->GetWindow())
+                target = component->GetWindow();
+        if (auto* line = qobject_cast<QLineEdit*>(target)) {
+            if (id == CmdCopy)
+                line->copy();
+            else
+                line->paste();
+        }
+        break;
+    }
+    case CmdPrintScreen:
+        xfGetDocumentCommandServices().PrintScreen(this);
+        break;
+    case CmdNavigateBar:
+        if (m_frame) {
+            m_frame->ShowDrillDownBar(!m_frame->IsDrillDownBarShown());
+            CalcFormSize();
+        }
+        break;
+    default:
+        break;
+    }
+}

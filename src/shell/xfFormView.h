@@ -1,0 +1,124 @@
+#pragma once
+
+#include "views/xfFormInterface.h"
+#include "views/xfFormatViewport.h"
+
+#include <QPointer>
+
+#include "shell/xfDoc.h"
+#include <QScrollArea>
+
+class xfChildFrame;
+class xfDoc;
+class xfMainFrame;
+
+// The view of a session document: a scrolling form that is at the same
+// time the format viewport of the document's root format (the controls of
+// the format live on its surface, the inner widget of the scroll area).
+// It sizes itself and its frame to the format, keeps the environment told
+// of the active session view, translates some keys before the controller
+// sees them, and closes its document when the viewport closes. It is the
+// top-level form of its viewport tree (moving the focus on and back).
+class xfFormView : public QScrollArea, public xfFormatViewport, public xfFormInterface
+{
+    Q_OBJECT
+public:
+    // Commands of the view.
+    enum Command {
+        CmdCut = 57635,
+        CmdCopy = 57634,
+        CmdPaste = 57637,
+        CmdPrintScreen = 57607,
+        CmdNavigateBar = 9130,
+    };
+
+    explicit xfFormView(xfDoc* document, QWidget* parent = nullptr);
+    ~xfFormView() override;
+
+    xfDoc* GetDocument() const { return m_document; }
+    // The surface the format's controls are placed on.
+    QWidget* GetSurface() const { return m_surface; }
+    void SetFrame(xfChildFrame* frame) { m_frame = frame; }
+    xfChildFrame* GetFrame() const { return m_frame; }
+
+    // --- the viewport's operations -------------------------------------
+    void OnInitialUpdate() override;
+    // The first show of the answer the document opened with (once).
+    void OnFirstShow();
+    bool IsFirstShowDone() const { return m_firstShowDone; }
+    void ShowViewport() override;
+    void ProcessDynamicAttributesOnShowViewport() override;
+    // Closes the document (posted, so that the key or answer that closed
+    // the viewport is finished first).
+    void CloseViewport() override;
+    // Detaches the view from the document's models; the document is going.
+    void DetachFromDocument();
+    void GotoControl(QWidget* window) override;
+    void NextControl() override { MoveToNextControl(); }
+    void PrevControl() override { MoveToPreviousControl(); }
+    QPoint GetScrollOffset() const override;
+    void ScrollToOrigin() override;
+    void ScrollToComponent(xfBaseViewport* component) override;
+
+    // Sizes the view (and, unless sessions are maximised, its frame) to
+    // the components of the format.
+    void CalcFormSize();
+    // The view became the active session view.
+    void OnActivateView();
+    // The session views hide their window formats.
+    void HideChildViewports();
+    // Activates the next session view of the template (wrapping).
+    void ActivateNextSession();
+
+    // Copy and paste of the current field; print screen is not there yet.
+    void OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+
+    // --- the top-level form ------------------------------------------------
+    void MoveToNextControl() override;
+    void MoveToPreviousControl() override;
+    QWidget* GetFormWindow() const override;
+
+    // The extent the last size calculation found (pixels).
+    const QRect& GetFormExtent() const { return m_formExtent; }
+
+    // The views that are open now, and the active one.
+    static int OpenViewCount();
+    static xfFormView* ActiveView();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // The focusable input controls of the surface in screen order (row,
+    // then column).
+    QList<QWidget*> InputControlsInScreenOrder() const;
+    void MoveFocus(bool forward);
+    // The key translations before the controller; true when the event was
+    // consumed or replaced.
+    bool TranslateKey(QObject* receiver, QKeyEvent* key);
+    xfMainFrame* MainFrame() const;
+    // The child viewport showing the job's active format (copy and paste).
+    xfFormatViewport* FindActiveFormatViewport() const;
+    void RunEndOfLastSession();
+
+    QPointer<xfDoc> m_document;
+    QWidget* m_surface = nullptr;
+    xfChildFrame* m_frame = nullptr;
+    QRect m_formExtent;
+    double m_maxWidth = 0;
+    double m_maxHeight = 0;
+    bool m_deferredFirstShow = false;
+    bool m_firstShowDone = false;
+    bool m_inActivate = false;
+    bool m_inShow = false;
+    bool m_firstCalc = true;
+    bool m_closePosted = false;
+    bool m_suppressHide = false;
+};
+
+// Makes the session views the main frame's source of the open-view count
+// and the active job (the session template installs it).
+void xfInstallFormViewServices();

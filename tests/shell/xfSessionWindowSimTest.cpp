@@ -1,0 +1,184 @@
+// The session window end to end against the gateway simulator: the demo
+// program opened through the session template as a workbook tab of the
+// main frame, driven by keys to its list and back, closed by F3 or by the
+// user, and the focus moving between its input fields.
+#include "ShellSimSupport.h"
+
+#include "bars/xfStatusBar.h"
+#include "controls/xfEditControl.h"
+#include "foundation/xfResourceStrings.h"
+#include "shell/xfChildFrame.h"
+#include "shell/xfFormView.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace qv::test;
+
+namespace {
+
+class SessionWindowSim : public ShellSimTest
+{
+protected:
+    QMdiSubWindow* tab() const { return tabs().isEmpty() ? nullptr : tabs().first(); }
+    xfFormView* view() const { return tab() ? tab()->findChild<xfFormView*>() : nullptr; }
+    template <typename T = QWidget>
+    T* field(const char* name) const
+    {
+        return tab() ? tab()->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    void typeChoice(const QString& text)
+    {
+        auto* choice = field<xfEditControl>("QVMENUFMTCHOICE");
+        ASSERT_NE(choice, nullptr);
+        choice->SetControlFocus();
+        QTest::keyClicks(choice, text);
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || !tab()->isAncestorOf(target))
+            target = tab()->findChild<QLineEdit*>();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        QApplication::processEvents();
+    }
+    // The frame, then the form's surface (inside the scroll area's own
+    // viewport, which the frame's dump leaves out).
+    QString dumpTab() const { return dump(tab()) + dump(view()->GetSurface()); }
+    static QString dump(QWidget* w)
+    {
+        return dumpWidgetTree(w, [](const QWidget* widget) {
+            const auto* edit = qobject_cast<const QLineEdit*>(widget);
+            return edit ? QStringLiteral("input length %1").arg(edit->maxLength()) : QString();
+        });
+    }
+    QString statusMessage() const { return frame->GetStatusBar()->GetPane(xfMainFrame::PaneMessage).m_enabledText; }
+};
+
+TEST_F(SessionWindowSim, TheMenuOpensAsATitledTabAndItsKeysRunTheProgramToItsEnd)
+{
+    xfDoc* document = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(tabs().size(), 1);
+    EXPECT_EQ(tab()->windowTitle(), QStringLiteral("Menu principale   -   127.0.0.1"));
+    EXPECT_EQ(document->GetTitle(), tab()->windowTitle());
+    EXPECT_EQ(xfGetSessionViewServices().GetOpenSessionViewCount(), 1);
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("shell_demo_menu"), dumpTab()));
+
+    typeChoice(QStringLiteral("1"));
+    press(Qt::Key_Return);
+    ASSERT_NE(field("QVCUSTFTRKEYS"), nullptr);
+    EXPECT_EQ(field("QVMENUFMTCHOICE"), nullptr);
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("shell_customer_list"), dumpTab()));
+
+    press(Qt::Key_F12);
+    ASSERT_NE(field("QVMENUFMTCHOICE"), nullptr);
+
+    // A wrong choice keeps the menu and shows the host's message twice.
+    typeChoice(QStringLiteral("9"));
+    press(Qt::Key_Return);
+    ASSERT_NE(field("QVMENUFMTCHOICE"), nullptr);
+    const QString message = QStringLiteral("La scelta 9 non è valida.");
+    auto* error = field("QVMENUFMTERRMSG");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(dump(error).contains(message)) << dump(error).toStdString();
+    EXPECT_EQ(statusMessage(), message);
+    EXPECT_TRUE(boxes.empty());
+
+    // F3 ends the program: the tab closes and the job's QUIT follows.
+    press(Qt::Key_F3);
+    settle();
+    EXPECT_TRUE(tabs().isEmpty());
+    EXPECT_EQ(sessions()->GetDocumentCount(), 0);
+    EXPECT_EQ(xfGetSessionViewServices().GetOpenSessionViewCount(), 0);
+    // What the main frame asked for itself comes before the program.
+    QStringList order = actions();
+    order = order.mid(order.indexOf(QStringLiteral("START")));
+    ASSERT_FALSE(order.isEmpty()) << actions().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(order.first(), QStringLiteral("START"));
+    EXPECT_EQ(order.last(), QStringLiteral("QUIT")) << order.join(QLatin1Char(' ')).toStdString();
+    const qsizetype firstProceed = order.indexOf(QStringLiteral("PROCEED"));
+    ASSERT_GT(firstProceed, 1);
+    for (qsizetype i = 1; i < firstProceed; ++i)
+        EXPECT_TRUE(order[i].startsWith(QLatin1String("GETDSP"))) << order.join(QLatin1Char(' ')).toStdString();
+    for (qsizetype i = firstProceed; i < order.size() - 1; ++i)
+        EXPECT_NE(order[i], QStringLiteral("START"));
+    EXPECT_EQ(count("QUIT"), 1);
+}
+
+TEST_F(SessionWindowSim, TabAndTheAutomaticAdvanceMoveInScreenOrder)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    typeChoice(QStringLiteral("1"));
+    press(Qt::Key_Return);
+    auto* position = field<xfEditControl>("QVCUSTCTLPOS");
+    ASSERT_NE(position, nullptr);
+    // The wait box of the answer left no active window offscreen.
+    frame->activateWindow();
+    QApplication::processEvents();
+    position->SetControlFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), position);
+
+    // The city field comes first in the display file but to the right of
+    // the position field on the screen: Tab goes there, and on round to the
+    // first field again; Shift+Tab comes back.
+    auto* city = field<xfEditControl>("QVCUSTCTLCITY");
+    ASSERT_NE(city, nullptr);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), city);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), position);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), city);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), position);
+
+    // A full field moves on by itself, in the same order.
+    QTest::keyClicks(position, QString(position->maxLength(), QLatin1Char('A')));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), city);
+}
+
+TEST_F(SessionWindowSim, ClosingTheMainWindowAsksOnceAndEndsEverySession)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    boxAnswer = [](const QString&, int) { return int(xfIdOk); };
+    EXPECT_TRUE(frame->close());
+    settle();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(tabs().isEmpty());
+    EXPECT_EQ(sessions()->GetDocumentCount(), 0);
+    EXPECT_EQ(count("QUIT"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A hidden start: the first session hides the main window and takes its
+// maximise button away; the form then sizes the window and shows it again.
+TEST_F(SessionWindowSim, AHiddenStartShowsTheWindowOnlyWhenTheFirstFormSizedIt)
+{
+    // The main frame keeps a hidden start only with a program to start.
+    xfCurrentSessionConfig().QVWRID = 1;
+    m_env->m_startCommand = QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)");
+    frame = std::make_unique<xfMainFrame>();
+    ASSERT_EQ(frame->Create(), 0);
+    sessionTemplate = xfCreateDocumentTemplate(xfTemplateKind::Session, frame.get());
+    xfGetUIEnvironment()->m_workbookTemplate = sessionTemplate.get();
+    frame->show();
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    settle();
+    EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->TakeFirstShow());
+    // Only the first session hides it.
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    settle();
+    EXPECT_TRUE(frame->isVisible());
+}
+
+} // namespace
