@@ -110,7 +110,7 @@ private:
         // The activation of the slot's first cell: its markers and its
         // auto-Enter flag before and after.
         bool activated = false;
-        std::array<qint16, 4> markers{};
+        std::array<qint8, 4> markers{}; // as xfFieldModel::m_commandMarkers
         qint16 autoEnterBefore = 0;
         qint16 autoEnterAfter = 0;
     };
