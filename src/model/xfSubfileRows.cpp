@@ -177,9 +177,15 @@ xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) c
     const int c = m_sortIndexes[size_t(i)];
     if (c >= 0) {
         xfSubfileCell* cell = row->GetCell(c);
-        if (merged && cell)
+        if (!cell)
+            return nullptr;
+        // A record's field that is its own cell is its active field and has
+        // no merged field.
+        if (cell->IsOwnField())
+            return cell;
+        if (merged)
             *merged = !cell->MergedFields().empty();
-        return cell ? cell->GetActiveField() : nullptr;
+        return cell->GetActiveField();
     }
     const QString& name = m_sortNames.at(i);
     for (xfFieldModel* f : row->m_fields)
