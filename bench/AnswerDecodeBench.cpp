@@ -227,7 +227,7 @@ void decodeRuns(benchmark::State& state, Decode decode)
 void headerThenModel(const QByteArray& answer, xfFormatModel& root)
 {
     xfQuovane400ResponseEx response;
-    response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr);
+    response.DecodeHostResponseBuffer(answer, nullptr);
     response.DecodeHostResponseModel(&root);
 }
 
@@ -235,7 +235,7 @@ void BM_StreamingDecode(benchmark::State& state)
 {
     decodeRuns(state, [](const QByteArray& answer, xfFormatModel& root) {
         xfQuovane400ResponseEx response;
-        response.DecodeHostResponseBuffer(answer.constData(), answer.size(), &root);
+        response.DecodeHostResponseBuffer(answer, &root);
     });
 }
 
@@ -245,14 +245,14 @@ void BM_HeaderThenModel(benchmark::State& state)
 }
 
 // The header pass alone: it stops at the format data, so its time hardly
-// grows with the rows (the copy of the answer it keeps does).
+// grows with the rows.
 void BM_HeaderPass(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const QByteArray& answer = answerOf(rows);
     for (auto _ : state) {
         xfQuovane400ResponseEx response;
-        benchmark::DoNotOptimize(response.DecodeHostResponseBuffer(answer.constData(), answer.size(), nullptr));
+        benchmark::DoNotOptimize(response.DecodeHostResponseBuffer(answer, nullptr));
     }
     setCounters(state, rows);
 }

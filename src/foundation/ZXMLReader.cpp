@@ -6,8 +6,11 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 // The library calls these with the reader as its user data.
@@ -161,6 +164,31 @@ struct ZXMLReader::Events
     }
 };
 
+namespace {
+
+// The caller's bytes as the parser's input, handed over a chunk at a time:
+// unlike xmlCreateMemoryParserCtxt, which first copies the whole input into
+// a growing buffer of its own, the parser then holds only the few kilobytes
+// it is working on, as it does for a file.
+struct MemoryInput
+{
+    const char* next = nullptr;
+    size_t left = 0;
+
+    static int read(void* context, char* buffer, int length)
+    {
+        auto* input = static_cast<MemoryInput*>(context);
+        const size_t n = length > 0 ? std::min(input->left, size_t(length)) : 0;
+        std::memcpy(buffer, input->next, n);
+        input->next += n;
+        input->left -= n;
+        return int(n);
+    }
+    static int close(void*) { return 0; }
+};
+
+} // namespace
+
 ZXMLReader::ZXMLReader() = default;
 
 ZXMLReader::~ZXMLReader()
@@ -240,7 +268,10 @@ int ZXMLReader::ParseMemory(const char* bytes, int length)
 {
     m_done = 0;
     clearStack();
-    m_result = bytes && length > 0 ? parse(xmlCreateMemoryParserCtxt(bytes, length)) : -1;
+    MemoryInput input{bytes, bytes && length > 0 ? size_t(length) : 0};
+    m_result = input.left > 0 ? parse(xmlCreateIOParserCtxt(nullptr, nullptr, MemoryInput::read, MemoryInput::close,
+                                                           &input, XML_CHAR_ENCODING_NONE))
+                              : -1;
     if (m_result != 0)
         m_errorText = QString::asprintf("xmlSAXUserParseMemory returned error %d\n", m_result);
     return 0;
@@ -248,5 +279,5 @@ int ZXMLReader::ParseMemory(const char* bytes, int length)
 
 int ZXMLReader::ParseMemory(const QByteArray& bytes)
 {
-    return ParseMemory(bytes.constData(), static_cast<int>(bytes.size()));
+    return ParseMemory(bytes.constData(), static_cast<int>(qMin<qsizetype>(bytes.size(), INT_MAX)));
 }

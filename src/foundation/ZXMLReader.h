@@ -26,6 +26,7 @@ public:
     // result also becomes the error text.
     int ParseFile(const QString& path);
     // Parses the buffer; always returns 0: read GetResult() or GetErrorText().
+    // The bytes are read a chunk at a time, not copied as a whole.
     int ParseMemory(const char* bytes, int length);
     int ParseMemory(const QByteArray& bytes);
 

@@ -183,13 +183,22 @@ int xfQuovane400ResponseEx::DecodeHostResponse(const QString& path, xfFormatMode
 
 int xfQuovane400ResponseEx::DecodeHostResponseBuffer(const char* bytes, qsizetype length, xfFormatModel* model)
 {
+    return DecodeHostResponseBuffer(bytes && length > 0 ? QByteArray(bytes, length) : QByteArray(), model);
+}
+
+int xfQuovane400ResponseEx::DecodeHostResponseBuffer(const QByteArray& answer, xfFormatModel* model)
+{
     QElapsedTimer timer;
     timer.start();
     Reset();
-    if (bytes && length > 0)
-        m_keptBuffer = QByteArray(bytes, length);
-    else
+    // Outside bytes (fromRawData) may change or go once the call returns:
+    // those are copied, an array of its own is shared.
+    if (answer.isEmpty())
         m_keptBuffer = QByteArray(""); // kept, but empty: nothing decodes
+    else if (const_cast<QByteArray&>(answer).data_ptr().d_ptr() == nullptr)
+        m_keptBuffer = QByteArray(answer.constData(), answer.size());
+    else
+        m_keptBuffer = answer;
     m_model = model;
     parseKept();
     WriteTimes(timer.elapsed());
@@ -225,7 +234,7 @@ int xfQuovane400ResponseEx::parseKept()
     if (!m_keptBuffer.isNull()) {
         if (m_keptBuffer.isEmpty())
             return 0;
-        return ParseMemory(m_keptBuffer.constData(), int(qMin<qsizetype>(m_keptBuffer.size(), INT_MAX)));
+        return ParseMemory(m_keptBuffer);
     }
     if (m_keptPath.isEmpty())
         return 0;

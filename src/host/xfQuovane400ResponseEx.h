@@ -26,7 +26,7 @@ using xfParsedFormatMap = QHash<QString, xfFormatModel*>;
 // fills the same header members, action code and message lists as the tree
 // decoder and, with a format model attached, loads the answer's format data
 // straight into the formats, fields and subfile rows while the document
-// streams by. It keeps the answer (a copy of the buffer, or the file path)
+// streams by. It keeps the answer (the buffer, shared or copied, or the path)
 // so that the caller may look at the header first and then decode the same
 // answer again into the models (DecodeHostResponseModel).
 class xfQuovane400ResponseEx : public xfQuovane400Response, public ZXMLReader
@@ -54,6 +54,9 @@ public:
     // The same over a buffer, of which a copy is kept.
     int DecodeHostResponseBuffer(const char* bytes, qsizetype length,
                                  xfFormatModel* model = nullptr) override;
+    // The same over an answer held in a byte array: the decoder shares it
+    // (no copy) and keeps it, unchanged, for DecodeHostResponseModel.
+    int DecodeHostResponseBuffer(const QByteArray& answer, xfFormatModel* model = nullptr);
     // Reads the kept answer again (no reset) into `model`; answers the
     // action code at once when nothing is kept.
     virtual int DecodeHostResponseModel(xfFormatModel* model);
