@@ -49,11 +49,16 @@ struct ZXMLReader::Events
             ZXMLReaderNode* node = reader->m_stack[reader->m_depth].get();
             // Element names live in the parser's dictionary for the whole
             // parse: the node points at them instead of copying each.
+            // A node mostly meets the same element again (the same cell of
+            // the next row): the same dictionary name needs no new look.
             const char* const* attributes = reinterpret_cast<const char* const*>(atts);
-            if (name && reader->m_ctxt && reader->m_ctxt->dict && xmlDictOwns(reader->m_ctxt->dict, name) == 1)
-                node->StartWithSharedName(reinterpret_cast<const char*>(name), attributes);
+            const char* bytes = reinterpret_cast<const char*>(name);
+            if (bytes && node->HasSharedName(bytes))
+                node->StartAgain(attributes);
+            else if (name && reader->m_ctxt && reader->m_ctxt->dict && xmlDictOwns(reader->m_ctxt->dict, name) == 1)
+                node->StartWithSharedName(bytes, attributes);
             else
-                node->Start(reinterpret_cast<const char*>(name), attributes);
+                node->Start(bytes, attributes);
             ++reader->m_depth;
             reader->m_current = node;
             reader->OnStartElement();
@@ -240,9 +245,14 @@ int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
     m_stopAsked = m_stopped = false;
     m_wellFormedAtStop = true;
     xmlParseDocument(ctxt);
-    // Elements a failed parse left open outlive the parser's dictionary.
-    for (size_t i = 0; i < m_depth; ++i)
-        m_stack[i]->KeepName();
+    // Elements a failed parse left open outlive the parser's dictionary;
+    // the nodes kept for reuse forget the names they pointed at in it.
+    for (size_t i = 0; i < m_stack.size(); ++i) {
+        if (i < m_depth)
+            m_stack[i]->KeepName();
+        else
+            m_stack[i]->ForgetSharedName();
+    }
     int result = ctxt->wellFormed ? 0 : (ctxt->errNo != 0 ? ctxt->errNo : -1);
     if (m_stopped && m_wellFormedAtStop)
         result = 0;

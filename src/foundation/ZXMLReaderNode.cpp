@@ -1,6 +1,7 @@
 #include "foundation/ZXMLReaderNode.h"
 
 #include <cstring>
+#include <new>
 
 const QString& ZXMLReaderNode::GetName() const
 {
@@ -81,6 +82,7 @@ void ZXMLReaderNode::SetName(const QString& name)
     const QByteArray bytes = name.toUtf8();
     m_nameBytes.assign(bytes.constData(), size_t(bytes.size()));
     m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+    m_nameShared = false;
     m_name = name;
     m_nameMade = true;
 }
@@ -108,21 +110,35 @@ void ZXMLReaderNode::Start(const char* name, const char* const* attributes)
 {
     m_nameBytes.assign(name ? name : "");
     m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+    m_nameShared = false;
     start(attributes);
 }
 
 void ZXMLReaderNode::StartWithSharedName(const char* name, const char* const* attributes)
 {
     m_nameView = name ? QByteArrayView(name, qsizetype(std::strlen(name))) : QByteArrayView("", 0);
+    m_nameShared = name != nullptr;
     start(attributes);
 }
 
 void ZXMLReaderNode::KeepName()
 {
-    if (m_nameView.data() == m_nameBytes.data())
+    if (!m_nameShared)
         return;
     m_nameBytes.assign(m_nameView.data(), size_t(m_nameView.size()));
     m_nameView = QByteArrayView(m_nameBytes.data(), qsizetype(m_nameBytes.size()));
+    m_nameShared = false;
+}
+
+void ZXMLReaderNode::ForgetSharedName()
+{
+    if (!m_nameShared)
+        return;
+    m_nameBytes.clear();
+    m_nameView = QByteArrayView(m_nameBytes.data(), 0);
+    m_nameShared = false;
+    m_name.clear();
+    m_nameMade = false;
 }
 
 void ZXMLReaderNode::start(const char* const* attributes)
@@ -130,20 +146,12 @@ void ZXMLReaderNode::start(const char* const* attributes)
     // Cleared, not freed: the buffers keep their room for the next element.
     m_attributeBytes.clear();
     m_attributes.clear();
-    // Names and values are short: their bytes are copied as they are
-    // counted, without a separate length pass and copy call for each.
-    const auto append = [this](const char* bytes) {
-        const size_t start = m_attributeBytes.size();
-        for (; bytes && *bytes; ++bytes)
-            m_attributeBytes.push_back(*bytes);
-        return quint32(m_attributeBytes.size() - start);
-    };
     for (const char* const* a = attributes; a && a[0]; a += 2) {
         Attribute attribute;
         attribute.name = quint32(m_attributeBytes.size());
-        attribute.nameLength = append(a[0]);
+        attribute.nameLength = quint32(m_attributeBytes.appendText(a[0]));
         attribute.value = quint32(m_attributeBytes.size());
-        attribute.valueLength = append(a[1]);
+        attribute.valueLength = quint32(m_attributeBytes.appendText(a[1]));
         m_attributes.push_back(attribute);
     }
     m_chars.clear();
@@ -169,18 +177,22 @@ void ZXMLReaderNode::start(const char* const* attributes)
     }
 }
 
-void ZXMLReaderNode::AppendCharacters(const char* bytes, int length)
+void ZXMLReaderNode::CharBuffer::grow(size_t needed)
 {
-    if (!bytes || length <= 0)
-        return;
-    if (m_chars.empty() && length == 1 && (bytes[0] == '\n' || bytes[0] == '\r'))
-        return;
-    m_chars.append(bytes, size_t(length));
-    m_hasChars = true;
-    if (m_charactersMade) {
-        m_characters = QByteArray();
-        m_charactersMade = false;
-    }
+    size_t capacity = m_capacity < 64 ? 64 : m_capacity;
+    while (capacity < needed)
+        capacity *= 2;
+    char* data = static_cast<char*>(std::realloc(m_data, capacity));
+    if (!data)
+        throw std::bad_alloc();
+    m_data = data;
+    m_capacity = capacity;
+}
+
+void ZXMLReaderNode::forgetCharacters()
+{
+    m_characters = QByteArray();
+    m_charactersMade = false;
 }
 
 void ZXMLReaderNode::AppendCData(const char* bytes, int length)

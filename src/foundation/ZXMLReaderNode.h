@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,7 +67,17 @@ public:
     void AddProperty(const QString& name, const QString& value);
     // Appends a chunk of characters. A lone line feed or carriage return
     // arriving first is dropped: it is the line break after the start tag.
-    void AppendCharacters(const char* bytes, int length);
+    void AppendCharacters(const char* bytes, int length)
+    {
+        if (!bytes || length <= 0)
+            return;
+        if (m_chars.empty() && length == 1 && (bytes[0] == '\n' || bytes[0] == '\r'))
+            return;
+        m_chars.append(bytes, size_t(length));
+        m_hasChars = true;
+        if (m_charactersMade)
+            forgetCharacters();
+    }
     void AppendCData(const char* bytes, int length);
     // Converts the collected characters into the text.
     void FillText() { m_textFilled = true; }
@@ -79,8 +91,59 @@ public:
     void StartWithSharedName(const char* name, const char* const* attributes);
     // Copies a shared name into the node, for a node that outlives the parse.
     void KeepName();
+    // True when the node's name is the shared name at exactly this address.
+    bool HasSharedName(const char* name) const { return m_nameShared && m_nameView.data() == name; }
+    // Starts a new element with the shared name the node has.
+    void StartAgain(const char* const* attributes) { start(attributes); }
+    // Drops a shared name whose bytes are about to go (the node is not used
+    // before it starts again).
+    void ForgetSharedName();
 
 private:
+    // Bytes collected for an element: the buffer keeps its room from one
+    // element to the next. Names, values and field texts are short, so they
+    // are copied byte by byte, without a library copy call for each.
+    class CharBuffer
+    {
+    public:
+        CharBuffer() = default;
+        CharBuffer(const CharBuffer&) = delete;
+        CharBuffer& operator=(const CharBuffer&) = delete;
+        ~CharBuffer() { std::free(m_data); }
+        const char* data() const { return m_data ? m_data : ""; }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        void clear() { m_size = 0; }
+        void append(const char* bytes, size_t length)
+        {
+            if (m_size + length > m_capacity)
+                grow(m_size + length);
+            char* to = m_data + m_size;
+            if (length <= 64) {
+                for (size_t i = 0; i < length; ++i)
+                    to[i] = bytes[i];
+            } else {
+                std::memcpy(to, bytes, length);
+            }
+            m_size += length;
+        }
+        // Appends a zero-terminated text; answers its length.
+        size_t appendText(const char* text)
+        {
+            size_t length = 0;
+            if (text)
+                while (text[length])
+                    ++length;
+            append(text, length);
+            return length;
+        }
+
+    private:
+        void grow(size_t needed);
+        char* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
     struct Attribute
     {
         quint32 name = 0, nameLength = 0, value = 0, valueLength = 0;
@@ -92,12 +155,14 @@ private:
     }
 
     void start(const char* const* attributes);
+    void forgetCharacters();
 
     std::string m_nameBytes;
     QByteArrayView m_nameView; // m_nameBytes, or the shared name
-    std::string m_attributeBytes;
+    bool m_nameShared = false;
+    CharBuffer m_attributeBytes;
     std::vector<Attribute> m_attributes;
-    std::string m_chars;
+    CharBuffer m_chars;
     bool m_hasChars = false;
     bool m_textFilled = false;
     QByteArray m_cdata;

@@ -415,6 +415,24 @@ void LoadCell(xfFormatModel& format, xfFieldModel& cell, FieldElement&& element,
     cell.SetValue(value, true);
 }
 
+namespace {
+
+// Field names are short: compared byte by byte, without a library call.
+inline bool sameName(const QByteArray& a, QByteArrayView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char* x = a.constData();
+    const char* y = b.data();
+    for (qsizetype i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 xfFieldModel* CellIndex::Find(xfSubfileRow& row, QByteArrayView name)
 {
     if (m_fieldCount != row.GetFieldCount()) {
@@ -422,10 +440,12 @@ xfFieldModel* CellIndex::Find(xfSubfileRow& row, QByteArrayView name)
         m_fieldCount = row.GetFieldCount();
     }
     const size_t count = m_slots.size();
-    for (size_t k = 0; k < count; ++k) {
-        const size_t i = (m_next + k) % count;
-        if (QByteArrayView(m_slots[i].name) == name) {
-            m_next = (i + 1) % count;
+    size_t i = m_next < count ? m_next : 0;
+    for (size_t k = 0; k < count; ++k, ++i) {
+        if (i == count)
+            i = 0;
+        if (sameName(m_slots[i].name, name)) {
+            m_next = i + 1 == count ? 0 : i + 1;
             m_last = i;
             if (m_slots[i].index == kByName)
                 return row.FindField(QString::fromUtf8(name));
