@@ -264,3 +264,52 @@ TEST(ZXMLReader, ReadsBackWhatTheWriterWrote)
     EXPECT_EQ(reader.values, (QStringList{value, value}));
     EXPECT_EQ(reader.text, text);
 }
+
+// The reader hands the parser a memory buffer a few kilobytes at a time:
+// texts and attribute values that straddle those pieces arrive whole, and
+// a reader reused for another document names its elements afresh.
+TEST(ZXMLReader, LongDocumentsFromMemoryReadWhole)
+{
+    QByteArray doc = "<DOC>";
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        // Texts of 1 to about 150 characters, some beyond a short copy.
+        const QByteArray text = QByteArray::number(i) + QByteArray(i % 150, char('a' + i % 26));
+        doc += "<E" + QByteArray::number(i % 7) + " v=\"" + text + "\">" + text + "</E" + QByteArray::number(i % 7)
+            + ">";
+        expected << QString::fromLatin1(text);
+    }
+    doc += "</DOC>";
+    ASSERT_GT(doc.size(), 200000);
+
+    class Collecting : public ZXMLReader
+    {
+    public:
+        QStringList texts;
+        int mismatches = 0;
+
+    protected:
+        void OnEndElement() override
+        {
+            const ZXMLReaderNode* node = GetCurrentNode();
+            if (node->GetNameBytes() == "DOC")
+                return;
+            QString value;
+            node->GetProperty(QStringLiteral("v"), &value);
+            if (value != node->GetText())
+                ++mismatches;
+            texts << node->GetText();
+        }
+    };
+    Collecting reader;
+    EXPECT_EQ(reader.ParseMemory(doc), 0);
+    EXPECT_EQ(reader.GetResult(), 0);
+    EXPECT_EQ(reader.mismatches, 0);
+    EXPECT_EQ(reader.texts, expected);
+
+    RecordingReader again;
+    again.ParseMemory("<R><X>1</X></R>");
+    again.ParseMemory("<S><Y>2</Y></S>");
+    EXPECT_EQ(again.calls.filter("start:"), (QStringList{"start:R", "start:X", "start:S", "start:Y"}));
+    EXPECT_EQ(again.texts["Y"], "2");
+}

@@ -527,6 +527,30 @@ TEST_F(FormatDataTest, DecodingWithoutAModelThenIntoOneAddsTheLaterMessages)
     EXPECT_EQ(ex.DecodeHostResponseModel(root.get()), 0);
 }
 
+// The decoder keeps the answer for its model pass: an array of the caller's
+// is shared (a later change of the caller's detaches it), outside bytes
+// (fromRawData) are copied.
+TEST_F(FormatDataTest, TheKeptAnswerOutlivesTheCallersBuffer)
+{
+    for (const bool raw : {false, true}) {
+        auto model = loadOrders();
+        ASSERT_NE(model, nullptr);
+        QByteArray body = answer("<ORDHDR><TITLE>first</TITLE></ORDHDR>");
+        QByteArray outside = body;
+        outside.detach();
+        xfQuovane400ResponseEx ex;
+        EXPECT_EQ(ex.DecodeHostResponseBuffer(raw ? QByteArray::fromRawData(outside.constData(), outside.size()) : body,
+                                              nullptr),
+                  2);
+        // The caller reuses its buffer before the model pass.
+        const qsizetype at = (raw ? outside : body).indexOf("first");
+        ASSERT_GT(at, 0);
+        (raw ? outside : body).replace(at, 5, "later");
+        EXPECT_EQ(ex.DecodeHostResponseModel(model.get()), 2);
+        EXPECT_EQ(field(*model, "ORDHDR", "TITLE")->GetValue(), QStringLiteral("first")) << raw;
+    }
+}
+
 TEST_F(FormatDataTest, StreamingFromAFileKeepsThePath)
 {
     const QString path = qv::test::freshFolder(QStringLiteral("ans")) + QStringLiteral("/answer.xml");
