@@ -1,4 +1,5 @@
 #include "foundation/ZXMLReader.h"
+#include "foundation/ZXMLReaderInput.h"
 
 #include <QFile>
 
@@ -6,11 +7,9 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 // The library calls these with the reader as its user data.
@@ -169,31 +168,6 @@ struct ZXMLReader::Events
     }
 };
 
-namespace {
-
-// The caller's bytes as the parser's input, handed over a chunk at a time:
-// unlike xmlCreateMemoryParserCtxt, which first copies the whole input into
-// a growing buffer of its own, the parser then holds only the few kilobytes
-// it is working on, as it does for a file.
-struct MemoryInput
-{
-    const char* next = nullptr;
-    size_t left = 0;
-
-    static int read(void* context, char* buffer, int length)
-    {
-        auto* input = static_cast<MemoryInput*>(context);
-        const size_t n = length > 0 ? std::min(input->left, size_t(length)) : 0;
-        std::memcpy(buffer, input->next, n);
-        input->next += n;
-        input->left -= n;
-        return int(n);
-    }
-    static int close(void*) { return 0; }
-};
-
-} // namespace
-
 ZXMLReader::ZXMLReader() = default;
 
 ZXMLReader::~ZXMLReader()
@@ -278,9 +252,9 @@ int ZXMLReader::ParseMemory(const char* bytes, int length)
 {
     m_done = 0;
     clearStack();
-    MemoryInput input{bytes, bytes && length > 0 ? size_t(length) : 0};
-    m_result = input.left > 0 ? parse(xmlCreateIOParserCtxt(nullptr, nullptr, MemoryInput::read, MemoryInput::close,
-                                                           &input, XML_CHAR_ENCODING_NONE))
+    ZXMLReaderInput input{bytes, bytes && length > 0 ? size_t(length) : 0};
+    m_result = input.left > 0 ? parse(xmlCreateIOParserCtxt(nullptr, nullptr, ZXMLReaderInput::read,
+                                                           ZXMLReaderInput::close, &input, XML_CHAR_ENCODING_NONE))
                               : -1;
     if (m_result != 0)
         m_errorText = QString::asprintf("xmlSAXUserParseMemory returned error %d\n", m_result);
