@@ -8,6 +8,7 @@
 #include <libxml/parserInternals.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -54,8 +55,8 @@ struct ZXMLReader::Events
             const char* bytes = reinterpret_cast<const char*>(name);
             if (bytes && node->HasSharedName(bytes))
                 node->StartAgain(attributes);
-            else if (name && reader->m_ctxt && reader->m_ctxt->dict && xmlDictOwns(reader->m_ctxt->dict, name) == 1)
-                node->StartWithSharedName(bytes, attributes);
+            else if (const qsizetype length = reader->sharedNameLength(bytes); length >= 0)
+                node->StartWithSharedName(bytes, length, attributes);
             else
                 node->Start(bytes, attributes);
             ++reader->m_depth;
@@ -191,6 +192,23 @@ void ZXMLReader::StopParser()
     m_stopAsked = true;
 }
 
+qsizetype ZXMLReader::sharedNameLength(const char* name)
+{
+    if (!name)
+        return -1;
+    // An answer has a few dozen element names, met again and again: each
+    // is looked up in the parser's dictionary and measured once a parse.
+    for (const SharedName& known : m_sharedNames)
+        if (known.bytes == name)
+            return known.length;
+    if (!m_ctxt || !m_ctxt->dict || xmlDictOwns(m_ctxt->dict, reinterpret_cast<const xmlChar*>(name)) != 1)
+        return -1;
+    const qsizetype length = qsizetype(std::strlen(name));
+    if (m_sharedNames.size() < 64)
+        m_sharedNames.push_back({name, length});
+    return length;
+}
+
 void ZXMLReader::dropNode()
 {
     if (m_depth > 0)
@@ -216,6 +234,7 @@ int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
     // other entity, declared or outside, is ever looked up or read.
     ctxt->replaceEntities = 1;
     m_ctxt = ctxt;
+    m_sharedNames.clear();
     m_stopAsked = m_stopped = false;
     m_wellFormedAtStop = true;
     xmlParseDocument(ctxt);
@@ -231,6 +250,7 @@ int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
     if (m_stopped && m_wellFormedAtStop)
         result = 0;
     m_ctxt = nullptr;
+    m_sharedNames.clear(); // they go with the dictionary
     xmlFreeParserCtxt(ctxt);
     return result;
 }

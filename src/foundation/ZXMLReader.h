@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // Reads an XML file or memory buffer in one pass with the library's event
 // parser and turns its events into calls of the virtual handlers below. While
 // an element is open its node (name, attributes, collected characters) is on
@@ -70,6 +72,9 @@ protected:
 
 private:
     int parse(struct _xmlParserCtxt* ctxt);
+    // The length of an element name the parser's dictionary holds, or -1
+    // for a name of its own.
+    qsizetype sharedNameLength(const char* name);
     void dropNode();
     void clearStack();
 
@@ -81,6 +86,13 @@ private:
     ZXMLReaderNodeArray m_stack;
     size_t m_depth = 0;
     struct _xmlParserCtxt* m_ctxt = nullptr;
+    struct SharedName
+    {
+        const char* bytes;
+        qsizetype length;
+    };
+    std::vector<SharedName> m_sharedNames; // of the running parse
+
     bool m_stopAsked = false;
     bool m_stopped = false;
     bool m_wellFormedAtStop = true;

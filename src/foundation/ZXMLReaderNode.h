@@ -89,6 +89,12 @@ public:
     // The same with a name whose bytes outlive the element (the parser's
     // own copy): the node only points at them until KeepName().
     void StartWithSharedName(const char* name, const char* const* attributes);
+    void StartWithSharedName(const char* name, qsizetype length, const char* const* attributes)
+    {
+        m_nameView = QByteArrayView(name, length);
+        m_nameShared = true;
+        start(attributes);
+    }
     // Copies a shared name into the node, for a node that outlives the parse.
     void KeepName();
     // True when the node's name is the shared name at exactly this address.

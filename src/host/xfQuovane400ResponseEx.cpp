@@ -230,6 +230,7 @@ int xfQuovane400ResponseEx::parseKept()
     m_currentSubfile = nullptr;
     m_currentRow = nullptr;
     m_rowFinder.reset();
+    m_knownRrn = m_knownInd99 = m_knownReadc = nullptr;
     m_hostTime = 0;
     if (!m_keptBuffer.isNull()) {
         if (m_keptBuffer.isEmpty())
@@ -313,6 +314,7 @@ void xfQuovane400ResponseEx::startFormatElement()
     if (!present)
         formatName = elementName;
     m_formatElementName = node.GetNameBytes().toByteArray();
+    m_knownRrn = m_knownInd99 = m_knownReadc = nullptr;
     if (m_cells)
         m_cells->Forget();
     m_rowFinder.reset();
@@ -460,28 +462,37 @@ void xfQuovane400ResponseEx::endFormatDataElement()
     }
 }
 
-bool xfQuovane400ResponseEx::isRowElement(QByteArrayView name, QByteArrayView suffix) const
+bool xfQuovane400ResponseEx::isRowElement(const ZXMLReaderNode& node, const char*& known, QByteArrayView suffix) const
 {
-    return name.size() == m_formatElementName.size() + suffix.size() && name.startsWith(m_formatElementName)
+    // The parser's dictionary holds each name once: a name it holds is
+    // that element exactly when it is the same bytes found before.
+    const QByteArrayView name = node.GetNameBytes();
+    const bool shared = node.HasSharedName(name.data());
+    if (known && shared)
+        return name.data() == known;
+    const bool is = name.size() == m_formatElementName.size() + suffix.size() && name.startsWith(m_formatElementName)
         && name.endsWith(suffix);
+    if (is && shared)
+        known = name.data();
+    return is;
 }
 
 void xfQuovane400ResponseEx::endFieldInRow()
 {
     ZXMLReaderNode& node = *GetCurrentNode();
     const QByteArrayView name = node.GetNameBytes();
-    if (!m_rowRecordNumberSeen && isRowElement(name, "RRN")) {
+    if (!m_rowRecordNumberSeen && isRowElement(node, m_knownRrn, "RRN")) {
         m_rowRecordNumberSeen = 1;
         m_rowRecordNumber = xfResponseDecimal(node.GetCharacterBytes());
         return;
     }
-    if (!m_rowIndicatorsSeen && isRowElement(name, "IND99")) {
+    if (!m_rowIndicatorsSeen && isRowElement(node, m_knownInd99, "IND99")) {
         m_rowIndicatorsSeen = 1;
         if (m_currentRow)
             m_currentRow->m_indicators.LoadIndicators(latin1Text(node), true);
         return;
     }
-    if (!m_rowChangeMarkSeen && isRowElement(name, "READC")) {
+    if (!m_rowChangeMarkSeen && isRowElement(node, m_knownReadc, "READC")) {
         m_rowChangeMarkSeen = 1;
         const QByteArrayView bytes = node.GetCharacterBytes();
         if (m_currentRow && !bytes.isEmpty())

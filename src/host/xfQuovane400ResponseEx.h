@@ -89,7 +89,10 @@ private:
     void endFormatElement();
     void endMessage();
     int parseKept();
-    bool isRowElement(QByteArrayView name, QByteArrayView suffix) const;
+    // True when the node is the row's element of the current format with
+    // this suffix; `known` keeps the name's bytes in the parser's
+    // dictionary once met (null before, and again at each format element).
+    bool isRowElement(const ZXMLReaderNode& node, const char*& known, QByteArrayView suffix) const;
 
     xfParsedFormatMap m_parsedFormats;
     int m_state = OutsideDocument;
@@ -119,6 +122,9 @@ private:
     // The current format element's name as bytes, its rows' cells by name,
     // and its rows by record number.
     QByteArray m_formatElementName;
+    const char* m_knownRrn = nullptr;
+    const char* m_knownInd99 = nullptr;
+    const char* m_knownReadc = nullptr;
     std::unique_ptr<xfFormatDataRules::CellIndex> m_cells;
     std::unique_ptr<xfFormatDataRules::RowFinder> m_rowFinder;
 };
