@@ -332,10 +332,12 @@ protected:
     const qint8 m_kind;
     quint32 m_dspFlags = 0;
     xfFlagConditionSlots m_flagConditions;
-    int m_width = 0;
-    int m_height = 0;
-    int m_y = 0;
-    int m_x = 0;
+    // Run-time geometry in screen rows and columns, 16 bits each: every
+    // cell of every subfile row carries it.
+    qint16 m_width = 0;
+    qint16 m_height = 0;
+    qint16 m_y = 0;
+    qint16 m_x = 0;
     std::unique_ptr<ShownParts> m_shownParts; // none: all empty
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;
