@@ -31,6 +31,8 @@ void xfSubfileCell::AddField(xfFieldModel* field)
     if (!field)
         return;
     m_fields.push_back(field);
+    if (m_row && m_fields.size() >= 2)
+        m_row->m_choiceCells = 1;
     if (m_active < 0)
         setActive(field);
     int widest = 0;

@@ -158,6 +158,8 @@ void xfSubfileRow::InsertCell(xfSubfileCell* cell, int index)
     else
         m_cells.insert(m_cells.begin() + index, cell);
     cell->m_row = this;
+    if (cell->GetFieldCount() >= 2 || cell->m_fallback)
+        m_choiceCells = 1;
 }
 
 void xfSubfileRow::RemoveCell(int index)

@@ -135,6 +135,9 @@ public:
     qint8 m_visible = 1;
     qint8 m_optionT = 1;
     qint8 m_optionD = 1;
+    // Set once a cell of the row holds two fields or more: only such a row
+    // has an active field to choose (xfSubfileCell::SelectActiveField).
+    qint8 m_choiceCells = 0;
     QChar m_status = QLatin1Char(' ');
     quint16 m_summaryKind = 0;
     qint16 m_level = 0;
