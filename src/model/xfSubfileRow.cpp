@@ -293,9 +293,9 @@ void xfSubfileRow::CompactValues()
     auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
     if (!header)
         return;
-    // One reference for each value that takes its text from the block.
-    for (int i = 1; i < count; ++i)
-        header->ref();
+    // One reference for each value that takes its text from the block; the
+    // block is no one else's yet.
+    header->ref_.storeRelaxed(count);
     char16_t* out = data;
     for (xfFieldModel* f : m_fields) {
         if (!movable(f->m_value))
