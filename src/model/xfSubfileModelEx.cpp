@@ -76,10 +76,6 @@ void xfSubfileModelEx::DeleteAllMembers()
 
 xfSubfileRow* xfSubfileModelEx::AddRow(int recordNumber)
 {
-    // The rows come in order: the one before is complete, its values move
-    // together.
-    if (!m_ownedAllRows.empty())
-        m_ownedAllRows.back()->CompactValues();
     auto row = std::make_unique<xfSubfileRow>();
     row->m_fields.reserve(m_templateRow.m_fields.size());
     row->m_cells.reserve(m_templateRow.m_cells.size());
@@ -110,8 +106,6 @@ void xfSubfileModelEx::DeleteAllRows()
 
 void xfSubfileModelEx::SetFunctionKeyTitles()
 {
-    if (!m_ownedAllRows.empty())
-        m_ownedAllRows.back()->CompactValues();
     m_allRows.RemoveAll();
     for (int i = 0; i < m_displayRows.GetSize(); ++i) {
         xfSubfileRow* row = m_displayRows.GetAt(i);

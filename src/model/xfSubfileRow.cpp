@@ -5,9 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QString>
-
-#include <cstring>
 
 QString xfSummaryKindLabel(quint16 kind)
 {
@@ -269,43 +266,6 @@ bool xfSubfileRow::SetFieldValue(xfFieldModel* field, const QString& text, bool 
         m_status = QLatin1Char('C');
     }
     return true;
-}
-
-void xfSubfileRow::CompactValues()
-{
-    if (!m_ownsFields)
-        return;
-    // Values that are alone in memory of their own: one allocation each,
-    // with its header and its rounding, for a few characters.
-    auto movable = [](const QString& value) {
-        const QString::DataPointer& d = const_cast<QString&>(value).data_ptr();
-        return !value.isEmpty() && d.isMutable() && !d.isShared();
-    };
-    qsizetype total = 0;
-    int count = 0;
-    for (xfFieldModel* f : m_fields)
-        if (movable(f->m_value)) {
-            total += f->m_value.size() + 1;
-            ++count;
-        }
-    if (count < 2)
-        return;
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
-    if (!header)
-        return;
-    // One reference for each value that takes its text from the block; the
-    // block is no one else's yet.
-    header->ref_.storeRelaxed(count);
-    char16_t* out = data;
-    for (xfFieldModel* f : m_fields) {
-        if (!movable(f->m_value))
-            continue;
-        const qsizetype size = f->m_value.size();
-        std::memcpy(out, f->m_value.utf16(), size_t(size) * sizeof(char16_t));
-        out[size] = u'\0';
-        f->m_value = QString(QString::DataPointer(header, out, size));
-        out += size + 1;
-    }
 }
 
 void xfSubfileRow::ClearValues()

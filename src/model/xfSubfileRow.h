@@ -99,11 +99,6 @@ public:
     // false when the file is refused or cannot be written.
     bool SetFieldValue(xfFieldModel* field, const QString& text, bool mark);
     void ClearValues();
-    // Moves the values of the row's own fields into one block of memory
-    // (each value keeps its text and stays a value of its own: a change
-    // gives it its own memory again). A value that is empty, static or
-    // shared with another text stays where it is.
-    void CompactValues();
     int AddGroupFieldsToCells(const xfSubfileGroupFields& groupFields);
 
     // Summaries.

@@ -68,6 +68,36 @@ const std::vector<PerRowProperty>& properties()
              xfFieldModel& f = r ? *r->GetField(0) : d;
              return QStringLiteral("%1 %2 %3 %4").arg(f.GetMText()).arg(f.m_bNumber).arg(f.m_eFlag).arg(f.m_answerAttributes);
          }},
+        // Yes/no flags held as bits beside each other.
+        {"flags of a record's field",
+         [](xfSubfileRow& r) {
+             xfFieldModel* f = r.GetField(0);
+             f->m_padded = 1;
+             f->m_fieldExitPending = 1;
+             f->m_selected = 1;
+             f->m_outOfAnswer = 0;
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(0) : d;
+             return QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(f.m_padded)
+                 .arg(f.m_fieldExitPending)
+                 .arg(f.m_selected)
+                 .arg(f.m_outOfAnswer)
+                 .arg(f.m_rulesPending);
+         }},
+        // Observers are kept beside the models, not in them.
+        {"observer of a record's field",
+         [](xfSubfileRow& r) {
+             static struct : xfModelObserver
+             {
+                 void OnUpdate(xfObservedModel*, xfModelMessage*) override {}
+             } observer;
+             r.GetField(0)->AddObserver(&observer);
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             return QString::number((r ? *r->GetField(0) : d).GetObserverCount());
+         }},
         {"previous value",
          [](xfSubfileRow& r) { r.GetField(0)->SetValue(QStringLiteral("NEXT"), false); },
          [](xfSubfileRow* r, xfFieldModel& d) { return (r ? *r->GetField(0) : d).GetPreviousValue(); }},
@@ -349,42 +379,3 @@ TEST(SubfileRowIsolationTest, RemovingAndDroppingCellsKeepsTheRecordsFields)
 }
 
 } // namespace
-
-// A complete record's values are moved into one block of memory (the next
-// record's arrival or the end of the answer completes it). Each stays a
-// value of its own: a change in place, a new value or a cleared one touches
-// neither the record's other fields nor another record.
-TEST(SubfileRowIsolationTest, ValuesOfACompleteRecordMovedTogetherStayPerField)
-{
-    xfSubfileModelEx model;
-    model.AddField(subfileField(QStringLiteral("A"), 'A', 5, 2, 5));
-    model.AddField(subfileField(QStringLiteral("B"), 'A', 5, 10, 5));
-    model.AddField(subfileField(QStringLiteral("C"), 'A', 5, 20, 5));
-    xfSubfileRow* first = addRow(model, 1, {"A1", "B1", "C1"});
-    xfSubfileRow* second = addRow(model, 2, {"A2", "B2", "C2"});
-    model.SetFunctionKeyTitles();
-    auto values = [](xfSubfileRow* r) {
-        return r->GetField(0)->GetValue() + QLatin1Char(' ') + r->GetField(1)->GetValue() + QLatin1Char(' ')
-               + r->GetField(2)->GetValue();
-    };
-    ASSERT_EQ(values(first), QStringLiteral("A1 B1 C1"));
-    ASSERT_EQ(values(second), QStringLiteral("A2 B2 C2"));
-    // Both records' values lie in one block each, one after the other.
-    for (xfSubfileRow* r : {first, second})
-        EXPECT_EQ(r->GetField(1)->m_value.constData(), r->GetField(0)->m_value.constData() + 3);
-
-    first->GetField(1)->m_value.append(QStringLiteral("XYZ"));
-    first->GetField(0)->m_value[0] = QLatin1Char('Q');
-    EXPECT_EQ(values(first), QStringLiteral("Q1 B1XYZ C1"));
-    second->GetField(0)->SetValue(QStringLiteral("NEW"), true);
-    second->GetField(2)->m_value.clear();
-    // The last value left in a block may grow where it lies.
-    second->GetField(1)->m_value.append(QStringLiteral("LONGER"));
-    EXPECT_EQ(values(second), QStringLiteral("NEW B2LONGER "));
-    EXPECT_EQ(values(first), QStringLiteral("Q1 B1XYZ C1"));
-
-    // A record taken again keeps what it had.
-    xfSubfileRow* third = model.AddRow(3);
-    EXPECT_EQ(values(third), QStringLiteral("  "));
-    EXPECT_EQ(values(second), QStringLiteral("NEW B2LONGER "));
-}
