@@ -2,7 +2,6 @@
 
 #include "model/xfBaseModel.h"
 #include "model/xfField.h"
-#include "model/xfFieldMember.h"
 #include "model/xfFieldServices.h"
 
 #include <QChar>
@@ -156,7 +155,7 @@ struct xfFieldModelAnswerTexts : public QSharedData
 // keeps the run-time state: the value as text and number, edit code and
 // word, CHECK keywords, date formats, value lists, control options and
 // command markers.
-class xfFieldModel : public xfField, public xfBaseModel, public xfFieldMember
+class xfFieldModel : public xfField, public xfBaseModel
 {
 public:
     // CHECK keywords (bits of the check flags; index of their condition).
@@ -212,9 +211,11 @@ public:
     virtual quint32 GetTextColor() const;
     virtual quint32 GetBackColor() const;
 
-    // --- xfFieldMember ---
-    void SetMemberValue(const QString& text, bool markChanged) override { SetValue(text, markChanged); }
-    bool IsConditionMet() const override;
+    // --- what a format asks of its field members (the hooks of
+    // xfFieldMember, answered here without the interface's table pointer:
+    // every cell of every subfile row is a field model) ---
+    virtual void SetMemberValue(const QString& text, bool markChanged) { SetValue(text, markChanged); }
+    virtual bool IsConditionMet() const;
 
     // --- values ---
     virtual QString GetValue();
