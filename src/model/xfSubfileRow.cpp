@@ -405,7 +405,6 @@ void xfSubfileRow::AccumulateFolder(const xfSubfileSummaryFields& summary)
         if (child->m_folder)
             child->AccumulateFolder(summary);
         AccumulateSummary(child, summary);
-        ++m_mergedChildren;
     }
 }
 
