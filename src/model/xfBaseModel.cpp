@@ -10,7 +10,7 @@
 #include <QXmlStreamWriter>
 
 xfBaseModel::xfBaseModel(int kind)
-    : m_kind(qint8(kind))
+    : m_kind(quint16(kind) & 7u)
 {
     xfBaseModel::InitMembers();
 }
@@ -88,7 +88,6 @@ xfBaseModel::OwnedParts& xfBaseModel::OwnedW()
 
 void xfBaseModel::InitMembers()
 {
-    m_status = 0;
     m_displayed = 0;
     m_cursorPriority = 0;
     m_protected = 0;

@@ -149,7 +149,8 @@ public:
     // receives it (null when the model does not hold it).
     std::unique_ptr<xfAttribute> RemoveAttribute(const xfAttribute* attribute);
 
-    virtual int GetStatus() const { return m_status; }
+    // No operation sets a base model's status: 0.
+    virtual int GetStatus() const { return 0; }
     virtual int GetAssociatedValue() const { return Shown().m_associatedValue; }
     // Stores `value` when it is non-zero and the x position or `force` is
     // positive; otherwise 0.
@@ -319,23 +320,23 @@ protected:
     // The owned parts when the model has them, else null.
     OwnedParts* ownedParts() const { return m_shownParts ? m_shownParts->m_owned.get() : nullptr; }
 
-    qint8 m_status = 0; // no operation sets it
-    // Flags and small codes, kept narrow: every row of a subfile holds a
-    // copy of each field.
+    // Kept narrow and together: every cell of every subfile row is a model.
     qint8 m_displayed = 0;
     qint8 m_cursorPriority = 0;
     qint8 m_protected = 0;
-    qint8 m_ndByReference = 0;
-    qint8 m_prByReference = 0;
-    quint8 m_cursorFlags = 0; // bits 1, 2 and 4: the cursor conditions set
-    quint8 m_colourBits = 0;  // ColourBit
-    const qint8 m_kind;
-    quint32 m_dspFlags = 0;
+    quint16 m_ndByReference : 1 = 0;
+    quint16 m_prByReference : 1 = 0;
+    quint16 m_cursorFlags : 3 = 0; // bits 1, 2 and 4: the cursor conditions set
+    quint16 m_colourBits : 6 = 0;  // ColourBit
+    const quint16 m_kind : 3;      // Kind
+    quint16 m_dspFlags = 0;        // DisplayFlag bits
     xfFlagConditionSlots m_flagConditions;
-    int m_width = 0;
-    int m_height = 0;
-    int m_y = 0;
-    int m_x = 0;
+    // Run-time geometry in screen rows and columns, 16 bits each: every
+    // cell of every subfile row carries it.
+    qint16 m_width = 0;
+    qint16 m_height = 0;
+    qint16 m_y = 0;
+    qint16 m_x = 0;
     std::unique_ptr<ShownParts> m_shownParts; // none: all empty
     xfBaseModel* m_owner = nullptr;
     xfBaseModel* m_root = nullptr;

@@ -4,8 +4,10 @@
 
 // What a record-format model asks of the field models among its members
 // beyond their definition (xfField) and model base: setting a value and the
-// field's condition test. The field model implements it; a member that does
-// not answer to it keeps its value and counts as not meeting its condition.
+// field's condition test. xfFieldModel answers the same two calls without
+// deriving from it (its objects stay a pointer smaller); any other member
+// implements it. A member that answers neither way keeps its value and
+// counts as not meeting its condition.
 class xfFieldMember
 {
 public:

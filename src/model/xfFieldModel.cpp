@@ -113,8 +113,12 @@ xfFieldModel::xfFieldModel(const QString& name, QChar dataType)
     DefW().m_DataType = dataType;
 }
 
+// Made directly as the copy: the members start at their initial values
+// (what InitMembers would set on a new model) and take the source's.
 xfFieldModel::xfFieldModel(const xfFieldModel& source)
-    : xfFieldModel()
+    : xfBaseModel(FieldModel)
+    , m_dateSeparator(xfGetModelServices().DateSeparator())
+    , m_standardDateSeparator(m_dateSeparator)
 {
     copyFrom(source);
 }

@@ -2,7 +2,6 @@
 
 #include "model/xfBaseModel.h"
 #include "model/xfField.h"
-#include "model/xfFieldMember.h"
 #include "model/xfFieldServices.h"
 
 #include <QChar>
@@ -156,7 +155,7 @@ struct xfFieldModelAnswerTexts : public QSharedData
 // keeps the run-time state: the value as text and number, edit code and
 // word, CHECK keywords, date formats, value lists, control options and
 // command markers.
-class xfFieldModel : public xfField, public xfBaseModel, public xfFieldMember
+class xfFieldModel : public xfField, public xfBaseModel
 {
 public:
     // CHECK keywords (bits of the check flags; index of their condition).
@@ -212,9 +211,11 @@ public:
     virtual quint32 GetTextColor() const;
     virtual quint32 GetBackColor() const;
 
-    // --- xfFieldMember ---
-    void SetMemberValue(const QString& text, bool markChanged) override { SetValue(text, markChanged); }
-    bool IsConditionMet() const override;
+    // --- what a format asks of its field members (the hooks of
+    // xfFieldMember, answered here without the interface's table pointer:
+    // every cell of every subfile row is a field model) ---
+    virtual void SetMemberValue(const QString& text, bool markChanged) { SetValue(text, markChanged); }
+    virtual bool IsConditionMet() const;
 
     // --- values ---
     virtual QString GetValue();
@@ -399,34 +400,44 @@ public:
     static constexpr quint32 kConditionedDefinition = 0x80;
     int m_bNumber = 0;
     // Flags, kept narrow and together: every row of a subfile holds a copy
-    // of each field.
-    qint8 m_afterListC = 0;
-    qint8 m_ownLinkText = 0;
-    qint8 m_outOfAnswer = 1;
-    qint8 m_rulesPending = 0;
-    qint8 m_valueListLoaded = 0;
-    qint8 m_padded = 0;
-    qint8 m_dateRequired = 0;
-    qint8 m_noLegendParsing = 0;
+    // of each field. The yes/no flags take a bit each; the flags that keep
+    // the number they are given take a byte.
     qint8 m_previousValueKept = 0;
-    qint8 m_rawNumericText = 0;
-    // The base's spare words as the field uses them.
     qint8 m_autoEnter = 0; // leaving the field ends the screen
-    qint8 m_autoEnterNeighbour = 0;
-    qint8 m_forceLoad = 0;
-    qint8 m_eFlag = 0;
-    qint8 m_answerAttributes = 0;
     qint8 m_differs = 0;
     qint8 m_shown = 0;
+    quint8 m_checkFlags = 0; // CheckFlag bits
+    quint8 m_afterListC : 1 = 0;
+    quint8 m_ownLinkText : 1 = 0;
+    quint8 m_outOfAnswer : 1 = 1;
+    quint8 m_rulesPending : 1 = 0;
+    quint8 m_valueListLoaded : 1 = 0;
+    quint8 m_padded : 1 = 0;
+    quint8 m_dateRequired : 1 = 0;
+    quint8 m_noLegendParsing : 1 = 0;
+    quint8 m_rawNumericText : 1 = 0;
+    quint8 m_autoEnterNeighbour : 1 = 0;
+    quint8 m_forceLoad : 1 = 0;
+    quint8 m_eFlag : 1 = 0;
+    quint8 m_answerAttributes : 1 = 0;
     // The Field Exit key was pressed on the field: leaving it stores the
     // value padded at once.
-    qint8 m_fieldExitPending = 0;
-    quint8 m_checkFlags = 0; // CheckFlag bits
+    quint8 m_fieldExitPending : 1 = 0;
     // The field carries status values, or display information, that the
     // job hands on after every answer.
-    qint8 m_statusField = 0;
-    qint8 m_dspinfoField = 0;
-    qint8 m_selected = 0;
+    quint8 m_statusField : 1 = 0;
+    quint8 m_dspinfoField : 1 = 0;
+    quint8 m_selected : 1 = 0;
+
+    // A subfile cell's own flags (xfSubfileCell), here where the field's
+    // bits leave room: the cell shows its first field for want of one whose
+    // condition holds; the object was made as a record's field.
+    quint8 m_fallback : 1 = 0;
+
+protected:
+    quint8 m_madeAsField : 1 = 0;
+
+public:
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
     QChar m_dateSeparatorOption;

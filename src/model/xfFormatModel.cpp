@@ -2,6 +2,7 @@
 
 #include "model/xfField.h"
 #include "model/xfFieldMember.h"
+#include "model/xfFieldModel.h"
 #include "model/xfModelServices.h"
 
 #include <cmath>
@@ -464,6 +465,8 @@ bool passesRestriction(xfBaseModel* field, bool restricted)
 {
     if (!restricted || field->IsDisplayed())
         return true;
+    if (const auto* model = dynamic_cast<const xfFieldModel*>(field))
+        return model->IsConditionMet();
     const xfFieldMember* hooks = dynamic_cast<const xfFieldMember*>(field);
     return hooks && hooks->IsConditionMet();
 }
@@ -534,7 +537,9 @@ void xfFormatModel::clearValues(bool inputOnly)
             continue;
         if (inputOnly && xfIsFixedValueControlType(member->GetControlType()))
             continue;
-        if (xfFieldMember* hooks = dynamic_cast<xfFieldMember*>(member))
+        if (auto* model = dynamic_cast<xfFieldModel*>(member))
+            model->SetMemberValue(QString(), true);
+        else if (xfFieldMember* hooks = dynamic_cast<xfFieldMember*>(member))
             hooks->SetMemberValue(QString(), true);
     }
 }

@@ -36,8 +36,9 @@ class ZXMLWriter;
 // session it talks to the host through and the subfile load settings.
 //
 // Members are reached through their xfBaseModel part: kind 1 is a format
-// model, kind 2 a field model (an xfField with an xfBaseModel, answering to
-// xfFieldMember). The format model owns its members and command fields.
+// model, kind 2 a field model (an xfField with an xfBaseModel: an
+// xfFieldModel, or another member answering to xfFieldMember). The format
+// model owns its members and command fields.
 //
 // Geometry: GetWidth/GetHeight/GetX/GetY answer the run-time values (the
 // base's association words) when they are set (non-zero), else the

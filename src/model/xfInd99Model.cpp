@@ -16,22 +16,34 @@ const QByteArray& allOff()
 
 } // namespace
 
-xfInd99Model::xfInd99Model()
-    : m_state(allOff())
+xfInd99Model::xfInd99Model() = default;
+
+const char* xfInd99Model::bits() const
 {
+    return m_state ? m_state->bits : allOff().constData();
+}
+
+char* xfInd99Model::writeBits()
+{
+    if (!m_state) {
+        m_state = new State;
+        std::memset(m_state->bits, '0', sizeof m_state->bits);
+    }
+    return m_state->bits;
 }
 
 bool xfInd99Model::IsOn(int n) const
 {
-    return n >= 1 && n <= kCount && m_state.at(n - 1) == '1';
+    return n >= 1 && n <= kCount && bits()[n - 1] == '1';
 }
 
 void xfInd99Model::SetIndicator(int n, bool on)
 {
     if (n < 1 || n > kCount)
         return;
-    m_state[n - 1] = on ? '1' : '0';
-    m_state[kCount + n - 1] = '1';
+    char* state = writeBits();
+    state[n - 1] = on ? '1' : '0';
+    state[kCount + n - 1] = '1';
 }
 
 QByteArray xfInd99Model::pack(QByteArrayView bits, bool packed)
@@ -101,12 +113,9 @@ int xfInd99Model::LoadIndicators(const QByteArray& text, bool packed)
 void xfInd99Model::keepValues(const char* values)
 {
     // The set marks are cleared with it.
-    if (std::memcmp(values, allOff().constData(), size_t(kCount)) == 0) {
-        m_state = allOff();
-    } else {
-        m_state = allOff();
-        std::memcpy(m_state.data(), values, size_t(kCount));
-    }
+    m_state.reset();
+    if (std::memcmp(values, allOff().constData(), size_t(kCount)) != 0)
+        std::memcpy(writeBits(), values, size_t(kCount));
 }
 
 bool xfInd99Model::EvaluateCondition(const QString& condition) const

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 
 // The 99 indicators (01-99) of a record format or subfile row, with a set
@@ -15,7 +17,6 @@ public:
     static constexpr int kPackedLength = 25;
 
     xfInd99Model();
-    virtual ~xfInd99Model() = default;
 
     bool IsOn(int n) const;
     // For n 1-99 sets the value and the set mark; other n are ignored.
@@ -23,8 +24,8 @@ public:
 
     // Raw form (99 characters "0"/"1") or packed form (25 lowercase
     // hexadecimal digits, indicator 4k+1 in the lowest bit of digit k).
-    QByteArray PackValues(bool packed) const { return pack(QByteArrayView(m_state).first(kCount), packed); }
-    QByteArray PackSetMarks(bool packed) const { return pack(QByteArrayView(m_state).sliced(kCount), packed); }
+    QByteArray PackValues(bool packed) const { return pack(QByteArrayView(bits(), kCount), packed); }
+    QByteArray PackSetMarks(bool packed) const { return pack(QByteArrayView(bits() + kCount, kCount), packed); }
     // C-style form: writes the text and a terminating zero into `out`, which
     // must hold at least 100 characters (nothing is written when null).
     void PackValues(char* out, bool packed) const;
@@ -47,7 +48,14 @@ private:
     // Keeps the 99 values read, sharing the all-off text when they are.
     void keepValues(const char* values);
 
-    // The 99 values, then the 99 set marks, each '0' or '1'; one text, as
-    // every row of a subfile has its indicators.
-    QByteArray m_state;
+    // The 99 values, then the 99 set marks, each '0' or '1': one block,
+    // shared by copies until one writes it; none while every indicator is
+    // off and unset, as in most rows of a subfile.
+    struct State : public QSharedData
+    {
+        char bits[2 * kCount];
+    };
+    const char* bits() const;
+    char* writeBits();
+    QSharedDataPointer<State> m_state;
 };

@@ -2,8 +2,6 @@
 
 #include <QList>
 
-#include <memory>
-
 class xfObservedModel;
 class xfModelMessage;
 
@@ -42,7 +40,7 @@ public:
     void AddObserver(xfModelObserver* observer);
     void RemoveObserver(xfModelObserver* observer);
     void RemoveAllObservers();
-    qsizetype GetObserverCount() const { return m_observers ? m_observers->size() : 0; }
+    qsizetype GetObserverCount() const;
 
     // Tells every observer except `sender` of `message`. Observers may attach
     // or detach observers while being told; one detached meanwhile is skipped.
@@ -52,5 +50,8 @@ private:
     friend class xfModelObserver;
     // Made with the first observer: most models (the cells of subfile rows)
     // never have one.
-    std::unique_ptr<QList<xfModelObserver*>> m_observers;
+    // Set while the model has observers. Their lists are kept in one table
+    // beside the models: most models (every cell of every subfile row is
+    // one) never have any, and a flag costs them no word of their own.
+    bool m_observed = false;
 };

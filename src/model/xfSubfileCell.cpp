@@ -10,8 +10,8 @@ xfSubfileCell::xfSubfileCell(const xfFieldModel& first)
 
 xfSubfileCell::xfSubfileCell(const xfFieldModel& definition, AsFieldTag)
     : xfFieldModel(definition)
-    , m_madeAsField(1)
 {
+    m_madeAsField = 1;
 }
 
 xfSubfileCell::~xfSubfileCell() = default;
@@ -31,6 +31,8 @@ void xfSubfileCell::AddField(xfFieldModel* field)
     if (!field)
         return;
     m_fields.push_back(field);
+    if (m_row && m_fields.size() >= 2)
+        m_row->m_choiceCells = 1;
     if (m_active < 0)
         setActive(field);
     int widest = 0;
@@ -46,6 +48,10 @@ void xfSubfileCell::AddField(xfFieldModel* field)
 void xfSubfileCell::SelectActiveField(bool force)
 {
     if (m_fields.empty() || (m_active >= 0 && !force))
+        return;
+    // A single field that is active already stays so whether its condition
+    // holds or not: nothing to search.
+    if (m_active == 0 && !m_fallback && m_fields.size() == 1)
         return;
     static const xfInd99Model allOff;
     const xfInd99Model& indicators = m_row ? m_row->m_indicators : allOff;

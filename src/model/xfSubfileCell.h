@@ -162,12 +162,11 @@ public:
         return index >= 0 && index < GetFieldCount() ? m_fields[size_t(index)] : nullptr;
     }
 
-    // The small members first, where the field model's last bytes leave room.
-    qint8 m_fallback = 0;
+    // The fallback flag (m_fallback) and the made-as-field flag are bits of
+    // the field model's flags.
 
 private:
     friend class xfSubfileRow;
-    qint8 m_madeAsField = 0;
     qint16 m_active = -1; // the active field's index in the fields, -1: none
     void setActive(xfFieldModel* field);
     xfFieldModel* active() const { return m_active >= 0 ? m_fields[size_t(m_active)] : nullptr; }

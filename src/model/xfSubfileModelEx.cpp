@@ -110,6 +110,10 @@ void xfSubfileModelEx::SetFunctionKeyTitles()
     for (int i = 0; i < m_displayRows.GetSize(); ++i) {
         xfSubfileRow* row = m_displayRows.GetAt(i);
         m_allRows.AddRow(row);
+        // A row whose cells hold one field each has nothing to choose, and
+        // its cells are not touched.
+        if (!row->m_choiceCells)
+            continue;
         for (xfSubfileCell* cell : row->m_cells)
             cell->SelectActiveField(true);
     }

@@ -155,6 +155,8 @@ void xfSubfileRow::InsertCell(xfSubfileCell* cell, int index)
     else
         m_cells.insert(m_cells.begin() + index, cell);
     cell->m_row = this;
+    if (cell->GetFieldCount() >= 2 || cell->m_fallback)
+        m_choiceCells = 1;
 }
 
 void xfSubfileRow::RemoveCell(int index)
@@ -403,7 +405,6 @@ void xfSubfileRow::AccumulateFolder(const xfSubfileSummaryFields& summary)
         if (child->m_folder)
             child->AccumulateFolder(summary);
         AccumulateSummary(child, summary);
-        ++m_mergedChildren;
     }
 }
 

@@ -122,26 +122,28 @@ public:
     static bool MatchesValueSet(xfFieldModel* field, const QStringList& values);
 
     // Flags and small numbers kept narrow and together: a subfile holds many
-    // rows.
-    qint8 m_ownsFields = 1;
-    qint8 m_folder = 0;
-    qint8 m_summary = 0;
-    qint8 m_collapsed = 0;
-    qint8 m_visible = 1;
+    // rows. The yes/no flags take a bit each.
+    quint8 m_ownsFields : 1 = 1;
+    quint8 m_folder : 1 = 0;
+    quint8 m_summary : 1 = 0;
+    quint8 m_collapsed : 1 = 0;
+    quint8 m_visible : 1 = 1;
+    // Set once a cell of the row holds two fields or more: only such a row
+    // has an active field to choose (xfSubfileCell::SelectActiveField).
+    quint8 m_choiceCells : 1 = 0;
     qint8 m_optionT = 1;
     qint8 m_optionD = 1;
     QChar m_status = QLatin1Char(' ');
     quint16 m_summaryKind = 0;
     qint16 m_level = 0;
     qint16 m_treeStateFieldIndex = -1;
+    int m_recordNumber = 0;
     xfInd99Model m_indicators;
     xfFieldsList m_fields;
     xfSubfileRowCells m_cells;
-    int m_recordNumber = 0;
     int m_groupNumber = 0;
     int m_positionInGroup = 0;
     int m_treeState = 0;
-    int m_mergedChildren = 0;
     int m_accumulations = 0;
     xfFieldModel* m_captionField = nullptr; // borrowed
     xfSubfileCell* m_captionCell = nullptr; // borrowed

@@ -68,6 +68,36 @@ const std::vector<PerRowProperty>& properties()
              xfFieldModel& f = r ? *r->GetField(0) : d;
              return QStringLiteral("%1 %2 %3 %4").arg(f.GetMText()).arg(f.m_bNumber).arg(f.m_eFlag).arg(f.m_answerAttributes);
          }},
+        // Yes/no flags held as bits beside each other.
+        {"flags of a record's field",
+         [](xfSubfileRow& r) {
+             xfFieldModel* f = r.GetField(0);
+             f->m_padded = 1;
+             f->m_fieldExitPending = 1;
+             f->m_selected = 1;
+             f->m_outOfAnswer = 0;
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             const xfFieldModel& f = r ? *r->GetField(0) : d;
+             return QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(f.m_padded)
+                 .arg(f.m_fieldExitPending)
+                 .arg(f.m_selected)
+                 .arg(f.m_outOfAnswer)
+                 .arg(f.m_rulesPending);
+         }},
+        // Observers are kept beside the models, not in them.
+        {"observer of a record's field",
+         [](xfSubfileRow& r) {
+             static struct : xfModelObserver
+             {
+                 void OnUpdate(xfObservedModel*, xfModelMessage*) override {}
+             } observer;
+             r.GetField(0)->AddObserver(&observer);
+         },
+         [](xfSubfileRow* r, xfFieldModel& d) {
+             return QString::number((r ? *r->GetField(0) : d).GetObserverCount());
+         }},
         {"previous value",
          [](xfSubfileRow& r) { r.GetField(0)->SetValue(QStringLiteral("NEXT"), false); },
          [](xfSubfileRow* r, xfFieldModel& d) { return (r ? *r->GetField(0) : d).GetPreviousValue(); }},
