@@ -150,6 +150,15 @@ void setCounters(benchmark::State& state, int rows)
     state.counters["answer_bytes_per_row"] = double(answer.size()) / rows;
 }
 
+// Every benchmark starts from a consolidated heap with its free pages given
+// back: a benchmark that frees a large tree (xmlFreeDoc of 100 000 rows)
+// otherwise leaves the heap scattered for whichever one runs next. Untimed,
+// like the teardown.
+void freshHeap()
+{
+    malloc_trim(0);
+}
+
 // --- the baselines --------------------------------------------------------------
 
 struct Counts
@@ -184,6 +193,7 @@ void saxParse(const QByteArray& bytes, Counts& counts)
 
 void BM_SaxParse(benchmark::State& state)
 {
+    freshHeap();
     const QByteArray& answer = answerOf(int(state.range(0)));
     for (auto _ : state) {
         Counts counts;
@@ -195,6 +205,7 @@ void BM_SaxParse(benchmark::State& state)
 
 void BM_TreeParse(benchmark::State& state)
 {
+    freshHeap();
     const QByteArray& answer = answerOf(int(state.range(0)));
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadMemory(answer.constData(), int(answer.size()), nullptr, nullptr, XML_PARSE_NONET);
@@ -214,6 +225,8 @@ void decodeRuns(benchmark::State& state, Decode decode)
     const int rows = int(state.range(0));
     const QByteArray& answer = answerOf(rows);
     DisplayFile& file = displayFile();
+    file.subfile->DeleteAllRows();
+    freshHeap();
     for (auto _ : state) {
         dropRows(state);
         decode(answer, file.root);
@@ -248,6 +261,7 @@ void BM_HeaderThenModel(benchmark::State& state)
 // grows with the rows.
 void BM_HeaderPass(benchmark::State& state)
 {
+    freshHeap();
     const int rows = int(state.range(0));
     const QByteArray& answer = answerOf(rows);
     for (auto _ : state) {

@@ -82,7 +82,8 @@ struct ZXMLReader::Events
         if (reader->m_done)
             return;
         guarded(reader, [&] {
-            reader->OnEndTag();
+            if (reader->m_endTagEvents)
+                reader->OnEndTag();
             if (reader->m_current)
                 reader->m_current->FillText();
             reader->OnEndElement();
@@ -99,7 +100,8 @@ struct ZXMLReader::Events
         guarded(reader, [&] {
             if (reader->m_current)
                 reader->m_current->AppendCharacters(reinterpret_cast<const char*>(bytes), length);
-            reader->OnCharacters();
+            if (reader->m_characterEvents)
+                reader->OnCharacters();
         });
         stopWhenAsked(reader);
     }
@@ -197,16 +199,17 @@ qsizetype ZXMLReader::sharedNameLength(const char* name)
     if (!name)
         return -1;
     // An answer has a few dozen element names, met again and again: each
-    // is looked up in the parser's dictionary and measured once a parse.
-    for (const SharedName& known : m_sharedNames)
-        if (known.bytes == name)
-            return known.length;
+    // is looked up in the parser's dictionary and measured once a parse,
+    // then found again by its address.
+    const quintptr address = quintptr(name);
+    SharedName& slot = m_sharedNames[((address >> 3) ^ (address >> 11)) % m_sharedNames.size()];
+    if (slot.bytes == name)
+        return slot.length;
     if (!m_ctxt || !m_ctxt->dict || xmlDictOwns(m_ctxt->dict, reinterpret_cast<const xmlChar*>(name)) != 1)
         return -1;
-    const qsizetype length = qsizetype(std::strlen(name));
-    if (m_sharedNames.size() < 64)
-        m_sharedNames.push_back({name, length});
-    return length;
+    slot.bytes = name;
+    slot.length = qsizetype(std::strlen(name));
+    return slot.length;
 }
 
 void ZXMLReader::dropNode()
@@ -234,7 +237,7 @@ int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
     // other entity, declared or outside, is ever looked up or read.
     ctxt->replaceEntities = 1;
     m_ctxt = ctxt;
-    m_sharedNames.clear();
+    m_sharedNames.fill({});
     m_stopAsked = m_stopped = false;
     m_wellFormedAtStop = true;
     xmlParseDocument(ctxt);
@@ -250,7 +253,7 @@ int ZXMLReader::parse(xmlParserCtxtPtr ctxt)
     if (m_stopped && m_wellFormedAtStop)
         result = 0;
     m_ctxt = nullptr;
-    m_sharedNames.clear(); // they go with the dictionary
+    m_sharedNames.fill({}); // they go with the dictionary
     xmlFreeParserCtxt(ctxt);
     return result;
 }

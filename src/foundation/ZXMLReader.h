@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <vector>
+#include <array>
 
 // Reads an XML file or memory buffer in one pass with the library's event
 // parser and turns its events into calls of the virtual handlers below. While
@@ -60,6 +60,11 @@ protected:
     // At the end tag, after the node's text is filled, before it is dropped.
     virtual void OnEndElement() {}
 
+    // A reader that has no use for OnCharacters or OnEndTag clears these:
+    // the calls are then not made at all (they come for every element).
+    bool m_characterEvents = true;
+    bool m_endTagEvents = true;
+
     // While set, every element, character and CDATA event is ignored (the
     // parse itself runs to the end of the input). Each parse clears it.
     int m_done = 0;
@@ -88,10 +93,10 @@ private:
     struct _xmlParserCtxt* m_ctxt = nullptr;
     struct SharedName
     {
-        const char* bytes;
-        qsizetype length;
+        const char* bytes = nullptr;
+        qsizetype length = 0;
     };
-    std::vector<SharedName> m_sharedNames; // of the running parse
+    std::array<SharedName, 128> m_sharedNames{}; // of the running parse, by address
 
     bool m_stopAsked = false;
     bool m_stopped = false;

@@ -137,6 +137,8 @@ FieldElement readCellElement(ZXMLReaderNode& node, const CellAttributes& c, QByt
 
 xfQuovane400ResponseEx::xfQuovane400ResponseEx()
 {
+    m_characterEvents = false;
+    m_endTagEvents = false;
     Reset();
 }
 
