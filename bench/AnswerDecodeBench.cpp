@@ -293,11 +293,14 @@ void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// The tree benchmarks run last: after a tree of 100 000 rows was built and
+// freed, every later decode of this process measured 15-25 % slower, even
+// from a trimmed heap, so they would tax whichever decoder came next.
 BENCHMARK(BM_SaxParse)->Apply(sizes);
-BENCHMARK(BM_TreeParse)->Apply(sizes);
 BENCHMARK(BM_StreamingDecode)->Apply(sizes);
 BENCHMARK(BM_HeaderThenModel)->Apply(sizes);
 BENCHMARK(BM_HeaderPass)->Apply(sizes);
+BENCHMARK(BM_TreeParse)->Apply(sizes);
 BENCHMARK(BM_TreeDecode)->Apply(sizes);
 
 // --- the marks ------------------------------------------------------------------------
