@@ -31,11 +31,16 @@ double xfWideToDouble(const QString& text)
         digits.append(char(text.at(i++).unicode()));
     bool point = false;
     bool any = false;
+    // A whole number of up to 15 digits is exact as it is counted up.
+    qint64 whole = 0;
+    int wholeDigits = 0;
     for (; i < n; ++i) {
         const QChar c = text.at(i);
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             digits.append(char(c.unicode()));
             any = true;
+            if (++wholeDigits <= 15)
+                whole = whole * 10 + (c.unicode() - '0');
         } else if (c == QLatin1Char('.') && !point) {
             digits.append('.');
             point = true;
@@ -45,6 +50,8 @@ double xfWideToDouble(const QString& text)
     }
     if (!any)
         return 0.0;
+    if (!point && wholeDigits <= 15)
+        return digits[0] == '-' ? -double(whole) : double(whole);
     // Only a sign, digits and one point are gathered: the C++ reader takes
     // them as they stand but for a leading plus.
     const char* first = digits.constData();

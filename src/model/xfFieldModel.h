@@ -438,6 +438,10 @@ protected:
     quint8 m_madeAsField : 1 = 0;
 
 public:
+    // True for an object made as a record's field (xfSubfileCell::AsField):
+    // only a subfile cell is made so.
+    bool IsMadeAsField() const { return m_madeAsField != 0; }
+
     QChar m_dateSeparator;
     QChar m_standardDateSeparator;
     QChar m_dateSeparatorOption;

@@ -68,6 +68,15 @@ constexpr DateName kDateNames[] = {
     {"*DMY", 7, 17, '/', "##%1##%1##"},   {"*MDY", 8, 18, '/', "##%1##%1##"},
 };
 
+// The keyboard shifts of fields that hold a number in a character field.
+inline bool numericShift(QChar shift)
+{
+    switch (shift.unicode()) {
+    case 'D': case 'F': case 'M': case 'S': case 'Y': return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 void xfGetDateFormatCode(const QString& name, int& code)
@@ -152,7 +161,7 @@ void xfFieldModel::SetValue(const QString& text, bool notify)
         }
     } else if (Def().m_DataType == QLatin1Char('N')) {
         m_number = xfWideToDouble(m_value);
-    } else if (QStringLiteral("DFMSY").contains(Def().m_KeyboardShift)) {
+    } else if (numericShift(Def().m_KeyboardShift)) {
         QString plain = m_value;
         plain.remove(thousandsSeparator());
         m_number = xfWideToDouble(plain);

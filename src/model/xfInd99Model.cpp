@@ -14,6 +14,18 @@ const QByteArray& allOff()
     return text;
 }
 
+// The four indicator values of a packed digit's low four bits, lowest first.
+const char* nibbleText(int value)
+{
+    static constexpr char texts[16][4] = {
+        {'0', '0', '0', '0'}, {'1', '0', '0', '0'}, {'0', '1', '0', '0'}, {'1', '1', '0', '0'},
+        {'0', '0', '1', '0'}, {'1', '0', '1', '0'}, {'0', '1', '1', '0'}, {'1', '1', '1', '0'},
+        {'0', '0', '0', '1'}, {'1', '0', '0', '1'}, {'0', '1', '0', '1'}, {'1', '1', '0', '1'},
+        {'0', '0', '1', '1'}, {'1', '0', '1', '1'}, {'0', '1', '1', '1'}, {'1', '1', '1', '1'},
+    };
+    return texts[value & 15];
+}
+
 } // namespace
 
 xfInd99Model::xfInd99Model() = default;
@@ -85,8 +97,8 @@ int xfInd99Model::LoadIndicators(const QByteArray& text, bool packed)
     if (text.size() <= 24)
         return int(text.size());
     char values[kCount];
-    std::memset(values, '0', sizeof values);
     if (!packed) {
+        std::memset(values, '0', sizeof values);
         const qsizetype n = qMin<qsizetype>(text.size(), kCount);
         for (qsizetype i = 0; i < n; ++i)
             values[i] = text.at(i);
@@ -95,17 +107,25 @@ int xfInd99Model::LoadIndicators(const QByteArray& text, bool packed)
     }
     // Bounded by both the 25 digits and the 99 indicators, whatever the host
     // sent; a character outside 0-9/a-f still yields only its low four bits.
+    // Every row of an answer carries this text: each digit is spread by one
+    // table look-up, and a text of zeros only clears the set marks.
     const qsizetype digits = qMin<qsizetype>(text.size(), kPackedLength);
-    for (qsizetype k = 0; k < digits; ++k) {
-        const unsigned char c = static_cast<unsigned char>(text.at(k));
-        const int value = (c >= 'a' && c <= 'z') ? c - 87 : c - 48;
-        for (int b = 0; b < 4; ++b) {
-            const qsizetype index = 4 * k + b;
-            if (index >= kCount)
-                break;
-            values[index] = (value >> b) & 1 ? '1' : '0';
-        }
+    const char* in = text.constData();
+    qsizetype k = 0;
+    while (k < digits && in[k] == '0')
+        ++k;
+    if (k == digits) {
+        m_state.reset();
+        return 0;
     }
+    char spread[4 * kPackedLength];
+    std::memset(spread, '0', sizeof spread);
+    for (; k < digits; ++k) {
+        const unsigned char c = static_cast<unsigned char>(in[k]);
+        const int value = (c >= 'a' && c <= 'z') ? c - 87 : c - 48;
+        std::memcpy(spread + 4 * k, nibbleText(value), 4);
+    }
+    std::memcpy(values, spread, sizeof values);
     keepValues(values);
     return 0;
 }

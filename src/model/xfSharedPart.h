@@ -7,8 +7,9 @@
 // members all have their initial values.
 
 // The part for reading: the shared one, or one with the initial values.
+// Read for every cell of an answer: kept inline.
 template <class Part>
-const Part& xfReadPart(const QSharedDataPointer<Part>& part)
+[[gnu::always_inline]] inline const Part& xfReadPart(const QSharedDataPointer<Part>& part)
 {
     static const Part initial;
     return part ? *part.constData() : initial;

@@ -35,6 +35,9 @@ void xfSubfileCell::AddField(xfFieldModel* field)
         m_row->m_choiceCells = 1;
     if (m_active < 0)
         setActive(field);
+    // A record's field that is its own only field is as wide as itself.
+    if (field == this && m_fields.size() == 1)
+        return;
     int widest = 0;
     for (xfFieldModel* f : m_fields)
         widest = qMax(widest, f->GetWidth());

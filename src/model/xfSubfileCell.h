@@ -149,8 +149,6 @@ public:
 
     // True for a record's field that is its own cell (its only field is itself).
     bool IsOwnField() const { return m_madeAsField && m_fields.size() == 1 && m_fields.front() == this; }
-    // True for an object made as a record's field (`AsField`).
-    bool IsMadeAsField() const { return m_madeAsField != 0; }
 
     // The fields of a merged group shown after the active one.
     xfCellMergedList MergedFields() { return xfCellMergedList(m_fields); }

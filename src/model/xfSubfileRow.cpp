@@ -98,8 +98,8 @@ void xfSubfileRow::AddField(xfFieldModel* field, int index)
     }
     // A record's field made as a cell, not yet in any row's grid, is its own
     // cell; any other field is copied into a new one.
-    auto* own = dynamic_cast<xfSubfileCell*>(field);
-    const bool isOwn = own && own->m_madeAsField && !own->m_row && own->m_fields.empty() && m_ownsFields;
+    auto* own = field->IsMadeAsField() ? static_cast<xfSubfileCell*>(field) : nullptr;
+    const bool isOwn = own && !own->m_row && own->m_fields.empty() && m_ownsFields;
     xfSubfileCell* cell = isOwn ? own : new xfSubfileCell(*field);
     InsertCell(cell, index < 0 || index > GetCellCount() ? -1 : index);
     cell->AddField(field);

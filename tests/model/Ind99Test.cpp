@@ -59,6 +59,28 @@ TEST(Ind99, LoadingIsBoundedAndShortTextsChangeNothing)
     EXPECT_EQ(m.PackValues(false), QByteArray(99, '1'));
 }
 
+TEST(Ind99, PackedLoadTakesEachDigitsLowFourBitsAndClearsTheMarks)
+{
+    struct Case
+    {
+        QByteArray first;
+        QByteArray expected; // indicators 1-4
+    };
+    const Case cases[] = {
+        {"0", "0000"}, {"8", "0001"}, {"a", "0101"}, {"f", "1111"},
+        {"z", "1100"}, // a letter past f keeps its low four bits (35)
+        {"A", "1000"}, // so does a character outside 0-9/a-z (17)
+    };
+    for (const Case& c : cases) {
+        xfInd99Model m;
+        m.SetIndicator(2, true);
+        m.SetIndicator(60, true);
+        EXPECT_EQ(m.LoadIndicators(c.first + QByteArray(24, '0'), true), 0) << c.first.constData();
+        EXPECT_EQ(m.PackValues(false), c.expected + QByteArray(95, '0')) << c.first.constData();
+        EXPECT_EQ(m.PackSetMarks(false), QByteArray(99, '0')) << c.first.constData();
+    }
+}
+
 TEST(Ind99, OutOfRangeIndicatorsAreIgnored)
 {
     xfInd99Model m;

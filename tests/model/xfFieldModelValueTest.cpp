@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 TEST(FieldModelStructure, NameAndLetterConstructorDefaults)
@@ -343,4 +345,31 @@ TEST(FieldModelValues, ValueListOptionsAndConditionSearch)
     EXPECT_EQ(format.FindFieldByFormatAndName(QStringLiteral("FMT"), QStringLiteral("SEL"), true), f);
     format.GetIndicators()->SetIndicator(10, true);
     EXPECT_EQ(format.FindFieldByFormatAndName(QStringLiteral("FMT"), QStringLiteral("SEL"), true), nullptr);
+}
+
+TEST(FieldModelValue, WideTextToNumber)
+{
+    struct Case
+    {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"", 0.0},
+        {"  42", 42.0},
+        {"-17", -17.0},
+        {"+8", 8.0},
+        {"007", 7.0},
+        {"12.50", 12.5},
+        {"-0.25x", -0.25},
+        {"123456789012345", 123456789012345.0},
+        {"1234567890123456789", 1234567890123456789.0},
+        {"99999999999999999999999", 1e23},
+        {"12a3", 12.0},
+        {"abc", 0.0},
+        {"-", 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(xfWideToDouble(QString::fromLatin1(c.text)), c.expected) << c.text;
+    EXPECT_TRUE(std::signbit(xfWideToDouble(QStringLiteral("-0"))));
 }
