@@ -154,7 +154,9 @@ inline xfFieldModel* addInputField(xfFormatModel& format, const QString& name, i
     return raw;
 }
 
-inline xfFormatModel* addSubformat(xfFormatModel& owner, const QString& name, int y, int height)
+// A sub-format 80 columns wide at line `y`, marked displayed unless told not.
+inline xfFormatModel* addSubformat(xfFormatModel& owner, const QString& name, int y, int height,
+                                   bool displayed = true)
 {
     auto format = std::make_unique<xfFormatModel>();
     format->SetName(name);
@@ -163,7 +165,8 @@ inline xfFormatModel* addSubformat(xfFormatModel& owner, const QString& name, in
     format->SetY(y);
     format->SetWidth(80);
     format->SetHeight(height);
-    format->SetDisplayed(1);
+    if (displayed)
+        format->SetDisplayed(1);
     xfFormatModel* raw = format.get();
     owner.AddMember(format.release());
     return raw;

@@ -36,16 +36,7 @@ xfFieldModel* addField(xfFormatModel& format, const QString& name, int x, int y,
 
 xfFormatModel* addFormat(xfFormatModel& owner, const QString& name, int y, int height)
 {
-    auto format = std::make_unique<xfFormatModel>();
-    format->SetName(name);
-    format->m_Type = 1;
-    format->SetX(1);
-    format->SetY(y);
-    format->SetWidth(80);
-    format->SetHeight(height);
-    xfFormatModel* raw = format.get();
-    owner.AddMember(format.release());
-    return raw;
+    return qv::test::addSubformat(owner, name, y, height, false);
 }
 
 // Records the window messages posted to the host window.
