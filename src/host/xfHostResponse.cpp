@@ -24,6 +24,6 @@ int xfHostResponse::LoadBuffer(const char* bytes, qsizetype length)
         return 0;
     }
     m_loadState = BufferAccepted;
-    m_document.reset(xfXmlParseMemory(bytes, end));
+    m_document.reset(xfXmlParseReadOnlyMemory(bytes, end));
     return m_document ? 1 : 0;
 }

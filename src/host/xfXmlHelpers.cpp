@@ -288,6 +288,13 @@ xmlDocPtr xfXmlParseMemory(const char* bytes, qsizetype length)
     return xmlReadMemory(bytes, static_cast<int>(length), nullptr, nullptr, kParseOptions);
 }
 
+xmlDocPtr xfXmlParseReadOnlyMemory(const char* bytes, qsizetype length)
+{
+    if (!bytes || length <= 0 || length > std::numeric_limits<int>::max())
+        return nullptr;
+    return xmlReadMemory(bytes, static_cast<int>(length), nullptr, nullptr, kParseOptions | XML_PARSE_COMPACT);
+}
+
 int xfXmlSaveFile(const QString& path, xmlDocPtr doc)
 {
     if (!doc || path.isEmpty())

@@ -75,6 +75,10 @@ QString xfXmlGetPropW(const xmlNode* node, const char* name);
 // Parse a file or bytes. External entities and network access are refused.
 xmlDocPtr xfXmlParseFile(const QString& path);
 xmlDocPtr xfXmlParseMemory(const char* bytes, qsizetype length);
+// Parses bytes into a document that is only read, never changed: short
+// texts are kept inside their nodes, which saves an allocation for most of
+// an answer's values. Changing such a tree is not allowed.
+xmlDocPtr xfXmlParseReadOnlyMemory(const char* bytes, qsizetype length);
 
 // Sets the document's declared encoding from the XML mode and saves it,
 // formatted, through a temporary file renamed into place. The bytes
