@@ -11,7 +11,8 @@
 // The answers are those of the simulator's READSUBFILE, built with its own
 // customer generator and row writer. Every mark is a ratio of times measured
 // in this run; the program prints one PASS or FAIL line per mark and exits
-// with 1 when one fails. "--memory-only" skips the timings; "--decode-once N"
+// with 1 when one fails. "--memory-only" skips the timings, "--timings-only"
+// the memory figures (for a profiler, which would follow the children); "--decode-once N"
 // decodes N rows once and leaves without freeing them, so that a heap
 // profiler (heaptrack) shows where the rows' bytes are. With
 // --benchmark_repetitions=N every benchmark, baselines and decoders alike,
@@ -498,9 +499,17 @@ int main(int argc, char** argv)
     xfSetXmlUtf8Mode(1);
 
     bool memoryOnly = false;
+    bool timingsOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--memory-only") == 0)
             memoryOnly = true;
+        if (std::strcmp(argv[i], "--timings-only") == 0) {
+            timingsOnly = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            --i;
+            continue;
+        }
         if (std::strcmp(argv[i], "--decode-once") == 0 && i + 1 < argc) {
             const int rows = std::atoi(argv[i + 1]);
             const QByteArray& answer = answerOf(rows);
@@ -511,7 +520,7 @@ int main(int argc, char** argv)
         }
     }
 
-    const MemoryFigures memory = measureMemory();
+    const MemoryFigures memory = timingsOnly ? MemoryFigures {} : measureMemory();
     Marks marks;
     if (!memoryOnly) {
         benchmark::Initialize(&argc, argv);
@@ -521,7 +530,8 @@ int main(int argc, char** argv)
         std::printf("\n");
         timeMarks(reporter, marks);
     }
-    memoryMarks(memory, marks);
+    if (!timingsOnly)
+        memoryMarks(memory, marks);
     std::printf("%s: %d mark(s) failed\n", marks.failed ? "FAIL" : "PASS", marks.failed);
     return marks.failed ? 1 : 0;
 }
