@@ -3,17 +3,19 @@
 //   - streaming decode into the models      <= 2.5 x a SAX parse with counting callbacks
 //   - header pass, then model pass           <= 3   x the same SAX parse
 //   - tree decode into the models            <= 3   x xmlReadMemory + xmlFreeDoc
-//   - tree decode of 100 000 rows            <= 12  x that of 10 000 rows
+//   - tree decode of 100 000 rows            <= 12  x that of 10 000 rows,
+//     each size timed in a fresh child process
 // and, in a child process per size, the peak memory that decoding 10 000 and
 // 100 000 rows adds, per row: <= 4 x the answer's bytes per row, and the
 // same per row at both sizes (within a quarter).
 //
 // The answers are those of the simulator's READSUBFILE, built with its own
-// customer generator and row writer. Every mark is a ratio of times measured
-// in this run; the program prints one PASS or FAIL line per mark and exits
-// with 1 when one fails. "--memory-only" skips the timings, "--timings-only"
-// the memory figures (for a profiler, which would follow the children); "--decode-once N"
-// decodes N rows once and leaves without freeing them, so that a heap
+// customer generator and row writer. Every mark is a ratio of processor
+// times measured in this run; the program prints one PASS or FAIL line per
+// mark and exits with 1 when one fails. "--memory-only" skips the timings,
+// "--timings-only" the memory figures (for a profiler, which would follow
+// the children); "--decode-once N" decodes N rows once and leaves without
+// freeing them, so that a heap
 // profiler (heaptrack) shows where the rows' bytes are. With
 // --benchmark_repetitions=N every benchmark, baselines and decoders alike,
 // runs N times and its median time counts (steadier on a busy machine; the
@@ -129,11 +131,17 @@ DisplayFile& displayFile()
     return file;
 }
 
-// Rows of the last run are dropped outside the measured time.
+// Rows of the last run are dropped outside the measured time, with the
+// allocator's deferred work on their freed chunks: it merges them at its
+// next request of a larger block, which would otherwise be the next decode's
+// parser set-up. A block of that size asked for and given back does it here.
 void dropRows(benchmark::State& state)
 {
     state.PauseTiming();
     displayFile().subfile->DeleteAllRows();
+    void* block = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
     state.ResumeTiming();
 }
 
@@ -272,19 +280,22 @@ void BM_HeaderPass(benchmark::State& state)
     setCounters(state, rows);
 }
 
+void treeDecode(const QByteArray& answer, xfFormatModel& root)
+{
+    xfQuovane400Response response;
+    response.DecodeHostResponseBuffer(answer.constData(), answer.size());
+    for (xmlNodePtr element = response.m_formatsElement ? response.m_formatsElement->children : nullptr; element;
+         element = element->next) {
+        if (element->type != XML_ELEMENT_NODE)
+            continue;
+        if (xfFormatModel* format = root.FindFormatByName(xfXmlGetPropW(element, "O")))
+            response.DecodeFormatData(element, format);
+    }
+}
+
 void BM_TreeDecode(benchmark::State& state)
 {
-    decodeRuns(state, [](const QByteArray& answer, xfFormatModel& root) {
-        xfQuovane400Response response;
-        response.DecodeHostResponseBuffer(answer.constData(), answer.size());
-        for (xmlNodePtr element = response.m_formatsElement ? response.m_formatsElement->children : nullptr;
-             element; element = element->next) {
-            if (element->type != XML_ELEMENT_NODE)
-                continue;
-            if (xfFormatModel* format = root.FindFormatByName(xfXmlGetPropW(element, "O")))
-                response.DecodeFormatData(element, format);
-        }
-    });
+    decodeRuns(state, treeDecode);
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -318,9 +329,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
+                m_times[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
     }
-    // The median time of the runs of `name`; -1 when it did not run.
+    // The median processor time of the runs of `name`; -1 when it did not
+    // run. Every timed step runs on one thread, and on a shared machine its
+    // processor time is what it costs: the wall clock also counts the time
+    // other programs had the processor.
     double time(const std::string& name) const
     {
         const auto it = m_times.find(name);
@@ -370,7 +384,70 @@ void timeMarks(const RecordingReporter& reporter, Marks& marks)
         ratio("header pass + model pass / SAX parse, " + n, "BM_HeaderThenModel", rows, "BM_SaxParse", rows, 3.0);
         ratio("tree decode / xmlReadMemory + xmlFreeDoc, " + n, "BM_TreeDecode", rows, "BM_TreeParse", rows, 3.0);
     }
-    ratio("tree decode 100 000 rows / 10 000 rows", "BM_TreeDecode", 100000, "BM_TreeDecode", 10000, 12.0);
+}
+
+double processorSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// In a child process: the median processor time of `runs` tree decodes of
+// `rows` rows, the rows dropped between them outside the measure; -1 when
+// unknown. Each size starts from the same fresh process, so that the heap
+// left by other benchmarks (a freed tree of 100 000 rows above all) weighs
+// on neither size: the ratio of two sizes is the decoder's own growth.
+double treeDecodeInChild(int rows, int runs)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    answerOf(rows); // built before the child starts
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        close(pipeFds[0]);
+        const QByteArray& answer = answerOf(rows);
+        DisplayFile& file = displayFile();
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            file.subfile->DeleteAllRows();
+            malloc_trim(0);
+            const double start = processorSeconds();
+            treeDecode(answer, file.root);
+            times.push_back(processorSeconds() - start);
+            if (file.subfile->GetRows().GetSize() != rows)
+                times.back() = -1;
+        }
+        std::sort(times.begin(), times.end());
+        double median = times.empty() || times.front() < 0 ? -1 : times[times.size() / 2];
+        const ssize_t written = write(pipeFds[1], &median, sizeof median);
+        _exit(written == sizeof median ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    double median = -1;
+    if (read(pipeFds[0], &median, sizeof median) != sizeof median)
+        median = -1;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return median;
+}
+
+void treeLinearityMark(Marks& marks, int runs)
+{
+    const double small = treeDecodeInChild(10000, runs);
+    const double large = treeDecodeInChild(100000, runs);
+    const std::string what = "tree decode 100 000 rows / 10 000 rows, each in a fresh process";
+    if (small <= 0 || large < 0) {
+        marks.missing(what);
+        return;
+    }
+    std::printf("tree decode in a fresh process: 10 000 rows %.1f ms, 100 000 rows %.1f ms\n", small * 1e3,
+                large * 1e3);
+    marks.check(what, large / small, 12.0);
 }
 
 // --- memory ------------------------------------------------------------------------------
@@ -523,6 +600,8 @@ int main(int argc, char** argv)
     const MemoryFigures memory = timingsOnly ? MemoryFigures {} : measureMemory();
     Marks marks;
     if (!memoryOnly) {
+        // Before the benchmarks, whose heap the children would inherit.
+        treeLinearityMark(marks, 3);
         benchmark::Initialize(&argc, argv);
         RecordingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
