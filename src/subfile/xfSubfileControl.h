@@ -1,0 +1,299 @@
+#pragma once
+
+#include "controls/xfFieldViewport.h"
+#include "subfile/xfGridWnd.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QEvent;
+class QFrame;
+class QKeyEvent;
+struct xfCommandParameter;
+class xfFieldModel;
+class xfFormatModel;
+class xfFormatViewport;
+class xfFormInterface;
+class xfSubfileCell;
+class xfSubfileModel;
+class xfSubfileRow;
+
+// One group caption of header row 0: the group text over a run of columns.
+class xfSubfileCoveredHeader
+{
+public:
+    QString m_caption;
+    // The whole heading with "//" replaced by a blank.
+    QString m_columnText;
+    int m_firstCol = 0;
+    int m_lastCol = 0;
+    // 1 once the group's range is final and covered.
+    int m_done = 0;
+};
+
+// Which field each cell of a multi-row record shows: a pattern of rows ×
+// columns holding field numbers (or a filler value), the same for the
+// header band, and the covered ranges found in both.
+class xfGXCoveredCellPattern
+{
+public:
+    xfGXCoveredCellPattern();
+    ~xfGXCoveredCellPattern();
+
+    void Init(int rows, int cols, const int* pattern, int headerRows, int headerCols, const int* headerPattern);
+    // Copies the pattern and collects its covered ranges (runs of one value).
+    void FillPoolWithPattern(int rows, int cols, std::vector<int>& copy, const int* pattern,
+                             std::vector<GridRange>& pool);
+    int GetRecordOfRow(int row) const;
+    // The field number in pattern row `row` (grid row folded onto the
+    // pattern) and `col`, or -1.
+    int GetCellValue(int row, int col) const;
+    // The 1-based pattern row of the first cell holding `value`, or -1.
+    int FindValue(int value, int& row, int& col) const;
+    // The grid row of `value` in `record`, or -1.
+    int GetRowOfValue(int value, int record, int& row, int& col) const;
+    // Whether the cell lies in a covered range; `range` receives it.
+    bool GetSpan(int row, int col, GridRange& range) const;
+
+    std::vector<int> m_pattern;
+    unsigned m_rows = 1;
+    unsigned m_cols = 0;
+    std::vector<int> m_headerPattern;
+    int m_headerRows = 0;
+    int m_headerCols = 0;
+    std::vector<GridRange> m_spanPool;
+    std::vector<GridRange> m_headerSpanPool;
+    int m_initialised = 0;
+};
+
+// The grid of a subfile format: the kit's grid window and, at the same time,
+// the field viewport of the subfile model, so that the format viewport and
+// the controller treat it like any other field control. It holds no cell
+// values: each cell is composed from the subfile model when the kit asks
+// for it and written back when the user commits it.
+class xfSubfileControl : public xfGridWnd, public xfFieldViewport
+{
+    Q_OBJECT
+public:
+    // Cell controls every subfile grid registers.
+    enum ControlId {
+        EditControlId = 10004,
+        ComboControlId = 10005,
+        ImageControlId = 10006,
+        DateMaskControlId = 10007,
+        HeaderControlId = 10009,
+        ExtComboControlId = 10015,
+    };
+    // Field indexes of cells that show no field.
+    enum NoField { NoFieldCell = -1, PatternRowHeader = -999, PatternSpacer = -99 };
+
+    xfSubfileControl();
+    ~xfSubfileControl() override;
+
+    // --- own virtual operations, in slot order ---
+    // Alt+O: sorts the one-row layout by the column.
+    void SortByColumn(int col) override;
+    virtual void ViewSpoolFile(int record);
+    virtual void ResetLayoutState();
+    // A query kept for the grids that answer it; 0 here.
+    virtual int QueryGridState() { return 0; }
+    virtual void OnGridStateChanged() {}
+    virtual int CreateGrid(xfFormatModel* format, xfFormatViewport* viewport);
+    virtual int WriteOptionByIndex(int index);
+    virtual int WriteOptionToSelectedRows(const QString& text);
+    // The look of a data cell (colours, shading, enabled state); 1 when a
+    // data cell was styled.
+    virtual int ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                               xfFieldModel* cell, xfFieldModel* column, CellStyle& style);
+    virtual void RecalcLayout();
+    virtual void RecalcFlatGridLayout();
+    virtual void LoadGridRows();
+    virtual void BuildLayoutMatrix();
+    virtual int ApplyCellAttributes(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                                    int fieldIndex, xfFieldModel* cell, xfFieldModel* column, CellStyle& style,
+                                    int header);
+    virtual int ApplyCellValue(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                               int fieldIndex, xfFieldModel* cell, xfFieldModel* column, CellStyle& style,
+                               int header);
+    // A query of ten arguments kept for the grids that refine a cell's
+    // drawing; 1 (draw as usual) here.
+    virtual int QueryCellDrawing(int row, int col, int record, int field, xfFieldModel* cell,
+                                 xfFieldModel* column, CellStyle& style, int a, int b, int c)
+    {
+        (void)row, (void)col, (void)record, (void)field, (void)cell, (void)column, (void)style, (void)a, (void)b,
+            (void)c;
+        return 1;
+    }
+    virtual int GetRecordIndex(int row, int col);
+    virtual int GetFieldIndex(int row, int col);
+    virtual void ComposeDataCellStyle(xfFieldModel* column, CellStyle& style, xfFieldModel* cell, int row);
+    virtual int GetColumnWidth(xfFieldModel* field);
+    virtual int FindColumnOfField(int field);
+    virtual int FindCellOfField(int& row, int& col, int field, int record);
+    virtual int CommitCell(int row, int col);
+    virtual void ResetLayout();
+    virtual void OnLayoutReset() {}
+    virtual int CalcTotalWidth();
+    virtual void InitPatternLayout();
+    virtual void InitPivoraPatternLayout();
+    virtual void InitPlainPatternLayout();
+    virtual void InitGridLayout();
+    virtual void ShowChildViewports(bool visible);
+    virtual void RecalcCurrentFocusCell(int a, int index, int b);
+    virtual void BuildContextMenu(int kind, int x, int y);
+
+    // --- field-viewport operations ---
+    void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
+    void SetModel(xfBaseModel* model) override;
+    void OnInitialUpdate() override;
+    void ShowViewport() override;
+    void OnSetAsCurrentControl() override;
+    int SetControlFocus() override;
+    bool OnControlMessage(QEvent* event) override;
+    void ShowCalculator() override;
+    void ShowCalendar() override;
+    int SubmitFunctionKey(int key) override;
+    int OnLButtonDblClk(int x, int y) override;
+    void CopyToClipboard() override;
+    void PasteFromClipboard() override;
+    int ShowContextMenu(int x, int y) override;
+    int DoDataExchange(int save) override;
+    int ValidateInput() override;
+    int TimerEventExecute(xfModelMessage* event) override;
+    QWidget* GetSelfWidget() override { return this; }
+
+    // --- the kit's cell requests ---
+    bool GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type) override;
+    bool StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type) override;
+    // The kit's style-only request of a data cell in the one-row layout.
+    virtual void ApplyStyleOnly(int row, int col, CellStyle& style);
+
+    // --- headers and covered cells ---
+    virtual void BuildColumnHeaders();
+    void ResetCoveredHeaders();
+    void FitCaption(QString& caption, int widthPixels, int widthChars);
+    QString GetFieldHeading(xfFieldModel* field);
+    bool StoreMoveCols(int first, int last, int destination, int flags) override;
+    bool OnTrackColWidthEnd(int col, int width) override;
+
+    // --- cell values ---
+    QString ReadCellTextFile(xfFieldModel* cell);
+    void OnModifyCell(int row, int col);
+    int IsFieldOptionInEffect(unsigned bit, int condition, xfFieldModel* cell, xfFieldModel* column,
+                              xfSubfileRow* record, int strict, int mustHold);
+    int LoadRowMarksFromFile(const QString& path);
+    int GetCellFieldModel(const std::vector<xfCommandParameter>& rule, int row, int col, QStringList& values,
+                          const QString* fieldName, int rangeTest, int noDefault);
+    virtual void ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record);
+    virtual bool FindNextInputCell(int& row, int& col, bool continuing);
+
+    // --- layout ---
+    int CalcFontSize();
+    void MeasureCharCell(int& width, int& height);
+    void SetCharCellSize(int& width, int& height);
+    int AdjustGridWindow();
+    void LayoutRecordRows(int first);
+    void ApplyCustomRowHeights(const QString& fieldNames);
+    void GetVisibleRowCount(int& topRecord, int& visibleRecords, bool clamp);
+    void NotifyModelOfVisibleRange(int record, int value);
+    void SyncFilterGrid(int leftCol, bool keepLayout);
+    void SetFrozenCols(int cols, int headerCols) override;
+    QRect GetFrozenColsLineRect();
+    void PlaceFrozenColsLine();
+    void SetTopRow(int record) override;
+    void SetZoom(int percent) override;
+
+    // --- other operations ---
+    void RefreshBackgroundColor();
+    void UpdateCurrentRecordPosition();
+    int ReadFirstLineFromFile(const QString& path, QString& text);
+    bool MatchCommandFields(const std::vector<xfCommandParameter>& rule, const std::vector<int>& found, int mode,
+                            int firstThreshold, int secondThreshold);
+    xfFormInterface* GetFormView();
+    void RemoveSummaryRows();
+    void ClearSyncEntryValues(QStringList& entries);
+    bool MatchesRecordNumberAttribute();
+    void DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text);
+    void HideCellTip() {}
+    void ApplyFormatFont();
+
+    xfSubfileModel* GetSubfileModel() const;
+    xfFormatModel* GetFormatModelOfGrid() const { return m_formatModel; }
+    xfFormatViewport* GetFormatViewport() const { return m_formatViewport; }
+
+    // --- members, in the order the grid sets them ---
+    int m_cmdLoaderTimer = 0;
+    int m_layoutInProgress = 0;
+    int m_notify = 1;
+    int m_charWidth = 0;
+    int m_charHeight = 0;
+    int m_defaultRowHeight = 16;
+    int m_visibleRows = 0;
+    QObject* m_ownedObject = nullptr;
+    int m_ownsObject = 0;
+    std::vector<std::unique_ptr<xfSubfileCoveredHeader>> m_coveredHeaders;
+    QString m_pendingGroupCaption;
+    int m_buildingHeaders = 0;
+    int m_shown = 0;
+    int m_trackedColWidth = -1;
+    int m_colWidthTracking = 0;
+    int m_colDrag = 0;
+    int m_initialUpdateRunning = 0;
+    int m_keyboardSelection = 0;
+    int m_easyReading = 1;
+    int m_flatArrangement = 1;
+    int m_patternBlock = 0;
+    QStringList m_patternNames;
+    xfGXCoveredCellPattern m_coveredPattern;
+    std::vector<int> m_recordPattern;
+    std::vector<int> m_headerPattern;
+    int m_rowsPerRecord = 0;
+    int m_patternCols = 0;
+    int m_patternCounters[3] = {0, 0, 0};
+    int m_currentRecord = -1;
+    int m_currentField = -1;
+    int m_currentRow = -1;
+    int m_currentCol = -1;
+    int m_headerRowCount = 0;
+    int m_delayedActionTimer = 0;
+    QColor m_backgroundColor;
+    std::unique_ptr<QFrame> m_frozenColsLine;
+    // Shown in the trace and kept while the first show is pending.
+    int m_firstShow = 1;
+    int m_selecting = 0;
+    int m_scrolling = 0;
+    QPoint m_dropPoint;
+    QPoint m_menuPoint;
+
+protected:
+    // --- the kit's hooks ---
+    void OnScrolled() override;
+    void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
+    bool OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers) override;
+    bool OnTrackColWidth(int col) override;
+    bool OnTrackColWidthMove(int col, int width) override;
+    bool OnWheelSteps(int steps) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+    // The window-message routing: true when the grid handled the event.
+    virtual bool OnWndMsg(QEvent* event);
+    // The owning format: the parent format, else the enclosing one.
+    xfFormatModel* owningFormat() const;
+
+    xfFormatModel* m_formatModel = nullptr;
+    xfFormatViewport* m_formatViewport = nullptr;
+    // The mouse-wheel mode read at the initial update ("N", "", "P", "1",
+    // "2" or another value); null while no wheel handling is attached.
+    QString m_wheelMode;
+    bool m_wheelAttached = false;
+};
