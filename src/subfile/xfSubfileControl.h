@@ -275,6 +275,15 @@ public:
     int m_scrolling = 0;
     QPoint m_dropPoint;
     QPoint m_menuPoint;
+    int m_hasFocus = 0;
+    int m_lastKey = 0;
+    int m_clipboardFlags = 0;
+    int m_exchangeRunning = 0;
+    int m_cellHooksQuiet = 0;
+    int m_relayout = 0;
+    int m_validating = 0;
+    int m_validationState = 0;
+    int m_emptiedByFilter = 0;
 
 protected:
     // --- the kit's hooks ---
@@ -300,6 +309,21 @@ protected:
     int writeCellText(int row, int col, const QString& typed, bool needModified);
     // The text of the editor open on the cell; false when none is.
     bool openEditorText(int row, int col, QString& text);
+    // The field model shown in grid column `col` (1-based), or null.
+    xfFieldModel* columnField(int col) const;
+    static bool isColumnShown(xfFieldModel* field);
+    // The window of the grid, created as a child of the viewport's window
+    // on the format's rectangle (shared with the filter grid).
+    int OnCreateGridWindow(xfFormatModel* format, xfFormatViewport* viewport);
+    int formatFontSize() const;
+    void measureCell(const QString& sample, int& width, int& height);
+    bool isUnderWideParent() const;
+    // The height the images of a record ask for (0: none taller than the
+    // default row and `current`).
+    int imageRowHeight(int recordIndex, xfSubfileRow* record, int current);
+    bool hasCurrentDataCell();
+    void cutCells();
+    void applySavedFilter();
 
     xfFormatModel* m_formatModel = nullptr;
     xfFormatViewport* m_formatViewport = nullptr;

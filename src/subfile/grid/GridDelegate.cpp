@@ -70,7 +70,15 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const CellStyle style = styleOf(index);
     if (style.GetReadOnly() || !style.GetEnabled())
         return nullptr;
-    return GetControl(style.GetControl()).CreateEditor(parent, style);
+    QWidget* editor = GetControl(style.GetControl()).CreateEditor(parent, style);
+    m_openEditor = editor;
+    m_openControl = style.GetControl();
+    return editor;
+}
+
+QString GridDelegate::GetOpenEditorText() const
+{
+    return m_openEditor ? GetControl(m_openControl).GetEditorValue(m_openEditor) : QString();
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

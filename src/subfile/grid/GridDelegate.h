@@ -2,6 +2,7 @@
 
 #include "subfile/grid/CellControl.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <map>
@@ -37,6 +38,10 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
+    // The editor open in a cell, if any, and its control.
+    QWidget* GetOpenEditor() const { return m_openEditor; }
+    QString GetOpenEditorText() const;
+
     // Paints one cell of `style` into `rect` (also used for covered rows the
     // view paints itself).
     void PaintCell(QPainter& painter, const QRect& rect, const CellStyle& style,
@@ -46,5 +51,7 @@ private:
     static CellStyle styleOf(const QModelIndex& index);
 
     std::map<int, std::unique_ptr<CellControl>> m_controls;
+    mutable QPointer<QWidget> m_openEditor;
+    mutable int m_openControl = 0;
     CellStaticText m_static;
 };

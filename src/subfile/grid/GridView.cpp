@@ -570,6 +570,27 @@ void GridView::SetCurrentCell(int row, int col)
     setCurrentIndex(m_gridModel->index(row, col));
 }
 
+// --- editing ---
+
+bool GridView::IsEditing() const
+{
+    return state() == QAbstractItemView::EditingState && m_delegate->GetOpenEditor();
+}
+
+QString GridView::GetEditorText() const
+{
+    return IsEditing() ? m_delegate->GetOpenEditorText() : QString();
+}
+
+void GridView::CommitCurrentEditor()
+{
+    QWidget* editor = m_delegate->GetOpenEditor();
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 // --- redraw ---
 
 void GridView::SetLockUpdate(bool lock)

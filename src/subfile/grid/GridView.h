@@ -124,6 +124,13 @@ public:
     bool GetCurrentCell(int& row, int& col) const;
     virtual void SetCurrentCell(int row, int col);
 
+    // --- editing ---
+    // Whether an editor is open in the current cell, and its text.
+    bool IsEditing() const;
+    QString GetEditorText() const;
+    // Stores the open editor's text through the model and closes it.
+    void CommitCurrentEditor();
+
     // --- redraw ---
     void SetLockUpdate(bool lock);
     bool IsLockUpdate() const { return m_lockUpdate; }
