@@ -233,6 +233,11 @@ public:
     std::array<int, 2> m_shellValues2{-1, 0};
     int m_EnableSpeak = 0;
     int m_hostTextMode = 0;
+    // Subfile grids: the user may move columns by their headers; input
+    // fields that carry CS are typed through a mask with one place per
+    // character.
+    int m_columnMoves = 1;
+    int m_columnSeparatorEntry = 0;
     int m_largeIconFlag = 0;
     int m_UseNotificationAgent = 0;
     int m_hostMessageBusy = 0;

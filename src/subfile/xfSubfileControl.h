@@ -179,6 +179,8 @@ public:
     void ResetCoveredHeaders();
     void FitCaption(QString& caption, int widthPixels, int widthChars);
     QString GetFieldHeading(xfFieldModel* field);
+    // The text the header builder set in header row 0 or 1 of a column.
+    QString GetHeaderText(int row, int col) const;
     bool StoreMoveCols(int first, int last, int destination, int flags) override;
     bool OnTrackColWidthEnd(int col, int width) override;
 
@@ -239,6 +241,9 @@ public:
     int m_ownsObject = 0;
     std::vector<std::unique_ptr<xfSubfileCoveredHeader>> m_coveredHeaders;
     QString m_pendingGroupCaption;
+    // The texts of header rows 0 and 1 by grid column, set by the header
+    // builder.
+    std::vector<QString> m_headerTexts[2];
     int m_buildingHeaders = 0;
     int m_shown = 0;
     int m_trackedColWidth = -1;
@@ -298,6 +303,12 @@ protected:
     virtual bool OnWndMsg(QEvent* event);
     // The owning format: the parent format, else the enclosing one.
     xfFormatModel* owningFormat() const;
+    // Writes text typed into a cell back to the record's field when the
+    // cell may be written (with `needModified`, only after an edit marked
+    // it); 1 when the record changed.
+    int writeCellText(int row, int col, const QString& typed, bool needModified);
+    // The text of the editor open on the cell; false when none is.
+    bool openEditorText(int row, int col, QString& text);
     // The field model shown in grid column `col` (1-based), or null.
     xfFieldModel* columnField(int col) const;
     static bool isColumnShown(xfFieldModel* field);

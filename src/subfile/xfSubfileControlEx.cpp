@@ -1,11 +1,275 @@
 #include "subfile/xfSubfileControlEx.h"
 
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfSessionConfig.h"
+#include "environment/xfTrace.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfResourceStrings.h"
+#include "host/ui/xfMessageBox.h"
+#include "model/xfFieldModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileRow.h"
+#include "model/xfSubfileRows.h"
+#include "subfile/xfSubfileHeaderControl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+QColor fromColorRef(quint32 colour)
+{
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+// The width after ":W" of `name`'s entry in a field order, -1 without one.
+int savedWidth(const QString& order, const QString& name)
+{
+    for (const QString& entry : order.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.indexOf(QLatin1String(":W"));
+        if (colon < 0 || entry.left(colon) != name)
+            continue;
+        bool ok = false;
+        const int width = entry.mid(colon + 2).toInt(&ok);
+        return ok ? width : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
 xfSubfileControlEx::xfSubfileControlEx() = default;
 xfSubfileControlEx::~xfSubfileControlEx() = default;
 
-void xfSubfileControlEx::SortByColumn(int col)
+xfSubfileModelEx* xfSubfileControlEx::GetSubfileModelEx() const
 {
-    xfSubfileControl::SortByColumn(col);
+    return dynamic_cast<xfSubfileModelEx*>(GetSubfileModel());
+}
+
+// --- mapping ------------------------------------------------------------------------
+
+int xfSubfileControlEx::GetRecordIndex(int row, int col)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::GetRecordIndex(row, col);
+    return row >= 2 ? row - 2 : -1;
+}
+
+int xfSubfileControlEx::GetFieldIndex(int row, int col)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::GetFieldIndex(row, col);
+    return col - 1;
+}
+
+int xfSubfileControlEx::FindColumnOfField(int field)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::FindColumnOfField(field);
+    return field + 1;
+}
+
+int xfSubfileControlEx::FindCellOfField(int& row, int& col, int field, int record)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::FindCellOfField(row, col, field, record);
+    // The header band holds no record's cell.
+    if (record < 0 || field < 0) {
+        row = col = -1;
+        return -1;
+    }
+    row = record + 2;
+    col = field + 1;
+    return 1;
+}
+
+// --- layout -------------------------------------------------------------------------
+
+void xfSubfileControlEx::RecalcFlatGridLayout()
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || !m_flatArrangement) {
+        xfSubfileControl::RecalcFlatGridLayout();
+        return;
+    }
+    if (m_recalculating)
+        return;
+    m_recalculating = 1;
+    QElapsedTimer clock;
+    clock.start();
+    const bool pivora = xfGetEnvironment()->IsPivoraMode();
+    const bool locked = IsLockUpdate();
+    SetLockUpdate(true);
+    SetRowCount(pivora ? 1 : 0);
+    ClearRowIndexMap();
+    ResetCoveredCells();
+    ClearCoveredRows();
+    ClearStyleRanges(2);
+    model->m_rememberedRecord = -1;
+    model->m_rememberedColumn = -1;
+    HideCols(0, 0, !model->m_showRecordHeaders);
+    HideRows(0, 0, !model->m_showColumnHeadings);
+    const QColor standard = fromColorRef(model->GetBackgroundColor());
+    const int columns = model->GetDisplayColumnCount();
+    m_treeColumnCount = model->GetLevelColumnCount();
+
+    if (model->GetRowCount() == 0) {
+        if (model->m_fillerFlag) {
+            // One covered empty row below the header band.
+            SetRowCount(3);
+            if (columns > 0)
+                SetCoveredCells({2, 1, 2, columns});
+            CellStyle empty;
+            empty.SetControl(GridControlId::StaticText).SetValue(QString()).SetReadOnly(true);
+            SetStyleRange({2, 1, 2, qMax(1, columns)}, empty);
+        } else if (pivora) {
+            SetRowCount(2);
+            SetCoveredCells({0, 0, 1, 0});
+        } else {
+            SetRowCount(2);
+        }
+    } else {
+        // Sorting, grouping, totals and tree levels of the row list, then
+        // which folders stand open.
+        model->RefreshGrouping();
+        const int records = model->GetRowCount();
+        CellStyle closing;
+        closing.SetControl(GridControlId::StaticText)
+            .SetWrapText(false)
+            .SetHorizontalAlignment(Qt::AlignLeft)
+            .SetReadOnly(true)
+            .SetValue(QString());
+        if (model->m_fillerFlag) {
+            SetRowCount(records + 201);
+            closing.SetVerticalAlignment(Qt::AlignTop).SetInterior(standard);
+            if (columns > 0)
+                SetCoveredCells({records + 2, 1, records + 200, columns});
+            SetStyleRange({records + 2, 1, records + 200, qMax(1, columns)}, closing);
+        } else {
+            SetRowCount(records + 3);
+            closing.SetVerticalAlignment(Qt::AlignVCenter).SetInterior(QColor::fromRgba(kClosingRowInterior));
+            if (columns > 0)
+                SetCoveredCells({records + 2, 1, records + 2, columns});
+            SetStyleRange({records + 2, 1, records + 2, qMax(1, columns)}, closing);
+        }
+        SetRowHeight(1, (3 * m_charHeight - 5 + 1) / 2);
+        QString heights;
+        model->GetCustomHeightFields(heights);
+        if (model->m_largeObject || !heights.isEmpty())
+            ApplyCustomRowHeights(heights);
+        else
+            LayoutRecordRows(0);
+        SetCoveredCells({0, 0, 1, 0});
+        HideRows(0, 1, !model->m_showColumnHeadings);
+        xfSubfileRows& rows = model->GetRows();
+        const int mode = model->GetFolderMode();
+        if (mode == 1 && m_treeColumnCount > 0) {
+            const int levels = rows.m_highestLevel;
+            model->m_treeLevel = levels;
+            if (levels < m_treeColumnCount - 1)
+                HideCols(levels + 2, m_treeColumnCount, true);
+            HideCols(1, qMin(levels + 1, m_treeColumnCount), false);
+        } else if (mode == 0) {
+            HideCols(1, qMax(1, columns), false);
+        }
+        // Folder rows are painted as one cell across the columns (an index
+        // of rows, not one span each); rows of closed folders are hidden.
+        for (int i = 0; i < records; ++i) {
+            xfSubfileRow* row = rows.GetAt(i);
+            if (!row)
+                continue;
+            if (row->m_folder && mode == 0)
+                SetRowCovered(i + 2, true);
+            if (!row->m_visible)
+                HideRows(i + 2, i + 2, true);
+        }
+    }
+    BuildColumnHeaders();
+    SetLockUpdate(locked);
+    m_recalculating = 0;
+    xfTrace(QStringLiteral("xfSubfileControlEx::RecalcFlatGridLayout(%1, %2)")
+                .arg(model->m_Name)
+                .arg(double(clock.elapsed()) / 1000.0, 6, 'f', 3));
+}
+
+// --- cell requests ------------------------------------------------------------------
+
+void xfSubfileControlEx::composeFolderRow(xfSubfileRow* record, int col, CellStyle& style)
+{
+    (void)col;
+    QString caption;
+    if (xfSubfileCell* cell = record->m_captionCell) {
+        caption = cell->GetValue();
+        cell->FormatValue(caption, cell->GetValue(), 0);
+    }
+    style.SetControl(GridControlId::StaticText).SetReadOnly(true).SetValue(caption.trimmed());
+    style.SetHorizontalAlignment(Qt::AlignLeft);
+}
+
+bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::GetStyleRowCol(row, col, style, modifyType, type);
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || type == StyleOnly)
+        return xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+    const int r = GetRecordIndex(row, col);
+    const int f = GetFieldIndex(row, col);
+    const int count = model->GetRowCount();
+    if (r >= 0 && r < count && col != 0) {
+        xfSubfileRow* entry = model->GetRow(r);
+        if (entry && entry->m_folder && model->GetFolderMode() == 0) {
+            xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            composeFolderRow(entry, col, style);
+            return true;
+        }
+    }
+    if (f >= 0 && r >= -1 && r < count && model->GetColumnCount() > 0) {
+        xfFieldModel* column = model->GetColumnCellField(f);
+        const bool header = row == 0 || row == 1;
+        xfSubfileRow* record = model->GetRow(r);
+        xfFieldModel* cell = record ? model->GetCellField(r, f) : nullptr;
+        if (cell && cell->GetLinkedField())
+            column = cell->GetLinkedField();
+        xfSubfileCell* own = record ? record->GetCell(col - 1) : nullptr;
+        xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+        if (header) {
+            style.SetControl(HeaderControlId);
+            style.SetHorizontalAlignment(Qt::AlignHCenter);
+            style.SetWrapText(true);
+            style.SetValue(GetHeaderText(row, col));
+            const bool filtered = column && model->m_filteredFieldNames.contains(column->m_Name);
+            style.SetTextColor(filtered ? QColor(255, 0, 0) : QColor(Qt::black));
+            const QString heading = GetFieldHeading(column);
+            if (!heading.isEmpty())
+                style.SetTip(xfSubfileHeaderControl::TipText(heading));
+            return true;
+        }
+        if (modifyType == ModifyCopy && column)
+            ComposeDataCellStyle(column, style, cell, row);
+        if (own && own->m_fallback) {
+            // None of the cell's fields took the value.
+            style.SetEnabled(false);
+            if (!column || column->GetControlType() != 35)
+                style.SetControl(GridControlId::StaticText);
+        }
+        if (record && cell)
+            ApplyCellAttributes(row, col, model, r, record, f, cell, column, style, 0);
+        return true;
+    }
+    xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+    if (type == ValueAndStyle && row > 1 && r >= 0 && r < count) {
+        if (col == 0 && f == NoFieldCell)
+            style.SetValue(QString::number(r + 1));
+        else if (f == NoFieldCell && modifyType == ModifyCopy)
+            ApplyCellStyle(row, col, model, -1, nullptr, nullptr, nullptr, style);
+    }
+    return true;
+}
+
+bool xfSubfileControlEx::StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type)
+{
+    return xfSubfileControl::StoreStyleRowCol(row, col, style, modifyType, type);
 }
 
 int xfSubfileControlEx::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
@@ -14,45 +278,105 @@ int xfSubfileControlEx::ApplyCellStyle(int row, int col, xfSubfileModel* model, 
     return xfSubfileControl::ApplyCellStyle(row, col, model, recordIndex, record, cell, column, style);
 }
 
-void xfSubfileControlEx::RecalcFlatGridLayout()
+// --- sorting ------------------------------------------------------------------------
+
+void xfSubfileControlEx::SortByColumn(int col)
 {
-    xfSubfileControl::RecalcFlatGridLayout();
+    xfTrace(QStringLiteral("SortByCol"));
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!m_flatArrangement || !model)
+        return;
+    const int f = GetFieldIndex(-1, col);
+    if (f < 0 || model->GetFolderMode() != -1 || !model->m_summaryFields.IsEmpty())
+        return;
+    xfFieldModel* column = model->GetColumnCellField(f);
+    if (!column)
+        return;
+    const QString name = column->m_Name;
+    QStringList& names = model->m_orderFieldNames;
+    xfSubfileRows& rows = model->GetRows();
+    const qsizetype at = names.indexOf(name);
+    if (at >= 0) {
+        rows.m_ascending = at == 0 ? !rows.m_ascending : 1;
+        names.removeAt(at);
+        xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
+        names.insert(0, name);
+    } else {
+        rows.m_ascending = 1;
+        if (names.isEmpty()) {
+            names << name;
+            xfTrace(QStringLiteral("xfSubfileControlEx m_orderFieldNames.Add"));
+        } else {
+            names.insert(0, name);
+            xfTrace(QStringLiteral("xfSubfileControlEx m_orderFieldNames.InsertAt"));
+        }
+    }
+    if (xfGetEnvironment()->IsPivoraMode()) {
+        if (!m_hostSorting) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_hostSorting = 1;
+            QString text = QStringLiteral("602=");
+            for (const QString& n : names)
+                text += n + QLatin1Char(';');
+            names.clear();
+            xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
+            model->ApplyAttributeText(text);
+            if (xfFormatModel* parent = model->GetParentFormat())
+                parent->LoadSubfileData(model);
+            // The host served the rows in this order: nothing is sorted
+            // here again.
+            model->m_queryOrdered = 1;
+            names.clear();
+            DoDataExchange(0);
+            ShowViewport();
+            m_hostSorting = 0;
+            QApplication::restoreOverrideCursor();
+        }
+    } else {
+        rows.Sort(names);
+    }
+    clearSelection();
+    Model().RefreshAll();
+    Redraw();
 }
 
-int xfSubfileControlEx::GetRecordIndex(int row, int col)
-{
-    return xfSubfileControl::GetRecordIndex(row, col);
-}
-
-int xfSubfileControlEx::GetFieldIndex(int row, int col)
-{
-    return xfSubfileControl::GetFieldIndex(row, col);
-}
-
-int xfSubfileControlEx::FindColumnOfField(int field)
-{
-    return xfSubfileControl::FindColumnOfField(field);
-}
-
-int xfSubfileControlEx::FindCellOfField(int& row, int& col, int field, int record)
-{
-    return xfSubfileControl::FindCellOfField(row, col, field, record);
-}
-
-bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type)
-{
-    return xfSubfileControl::GetStyleRowCol(row, col, style, modifyType, type);
-}
-
-bool xfSubfileControlEx::StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type)
-{
-    return xfSubfileControl::StoreStyleRowCol(row, col, style, modifyType, type);
-}
+// --- column moves -------------------------------------------------------------------
 
 bool xfSubfileControlEx::StoreMoveCols(int first, int last, int destination, int flags)
 {
-    return xfSubfileControl::StoreMoveCols(first, last, destination, flags);
+    m_columnMoving = 1;
+    bool moved = false;
+    if (first != 0) {
+        ResetCoveredHeaders();
+        if (m_treeColumnCount <= 0) {
+            moved = xfSubfileControl::StoreMoveCols(first, last, destination, flags);
+        } else if (destination > m_treeColumnCount) {
+            moved = xfGridWnd::StoreMoveCols(first, last, destination, flags);
+            xfSubfileModel* model = GetSubfileModel();
+            if (moved && model && m_flatArrangement) {
+                QString old;
+                model->GetFieldsOrder(old);
+                QString order;
+                for (int c = m_treeColumnCount + 1; c < GetColCount(); ++c) {
+                    xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, GetColIndex(c)));
+                    if (!field)
+                        continue;
+                    const int width = savedWidth(old, field->m_Name);
+                    order += QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width >= 0 ? width : field->GetWidth());
+                }
+                model->SaveFieldsOrder(order);
+                model->m_fieldsOrder = order;
+                model->ApplyColumnLayout();
+                ClearColIndexMap();
+            }
+        }
+    }
+    BuildColumnHeaders();
+    m_columnMoving = 0;
+    return moved;
 }
+
+// --- observer and column menu -------------------------------------------------------
 
 void xfSubfileControlEx::OnUpdate(xfObservedModel* model, xfModelMessage* message)
 {
@@ -67,12 +391,37 @@ int xfSubfileControlEx::Create(xfFormatModel* format, xfFormatViewport* viewport
 
 void xfSubfileControlEx::ShowColumnMenu(int col, int x, int y)
 {
-    (void)col, (void)x, (void)y;
+    (void)x, (void)y;
+    // The menu (hide, freeze, heading) comes with the column settings; until
+    // then the column is offered for hiding directly.
+    HideSelectedColumn(col);
 }
 
 void xfSubfileControlEx::HideSelectedColumn(int col)
 {
-    (void)col;
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model || !xfCurrentSessionConfig().QVELCOL)
+        return;
+    const QString question = xfLoadResourceString(57377);
+    if (xfShowMessageBox(this, question, xfMbYesNo | xfMbIconQuestion) != xfIdYes)
+        return;
+    xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, col));
+    if (!field)
+        return;
+    QString order;
+    model->GetFieldsOrder(order);
+    QString kept;
+    for (const QString& entry : order.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        if ((colon < 0 ? entry : entry.left(colon)) != field->m_Name)
+            kept += entry + QLatin1Char(';');
+    }
+    model->SaveFieldsOrder(kept);
+    QString hidden;
+    model->GetHiddenFields(hidden);
+    if (!hidden.isEmpty() && !hidden.endsWith(QLatin1Char(';')))
+        hidden += QLatin1Char(';');
+    model->SaveHiddenFields(hidden + field->m_Name + QLatin1Char(';'));
 }
 
 void xfSubfileControlEx::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers)

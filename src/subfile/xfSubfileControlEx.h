@@ -2,14 +2,23 @@
 
 #include "subfile/xfSubfileControl.h"
 
+class xfSubfileModelEx;
+
 // The subfile grid the splitter pane of a subfile format creates: the
 // flat arrangement with two header rows, group folders, tree rows and
 // summary rows of the extended subfile model, local or host sorting, and
 // the column header menu.
+//
+// Grid rows in the flat arrangement: rows 0 and 1 are the header band,
+// record n is row n + 2, one closing row (or the filler block) follows.
+// Grid column c shows model column c - 1; column 0 holds the row headers.
 class xfSubfileControlEx : public xfSubfileControl
 {
     Q_OBJECT
 public:
+    // Interior of the closing row after the records.
+    static constexpr QRgb kClosingRowInterior = 0xFFE8F7FF;
+
     xfSubfileControlEx();
     ~xfSubfileControlEx() override;
 
@@ -31,12 +40,21 @@ public:
     void ShowColumnMenu(int col, int x, int y);
     void HideSelectedColumn(int col);
 
+    xfSubfileModelEx* GetSubfileModelEx() const;
+
     int m_treeColumnCount = 0;
     int m_headerCustomRecord = -1;
     int m_headerCustomColumn = -1;
     int m_hostSorting = 0;
     int m_columnMoving = 0;
+    // Set while the rows are laid out: the model's notice that its rows
+    // changed, given while it regroups them, is not acted on again.
+    int m_recalculating = 0;
 
 protected:
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    // The folder row of a group: its caption in the first shown column.
+    void composeFolderRow(xfSubfileRow* record, int col, CellStyle& style);
 };
