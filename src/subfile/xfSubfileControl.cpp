@@ -145,7 +145,7 @@ xfFieldModel* xfSubfileControl::columnField(int col) const
     if (!model || col < 1 || col > model->GetDisplayColumnCount())
         return nullptr;
     if (dynamic_cast<xfSubfileModelEx*>(model) && model->m_flatArrangement)
-        return model->GetColumnField(col - 1);
+        return model->GetColumnCellField(col - 1);
     return model->GetColumnField(model->GetDisplayColumnTable()[col - 1]);
 }
 

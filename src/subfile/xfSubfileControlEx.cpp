@@ -10,6 +10,7 @@
 #include "model/xfSubfileModelEx.h"
 #include "model/xfSubfileRow.h"
 #include "model/xfSubfileRows.h"
+#include "subfile/grid/GridDelegate.h"
 #include "subfile/xfSubfileHeaderControl.h"
 
 #include <QApplication>
@@ -38,7 +39,11 @@ int savedWidth(const QString& order, const QString& name)
 
 } // namespace
 
-xfSubfileControlEx::xfSubfileControlEx() = default;
+xfSubfileControlEx::xfSubfileControlEx()
+{
+    Delegate().RegisterControl(HeaderControlId, std::make_unique<xfSubfileHeaderControl>());
+}
+
 xfSubfileControlEx::~xfSubfileControlEx() = default;
 
 xfSubfileModelEx* xfSubfileControlEx::GetSubfileModelEx() const

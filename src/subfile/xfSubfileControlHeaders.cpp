@@ -5,6 +5,7 @@
 #include "environment/xfTrace.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModel.h"
+#include "subfile/grid/GridDelegate.h"
 #include "subfile/xfSubfileHeaderControl.h"
 
 #include <QApplication>
@@ -356,7 +357,7 @@ bool xfSubfileControl::StoreMoveCols(int first, int last, int destination, int f
         if (!field)
             continue;
         const int width = entryWidth(old, field->m_Name);
-        order += QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width >= 0 ? width : field->GetLength());
+        order += QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width >= 0 ? width : int(field->Def().m_Length));
     }
     model->SaveFieldsOrder(order);
     model->m_fieldsOrder = order;
@@ -376,7 +377,7 @@ bool xfSubfileControl::OnTrackColWidthEnd(int col, int width)
         m_colWidthTracking = 0;
         return xfGridWnd::OnTrackColWidthEnd(col, width);
     }
-    if (shift && field->GetLength() > 20)
+    if (shift && int(field->Def().m_Length) > 20)
         model->AddCustomHeightField(field->m_Name);
     int cw = qMax(1, m_charWidth);
     int pixels = width;
