@@ -1141,7 +1141,11 @@ int xfSubfileControl::DoDataExchange(int save)
         model->GetHiddenFields(hidden);
         QStringList entries;
         for (const QString& name : hidden.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            xfFieldModel* field = model->FindColumnCell(name.trimmed());
+            xfFieldModel* field = nullptr;
+            for (int i = 0; i < model->GetFormatFieldCount() && !field; ++i)
+                if (xfFieldModel* candidate = model->GetFormatField(i);
+                    candidate && candidate->m_Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                    field = candidate;
             if (!field)
                 continue;
             field->SetShown(0);
@@ -1236,13 +1240,16 @@ int xfSubfileControl::ValidateInput()
     if (!model || !GetCurrentCell(row, col))
         return 1;
     m_validating = 1;
-    const QString text = IsEditing() ? GetEditorText() : Model().GetCellStyle(row, col).GetValue();
+    const bool editing = IsEditing();
+    const QString typed = GetEditorText();
     CommitCurrentEditor();
     CommitCell(row, col);
     UpdateCurrentRecordPosition();
     int answer = 1;
     xfFieldModel* cell = m_currentRecord >= 0 ? model->GetCellField(m_currentRecord, m_currentField) : nullptr;
     if (cell) {
+        // The control's text: what was typed, else what the cell shows.
+        const QString text = editing ? typed : cell->GetValue();
         const int result = cell->Validate(text, 1);
         QString message;
         if (result != xfFieldModel::Accepted)

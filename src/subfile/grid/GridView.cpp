@@ -176,7 +176,7 @@ void GridView::SetRowHeight(int row, int height)
     if (row < 0 || row >= GetRowCount())
         return;
     height = qMax(0, height);
-    if (verticalHeader()->sectionSize(row) == height && !verticalHeader()->isSectionHidden(row))
+    if (GetRowHeight(row) == height && !IsRowHiddenInGrid(row))
         return;
     for (QTableView* view : {static_cast<QTableView*>(this), m_frozenTop.get(), m_frozenLeft.get(),
                              m_frozenCorner.get()})
@@ -189,9 +189,8 @@ void GridView::SetRowHeights(int first, int last, int height)
 {
     first = qMax(0, first);
     last = qMin(last, GetRowCount() - 1);
-    QHeaderView* header = verticalHeader();
     for (int row = first; row <= last; ++row)
-        if (header->sectionSize(row) != height)
+        if (GetRowHeight(row) != height)
             SetRowHeight(row, height);
 }
 
@@ -199,7 +198,9 @@ int GridView::GetRowHeight(int row) const
 {
     if (row < 0 || row >= GetRowCount())
         return 0;
-    return verticalHeader()->sectionSize(row);
+    // The frozen rows are shown by the top overlay (hidden here).
+    const QTableView* view = row <= m_frozenRows ? m_frozenTop.get() : this;
+    return view->verticalHeader()->sectionSize(row);
 }
 
 void GridView::SetColWidth(int col, int width)
@@ -218,7 +219,8 @@ int GridView::GetColWidth(int col) const
 {
     if (col < 0 || col >= GetColCount())
         return 0;
-    return horizontalHeader()->sectionSize(col);
+    const QTableView* view = col <= m_frozenCols ? m_frozenLeft.get() : this;
+    return view->horizontalHeader()->sectionSize(col);
 }
 
 void GridView::HideRows(int first, int last, bool hide)
@@ -442,7 +444,7 @@ int GridView::frozenBandHeight() const
     int height = 0;
     for (int row = 0; row <= m_frozenRows && row < GetRowCount(); ++row)
         if (!IsRowHiddenInGrid(row))
-            height += verticalHeader()->sectionSize(row);
+            height += m_frozenTop->verticalHeader()->sectionSize(row);
     return height;
 }
 
@@ -451,7 +453,7 @@ int GridView::frozenBandWidth() const
     int width = 0;
     for (int col = 0; col <= m_frozenCols && col < GetColCount(); ++col)
         if (!IsColHiddenInGrid(col))
-            width += horizontalHeader()->sectionSize(col);
+            width += m_frozenLeft->horizontalHeader()->sectionSize(col);
     return width;
 }
 
