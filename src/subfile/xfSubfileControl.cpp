@@ -1250,10 +1250,15 @@ int xfSubfileControl::ValidateInput()
     if (cell) {
         // The control's text: what was typed, else what the cell shows.
         const QString text = editing ? typed : cell->GetValue();
-        const int result = cell->Validate(text, 1);
+        // The checks (date, range, comparison) live on the field that
+        // defines the column; the record's copy carries only the value.
+        xfFieldModel* checker = model->GetColumnCellField(m_currentField);
+        if (!checker)
+            checker = cell;
+        const int result = checker->Validate(text, 1);
         QString message;
         if (result != xfFieldModel::Accepted)
-            cell->GetValidationMessage(result, message);
+            checker->GetValidationMessage(result, message);
         if (result != xfFieldModel::Accepted && !message.isEmpty()) {
             xfShowMessageBox(this, message, xfMbOk | xfMbIconError);
             cell->SetValue(QString(), false);

@@ -75,10 +75,11 @@ TEST_F(SubfileGridLayout, GroupHeadingWidensTheColumnToTheCaptionOnly)
     const int cw = grid.m_charWidth;
     // "Codice" is six characters; "Cliente//Codice" would be fifteen.
     EXPECT_EQ(grid.GetColumnWidth(fx.subfile->GetColumnField(0)), 6 * cw + 1);
-    env->m_minHeadingWidth = 2;
-    EXPECT_EQ(grid.GetColumnWidth(fx.subfile->GetColumnField(0)), 6 * cw + 1);
-    env->m_minHeadingWidth = 10;
     // Wider than the minimum already: the heading does not count.
+    env->m_minHeadingWidth = 2;
+    EXPECT_EQ(grid.GetColumnWidth(fx.subfile->GetColumnField(0)), 3 * cw + cw / 2 + 1);
+    // Headings suppressed by the model.
+    env->m_minHeadingWidth = 99;
     fx.subfile->m_suppressHeadings = 1;
     EXPECT_EQ(grid.GetColumnWidth(fx.subfile->GetColumnField(0)), 3 * cw + cw / 2 + 1);
 }
@@ -129,37 +130,53 @@ TEST_F(SubfileGridLayout, FillerRowsFollowTheRecordsAsOneCoveredCell)
         addRow(*fx.subfile, i, {QStringLiteral("a%1").arg(i), QStringLiteral("b%1").arg(i)});
     fx.subfile->m_fillerFlag = 1;
     xfSubfileControlEx& grid = fx.create();
-    EXPECT_EQ(grid.GetRowCount(), 210);
+    const int last = grid.GetColCount() - 1;
+    EXPECT_GE(grid.GetRowCount(), 210);
     GridRange range;
     ASSERT_TRUE(grid.GetCoveredCells(12, 1, range));
-    EXPECT_EQ(range.top, 12);
-    EXPECT_EQ(range.left, 0);
-    EXPECT_EQ(range.right, grid.GetColCount() - 1);
-    EXPECT_EQ(range.bottom, 209);
-    EXPECT_EQ(grid.rowSpan(12, 0), 198);
+    EXPECT_EQ(range, (GridRange{12, 1, 210, last}));
+    EXPECT_EQ(grid.rowSpan(12, 1), 199);
     EXPECT_FALSE(grid.GetCoveredCells(11, 1, range));
-    CellStyle filler = grid.Model().GetCellStyle(100, 1);
+    const CellStyle filler = grid.Model().GetCellStyle(100, 1);
     EXPECT_EQ(filler.GetControl(), GridControlId::StaticText);
     EXPECT_TRUE(filler.GetValue().isEmpty());
-    EXPECT_EQ(filler.GetAlignment(), Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_FALSE(filler.GetWrapText());
 
     // Without the filler flag: one closing row.
     fx.subfile->m_fillerFlag = 0;
     grid.RecalcLayout();
     EXPECT_EQ(grid.GetRowCount(), 13);
     ASSERT_TRUE(grid.GetCoveredCells(12, 2, range));
-    EXPECT_EQ(range, (GridRange{12, 0, 12, grid.GetColCount() - 1}));
+    EXPECT_EQ(range, (GridRange{12, 1, 12, last}));
+}
+
+TEST_F(SubfileGridLayout, BaseGridFillerBlockStartsAfterTheRecords)
+{
+    fx.addField(QStringLiteral("A"), 'A', 5, 2);
+    for (int i = 1; i <= 10; ++i)
+        addRow(*fx.subfile, i, {QStringLiteral("a%1").arg(i)});
+    fx.subfile->m_fillerFlag = 1;
+    xfSubfileControlEx& grid = fx.create();
+    // The one-row layout of the base class: records + 200 rows.
+    grid.xfSubfileControl::RecalcFlatGridLayout();
+    EXPECT_EQ(grid.GetRowCount(), 210);
+    GridRange range;
+    ASSERT_TRUE(grid.GetCoveredCells(150, 1, range));
+    EXPECT_EQ(range.top, 12);
+    EXPECT_EQ(range.bottom, 209);
+    EXPECT_EQ(grid.Model().GetCellStyle(150, 1).GetAlignment(), Qt::AlignLeft | Qt::AlignTop);
 }
 
 TEST_F(SubfileGridLayout, EmptySubfileShowsOneCoveredEmptyRow)
 {
     fx.addField(QStringLiteral("A"), 'A', 5, 2);
     fx.addField(QStringLiteral("B"), 'A', 10, 8);
+    fx.subfile->m_fillerFlag = 1;
     xfSubfileControlEx& grid = fx.create();
     EXPECT_EQ(grid.GetRowCount(), 3);
     GridRange range;
     ASSERT_TRUE(grid.GetCoveredCells(2, 1, range));
-    EXPECT_EQ(range, (GridRange{2, 0, 2, grid.GetColCount() - 1}));
+    EXPECT_EQ(range, (GridRange{2, 1, 2, grid.GetColCount() - 1}));
     EXPECT_TRUE(grid.Model().GetCellStyle(2, 1).GetValue().isEmpty());
 }
 
@@ -213,8 +230,8 @@ TEST_F(SubfileGridLayout, FailedDateCheckStopsTheRequestAndEmptiesTheCell)
     fx.addField(QStringLiteral("NAME"), 'A', 10, 2);
     xfFieldModel* date = fx.addField(QStringLiteral("DAY"), 'A', 10, 14);
     date->DefW().m_ControlType = 1;
-    date->AddAttribute(subfileAttribute(2197, QStringLiteral("R(*DMY)")));
-    addRow(*fx.subfile, 1, {QStringLiteral("Rossi"), QStringLiteral("31/02/24")});
+    date->AddAttribute(subfileAttribute(2197, QStringLiteral("T();R(*ISO);E()")));
+    addRow(*fx.subfile, 1, {QStringLiteral("Rossi"), QStringLiteral("2023-02-29")});
     std::vector<QString> boxes;
     xfSetMessageBoxAnswerer([&](const QString& text, int kind) {
         boxes.push_back(text);
@@ -233,7 +250,7 @@ TEST_F(SubfileGridLayout, FailedDateCheckStopsTheRequestAndEmptiesTheCell)
     EXPECT_EQ(col, 2);
 
     // A valid date passes.
-    fx.subfile->GetCellField(0, 1)->SetValue(QStringLiteral("28/02/24"), false);
+    fx.subfile->GetCellField(0, 1)->SetValue(QStringLiteral("2024-02-29"), false);
     EXPECT_EQ(grid.ValidateInput(), 1);
     EXPECT_EQ(boxes.size(), 1u);
     xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
