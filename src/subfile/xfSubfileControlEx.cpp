@@ -125,10 +125,10 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
     if (model->GetRowCount() == 0) {
         // One covered empty row below the header band.
         SetRowCount(3);
-        SetCoveredCells({2, 0, 2, last});
+        SetCoveredCells({2, 1, 2, last});
         CellStyle empty;
         empty.SetControl(GridControlId::StaticText).SetValue(QString()).SetReadOnly(true);
-        SetStyleRange({2, 0, 2, last}, empty);
+        SetStyleRange({2, 1, 2, last}, empty);
         if (pivora)
             SetCoveredCells({0, 0, 1, 0});
     } else {
@@ -144,14 +144,14 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
             .SetValue(QString());
         if (model->m_fillerFlag) {
             // The filler block: one covered cell under the records.
-            SetRowCount(records + kFillerRows);
-            const GridRange block{records + 2, 0, records + kFillerRows, last};
+            SetRowCount(records + kFillerRows + 1);
+            const GridRange block{records + 2, 1, records + kFillerRows, last};
             closing.SetVerticalAlignment(Qt::AlignTop).SetInterior(standard).SetBorders(false);
             SetCoveredCells(block);
             SetStyleRange(block, closing);
         } else {
             SetRowCount(records + 3);
-            const GridRange row{records + 2, 0, records + 2, last};
+            const GridRange row{records + 2, 1, records + 2, last};
             closing.SetVerticalAlignment(Qt::AlignVCenter).SetInterior(QColor::fromRgba(kClosingRowInterior));
             SetCoveredCells(row);
             SetStyleRange(row, closing);
