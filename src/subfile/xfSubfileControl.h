@@ -307,8 +307,6 @@ protected:
     // cell may be written (with `needModified`, only after an edit marked
     // it); 1 when the record changed.
     int writeCellText(int row, int col, const QString& typed, bool needModified);
-    // The text of the editor open on the cell; false when none is.
-    bool openEditorText(int row, int col, QString& text);
     // The field model shown in grid column `col` (1-based), or null.
     xfFieldModel* columnField(int col) const;
     static bool isColumnShown(xfFieldModel* field);

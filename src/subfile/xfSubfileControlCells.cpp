@@ -458,26 +458,13 @@ bool xfSubfileControl::StoreStyleRowCol(int row, int col, const CellStyle& style
 
 int xfSubfileControl::CommitCell(int row, int col)
 {
-    QString text;
-    if (openEditorText(row, col, text)) {
+    int current = -1;
+    int currentCol = -1;
+    if (IsEditing() && GetCurrentCell(current, currentCol) && current == row && currentCol == col) {
         OnModifyCell(row, col);
-        writeCellText(row, col, text, true);
+        writeCellText(row, col, GetEditorText(), true);
     }
     return 1;
-}
-
-bool xfSubfileControl::openEditorText(int row, int col, QString& text)
-{
-    if (state() != QAbstractItemView::EditingState || currentIndex() != Model().index(row, col))
-        return false;
-    QWidget* editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != viewport())
-        editor = editor->parentWidget();
-    if (!editor)
-        return false;
-    const CellStyle style = Model().GetCellStyle(row, col);
-    text = Delegate().GetControl(style.GetControl()).GetEditorValue(editor);
-    return true;
 }
 
 void xfSubfileControl::OnModifyCell(int row, int col)

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Empty rows that follow the records when the filler flag is set.
+constexpr int kFillerRows = 200;
+
 QColor fromColorRef(quint32 colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
@@ -118,21 +121,16 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
     const int columns = model->GetDisplayColumnCount();
     m_treeColumnCount = model->GetLevelColumnCount();
 
+    const int last = qMax(1, columns);
     if (model->GetRowCount() == 0) {
-        if (model->m_fillerFlag) {
-            // One covered empty row below the header band.
-            SetRowCount(3);
-            if (columns > 0)
-                SetCoveredCells({2, 1, 2, columns});
-            CellStyle empty;
-            empty.SetControl(GridControlId::StaticText).SetValue(QString()).SetReadOnly(true);
-            SetStyleRange({2, 1, 2, qMax(1, columns)}, empty);
-        } else if (pivora) {
-            SetRowCount(2);
+        // One covered empty row below the header band.
+        SetRowCount(3);
+        SetCoveredCells({2, 1, 2, last});
+        CellStyle empty;
+        empty.SetControl(GridControlId::StaticText).SetValue(QString()).SetReadOnly(true);
+        SetStyleRange({2, 1, 2, last}, empty);
+        if (pivora)
             SetCoveredCells({0, 0, 1, 0});
-        } else {
-            SetRowCount(2);
-        }
     } else {
         // Sorting, grouping, totals and tree levels of the row list, then
         // which folders stand open.
@@ -145,17 +143,18 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
             .SetReadOnly(true)
             .SetValue(QString());
         if (model->m_fillerFlag) {
-            SetRowCount(records + 201);
-            closing.SetVerticalAlignment(Qt::AlignTop).SetInterior(standard);
-            if (columns > 0)
-                SetCoveredCells({records + 2, 1, records + 200, columns});
-            SetStyleRange({records + 2, 1, records + 200, qMax(1, columns)}, closing);
+            // The filler block: one covered cell under the records.
+            SetRowCount(records + kFillerRows + 1);
+            const GridRange block{records + 2, 1, records + kFillerRows, last};
+            closing.SetVerticalAlignment(Qt::AlignTop).SetInterior(standard).SetBorders(false);
+            SetCoveredCells(block);
+            SetStyleRange(block, closing);
         } else {
             SetRowCount(records + 3);
+            const GridRange row{records + 2, 1, records + 2, last};
             closing.SetVerticalAlignment(Qt::AlignVCenter).SetInterior(QColor::fromRgba(kClosingRowInterior));
-            if (columns > 0)
-                SetCoveredCells({records + 2, 1, records + 2, columns});
-            SetStyleRange({records + 2, 1, records + 2, qMax(1, columns)}, closing);
+            SetCoveredCells(row);
+            SetStyleRange(row, closing);
         }
         SetRowHeight(1, (3 * m_charHeight - 5 + 1) / 2);
         QString heights;
