@@ -85,6 +85,9 @@ void GridView::setupOverlay(QTableView& overlay)
     overlay.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     overlay.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     overlay.setFocusPolicy(Qt::NoFocus);
+    // The current cell moves in the main view; an overlay never scrolls to
+    // it (the header band would leave its place).
+    overlay.setAutoScroll(false);
     overlay.verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     overlay.viewport()->installEventFilter(this);
     overlay.hide();
