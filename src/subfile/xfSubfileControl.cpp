@@ -13,6 +13,10 @@
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileRow.h"
 #include "subfile/grid/GridDelegate.h"
+#include "model/xfFormatServices.h"
+#include "model/xfSubfileServices.h"
+#include "subfile/xfSubfileControlEx.h"
+#include "views/xfControlFactory.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
 
@@ -87,11 +91,20 @@ int numberAfter(const QString& text, const QString& key)
     return text.mid(at + key.size(), end - at - key.size()).toInt();
 }
 
+// The live subfile grids, for the services that look a grid up by its
+// subfile.
+std::vector<xfSubfileControl*>& liveGrids()
+{
+    static std::vector<xfSubfileControl*> grids;
+    return grids;
+}
+
 } // namespace
 
 xfSubfileControl::xfSubfileControl()
     : xfGridWnd(0, nullptr)
 {
+    liveGrids().push_back(this);
     setObjectName(QStringLiteral("xfSubfileControl"));
     // The cell controls of every subfile grid; the editors of later work
     // replace the plain ones registered here.
@@ -107,6 +120,7 @@ xfSubfileControl::xfSubfileControl()
 xfSubfileControl::~xfSubfileControl()
 {
     xfTrace(QStringLiteral("xfSubfileControl::~xfSubfileControl"));
+    std::erase(liveGrids(), this);
     m_patternNames.clear();
     // The observer leaves the model; the controller forgets it.
     if (m_model) {
@@ -1505,4 +1519,103 @@ void xfSubfileControl::focusInEvent(QFocusEvent* event)
 void xfSubfileControl::focusOutEvent(QFocusEvent* event)
 {
     xfGridWnd::focusOutEvent(event);
+}
+
+// --- services and installation ----------------------------------------------------------------
+
+namespace {
+
+class xfGridSubfileServices : public xfSubfileServices
+{
+public:
+    explicit xfGridSubfileServices(xfSubfileServices& next)
+        : m_next(next)
+    {
+    }
+    int HeadingWidthThreshold() const override { return m_next.HeadingWidthThreshold(); }
+    bool IsIntegratedLook() const override { return m_next.IsIntegratedLook(); }
+    bool IsRecordNumberPositioning() const override { return m_next.IsRecordNumberPositioning(); }
+    QString ServerRelease() const override { return m_next.ServerRelease(); }
+    quint32 StyleBackground(const QString& library) const override { return m_next.StyleBackground(library); }
+    quint32 StyleAlternateRow(const QString& library) const override { return m_next.StyleAlternateRow(library); }
+    QString WindowSubfileSetting() const override { return m_next.WindowSubfileSetting(); }
+    // The rows changed (regrouped, filtered): every grid of the subfile
+    // lays its rows out again and redraws.
+    void RowsChanged(xfSubfileModel* subfile) override
+    {
+        m_next.RowsChanged(subfile);
+        const std::vector<xfSubfileControl*> grids = liveGrids();
+        for (xfSubfileControl* grid : grids) {
+            if (grid->GetSubfileModel() != subfile)
+                continue;
+            grid->RecalcFlatGridLayout();
+            grid->Redraw();
+        }
+    }
+
+private:
+    xfSubfileServices& m_next;
+};
+
+class xfGridFormatServices : public xfFormatServices
+{
+public:
+    explicit xfGridFormatServices(xfFormatServices& next)
+        : m_next(next)
+    {
+    }
+    xfFormatStyleValues GetStyleValues(const QString& library) const override
+    {
+        return m_next.GetStyleValues(library);
+    }
+    bool LookupImageText(const QString& key, QString& text) const override
+    {
+        return m_next.LookupImageText(key, text);
+    }
+    // The record of the current cell of the subfile's grid.
+    int GetSubfileCurrentRow(const xfFormatModel* subfile) const override
+    {
+        for (xfSubfileControl* grid : liveGrids()) {
+            if (grid->GetSubfileModel() != subfile)
+                continue;
+            int row = -1;
+            int col = -1;
+            if (!grid->GetCurrentCell(row, col))
+                return -1;
+            return grid->GetRecordIndex(row, col);
+        }
+        return m_next.GetSubfileCurrentRow(subfile);
+    }
+
+private:
+    xfFormatServices& m_next;
+};
+
+} // namespace
+
+void xfInstallSubfileGrid()
+{
+    // Wrappers live as long as the process: an older one may still be the
+    // one a newer one forwards to.
+    static std::vector<std::unique_ptr<xfGridSubfileServices>> subfileWrappers;
+    static std::vector<std::unique_ptr<xfGridFormatServices>> formatWrappers;
+    if (subfileWrappers.empty() || &xfGetSubfileServices() != subfileWrappers.back().get()) {
+        subfileWrappers.push_back(std::make_unique<xfGridSubfileServices>(xfGetSubfileServices()));
+        xfSetSubfileServices(subfileWrappers.back().get());
+    }
+    if (formatWrappers.empty() || &xfGetFormatServices() != formatWrappers.back().get()) {
+        formatWrappers.push_back(std::make_unique<xfGridFormatServices>(xfGetFormatServices()));
+        xfSetFormatServices(formatWrappers.back().get());
+    }
+    xfRegisterSubfileComponent([](xfFormatViewport& owner, xfFormatModel& format) -> xfBaseViewport* {
+        owner.ComputeFormatRect(&format);
+        auto grid = std::make_unique<xfSubfileControlEx>();
+        grid->SetModel(&format);
+        if (!grid->CreateGrid(&format, &owner))
+            return nullptr;
+        xfSubfileControlEx* raw = grid.get();
+        owner.AddComponent(grid.release());
+        raw->OnInitialUpdate();
+        return raw;
+    });
 }

@@ -330,3 +330,11 @@ protected:
     QString m_wheelMode;
     bool m_wheelAttached = false;
 };
+
+// Makes subfile formats show as grids: registers the subfile component of
+// the format viewports (an xfSubfileControlEx on the subfile's rectangle)
+// and adds the grid's side of the subfile and format services (the rows of
+// a subfile changed; the current row of a subfile), forwarding everything
+// else to the services installed before. Called at start-up after the
+// environment installed its services; a second call does nothing.
+void xfInstallSubfileGrid();

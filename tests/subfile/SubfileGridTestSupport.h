@@ -118,3 +118,39 @@ public:
 };
 
 } // namespace qv::test
+
+namespace qv::test {
+
+// The grid as text: counts, frozen parts, covered ranges, column widths
+// and, for the first `maxRows` rows, each row's height, hidden state and
+// the values of its cells (the header band included).
+inline QString dumpGrid(GridView& grid, int maxRows)
+{
+    QString out;
+    out += QStringLiteral("rows %1 cols %2 frozen rows %3 cols %4\n")
+               .arg(grid.GetRowCount())
+               .arg(grid.GetColCount())
+               .arg(grid.GetFrozenRows())
+               .arg(grid.GetFrozenCols());
+    for (const GridRange& range : grid.GetCoveredRanges())
+        out += QStringLiteral("covered %1,%2 - %3,%4\n").arg(range.top).arg(range.left).arg(range.bottom).arg(range.right);
+    QStringList widths;
+    for (int c = 0; c < grid.GetColCount(); ++c)
+        widths << QStringLiteral("%1%2").arg(grid.GetColWidth(c)).arg(grid.IsColHiddenInGrid(c) ? "h" : "");
+    out += QStringLiteral("widths ") + widths.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    for (int r = 0; r < grid.GetRowCount() && r < maxRows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.GetColCount(); ++c) {
+            const CellStyle style = grid.Model().GetCellStyle(r, c);
+            cells << style.GetValue();
+        }
+        out += QStringLiteral("%1 h=%2%3 | %4\n")
+                   .arg(r)
+                   .arg(grid.GetRowHeight(r))
+                   .arg(grid.IsRowHiddenInGrid(r) ? QStringLiteral(" hidden") : QString())
+                   .arg(cells.join(QStringLiteral(" | ")));
+    }
+    return out;
+}
+
+} // namespace qv::test
