@@ -174,7 +174,11 @@ bool xfGXCoveredCellPattern::GetSpan(int row, int col, GridRange& range) const
 
 QString xfSubfileControl::GetFieldHeading(xfFieldModel* field)
 {
-    return field ? field->GetColumnTitle() : QString();
+    if (!field)
+        return {};
+    // The customised heading, the heading lines, else the field's text.
+    const QString title = field->GetColumnTitle();
+    return title.isEmpty() ? field->GetDescription() : title;
 }
 
 void xfSubfileControl::FitCaption(QString& caption, int widthPixels, int widthChars)
