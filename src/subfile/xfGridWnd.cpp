@@ -85,7 +85,7 @@ void xfGridWnd::SortByColumn(int col)
     // One key, compared case-sensitively, on what the cells show.
     std::vector<QString> keys(size_t(rows - first));
     for (int row = first; row < rows; ++row)
-        keys[size_t(row - first)] = Model().GetCellStyle(GetRowIndex(row), col).GetValue();
+        keys[size_t(row - first)] = Model().GetCellStyle(row, col).GetValue();
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     const bool ascending = m_sortAscending;

@@ -174,11 +174,7 @@ bool xfGXCoveredCellPattern::GetSpan(int row, int col, GridRange& range) const
 
 QString xfSubfileControl::GetFieldHeading(xfFieldModel* field)
 {
-    if (!field)
-        return {};
-    // The customised heading, the heading lines, else the field's text.
-    const QString title = field->GetColumnTitle();
-    return title.isEmpty() ? field->GetDescription() : title;
+    return field ? field->GetColumnTitle() : QString();
 }
 
 void xfSubfileControl::FitCaption(QString& caption, int widthPixels, int widthChars)

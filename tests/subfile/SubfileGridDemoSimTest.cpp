@@ -27,16 +27,6 @@ TEST_F(SubfileGridDemoSim, CustomerListFirstPage)
     xfSubfileControlEx* grid = openCustomerList();
     ASSERT_NE(grid, nullptr) << dumpWidgetTree(host.get()).toStdString();
     EXPECT_TRUE(grid->isVisible());
-    if (qEnvironmentVariableIsSet("QV_DBG")) {
-        xfSubfileModel* m = grid->GetSubfileModel();
-        for (int i = 0; i < m->GetFormatFieldCount(); ++i) {
-            xfFieldModel* f = m->GetFormatField(i);
-            fprintf(stderr, "field %s hidden=%d kind=%d\n", qPrintable(f->m_Name), int(f->IsHidden()), f->GetControlType());
-        }
-        fprintf(stderr, "display %d cols %d\n", m->GetDisplayColumnCount(), m->GetColumnCount());
-        fprintf(stderr, "header [%s] heading [%s] cw %d\n", qPrintable(grid->GetHeaderText(0, 1)), qPrintable(grid->GetFieldHeading(m->GetColumnCellField(0))), grid->m_charWidth);
-        for (int c = 0; c < m->GetColumnCount(); ++c) fprintf(stderr, " col %d %s\n", c, qPrintable(m->GetColumnField(c)->m_Name));
-    }
     EXPECT_TRUE(compareWithGolden(QStringLiteral("subfile_demo_customer_list"), dumpGrid(*grid, 20)));
 }
 

@@ -63,6 +63,17 @@ GridView::GridView(QWidget* parent)
             &QScrollBar::setValue);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozenTop->horizontalScrollBar(),
             &QScrollBar::setValue);
+    // ... and stay put along the frozen one.
+    const auto pin = [](QScrollBar* bar) {
+        connect(bar, &QScrollBar::valueChanged, bar, [bar](int value) {
+            if (value != 0)
+                bar->setValue(0);
+        });
+    };
+    pin(m_frozenTop->verticalScrollBar());
+    pin(m_frozenLeft->horizontalScrollBar());
+    pin(m_frozenCorner->verticalScrollBar());
+    pin(m_frozenCorner->horizontalScrollBar());
     syncHiddenSections();
 }
 
@@ -85,8 +96,7 @@ void GridView::setupOverlay(QTableView& overlay)
     overlay.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     overlay.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     overlay.setFocusPolicy(Qt::NoFocus);
-    // The current cell moves in the main view; an overlay never scrolls to
-    // it (the header band would leave its place).
+    // The current cell is the main view's: an overlay never scrolls to it.
     overlay.setAutoScroll(false);
     overlay.verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     overlay.viewport()->installEventFilter(this);
