@@ -238,6 +238,8 @@ bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int 
         xfSubfileCell* own = record ? record->GetCell(col - 1) : nullptr;
         xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
         if (header) {
+            // Both header rows look as the kit's column headers.
+            style.ApplyFrom(ColHeaderStyle());
             style.SetControl(HeaderControlId);
             style.SetHorizontalAlignment(Qt::AlignHCenter);
             style.SetWrapText(true);

@@ -1,0 +1,129 @@
+// Values shown in the cells of the extended grid and values written back
+// from them: what marks a record changed, protected fields, dates without
+// their separators, summary rows.
+#include "SubfileGridTestSupport.h"
+
+#include "model/xfSubfileRow.h"
+#include "subfile/grid/GridModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::test;
+
+namespace {
+
+class SubfileCellEdits : public ::testing::Test
+{
+protected:
+    xfFieldModel* input(const QString& name, char type, int length, int x)
+    {
+        xfFieldModel* f = fx.addField(name, type, length, x);
+        f->DefW().m_ControlType = 1;
+        return f;
+    }
+    // Types `text` into the cell as the kit's editor hands it back.
+    bool type(xfSubfileControlEx& grid, int row, int col, const QString& text)
+    {
+        return grid.Model().setData(grid.Model().index(row, col), text, Qt::EditRole);
+    }
+    QString shown(xfSubfileControlEx& grid, int row, int col) { return grid.Model().GetCellStyle(row, col).GetValue(); }
+
+    GridSwitches switches;
+    SubfileGridFixture fx;
+};
+
+TEST_F(SubfileCellEdits, OneBlankInAnEmptyCellChangesNothingALetterMarksTheRecord)
+{
+    input(QStringLiteral("NOTE"), 'A', 10, 2);
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QString()});
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_FALSE(grid.Model().GetCellStyle(2, 1).GetReadOnly());
+
+    type(grid, 2, 1, QStringLiteral(" "));
+    EXPECT_EQ(record->m_status, QLatin1Char(' '));
+    EXPECT_TRUE(fx.subfile->GetCellField(0, 0)->GetValue().isEmpty());
+    EXPECT_FALSE(fx.subfile->GetCellField(0, 0)->IsChanged());
+
+    type(grid, 2, 1, QStringLiteral("X"));
+    EXPECT_EQ(record->m_status, QLatin1Char('C'));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("X"));
+    EXPECT_TRUE(fx.subfile->GetCellField(0, 0)->IsChanged());
+    EXPECT_EQ(shown(grid, 2, 1), QStringLiteral("X"));
+}
+
+TEST_F(SubfileCellEdits, OutputFieldsAndHeaderRowsAreNeverWritten)
+{
+    fx.addField(QStringLiteral("NAME"), 'A', 10, 2);
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QStringLiteral("ROSSI")});
+    xfSubfileControlEx& grid = fx.create();
+    type(grid, 2, 1, QStringLiteral("BIANCHI"));
+    type(grid, 1, 1, QStringLiteral("BIANCHI"));
+    EXPECT_EQ(record->m_status, QLatin1Char(' '));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("ROSSI"));
+    EXPECT_EQ(shown(grid, 2, 1), QStringLiteral("ROSSI"));
+}
+
+TEST_F(SubfileCellEdits, AProtectedFieldIsWritableWhereItsConditionDoesNotHold)
+{
+    xfFieldModel* qty = input(QStringLiteral("QTY"), 'A', 4, 2);
+    // Protected under indicator 31, which only record 5 has on.
+    qty->AddAttribute(subfileAttribute(2041, QStringLiteral("T(31);R(PR)")));
+    std::vector<xfSubfileRow*> records;
+    for (int i = 1; i <= 6; ++i)
+        records.push_back(addRow(*fx.subfile, i, {QStringLiteral("%1").arg(i)}));
+    records[4]->m_indicators.SetIndicator(31, true);
+    xfSubfileControlEx& grid = fx.create();
+    for (int i = 0; i < 6; ++i)
+        type(grid, i + 2, 1, QStringLiteral("9"));
+    for (int i = 0; i < 6; ++i) {
+        const bool protectedHere = i == 4;
+        EXPECT_EQ(records[size_t(i)]->m_status, protectedHere ? QLatin1Char(' ') : QLatin1Char('C')) << "record " << i + 1;
+        EXPECT_EQ(fx.subfile->GetCellField(i, 0)->GetValue(), protectedHere ? QStringLiteral("5") : QStringLiteral("9"))
+            << "record " << i + 1;
+    }
+}
+
+TEST_F(SubfileCellEdits, ADateCellShowsItsDateWithoutSeparatorsAndAZeroDateEmpty)
+{
+    xfFieldModel* day = input(QStringLiteral("DAY"), 'L', 8, 2);
+    day->AddAttribute(subfileAttribute(2197, QStringLiteral("R(*DMY)")));
+    day->AddAttribute(subfileAttribute(2199, QStringLiteral("R(*BLANK '00/00/00')")));
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QStringLiteral("15/03/24")});
+    addRow(*fx.subfile, 2, {QStringLiteral("00/00/00")});
+    xfSubfileControlEx& grid = fx.create();
+    const CellStyle style = grid.Model().GetCellStyle(2, 1);
+    EXPECT_EQ(style.GetValue(), QStringLiteral("150324"));
+    EXPECT_EQ(style.GetControl(), int(xfSubfileControl::DateMaskControlId));
+    EXPECT_EQ(style.GetMask(), QStringLiteral("##/##/##"));
+    EXPECT_TRUE(shown(grid, 3, 1).isEmpty());
+
+    // What the mask gives back carries the separators again.
+    type(grid, 2, 1, QStringLiteral("16/03/24"));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("16/03/24"));
+    EXPECT_EQ(record->m_status, QLatin1Char('C'));
+}
+
+TEST_F(SubfileCellEdits, ASummaryRowShowsValuesOnlyInItsSummaryColumns)
+{
+    fx.addField(QStringLiteral("NAME"), 'A', 10, 2);
+    fx.addField(QStringLiteral("AMT"), 'N', 7, 14)->DefW().m_Decimals = 2;
+    fx.addField(QStringLiteral("QTY"), 'N', 3, 24);
+    addRow(*fx.subfile, 1, {QStringLiteral("ROSSI"), QStringLiteral("10.00"), QStringLiteral("2")});
+    addRow(*fx.subfile, 2, {QStringLiteral("VERDI"), QStringLiteral("20.50"), QStringLiteral("4")});
+    fx.subfile->ApplyAttributeText(QStringLiteral("607=AMT<SUM>;QTY<AVG>;"));
+    xfSubfileControlEx& grid = fx.create();
+    // The rows of the records, then one summary row a function.
+    QString dump;
+    for (int row = 2; row < grid.GetRowCount() - 1; ++row) {
+        xfSubfileRow* entry = fx.subfile->GetRow(row - 2);
+        dump += QStringLiteral("%1%2:").arg(row).arg(entry && entry->m_summary ? QStringLiteral(" summary") : QString());
+        for (int col = 1; col < grid.GetColCount(); ++col) {
+            xfFieldModel* column = fx.subfile->GetColumnCellField(col - 1);
+            dump += QStringLiteral(" %1=\"%2\"").arg(column ? column->m_Name : QString(), shown(grid, row, col));
+        }
+        dump += QLatin1Char('\n');
+    }
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("subfile_summary_rows"), dump));
+}
+
+} // namespace

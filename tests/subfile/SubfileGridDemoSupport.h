@@ -1,0 +1,75 @@
+#pragma once
+
+// The demo program's customer list against the gateway simulator: the
+// environment signed on as the demo user, the menu shown in a plain host
+// widget, "1" and Enter, and the subfile grid the format viewport creates
+// for the list's subfile.
+
+#include "SubfileGridTestSupport.h"
+
+#include "common/SimHarness.h"
+#include "controls/xfEditControl.h"
+#include "environment/EnvTestSupport.h"
+#include "host/xfXmlHelpers.h"
+#include "queries/core/xfJobModel.h"
+#include "views/DemoSimSupport.h"
+#include "views/xfFormatViewport.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv::test {
+
+class SubfileGridDemoSim : public EnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        if (simtest::simulatorPath().isEmpty())
+            GTEST_SKIP() << "no simulator";
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+        xfInstallSubfileGrid();
+    }
+    void TearDown() override
+    {
+        viewport.reset();
+        host.reset();
+        job.reset();
+        xfSetXmlUtf8Mode(0);
+        m_sim.stop();
+        EnvironmentTest::TearDown();
+    }
+
+    // The menu, "1" and Enter: the customer list.
+    xfSubfileControlEx* openCustomerList()
+    {
+        EXPECT_TRUE(openDemoMenu(job));
+        viewport = std::make_unique<xfFormatViewport>();
+        showInHost(host, *viewport, job->GetRootFormat());
+        host->activateWindow();
+        auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
+        EXPECT_NE(choice, nullptr);
+        if (!choice)
+            return nullptr;
+        choice->SetControlFocus();
+        QTest::keyClicks(choice, QStringLiteral("1"));
+        QTest::keyClick(choice, Qt::Key_Return);
+        QApplication::processEvents();
+        return host->findChild<xfSubfileControlEx*>();
+    }
+    int count(const char* action) const { return simtest::countRequests(m_log, QLatin1String(action)); }
+
+    GridSwitches switches;
+    simtest::SimProcess m_sim;
+    QString m_log;
+    std::unique_ptr<xfJobModel> job;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<xfFormatViewport> viewport;
+};
+
+} // namespace qv::test
