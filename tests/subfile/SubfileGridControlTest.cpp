@@ -1,0 +1,159 @@
+// The subfile grid as a control of its format: keys it takes before any
+// routing, the services it fills, frozen columns, the layout reset and the
+// Pivora switch.
+#include "SubfileGridTestSupport.h"
+
+#include "model/xfFormatServices.h"
+#include "model/xfSubfileServices.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qv::test;
+
+namespace {
+
+// Records what the grid's own keys run.
+class RecordingGrid : public xfSubfileControlEx
+{
+public:
+    void SortByColumn(int col) override { sorted.push_back(col); }
+    int ShowContextMenu(int x, int y) override
+    {
+        menus.push_back(QPoint(x, y));
+        return 1;
+    }
+    void ShowCalendar() override { ++calendars; }
+    void ShowCalculator() override { ++calculators; }
+    std::vector<int> sorted;
+    std::vector<QPoint> menus;
+    int calendars = 0;
+    int calculators = 0;
+};
+
+// Counts the key events that reach the controller's routing.
+class CountingViewport : public xfFormatViewport
+{
+public:
+    bool RouteControlMessage(QEvent* event, xfBaseViewport* field) override
+    {
+        // The modifier keys themselves are passed on like any key.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
+            keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return xfFormatViewport::RouteControlMessage(event, field);
+    }
+    std::vector<int> keys;
+};
+
+class SubfileGridControl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fx.addField(QStringLiteral("CODE"), 'A', 6, 2);
+        fx.addField(QStringLiteral("NAME"), 'A', 20, 10);
+        fx.addField(QStringLiteral("CITY"), 'A', 10, 32);
+        for (int i = 1; i <= 5; ++i)
+            addRow(*fx.subfile, i, {QStringLiteral("C%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("X")});
+    }
+    GridSwitches switches;
+    SubfileGridFixture fx;
+};
+
+TEST_F(SubfileGridControl, AltKeysAreTheGridsAndTypedCharactersAreNotRouted)
+{
+    auto* counting = new CountingViewport;
+    fx.viewport.reset(counting);
+    RecordingGrid& grid = fx.create<RecordingGrid>();
+    grid.SetCurrentCell(3, 2);
+    QTest::keyClick(&grid, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(grid.sorted, std::vector<int>{2});
+    QTest::keyClick(&grid, Qt::Key_R, Qt::AltModifier);
+    ASSERT_EQ(grid.menus.size(), 1u);
+    EXPECT_EQ(grid.menus[0], grid.viewport()->mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(&grid, Qt::Key_D, Qt::AltModifier);
+    QTest::keyClick(&grid, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(grid.calendars, 1);
+    EXPECT_EQ(grid.calculators, 1);
+    EXPECT_EQ(grid.m_currentRecord, 1);
+    EXPECT_EQ(grid.m_currentField, 1);
+    // None of them, and no typed character, reached the controller.
+    QTest::keyClick(&grid, Qt::Key_A);
+    EXPECT_TRUE(counting->keys.empty());
+    // A function key does.
+    QTest::keyClick(&grid, Qt::Key_F5);
+    EXPECT_EQ(counting->keys, std::vector<int>{Qt::Key_F5});
+}
+
+TEST_F(SubfileGridControl, RowsChangedRelaysTheGridAndTheCurrentRowIsTheGrids)
+{
+    xfInstallSubfileGrid();
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_EQ(grid.GetRowCount(), 8);
+    addRow(*fx.subfile, 6, {QStringLiteral("C6"), QStringLiteral("N6"), QStringLiteral("X")});
+    xfGetSubfileServices().RowsChanged(fx.subfile);
+    EXPECT_EQ(grid.GetRowCount(), 9);
+    grid.SetCurrentCell(5, 1);
+    EXPECT_EQ(xfGetFormatServices().GetSubfileCurrentRow(fx.subfile), 3);
+    // Another subfile is not the grid's.
+    xfSubfileModelEx other;
+    EXPECT_EQ(xfGetFormatServices().GetSubfileCurrentRow(&other), -1);
+}
+
+TEST_F(SubfileGridControl, FrozenColumnsAreStoredAndMarkedByTheDividerLine)
+{
+    xfSubfileControlEx& grid = fx.create();
+    grid.SetFrozenCols(1, 0);
+    EXPECT_EQ(fx.subfile->GetFrozenCols(), 1);
+    auto* line = grid.findChild<QFrame*>(QStringLiteral("frozenColsLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->width(), 1);
+    // On the last pixel of the frozen columns, inside the frame.
+    const int x = grid.frameWidth() + grid.GetColWidth(0) + grid.GetColWidth(1) - 1;
+    EXPECT_EQ(line->x(), x);
+    grid.SetFrozenCols(0, 0);
+    EXPECT_EQ(grid.findChild<QFrame*>(QStringLiteral("frozenColsLine")), nullptr);
+    EXPECT_EQ(fx.subfile->GetFrozenCols(), 0);
+}
+
+TEST_F(SubfileGridControl, ResetLayoutForgetsTheSavedOrder)
+{
+    xfSubfileControlEx& grid = fx.create();
+    fx.subfile->SaveFieldsOrder(QStringLiteral("NAME:W30;CODE:W6;CITY:W10;"));
+    grid.ResetLayout();
+    QString order;
+    fx.subfile->GetFieldsOrder(order);
+    EXPECT_FALSE(order.startsWith(QLatin1String("NAME:W30")));
+    EXPECT_EQ(grid.GetRowCount(), 8);
+    EXPECT_EQ(grid.GetColCount(), 4);
+}
+
+TEST_F(SubfileGridControl, ZoomIsStoredInTheModel)
+{
+    xfSubfileControlEx& grid = fx.create();
+    grid.SetZoom(120);
+    EXPECT_EQ(fx.subfile->GetZoomFactor(), 120);
+    EXPECT_EQ(grid.GetZoom(), 120);
+}
+
+TEST(SubfileGridPivora, ModeFollowsThePinOrTheProfile)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    const int kept = env->m_pivoraModeOverride;
+    env->m_pivoraModeOverride = 1;
+    EXPECT_TRUE(env->IsPivoraMode());
+    env->m_pivoraModeOverride = 0;
+    EXPECT_FALSE(env->IsPivoraMode());
+    // Unpinned and without a profile read: off.
+    env->m_pivoraModeOverride = -1;
+    const auto profile = env->m_userProfile;
+    env->m_userProfile.reset();
+    EXPECT_FALSE(env->IsPivoraMode());
+    env->m_userProfile = profile;
+    env->m_pivoraModeOverride = kept;
+}
+
+} // namespace
