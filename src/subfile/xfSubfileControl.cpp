@@ -21,6 +21,10 @@
 #include "views/xfViewportEvents.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
@@ -106,6 +110,8 @@ xfSubfileControl::xfSubfileControl()
 {
     liveGrids().push_back(this);
     setObjectName(QStringLiteral("xfSubfileControl"));
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     // The cell controls of every subfile grid; the editors of later work
     // replace the plain ones registered here.
     GridDelegate& delegate = Delegate();
@@ -1138,7 +1144,83 @@ void xfSubfileControl::cutCells() {}
 int xfSubfileControl::ShowContextMenu(int x, int y)
 {
     m_menuPoint = QPoint(x, y);
-    return 0;
+    int row = -1;
+    int col = -1;
+    if (!cellAtGlobal(QPoint(x, y), row, col))
+        return 0;
+    const bool header = row <= GetFrozenRows();
+    m_menuKind = col == 0 ? (header ? GridMenu : RecordMenu) : (header ? ColumnMenu : CellMenu);
+    auto* extended = dynamic_cast<xfSubfileControlEx*>(this);
+    if (m_menuKind == ColumnMenu && extended)
+        extended->ShowColumnMenu(col, x, y);
+    else
+        BuildContextMenu(m_menuKind, x, y);
+    return 1;
+}
+
+bool xfSubfileControl::cellAtGlobal(const QPoint& global, int& row, int& col) const
+{
+    // The frozen parts first: they lie over the scrolling cells.
+    for (QTableView* view : {FrozenCornerView(), FrozenTopView(), FrozenLeftView(),
+                             static_cast<QTableView*>(const_cast<xfSubfileControl*>(this))}) {
+        if (!view->isVisible())
+            continue;
+        const QPoint at = view->viewport()->mapFromGlobal(global);
+        if (!view->viewport()->rect().contains(at))
+            continue;
+        row = view->rowAt(at.y());
+        col = view->columnAt(at.x());
+        return row >= 0 && col >= 0;
+    }
+    return false;
+}
+
+bool xfSubfileControl::canDropAt(const QPoint& global)
+{
+    if (m_colWidthTracking || m_colDrag)
+        return false;
+    int row = -1;
+    int col = -1;
+    if (!cellAtGlobal(global, row, col) || row <= GetFrozenRows() || col < 1)
+        return false;
+    xfSubfileModel* model = GetSubfileModel();
+    const int record = GetRecordIndex(row, col);
+    const int field = GetFieldIndex(row, col);
+    return model && record >= 0 && field >= 0 && model->GetCellField(record, field) != nullptr;
+}
+
+void xfSubfileControl::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only text is taken.
+    if (event->mimeData() && event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_dropPoint = QPoint();
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    if (event->mimeData() && event->mimeData()->hasText() && canDropAt(global)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void xfSubfileControl::dropEvent(QDropEvent* event)
+{
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    if (!event->mimeData() || !event->mimeData()->hasText() || !canDropAt(global)) {
+        event->ignore();
+        return;
+    }
+    m_dropPoint = global;
+    m_droppedText = event->mimeData()->text();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 // --- data exchange -----------------------------------------------------------------------

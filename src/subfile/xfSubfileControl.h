@@ -284,6 +284,10 @@ public:
     int m_validating = 0;
     int m_validationState = 0;
     int m_emptiedByFilter = 0;
+    // The menu the last context request opened and the text last dropped.
+    enum MenuKind { NoMenu = 0, GridMenu = 1, ColumnMenu = 2, RecordMenu = 3, CellMenu = 4 };
+    int m_menuKind = NoMenu;
+    QString m_droppedText;
 
 protected:
     // --- the kit's hooks ---
@@ -298,6 +302,18 @@ protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+public:
+    // The cell under a screen point, frozen parts included.
+    bool cellAtGlobal(const QPoint& global, int& row, int& col) const;
+
+protected:
+    // Text may be dropped on a data cell whose field exists, while no column
+    // is moved or sized.
+    bool canDropAt(const QPoint& global);
 
     // The window-message routing: true when the grid handled the event.
     virtual bool OnWndMsg(QEvent* event);

@@ -6,7 +6,10 @@
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
 
+#include <QDragMoveEvent>
 #include <QFrame>
+#include <QImage>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -154,6 +157,88 @@ TEST(SubfileGridPivora, ModeFollowsThePinOrTheProfile)
     EXPECT_FALSE(env->IsPivoraMode());
     env->m_userProfile = profile;
     env->m_pivoraModeOverride = kept;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SubfileGridControl, ContextMenuRequestsFindTheirCell)
+{
+    xfSubfileControlEx& grid = fx.create();
+    const auto at = [&grid](QTableView* view, int row, int col) {
+        const QPoint local(view->columnViewportPosition(col) + 3, view->rowViewportPosition(row) + 3);
+        return view->viewport()->mapToGlobal(local);
+    };
+    struct Case
+    {
+        QTableView* view;
+        int row;
+        int col;
+        int kind;
+    };
+    const Case cases[] = {
+        {grid.FrozenCornerView(), 0, 0, xfSubfileControl::GridMenu},
+        {grid.FrozenTopView(), 1, 2, xfSubfileControl::ColumnMenu},
+        {grid.FrozenLeftView(), 3, 0, xfSubfileControl::RecordMenu},
+        {&grid, 4, 2, xfSubfileControl::CellMenu},
+    };
+    for (const Case& c : cases) {
+        const QPoint point = at(c.view, c.row, c.col);
+        EXPECT_EQ(grid.ShowContextMenu(point.x(), point.y()), 1);
+        EXPECT_EQ(grid.m_menuKind, c.kind) << c.row << "," << c.col;
+    }
+    // Outside the cells nothing opens.
+    grid.m_menuKind = xfSubfileControl::NoMenu;
+    const QPoint outside = grid.mapToGlobal(QPoint(grid.width() + 20, 5));
+    EXPECT_EQ(grid.ShowContextMenu(outside.x(), outside.y()), 0);
+    EXPECT_EQ(grid.m_menuKind, xfSubfileControl::NoMenu);
+}
+
+TEST_F(SubfileGridControl, TextIsDroppedOnlyOnADataCell)
+{
+    xfSubfileControlEx& grid = fx.create();
+    QMimeData text;
+    text.setText(QStringLiteral("42"));
+    const auto move = [&grid, &text](const QPoint& local) {
+        QDragMoveEvent event(local, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &event);
+        return event.isAccepted();
+    };
+    const QPoint cell(grid.columnViewportPosition(2) + 3, grid.rowViewportPosition(3) + 3);
+    QDragEnterEvent enter(cell, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(move(cell));
+    // The closing row has no record.
+    EXPECT_FALSE(move(QPoint(grid.columnViewportPosition(2) + 3, grid.rowViewportPosition(7) + 3)));
+    // Not while a column is dragged.
+    grid.m_colDrag = 1;
+    EXPECT_FALSE(move(cell));
+    grid.m_colDrag = 0;
+    // Nothing but text.
+    QMimeData image;
+    image.setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QDragMoveEvent other(cell, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &other);
+    EXPECT_FALSE(other.isAccepted());
+}
+
+TEST_F(SubfileGridControl, ScrollingTellsTheModelTheVisibleRecords)
+{
+    for (int i = 6; i <= 80; ++i)
+        addRow(*fx.subfile, i, {QStringLiteral("C%1").arg(i), QStringLiteral("N"), QStringLiteral("X")});
+    xfSubfileControlEx& grid = fx.create();
+    grid.SetCurrentCell(2, 1);
+    grid.SetTopRow(20);
+    int top = 0;
+    int visible = 0;
+    grid.GetVisibleRowCount(top, visible, false);
+    EXPECT_EQ(top, 20);
+    EXPECT_GT(visible, 5);
+    EXPECT_EQ(fx.subfile->m_visibleValue, top + 1);
+    EXPECT_EQ(fx.subfile->m_visibleCount, visible);
+    EXPECT_EQ(fx.subfile->m_visibleRecord, 1);
 }
 
 } // namespace
