@@ -16,6 +16,7 @@ class QEvent;
 class QFrame;
 class QKeyEvent;
 struct xfCommandParameter;
+class xfDrawingStyle;
 class xfFieldModel;
 class xfFormatModel;
 class xfFormatViewport;
@@ -319,6 +320,9 @@ protected:
     virtual bool OnWndMsg(QEvent* event);
     // The owning format: the parent format, else the enclosing one.
     xfFormatModel* owningFormat() const;
+    // A colour 0x00BBGGRR; the drawing style of a format's display file.
+    static QColor colourOf(quint32 bgr);
+    static xfDrawingStyle* styleOf(xfFormatModel* format);
     // Writes text typed into a cell back to the record's field when the
     // cell may be written (with `needModified`, only after an edit marked
     // it); 1 when the record changed.
