@@ -26,20 +26,6 @@ QColor fromColorRef(quint32 colour)
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-// The width after ":W" of `name`'s entry in a field order, -1 without one.
-int savedWidth(const QString& order, const QString& name)
-{
-    for (const QString& entry : order.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype colon = entry.indexOf(QLatin1String(":W"));
-        if (colon < 0 || entry.left(colon) != name)
-            continue;
-        bool ok = false;
-        const int width = entry.mid(colon + 2).toInt(&ok);
-        return ok ? width : -1;
-    }
-    return -1;
-}
-
 } // namespace
 
 xfSubfileControlEx::xfSubfileControlEx()
@@ -367,7 +353,7 @@ bool xfSubfileControlEx::StoreMoveCols(int first, int last, int destination, int
                     xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, GetColIndex(c)));
                     if (!field)
                         continue;
-                    const int width = savedWidth(old, field->m_Name);
+                    const int width = SavedWidth(old, field->m_Name);
                     order += QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width >= 0 ? width : field->GetWidth());
                 }
                 model->SaveFieldsOrder(order);
