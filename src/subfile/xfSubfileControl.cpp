@@ -666,6 +666,17 @@ void xfSubfileControl::LayoutRecordRows(int first)
         return;
     const int records = model->GetRowCount();
     const int perRecord = qMax(1, m_rowsPerRecord);
+    // Without image columns every record row takes the default height.
+    bool images = false;
+    for (int c = 1; c <= model->GetDisplayColumnCount() && !images; ++c) {
+        xfFieldModel* column = columnField(c);
+        images = column && column->GetControlType() == kKindImage;
+    }
+    if (!images) {
+        const int firstRow = m_flatArrangement ? qMax(0, first) + 2 : qMax(0, first) + perRecord;
+        SetRowHeights(firstRow, firstRow + (records - qMax(0, first)) * perRecord - 1, m_defaultRowHeight);
+        return;
+    }
     for (int i = qMax(0, first); i < records; ++i) {
         const int row = m_flatArrangement ? i + 2 : i + perRecord;
         xfSubfileRow* record = model->GetRow(i);

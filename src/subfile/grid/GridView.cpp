@@ -150,10 +150,50 @@ bool GridView::StoreStyleRowCol(int row, int col, const CellStyle& style, int mo
 void GridView::SetRowCount(int rows)
 {
     rows = qMax(0, rows);
+    // A relayout empties the rows and sets them again: with the redraw held
+    // the emptying waits, so that the same count costs no section churn.
+    if (rows == 0 && m_lockUpdate && !m_pendingEmpty && m_gridModel->GetRowCount() > 0) {
+        m_pendingEmpty = true;
+        return;
+    }
+    if (m_pendingEmpty) {
+        m_pendingEmpty = false;
+        if (rows == m_gridModel->GetRowCount()) {
+            resetRowsInPlace();
+            return;
+        }
+        applyRowCount(0);
+    }
     if (rows == GetRowCount())
         return;
+    applyRowCount(rows);
+}
+
+void GridView::resetRowsInPlace()
+{
+    const int rows = m_gridModel->GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!m_hiddenRows[size_t(row)])
+            continue;
+        m_hiddenRows[size_t(row)] = 0;
+        setRowHidden(row, row <= m_frozenRows);
+        m_frozenLeft->setRowHidden(row, row <= m_frozenRows);
+        m_frozenTop->setRowHidden(row, false);
+        m_frozenCorner->setRowHidden(row, false);
+    }
+    SetRowHeights(0, rows - 1, m_defaultRowHeight);
+    m_coveredRows.clear();
+    clearSelection();
+    syncHiddenSections();
+    ApplyCoveredCells();
+    layoutOverlays();
+}
+
+void GridView::applyRowCount(int rows)
+{
     m_gridModel->SetRowCount(rows);
     m_hiddenRows.resize(size_t(rows), 0);
+    std::erase_if(m_customRows, [rows](int row) { return row >= rows; });
     std::erase_if(m_coveredRows, [rows](int row) { return row >= rows; });
     syncHiddenSections();
     ApplyCoveredCells();
@@ -178,6 +218,8 @@ void GridView::SetDefaultRowHeight(int height)
     if (height == m_defaultRowHeight)
         return;
     m_defaultRowHeight = height;
+    // Rows listed with the new default height are uniform now.
+    std::erase_if(m_customRows, [this](int row) { return GetRowHeight(row) == m_defaultRowHeight; });
     for (QTableView* view : {static_cast<QTableView*>(this), m_frozenTop.get(), m_frozenLeft.get(),
                              m_frozenCorner.get()})
         view->verticalHeader()->setDefaultSectionSize(height);
@@ -189,6 +231,14 @@ void GridView::SetRowHeight(int row, int height)
     if (row < 0 || row >= GetRowCount())
         return;
     height = qMax(0, height);
+    // Rows of their own height are indexed so that uniform rows cost
+    // nothing: they keep the default section size.
+    const auto at = std::lower_bound(m_customRows.begin(), m_customRows.end(), row);
+    const bool listed = at != m_customRows.end() && *at == row;
+    if (height != m_defaultRowHeight && !listed)
+        m_customRows.insert(at, row);
+    else if (height == m_defaultRowHeight && listed)
+        m_customRows.erase(at);
     if (GetRowHeight(row) == height && !IsRowHiddenInGrid(row))
         return;
     for (QTableView* view : {static_cast<QTableView*>(this), m_frozenTop.get(), m_frozenLeft.get(),
@@ -202,6 +252,17 @@ void GridView::SetRowHeights(int first, int last, int height)
 {
     first = qMax(0, first);
     last = qMin(last, GetRowCount() - 1);
+    if (first > last)
+        return;
+    if (height == m_defaultRowHeight) {
+        // Only the rows that have a height of their own change.
+        const auto begin = std::lower_bound(m_customRows.begin(), m_customRows.end(), first);
+        const auto end = std::upper_bound(m_customRows.begin(), m_customRows.end(), last);
+        const std::vector<int> rows(begin, end);
+        for (int row : rows)
+            SetRowHeight(row, height);
+        return;
+    }
     for (int row = first; row <= last; ++row)
         if (GetRowHeight(row) != height)
             SetRowHeight(row, height);
@@ -610,6 +671,10 @@ void GridView::CommitCurrentEditor()
 
 void GridView::SetLockUpdate(bool lock)
 {
+    if (!lock && m_pendingEmpty) {
+        m_pendingEmpty = false;
+        applyRowCount(0);
+    }
     m_lockUpdate = lock;
     viewport()->setUpdatesEnabled(!lock);
     for (QTableView* overlay : {m_frozenTop.get(), m_frozenLeft.get(), m_frozenCorner.get()})

@@ -65,7 +65,7 @@ public:
     // --- counts and sizes ---
     virtual void SetRowCount(int rows);
     virtual void SetColCount(int cols);
-    int GetRowCount() const { return m_gridModel->GetRowCount(); }
+    int GetRowCount() const { return m_pendingEmpty ? 0 : m_gridModel->GetRowCount(); }
     int GetColCount() const { return m_gridModel->GetColCount(); }
     void SetDefaultRowHeight(int height);
     int GetDefaultRowHeight() const { return m_defaultRowHeight; }
@@ -185,6 +185,7 @@ protected:
 
     // Re-applies the covered ranges to every view.
     void ApplyCoveredCells();
+
     // Finds the cell under a viewport point of this view (frozen parts
     // included); false outside the cells.
     bool HitTest(const QPoint& viewportPoint, int& row, int& col) const;
@@ -193,6 +194,10 @@ private:
     void setupOverlay(QTableView& overlay);
     void layoutOverlays();
     void syncHiddenSections();
+    void applyRowCount(int rows);
+    // Rows kept when a relayout gives back the count it emptied: every row
+    // back to the default height, shown, uncovered and unselected.
+    void resetRowsInPlace();
     int frozenBandHeight() const;
     int frozenBandWidth() const;
     int headerColumnEdgeAt(QWidget* view, const QPoint& point) const;
@@ -204,6 +209,11 @@ private:
     std::unique_ptr<QTableView> m_frozenCorner;
     std::vector<GridRange> m_covered;
     std::vector<int> m_coveredRows;
+    // Set while a relayout emptied the rows with the redraw held: the rows
+    // go only when another count follows, or when the redraw resumes.
+    bool m_pendingEmpty = false;
+    // Rows whose height differs from the default, sorted.
+    std::vector<int> m_customRows;
     struct RangeStyle
     {
         GridRange range;
