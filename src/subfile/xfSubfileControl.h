@@ -182,6 +182,9 @@ public:
     QString GetFieldHeading(xfFieldModel* field);
     // The text the header builder set in header row 0 or 1 of a column.
     QString GetHeaderText(int row, int col) const;
+    // The width in characters after ":W" of `name`'s entry in a field
+    // order ("NAME:W30;..."), -1 when the order has no entry for it.
+    static int SavedWidth(const QString& order, const QString& name);
     bool StoreMoveCols(int first, int last, int destination, int flags) override;
     bool OnTrackColWidthEnd(int col, int width) override;
 

@@ -14,6 +14,8 @@
 #include "subfile/xfSubfileHeaderControl.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QElapsedTimer>
 
 namespace {
@@ -24,20 +26,6 @@ constexpr int kFillerRows = 200;
 QColor fromColorRef(quint32 colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
-// The width after ":W" of `name`'s entry in a field order, -1 without one.
-int savedWidth(const QString& order, const QString& name)
-{
-    for (const QString& entry : order.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype colon = entry.indexOf(QLatin1String(":W"));
-        if (colon < 0 || entry.left(colon) != name)
-            continue;
-        bool ok = false;
-        const int width = entry.mid(colon + 2).toInt(&ok);
-        return ok ? width : -1;
-    }
-    return -1;
 }
 
 } // namespace
@@ -60,7 +48,7 @@ int xfSubfileControlEx::GetRecordIndex(int row, int col)
 {
     if (!m_flatArrangement)
         return xfSubfileControl::GetRecordIndex(row, col);
-    return row >= 2 ? row - 2 : -1;
+    return row >= 2 ? GetRowIndex(row) - 2 : -1;
 }
 
 int xfSubfileControlEx::GetFieldIndex(int row, int col)
@@ -88,6 +76,17 @@ int xfSubfileControlEx::FindCellOfField(int& row, int& col, int field, int recor
     }
     row = record + 2;
     col = field + 1;
+    // With rows of closed folders left out, the grid row that leads to
+    // the record (none for a record in a closed folder).
+    const std::vector<quint32>& map = RowIndexMap();
+    if (!map.empty()) {
+        const auto at = std::lower_bound(map.begin() + 2, map.end(), quint32(record + 2));
+        if (at == map.end() || *at != quint32(record + 2)) {
+            row = col = -1;
+            return -1;
+        }
+        row = int(at - map.begin());
+    }
     return 1;
 }
 
@@ -135,26 +134,49 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
         // Sorting, grouping, totals and tree levels of the row list, then
         // which folders stand open.
         model->RefreshGrouping();
-        const int records = model->GetRowCount();
+        xfSubfileRows& rows = model->GetRows();
+        const int entries = model->GetRowCount();
+        // The rows of closed folders get no grid row: the row index map
+        // leads each grid row to its entry (a grid of 100 000 records in
+        // closed folders has the folders' rows only).
+        // Only folders and tree levels close rows.
+        const int mode = model->GetFolderMode();
+        std::vector<quint32> map;
+        for (int i = 0; i < entries && map.empty() && mode != -1; ++i)
+            if (xfSubfileRow* row = rows.GetAt(i); row && !row->m_visible)
+                map.assign(2, 0);
+        if (!map.empty()) {
+            map.reserve(size_t(entries) + 2);
+            for (int i = 0; i < entries; ++i)
+                if (xfSubfileRow* row = rows.GetAt(i); row && row->m_visible)
+                    map.push_back(quint32(i + 2));
+        }
+        const int shown = map.empty() ? entries : int(map.size()) - 2;
         CellStyle closing;
         closing.SetControl(GridControlId::StaticText)
             .SetWrapText(false)
             .SetHorizontalAlignment(Qt::AlignLeft)
             .SetReadOnly(true)
             .SetValue(QString());
+        const int total = shown + (model->m_fillerFlag ? kFillerRows + 1 : 3);
+        SetRowCount(total);
         if (model->m_fillerFlag) {
             // The filler block: one covered cell under the records.
-            SetRowCount(records + kFillerRows + 1);
-            const GridRange block{records + 2, 1, records + kFillerRows, last};
+            const GridRange block{shown + 2, 1, shown + kFillerRows, last};
             closing.SetVerticalAlignment(Qt::AlignTop).SetInterior(standard).SetBorders(false);
             SetCoveredCells(block);
             SetStyleRange(block, closing);
         } else {
-            SetRowCount(records + 3);
-            const GridRange row{records + 2, 1, records + 2, last};
+            const GridRange row{shown + 2, 1, shown + 2, last};
             closing.SetVerticalAlignment(Qt::AlignVCenter).SetInterior(QColor::fromRgba(kClosingRowInterior));
             SetCoveredCells(row);
             SetStyleRange(row, closing);
+        }
+        if (!map.empty()) {
+            // The closing rows lead past the last entry.
+            for (int r = shown + 2; r < total; ++r)
+                map.push_back(quint32(entries + r - shown));
+            RowIndexMap() = std::move(map);
         }
         SetRowHeight(1, (3 * m_charHeight - 5 + 1) / 2);
         QString heights;
@@ -165,8 +187,6 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
             LayoutRecordRows(0);
         SetCoveredCells({0, 0, 1, 0});
         HideRows(0, 1, !model->m_showColumnHeadings);
-        xfSubfileRows& rows = model->GetRows();
-        const int mode = model->GetFolderMode();
         if (mode == 1 && m_treeColumnCount > 0) {
             const int levels = rows.m_highestLevel;
             model->m_treeLevel = levels;
@@ -174,18 +194,12 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
                 HideCols(levels + 2, m_treeColumnCount, true);
             HideCols(1, qMin(levels + 1, m_treeColumnCount), false);
         } else if (mode == 0) {
-            HideCols(1, qMax(1, columns), false);
-        }
-        // Folder rows are painted as one cell across the columns (an index
-        // of rows, not one span each); rows of closed folders are hidden.
-        for (int i = 0; i < records; ++i) {
-            xfSubfileRow* row = rows.GetAt(i);
-            if (!row)
-                continue;
-            if (row->m_folder && mode == 0)
-                SetRowCovered(i + 2, true);
-            if (!row->m_visible)
-                HideRows(i + 2, i + 2, true);
+            HideCols(1, last, false);
+            // Folder rows are painted as one cell across the columns (an
+            // index of rows, not one span each).
+            for (int r = 2; r < shown + 2; ++r)
+                if (xfSubfileRow* row = rows.GetAt(GetRowIndex(r) - 2); row && row->m_folder)
+                    SetRowCovered(r, true);
         }
     }
     BuildColumnHeaders();
@@ -367,7 +381,7 @@ bool xfSubfileControlEx::StoreMoveCols(int first, int last, int destination, int
                     xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, GetColIndex(c)));
                     if (!field)
                         continue;
-                    const int width = savedWidth(old, field->m_Name);
+                    const int width = SavedWidth(old, field->m_Name);
                     order += QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width >= 0 ? width : field->GetWidth());
                 }
                 model->SaveFieldsOrder(order);

@@ -10,30 +10,6 @@
 
 #include <QApplication>
 
-namespace {
-
-// The width in characters after ":W" of `name`'s entry in a field order,
-// -1 when the order has no entry for it.
-int entryWidth(const QString& order, const QString& name)
-{
-    const QString text = QLatin1Char(' ') + order;
-    qsizetype at = text.indexOf(QLatin1Char(' ') + name + QLatin1Char(':'));
-    if (at < 0)
-        at = text.indexOf(QLatin1Char(';') + name + QLatin1Char(':'));
-    if (at < 0)
-        return -1;
-    const qsizetype w = text.indexOf(QLatin1String(":W"), at + 1);
-    if (w < 0)
-        return -1;
-    qsizetype end = text.indexOf(QLatin1Char(';'), w);
-    if (end < 0)
-        end = text.size();
-    bool ok = false;
-    const int width = text.mid(w + 2, end - w - 2).toInt(&ok);
-    return ok ? width : -1;
-}
-
-} // namespace
 
 // --- covered-cell pattern -------------------------------------------------------------
 
@@ -328,6 +304,25 @@ QString xfSubfileControl::GetHeaderText(int row, int col) const
 
 // --- header gestures ---------------------------------------------------------------
 
+int xfSubfileControl::SavedWidth(const QString& order, const QString& name)
+{
+    const QString text = QLatin1Char(' ') + order;
+    qsizetype at = text.indexOf(QLatin1Char(' ') + name + QLatin1Char(':'));
+    if (at < 0)
+        at = text.indexOf(QLatin1Char(';') + name + QLatin1Char(':'));
+    if (at < 0)
+        return -1;
+    const qsizetype w = text.indexOf(QLatin1String(":W"), at + 1);
+    if (w < 0)
+        return -1;
+    qsizetype end = text.indexOf(QLatin1Char(';'), w);
+    if (end < 0)
+        end = text.size();
+    bool ok = false;
+    const int width = text.mid(w + 2, end - w - 2).toInt(&ok);
+    return ok ? width : -1;
+}
+
 bool xfSubfileControl::StoreMoveCols(int first, int last, int destination, int flags)
 {
     m_colDrag = 0;
@@ -356,7 +351,7 @@ bool xfSubfileControl::StoreMoveCols(int first, int last, int destination, int f
         xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, GetColIndex(c)));
         if (!field)
             continue;
-        const int width = entryWidth(old, field->m_Name);
+        const int width = SavedWidth(old, field->m_Name);
         order += QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width >= 0 ? width : int(field->Def().m_Length));
     }
     model->SaveFieldsOrder(order);

@@ -4,7 +4,6 @@
 #include "SubfileGridDemoSupport.h"
 
 #include "model/xfSflSetting.h"
-#include "model/xfSubfileModelEx.h"
 
 #include <QTest>
 
@@ -14,27 +13,10 @@ using namespace qv::test;
 
 namespace {
 
-class SubfileExtendedSort : public SubfileGridDemoSim
+class SubfileExtendedSort : public CustomerListGridTest
 {
 protected:
-    void SetUp() override
-    {
-        SubfileGridDemoSim::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        grid = openCustomerList();
-        ASSERT_NE(grid, nullptr);
-        model = grid->GetSubfileModelEx();
-        ASSERT_NE(model, nullptr);
-    }
 
-    int columnOf(const char* name) const
-    {
-        for (int c = 1; c < grid->GetColCount(); ++c)
-            if (xfFieldModel* f = model->GetColumnCellField(c - 1); f && f->m_Name == QLatin1String(name))
-                return c;
-        return -1;
-    }
     void altO(const char* field)
     {
         grid->SetCurrentCell(2, columnOf(field));
@@ -62,9 +44,6 @@ protected:
             out += QStringLiteral("  %1 | %2\n").arg(shown(row, "NAME"), shown(row, "CITY"));
         return out;
     }
-
-    xfSubfileControlEx* grid = nullptr;
-    xfSubfileModelEx* model = nullptr;
 };
 
 TEST_F(SubfileExtendedSort, AltOSortsByTheColumnAndTurnsTheFirstSortFieldAround)

@@ -11,6 +11,7 @@
 #include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
 #include "host/xfXmlHelpers.h"
+#include "model/xfSubfileModelEx.h"
 #include "queries/core/xfJobModel.h"
 #include "views/DemoSimSupport.h"
 #include "views/xfFormatViewport.h"
@@ -70,6 +71,33 @@ protected:
     std::unique_ptr<xfJobModel> job;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<xfFormatViewport> viewport;
+};
+
+// The customer list open in its grid; its columns found by field name.
+class CustomerListGridTest : public SubfileGridDemoSim
+{
+protected:
+    void SetUp() override
+    {
+        SubfileGridDemoSim::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        grid = openCustomerList();
+        ASSERT_NE(grid, nullptr);
+        model = grid->GetSubfileModelEx();
+        ASSERT_NE(model, nullptr);
+    }
+
+    int columnOf(const char* name) const
+    {
+        for (int c = 1; c < grid->GetColCount(); ++c)
+            if (xfFieldModel* f = model->GetColumnCellField(c - 1); f && f->m_Name == QLatin1String(name))
+                return c;
+        return -1;
+    }
+
+    xfSubfileControlEx* grid = nullptr;
+    xfSubfileModelEx* model = nullptr;
 };
 
 } // namespace qv::test

@@ -5,7 +5,6 @@
 #include "SubfileGridDemoSupport.h"
 
 #include "environment/xfProfileSettings.h"
-#include "model/xfSubfileModelEx.h"
 
 #include <QTableView>
 #include <QTest>
@@ -16,32 +15,15 @@ using namespace qv::test;
 
 namespace {
 
-class SubfileHeaderGestures : public SubfileGridDemoSim
+class SubfileHeaderGestures : public CustomerListGridTest
 {
 protected:
-    void SetUp() override
-    {
-        SubfileGridDemoSim::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        grid = openCustomerList();
-        ASSERT_NE(grid, nullptr);
-        model = grid->GetSubfileModelEx();
-        ASSERT_NE(model, nullptr);
-    }
     void TearDown() override
     {
         m_env->m_columnMoves = 1;
-        SubfileGridDemoSim::TearDown();
+        CustomerListGridTest::TearDown();
     }
 
-    int columnOf(const char* name) const
-    {
-        for (int c = 1; c < grid->GetColCount(); ++c)
-            if (xfFieldModel* f = model->GetColumnCellField(c - 1); f && f->m_Name == QLatin1String(name))
-                return c;
-        return -1;
-    }
     QStringList columnNames() const
     {
         QStringList names;
@@ -75,9 +57,6 @@ protected:
         const QPoint to(band()->columnViewportPosition(target) + band()->columnWidth(target) / 4, captionY());
         drag(from, to);
     }
-
-    xfSubfileControlEx* grid = nullptr;
-    xfSubfileModelEx* model = nullptr;
 };
 
 TEST_F(SubfileHeaderGestures, DraggingAHeaderBeforeTheFirstColumnRewritesTheFieldOrder)
