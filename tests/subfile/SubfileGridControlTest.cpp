@@ -262,3 +262,22 @@ TEST_F(SubfileGridControl, TheWindowIsAChildOfTheViewportOnTheFormatsRectangle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubfileGridControl, AnUpdateWithoutAMessageReloadsTheGrid)
+{
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_EQ(grid.GetRowCount(), 8);
+    addRow(*fx.subfile, 6, {QStringLiteral("C6"), QStringLiteral("N6"), QStringLiteral("X")});
+    fx.subfile->UpdateAllObservers(nullptr, nullptr);
+    EXPECT_EQ(grid.GetRowCount(), 9);
+}
+
+TEST_F(SubfileGridControl, TabLeavesTheGrid)
+{
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_FALSE(grid.tabKeyNavigation());
+}
+
+} // namespace
