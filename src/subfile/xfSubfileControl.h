@@ -306,6 +306,9 @@ protected:
     virtual bool OnWndMsg(QEvent* event);
     // The owning format: the parent format, else the enclosing one.
     xfFormatModel* owningFormat() const;
+    // The colours of a record's row header: a record with attachments is
+    // marked; otherwise the options bar's colour under the integrated look.
+    void ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& style);
     // Writes text typed into a cell back to the record's field when the
     // cell may be written (with `needModified`, only after an edit marked
     // it); 1 when the record changed.

@@ -2,6 +2,7 @@
 #include "subfile/xfSubfileControl.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
@@ -161,8 +162,9 @@ bool xfSubfileControl::GetStyleRowCol(int row, int col, CellStyle& style, int mo
         return true;
     }
     if (type == ValueAndStyle && row != 0) {
-        if (col == 0 && f == PatternRowHeader && r >= 0) {
+        if (col == 0 && (f == PatternRowHeader || f == NoFieldCell) && r >= 0) {
             xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            ApplyRecordHeaderStyle(model->GetRow(r), style);
             style.SetValue(QString::number(r + 1));
             return true;
         }
@@ -534,17 +536,38 @@ void xfSubfileControl::SortByColumn(int col)
 
 int xfSubfileControl::LoadRowMarksFromFile(const QString& path)
 {
-    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         xfShowMessageBox(this, xfLoadResourceString(57380), xfMbOk);
         return 0;
     }
+    file.close();
     QString line;
     ReadFirstLineFromFile(path, line);
     QFile::remove(path);
-    (void)line;
-    // The records carry no attachment mark yet: the marks are read and
-    // dropped until the attachments of rows keep them.
+    xfSubfileModel* model = GetSubfileModel();
+    for (int i = 0; model && i < line.size(); ++i) {
+        xfSubfileRow* record = model->GetRow(i);
+        if (!record)
+            break;
+        if (line.at(i) == QLatin1Char('S'))
+            record->m_attachmentMark = 1;
+        else if (line.at(i) == QLatin1Char('N'))
+            record->m_attachmentMark = 2;
+    }
+    Redraw();
     return 1;
+}
+
+void xfSubfileControl::ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& style)
+{
+    if (record && record->m_attachmentMark == 1) {
+        style.SetTextColor(QColor(255, 0, 0));
+        style.SetInterior(QColor(255, 207, 159));
+    } else if (xfGetEnvironment()->m_integratedLook) {
+        const quint32 bar = xfGetEnvironment()->GetDrawingStyle()->GetOptionsBarColor();
+        style.SetInterior(QColor(int(bar & 0xFF), int((bar >> 8) & 0xFF), int((bar >> 16) & 0xFF)));
+    }
 }
 
 int xfSubfileControl::GetCellFieldModel(const std::vector<xfCommandParameter>& rule, int row, int col,

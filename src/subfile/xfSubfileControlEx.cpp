@@ -279,8 +279,10 @@ bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int 
     }
     xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
     if (type == ValueAndStyle && row > 1 && r >= 0 && r < count) {
-        if (col == 0 && f == NoFieldCell)
+        if (col == 0 && f == NoFieldCell) {
+            ApplyRecordHeaderStyle(model->GetRow(r), style);
             style.SetValue(QString::number(r + 1));
+        }
         else if (f == NoFieldCell && modifyType == ModifyCopy)
             ApplyCellStyle(row, col, model, -1, nullptr, nullptr, nullptr, style);
     }

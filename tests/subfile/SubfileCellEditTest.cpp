@@ -3,8 +3,15 @@
 // their separators, summary rows.
 #include "SubfileGridTestSupport.h"
 
+#include "common/TestSupport.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
 #include "model/xfSubfileRow.h"
+#include "platform/Seams.h"
 #include "subfile/grid/GridModel.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +131,58 @@ TEST_F(SubfileCellEdits, ASummaryRowShowsValuesOnlyInItsSummaryColumns)
         dump += QLatin1Char('\n');
     }
     EXPECT_TRUE(compareWithGolden(QStringLiteral("subfile_summary_rows"), dump));
+}
+
+TEST_F(SubfileCellEdits, AMarksFileMarksTheRecordsWithAttachments)
+{
+    fx.addField(QStringLiteral("NAME"), 'A', 10, 2);
+    std::vector<xfSubfileRow*> records;
+    for (int i = 1; i <= 5; ++i)
+        records.push_back(addRow(*fx.subfile, i, {QStringLiteral("R%1").arg(i)}));
+    records[2]->m_attachmentMark = 2;
+    xfSubfileControlEx& grid = fx.create();
+    const QString path = QDir(freshFolder()).filePath(QStringLiteral("marks.txt"));
+    writeFile(path, "SNXS\n");
+    std::vector<QString> boxes;
+    xfSetMessageBoxAnswerer([&](const QString& text, int kind) {
+        boxes.push_back(text);
+        return xfHeadlessMessageBoxAnswer(kind);
+    });
+    EXPECT_EQ(grid.LoadRowMarksFromFile(path), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    const int expected[] = {1, 2, 2, 1, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(records[size_t(i)]->m_attachmentMark, expected[i]) << "record " << i;
+    // The row header of a record with attachments is marked.
+    const CellStyle header = grid.Model().GetCellStyle(2, 0);
+    EXPECT_EQ(header.GetTextColor(), QColor(255, 0, 0));
+    EXPECT_EQ(header.GetInterior(), QColor(255, 207, 159));
+    EXPECT_NE(grid.Model().GetCellStyle(3, 0).GetInterior(), QColor(255, 207, 159));
+
+    // A file that cannot be read: the request cannot be carried out.
+    EXPECT_EQ(grid.LoadRowMarksFromFile(path), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front(), QStringLiteral("Richiesta non eseguibile."));
+    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
+}
+
+TEST_F(SubfileCellEdits, ALargeObjectCellShowsOnlyAFileBelowTheTemporaryFolder)
+{
+    xfFieldModel* text = fx.addField(QStringLiteral("TEXT"), 'A', 60, 2);
+    text->DefW().m_ControlType = 54;
+    const QString inside = QDir(qv::platform::clientTempFolder()).filePath(QStringLiteral("object.txt"));
+    QDir().mkpath(qv::platform::clientTempFolder());
+    writeFile(inside, "testo dell'oggetto");
+    const QString outside = QDir(freshFolder()).filePath(QStringLiteral("object.txt"));
+    writeFile(outside, "fuori");
+    addRow(*fx.subfile, 1, {inside});
+    addRow(*fx.subfile, 2, {outside});
+    addRow(*fx.subfile, 3, {QDir(qv::platform::clientTempFolder()).filePath(QStringLiteral("../object.txt"))});
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_EQ(shown(grid, 2, 1), QStringLiteral("testo dell'oggetto"));
+    EXPECT_EQ(grid.Model().GetCellStyle(2, 1).GetControl(), GridControlId::EditWithScroll);
+    EXPECT_TRUE(shown(grid, 3, 1).isEmpty());
+    EXPECT_TRUE(shown(grid, 4, 1).isEmpty());
 }
 
 } // namespace
