@@ -21,6 +21,10 @@
 #include "views/xfViewportEvents.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
@@ -33,63 +37,12 @@
 
 namespace {
 
-// The largest font the grids use (points).
-constexpr int kMaxGridFontSize = 16;
-// Grid limits in character widths; the narrower one under a wide parent.
-constexpr int kGridWidthChars = 133;
-constexpr int kWideParentGridWidthChars = 128;
-// Empty rows that follow the records when the filler flag is set.
-constexpr int kFillerRows = 200;
-// Control kinds the grid treats apart.
-constexpr int kKindInput = 1;
-constexpr int kKindCheckBox = 5;
-constexpr int kKindImage = 35;
-constexpr int kKindValueList = 37;
-constexpr int kKindMultiLine = 45;
-constexpr int kKindExtCombo = 53;
-constexpr int kKindTextFile = 54;
+// A column never shown.
 constexpr int kKindNotAColumn = 805;
-// The image option: images shown large.
-constexpr unsigned kOptionLargeImage = 0x1000;
-constexpr int kIndexLargeImage = 12;
 // Clipboard messages a subfile message may carry.
 constexpr int kCut = 0x300;
 constexpr int kCopy = 0x301;
 constexpr int kPaste = 0x302;
-
-QColor colourOf(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-// The drawing style of a format: the one named by its display file's
-// library.
-xfDrawingStyle* styleOf(xfFormatModel* format)
-{
-    QString name;
-    if (format) {
-        xfFormatModel* top = format->GetTopFormat();
-        name = top->m_header[xfFormatModel::DisplayFileLibrary];
-    }
-    return xfGetEnvironment()->GetDrawingStyle(name);
-}
-
-bool isNumeric(const xfFieldModel& field)
-{
-    return field.Def().m_DataType == QLatin1Char('N');
-}
-
-// The number that follows `key` in `text` up to a blank or ";".
-int numberAfter(const QString& text, const QString& key)
-{
-    const int at = text.indexOf(key);
-    if (at < 0)
-        return 0;
-    int end = at + int(key.size());
-    while (end < text.size() && text.at(end) != QLatin1Char(' ') && text.at(end) != QLatin1Char(';'))
-        ++end;
-    return text.mid(at + key.size(), end - at - key.size()).toInt();
-}
 
 // The live subfile grids, for the services that look a grid up by its
 // subfile.
@@ -101,11 +54,30 @@ std::vector<xfSubfileControl*>& liveGrids()
 
 } // namespace
 
+QColor xfSubfileControl::colourOf(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// The drawing style of a format: the one named by its display file's
+// library.
+xfDrawingStyle* xfSubfileControl::styleOf(xfFormatModel* format)
+{
+    QString name;
+    if (format) {
+        xfFormatModel* top = format->GetTopFormat();
+        name = top->m_header[xfFormatModel::DisplayFileLibrary];
+    }
+    return xfGetEnvironment()->GetDrawingStyle(name);
+}
+
 xfSubfileControl::xfSubfileControl()
     : xfGridWnd(0, nullptr)
 {
     liveGrids().push_back(this);
     setObjectName(QStringLiteral("xfSubfileControl"));
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     // The cell controls of every subfile grid; the editors of later work
     // replace the plain ones registered here.
     GridDelegate& delegate = Delegate();
@@ -307,568 +279,6 @@ void xfSubfileControl::OnInitialUpdate()
     }
     m_initialUpdateRunning = 0;
     xfTrace(QStringLiteral("xfSubfileControl::OnInitialUpdate() END"));
-}
-
-// --- layout: font, character cell, widths ----------------------------------------
-
-int xfSubfileControl::CalcFontSize()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return 0;
-    const int size = formatFontSize();
-    if (model->GetGroupFieldCount() > 0 || model->IsGroupingActive())
-        return size;
-    xfFormatModel* parent = model->GetParentFormat();
-    const xfDrawingStyle* style = styleOf(parent ? parent : model);
-    if (!style->m_subfileOption)
-        return size;
-    const int minimum = style->m_subfileMinFont;
-    int available = 0;
-    if (xfGetEnvironment()->m_fitToFrame)
-        available = window() ? window()->width() : 0;
-    else
-        available = model->GetPixelRect().right - model->GetPixelRect().left;
-    int sum = 0;
-    for (int c = 1; c <= model->GetDisplayColumnCount(); ++c) {
-        xfFieldModel* field = columnField(c);
-        if (isColumnShown(field))
-            sum += field->Def().m_Length;
-    }
-    return qBound(minimum, available / (sum + 5), qMax(minimum, kMaxGridFontSize));
-}
-
-void xfSubfileControl::MeasureCharCell(int& width, int& height)
-{
-    measureCell(QStringLiteral("W"), width, height);
-}
-
-void xfSubfileControl::measureCell(const QString& sample, int& width, int& height)
-{
-    QFont font = StandardStyle().Has(CellStyle::HasFont) ? StandardStyle().GetFont() : GetFieldFont(m_formatViewport);
-    const int size = CalcFontSize();
-    if (size > 0)
-        font.setPointSize(size);
-    const QFontMetrics metrics(font);
-    width = metrics.horizontalAdvance(sample);
-    height = metrics.height();
-    m_charWidth = width;
-    m_charHeight = height;
-}
-
-void xfSubfileControl::SetCharCellSize(int& width, int& height)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    const int zoom = model ? model->GetZoomFactor() : 100;
-    if (xfGetEnvironment()->m_gridZoom) {
-        MeasureCharCell(width, height);
-        width = width * GetZoom() / 100;
-        height = height * GetZoom() / 100;
-        m_charWidth = width;
-        m_charHeight = height;
-    } else {
-        measureCell(zoom == 100 ? QStringLiteral("W") : QStringLiteral("M"), width, height);
-    }
-    if (GetColCount() > 0)
-        SetColWidth(0, 4 * m_charWidth);
-}
-
-int xfSubfileControl::GetColumnWidth(xfFieldModel* field)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!field || !model)
-        return 0;
-    const int cw = m_charWidth;
-    const int length = field->Def().m_Length;
-    // 1. The saved width in characters, else the field's length.
-    int n = 5;
-    bool entry = false;
-    if (!model->m_fixedWidthFields.contains(field->m_Name, Qt::CaseInsensitive)) {
-        QString order;
-        model->GetFieldsOrder(order);
-        order.prepend(QLatin1Char(' '));
-        int at = order.indexOf(QStringLiteral(" %1:").arg(field->m_Name));
-        if (at < 0)
-            at = order.indexOf(QStringLiteral(";%1:").arg(field->m_Name));
-        if (at >= 0) {
-            const int w = order.indexOf(QStringLiteral(":W"), at);
-            const int end = order.indexOf(QLatin1Char(';'), w + 1);
-            if (w >= 0 && end > w) {
-                bool ok = false;
-                const int saved = order.mid(w + 2, end - w - 2).toInt(&ok);
-                if (ok) {
-                    n = saved;
-                    entry = true;
-                }
-            }
-        }
-    }
-    if (!entry)
-        n = length;
-    // 2. Fields over several lines.
-    const int kind = field->GetControlType();
-    if (field->GetHeight() > 1 && kind != kKindTextFile)
-        n *= field->GetHeight();
-    // 3. Pixels.
-    int width = 0;
-    if (n == 1)
-        width = 2 * cw + 4;
-    else if (m_flatArrangement)
-        width = n * cw + cw / 2;
-    else
-        width = (n + 1) * cw;
-    if (isNumeric(*field))
-        width += 1;
-    width += 1;
-    // 4. By control kind.
-    if ((kind == kKindInput || kind == kKindValueList || kind == kKindMultiLine) && !field->GetValueList().isEmpty())
-        width += 3 * cw - 3;
-    if (kind == kKindImage) {
-        const int imageWidth = field->Settings().m_imageWidth;
-        if (width == 2 * cw + 5) {
-            width = 100;
-            if (!IsFieldOptionInEffect(kOptionLargeImage, kIndexLargeImage, nullptr, field, nullptr, 0, 0)) {
-                width = 12;
-                if (imageWidth + 4 > width)
-                    width = imageWidth + 4;
-            }
-        } else {
-            width += 2;
-        }
-    } else if (kind == kKindExtCombo && n == length) {
-        if (const xfAttribute* list = field->FindAttribute(2311)) {
-            QString value;
-            list->GetValuePart(value);
-            if (value.isEmpty())
-                value = list->m_rule;
-            if (value.contains(QStringLiteral("W:"))) {
-                const int chars = numberAfter(value, QStringLiteral("W:"));
-                width = (chars - 1) * cw + 7;
-            }
-        }
-    }
-    // 5. Headings widen a narrow column to the caption (the part after
-    // "//"), never to the group part.
-    const int m = xfGetEnvironment()->m_minHeadingWidth;
-    if (!model->m_suppressHeadings && width < cw * m + 1) {
-        const QString heading = GetFieldHeading(field);
-        if (heading.size() > m || m == 99) {
-            const int split = heading.indexOf(QStringLiteral("//"));
-            const QString caption = split >= 0 ? heading.mid(split + 2) : heading;
-            width = qMax(width, int(caption.trimmed().size()) * cw + 1);
-        }
-    }
-    return width;
-}
-
-int xfSubfileControl::CalcTotalWidth()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return 0;
-    const int cw = m_charWidth;
-    const bool pivora = model->IsPivoraLayoutActive();
-    int total = 0;
-    xfFieldModel* previous = nullptr;
-    for (int c = 1; c <= model->GetDisplayColumnCount(); ++c) {
-        xfFieldModel* field = columnField(c);
-        if (!isColumnShown(field))
-            continue;
-        bool counts = false;
-        if (m_flatArrangement)
-            counts = !pivora;
-        else
-            counts = !model->IsMultiLineRecord() || field->GetYPos() <= 1;
-        if (!counts)
-            continue;
-        total += GetColumnWidth(field);
-        if (pivora && previous) {
-            const int gap = field->GetXPos() - previous->GetXPos() - previous->Def().m_Length - 1;
-            if (gap > 0)
-                total += gap * cw;
-        }
-        previous = field;
-    }
-    if (model->m_showColumnHeadings)
-        total += GetColWidth(0) + cw / 2;
-    else
-        total += 5;
-    if (!model->m_narrowMargin)
-        total += 30;
-    if (model->m_rowListMode == 1)
-        total -= 180;
-    return total;
-}
-
-bool xfSubfileControl::isUnderWideParent() const
-{
-    xfSubfileModel* model = GetSubfileModel();
-    xfFormatModel* parent = model ? model->GetParentFormat() : nullptr;
-    return parent && parent->m_wideDisplay;
-}
-
-int xfSubfileControl::AdjustGridWindow()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return 0;
-    xf400EnvironmentControl* env = xfGetEnvironment();
-    const xfPixelRect before = model->GetPixelRect();
-    xfPixelRect rect = before;
-    int cw = 0;
-    int ch = 0;
-    SetCharCellSize(cw, ch);
-    const int width = CalcTotalWidth();
-    QWidget* frame = window();
-    const int screenWidth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width()
-                                                             : 1024;
-    const int frameWidth = frame && frame != this ? frame->width() : 0;
-    const int margin = frameWidth > 0 ? screenWidth - frameWidth + 20 : 20;
-
-    rect.right = rect.left + width;
-    if (rect.right > kGridWidthChars * cw && !env->m_fitToFrame) {
-        rect.right = kGridWidthChars * cw;
-    } else if (env->m_gridZoom && env->m_fitToFrame && frame && frame != this &&
-               mapTo(frame, QPoint(rect.right - rect.left, 0)).x() > frame->width()) {
-        rect.right = frame->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
-    } else if (env->m_fitToFrame && rect.right > screenWidth - margin) {
-        rect.right = screenWidth - margin;
-    }
-    m_defaultRowHeight = qMax(16, int(ch * 1.6));
-    SetDefaultRowHeight(m_defaultRowHeight);
-    const int limit = (isUnderWideParent() ? kWideParentGridWidthChars : kGridWidthChars) * cw;
-    if (rect.right > limit && !env->m_fitToFrame)
-        rect.right = limit;
-    if (rect.right == rect.left + width) {
-        // Room for the borders, the check boxes and the row-header margin.
-        rect.right += 3;
-        bool checkBox = false;
-        for (int c = 1; c < GetColCount(); ++c) {
-            xfFieldModel* field = columnField(GetColIndex(c));
-            if (field && field->GetControlType() == kKindCheckBox) {
-                rect.right += 6;
-                checkBox = true;
-            }
-        }
-        if (checkBox)
-            rect.right += 2;
-        rect.right += cw / 2 + 1;
-        rect.right += 1;
-    }
-    if (!env->m_gridZoom && model->GetZoomFactor() != 100)
-        MeasureCharCell(cw, ch);
-    model->SetPixelRect(rect);
-    resize(qMax(0, rect.right - rect.left), height());
-    return rect == before ? 0 : 1;
-}
-
-void xfSubfileControl::InitGridLayout()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return;
-    m_rowsPerRecord = 1;
-    m_headerRowCount = 2;
-    const int columns = model->GetDisplayColumnCount();
-    SetRowCount(model->GetRowCount() + 1);
-    SetColCount(columns + 1);
-    SetRowHeight(0, (3 * m_charHeight - 5) / 2);
-    if (columns == 0)
-        return;
-    CellStyle dataColumns;
-    dataColumns.SetControl(GridControlId::StaticText);
-    SetStyleRange(GridRange{0, 1, GridRange::kMax, columns}, dataColumns);
-    CellStyle header;
-    header.SetHorizontalAlignment(Qt::AlignHCenter);
-    QFont font = StandardStyle().GetFont();
-    font.setWeight(QFont::Normal);
-    const int size = CalcFontSize();
-    if (size > 0)
-        font.setPointSize(size);
-    header.SetFont(font);
-    ColHeaderStyle().ApplyFrom(header);
-    SetFrozenRows(1, 1);
-    for (int c = 1; c <= columns; ++c) {
-        xfFieldModel* field = columnField(c);
-        if (!isColumnShown(field))
-            continue;
-        const int kind = field->GetControlType();
-        if ((kind == kKindInput || kind == kKindExtCombo) && model->m_firstInputField.isEmpty())
-            model->m_firstInputField = field->m_Name;
-        SetColWidth(c, GetColumnWidth(field) + m_charWidth / 2 + 1);
-    }
-}
-
-void xfSubfileControl::RecalcFlatGridLayout()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return;
-    const bool locked = IsLockUpdate();
-    SetLockUpdate(true);
-    SetRowCount(0);
-    ClearRowIndexMap();
-    ResetCoveredCells();
-    ClearStyleRanges(1);
-    model->m_rememberedRecord = -1;
-    model->m_rememberedColumn = -1;
-    const int records = model->GetRowCount();
-    const int cols = GetColCount();
-    const int first = m_flatArrangement ? 2 : 1;
-    if (records > 0) {
-        if (model->m_fillerFlag) {
-            SetRowCount(records + kFillerRows);
-            const GridRange block{first + records, 0, records + kFillerRows, qMax(0, cols - 1)};
-            SetCoveredCells(block);
-            SetRowHeights(records, records + kFillerRows - 1, m_defaultRowHeight);
-            CellStyle filler;
-            filler.SetInterior(colourOf(styleOf(owningFormat())->m_3DFace));
-            filler.SetControl(GridControlId::StaticText);
-            filler.SetAlignment(Qt::AlignLeft | Qt::AlignTop);
-            filler.SetWrapText(false);
-            filler.SetValue(QString());
-            filler.SetBorders(false);
-            SetStyleRange(block, filler);
-        } else {
-            SetRowCount(first + records + 1);
-            const GridRange closing{first + records, 0, first + records, qMax(0, cols - 1)};
-            SetCoveredCells(closing);
-            CellStyle plain;
-            plain.SetControl(GridControlId::StaticText);
-            plain.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            plain.SetWrapText(false);
-            plain.SetValue(QString());
-            plain.SetInterior(QColor(Qt::white));
-            SetStyleRange(closing, plain);
-        }
-    } else {
-        // An empty subfile: the header rows and one empty covered row.
-        SetRowCount(first + 1);
-        const GridRange empty{first, 0, first, qMax(0, cols - 1)};
-        SetCoveredCells(empty);
-        CellStyle plain;
-        plain.SetControl(GridControlId::StaticText);
-        plain.SetValue(QString());
-        plain.SetInterior(QColor(Qt::white));
-        SetStyleRange(empty, plain);
-    }
-    HideRows(0, 1, !model->m_showColumnHeadings);
-    HideCols(0, 0, !model->m_showRecordHeaders);
-    SetRowHeights(1, records, m_defaultRowHeight);
-    SetLockUpdate(locked);
-    Redraw();
-}
-
-void xfSubfileControl::LayoutRecordRows(int first)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return;
-    const int records = model->GetRowCount();
-    const int perRecord = qMax(1, m_rowsPerRecord);
-    // Without image columns every record row takes the default height.
-    bool images = false;
-    for (int c = 1; c <= model->GetDisplayColumnCount() && !images; ++c) {
-        xfFieldModel* column = columnField(c);
-        images = column && column->GetControlType() == kKindImage;
-    }
-    if (!images) {
-        const int firstRow = m_flatArrangement ? qMax(0, first) + 2 : qMax(0, first) + perRecord;
-        SetRowHeights(firstRow, firstRow + (records - qMax(0, first)) * perRecord - 1, m_defaultRowHeight);
-        return;
-    }
-    for (int i = qMax(0, first); i < records; ++i) {
-        const int row = m_flatArrangement ? i + 2 : i + perRecord;
-        xfSubfileRow* record = model->GetRow(i);
-        int height = m_defaultRowHeight;
-        if (record && ((!record->m_folder && !record->m_summary) || model->m_rowListMode == 1))
-            height = qMax(height, imageRowHeight(i, record, GetRowHeight(row)));
-        SetRowHeight(row, height);
-    }
-}
-
-int xfSubfileControl::imageRowHeight(int recordIndex, xfSubfileRow* record, int current)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    int height = 0;
-    for (int c = 1; c <= model->GetDisplayColumnCount(); ++c) {
-        xfFieldModel* column = columnField(c);
-        if (!column || column->GetControlType() != kKindImage)
-            continue;
-        xfFieldModel* cell = model->GetCellField(recordIndex, dynamic_cast<xfSubfileModelEx*>(model) ? c - 1
-                                                                  : model->GetDisplayColumnTable()[c - 1]);
-        if (!cell || cell->GetValue().trimmed().isEmpty())
-            continue;
-        int h = 0;
-        if (IsFieldOptionInEffect(kOptionLargeImage, kIndexLargeImage, cell, column, record, 0, 0))
-            h = 150;
-        else
-            h = column->Settings().m_imageHeight > 0 ? column->Settings().m_imageHeight + 4 : m_defaultRowHeight;
-        if (h > m_defaultRowHeight && h > current)
-            height = qMax(height, h);
-    }
-    return height;
-}
-
-void xfSubfileControl::ApplyCustomRowHeights(const QString& fieldNames)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model || !m_flatArrangement || m_charWidth <= 0)
-        return;
-    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const int records = model->GetRowCount();
-    const bool ex = dynamic_cast<xfSubfileModelEx*>(model) != nullptr;
-    const int rowHeight = qMax(1, m_defaultRowHeight);
-    for (int i = 0; i < records; ++i) {
-        xfSubfileRow* record = model->GetRow(i);
-        int height = m_defaultRowHeight;
-        if (record && ((!record->m_folder && !record->m_summary) || model->m_rowListMode == 1))
-            height = qMax(height, imageRowHeight(i, record, 0));
-        for (int c = 1; c <= model->GetDisplayColumnCount(); ++c) {
-            xfFieldModel* column = columnField(c);
-            if (!isColumnShown(column))
-                continue;
-            xfFieldModel* cell = model->GetCellField(i, ex ? c - 1 : model->GetDisplayColumnTable()[c - 1]);
-            if (!cell)
-                continue;
-            const int w = GetColumnWidth(column) / m_charWidth;
-            if (column->GetControlType() == kKindTextFile) {
-                const QString text = ReadCellTextFile(cell);
-                const int maxRows = column->GetHeight();
-                if (w <= 0 || text.isEmpty() || maxRows <= 0)
-                    continue;
-                const int k = int(text.count(QLatin1Char('\r')));
-                int lines = qMax(1, int(std::ceil(double(text.size()) / w))) + (k > 0 ? k - 1 : 0);
-                lines = qMin(lines, 8);
-                const int h = lines * (m_charHeight + 2);
-                const int rows = int(std::ceil(double(h) / rowHeight));
-                height = qMax(height, rowHeight * qMin(maxRows, rows));
-            } else if (!isNumeric(*column) && names.contains(column->m_Name, Qt::CaseInsensitive) && w > 0) {
-                const int lines = qMin(8, int(std::ceil(double(cell->GetValue().size()) / w)));
-                height = qMax(height, lines * rowHeight);
-            }
-        }
-        SetRowHeight(i + 2, height);
-    }
-}
-
-void xfSubfileControl::GetVisibleRowCount(int& topRecord, int& visibleRecords, bool clamp)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    const int perRecord = qMax(1, m_rowsPerRecord);
-    int t = GetTopRow();
-    topRecord = (t + perRecord - 1) / perRecord;
-    if (!m_flatArrangement)
-        t -= perRecord;
-    int b = CalcBottomRowFromClient();
-    if (clamp && model && model->GetRowCount() < b / perRecord) {
-        b = model->GetRowCount();
-        t -= 2;
-    }
-    visibleRecords = (b - t) / perRecord;
-    if (t % perRecord != 0)
-        --visibleRecords;
-}
-
-void xfSubfileControl::NotifyModelOfVisibleRange(int record, int value)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return;
-    xfSubfileRow* row = model->GetRow(record);
-    const int number = row ? row->m_recordNumber : record + 1;
-    int top = 0;
-    int visible = 0;
-    GetVisibleRowCount(top, visible, false);
-    model->NotifyVisibleRange(number, value, visible);
-}
-
-void xfSubfileControl::SyncFilterGrid(int leftCol, bool keepLayout)
-{
-    // Only a grid under a splitter whose first pane holds the filter grid
-    // has anything to keep in step; the splitter fills this in.
-    (void)leftCol;
-    (void)keepLayout;
-}
-
-void xfSubfileControl::SetFrozenCols(int cols, int headerCols)
-{
-    m_frozenColsLine.reset();
-    if (xfSubfileModel* model = GetSubfileModel())
-        model->SetFrozenCols(cols);
-    if (cols > 0) {
-        m_frozenColsLine = std::make_unique<QFrame>(this);
-        m_frozenColsLine->setObjectName(QStringLiteral("frozenColsLine"));
-        m_frozenColsLine->setFrameShape(QFrame::NoFrame);
-        m_frozenColsLine->setAutoFillBackground(true);
-        QPalette palette = m_frozenColsLine->palette();
-        palette.setColor(QPalette::Window, QColor(Qt::black));
-        m_frozenColsLine->setPalette(palette);
-    }
-    xfGridWnd::SetFrozenCols(cols, headerCols);
-    SetLeftCol(cols + 1);
-    PlaceFrozenColsLine();
-}
-
-QRect xfSubfileControl::GetFrozenColsLineRect()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    int top = 0;
-    int visible = 0;
-    GetVisibleRowCount(top, visible, false);
-    if (!model || top > model->GetRowCount() + 1)
-        return {};
-    int x = 0;
-    for (int c = 0; c <= GetFrozenCols() && c < GetColCount(); ++c)
-        if (!IsColHiddenInGrid(c))
-            x += GetColWidth(c);
-    int bottom = 0;
-    for (int r = 0; r <= GetFrozenRows() && r < GetRowCount(); ++r)
-        if (!IsRowHiddenInGrid(r))
-            bottom += GetRowHeight(r);
-    bottom += visible * m_defaultRowHeight + 1;
-    bottom = qMin(bottom, viewport()->height() + viewport()->y());
-    const int left = viewport()->x() - (viewportMargins().left());
-    return QRect(left + x - 1, viewport()->y() - viewportMargins().top(), 1, qMax(0, bottom));
-}
-
-void xfSubfileControl::PlaceFrozenColsLine()
-{
-    if (!m_frozenColsLine)
-        return;
-    m_frozenColsLine->setGeometry(GetFrozenColsLineRect());
-    m_frozenColsLine->show();
-    m_frozenColsLine->raise();
-}
-
-void xfSubfileControl::OnScrolled()
-{
-    SyncFilterGrid(GetLeftCol(), true);
-    int top = 0;
-    int visible = 0;
-    GetVisibleRowCount(top, visible, false);
-    int row = -1;
-    int col = -1;
-    GetCurrentCell(row, col);
-    m_scrolling = 0;
-    if (xfSubfileModel* model = GetSubfileModel()) {
-        const int record = GetRecordIndex(qMax(row, 0), col);
-        xfSubfileRow* current = model->GetRow(record);
-        model->NotifyVisibleRange(current ? current->m_recordNumber : record + 1, top + 1, visible);
-    }
-    PlaceFrozenColsLine();
-}
-
-void xfSubfileControl::SetTopRow(int record)
-{
-    xfGridWnd::SetTopRow(record * qMax(1, m_rowsPerRecord));
-}
-
-void xfSubfileControl::SetZoom(int percent)
-{
-    if (xfSubfileModel* model = GetSubfileModel())
-        model->SetZoomFactor(percent);
-    xfGridWnd::SetZoom(percent);
 }
 
 // --- other virtual operations -----------------------------------------------------
@@ -1138,167 +548,83 @@ void xfSubfileControl::cutCells() {}
 int xfSubfileControl::ShowContextMenu(int x, int y)
 {
     m_menuPoint = QPoint(x, y);
-    return 0;
-}
-
-// --- data exchange -----------------------------------------------------------------------
-
-int xfSubfileControl::DoDataExchange(int save)
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return 1;
-    if (save) {
-        xfTrace(QStringLiteral("xfSubfileControl::DoDataExchange()"));
-        m_exchangeRunning = 1;
-        int row = -1;
-        int col = -1;
-        if (GetCurrentCell(row, col)) {
-            CommitCurrentEditor();
-            CommitCell(row, col);
-            m_cellHooksQuiet = 1;
-            SetCurrentCell(row, col);
-            m_cellHooksQuiet = 0;
-        }
-        m_exchangeRunning = 0;
-        // Hidden fields keep their width in the field order, once.
-        QString hidden;
-        model->GetHiddenFields(hidden);
-        QStringList entries;
-        for (const QString& name : hidden.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            xfFieldModel* field = nullptr;
-            for (int i = 0; i < model->GetFormatFieldCount() && !field; ++i)
-                if (xfFieldModel* candidate = model->GetFormatField(i);
-                    candidate && candidate->m_Name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                    field = candidate;
-            if (!field)
-                continue;
-            field->SetShown(0);
-            int width = 0;
-            for (int c = 1; c < GetColCount(); ++c)
-                if (columnField(c) == field)
-                    width = m_charWidth > 0 ? GetColWidth(c) / m_charWidth : 0;
-            if (width <= 0)
-                width = field->Def().m_Length;
-            entries << QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width);
-        }
-        if (!entries.isEmpty()) {
-            QString order;
-            model->GetFieldsOrder(order);
-            bool changed = false;
-            for (const QString& entry : entries) {
-                const QString name = entry.left(entry.indexOf(QLatin1Char(':')) + 1);
-                if ((QStringLiteral(";") + order).contains(QLatin1Char(';') + name))
-                    continue;
-                if (!order.isEmpty() && !order.endsWith(QLatin1Char(';')))
-                    order += QLatin1Char(';');
-                order += entry;
-                changed = true;
-            }
-            if (changed)
-                model->SaveFieldsOrder(order);
-            model->BuildColumnTable();
-        }
-        xfTrace(QStringLiteral("xfSubfileControl::DoDataExchange(END)"));
-        return 1;
-    }
-
-    // Load: the job's saved filter first (outside Pivora mode).
-    if (!xfGetEnvironment()->IsPivoraMode())
-        applySavedFilter();
-    const bool locked = IsLockUpdate();
-    SetLockUpdate(true);
-    if (xfGetEnvironment()->m_gridZoom)
-        SetZoom(model->GetZoomFactor());
-    AdjustGridWindow();
-    if (const xfAttribute* relayout = model->FindAttribute(708)) {
-        QString value;
-        relayout->GetValuePart(value);
-        if (value.trimmed() == QLatin1String("1"))
-            m_relayout = 1;
-    }
-    if (m_relayout) {
-        const int shown = qMin(model->GetDisplayColumnCount(), 10);
-        HideCols(1, shown, false);
-        if (m_flatArrangement)
-            InitGridLayout();
-        else
-            InitPatternLayout();
-        m_relayout = 0;
-    }
-    RecalcLayout();
-    AdjustGridWindow();
-    SetLockUpdate(locked);
-    Redraw();
+    int row = -1;
+    int col = -1;
+    if (!cellAtGlobal(QPoint(x, y), row, col))
+        return 0;
+    const bool header = row <= GetFrozenRows();
+    m_menuKind = col == 0 ? (header ? GridMenu : RecordMenu) : (header ? ColumnMenu : CellMenu);
+    auto* extended = dynamic_cast<xfSubfileControlEx*>(this);
+    if (m_menuKind == ColumnMenu && extended)
+        extended->ShowColumnMenu(col, x, y);
+    else
+        BuildContextMenu(m_menuKind, x, y);
     return 1;
 }
 
-void xfSubfileControl::applySavedFilter()
+bool xfSubfileControl::cellAtGlobal(const QPoint& global, int& row, int& col) const
 {
-    // The saved filter of the job for this subfile, found by the names of
-    // the format, its parent and the display file.
-    xfSubfileModel* model = GetSubfileModel();
-    xfFormatModel* parent = model ? model->GetParentFormat() : nullptr;
-    if (!model || !parent)
-        return;
-    auto* store = dynamic_cast<xfSflFilterStore*>(model->GetJobModelLink());
-    if (!store)
-        store = dynamic_cast<xfSflFilterStore*>(parent->GetJobModelLink());
-    xfFormatModel* owner = dynamic_cast<xfFormatModel*>(model->GetOwnerModel());
-    xfSflFilterList* filter = store ? store->FindSflFilter(parent->m_header[xfFormatModel::DisplayFileName],
-                                                           owner ? owner->m_Name : parent->m_Name, model->m_Name)
-                                    : nullptr;
-    if (!filter || filter->m_cleared)
-        return;
-    model->ApplyFilterSettings(filter);
-    if (model->GetRowCount() == 0)
-        m_emptiedByFilter = 1;
+    // The frozen parts first: they lie over the scrolling cells.
+    for (QTableView* view : {FrozenCornerView(), FrozenTopView(), FrozenLeftView(),
+                             static_cast<QTableView*>(const_cast<xfSubfileControl*>(this))}) {
+        if (!view->isVisible())
+            continue;
+        const QPoint at = view->viewport()->mapFromGlobal(global);
+        if (!view->viewport()->rect().contains(at))
+            continue;
+        row = view->rowAt(at.y());
+        col = view->columnAt(at.x());
+        return row >= 0 && col >= 0;
+    }
+    return false;
 }
 
-int xfSubfileControl::ValidateInput()
+bool xfSubfileControl::canDropAt(const QPoint& global)
 {
-    if (m_validating)
-        return m_validationState ? 0 : 1;
-    xfSubfileModel* model = GetSubfileModel();
+    if (m_colWidthTracking || m_colDrag)
+        return false;
     int row = -1;
     int col = -1;
-    if (!model || !GetCurrentCell(row, col))
-        return 1;
-    m_validating = 1;
-    const bool editing = IsEditing();
-    const QString typed = GetEditorText();
-    CommitCurrentEditor();
-    CommitCell(row, col);
-    UpdateCurrentRecordPosition();
-    int answer = 1;
-    xfFieldModel* cell = m_currentRecord >= 0 ? model->GetCellField(m_currentRecord, m_currentField) : nullptr;
-    if (cell) {
-        // The control's text: what was typed, else what the cell shows.
-        const QString text = editing ? typed : cell->GetValue();
-        // The checks (date, range, comparison) live on the field that
-        // defines the column; the record's copy carries only the value.
-        xfFieldModel* checker = model->GetColumnCellField(m_currentField);
-        if (!checker)
-            checker = cell;
-        const int result = checker->Validate(text, 1);
-        QString message;
-        if (result != xfFieldModel::Accepted)
-            checker->GetValidationMessage(result, message);
-        if (result != xfFieldModel::Accepted && !message.isEmpty()) {
-            xfShowMessageBox(this, message, xfMbOk | xfMbIconError);
-            cell->SetValue(QString(), false);
-            SetCurrentCell(row, col);
-            Redraw();
-            answer = 0;
-        }
-    }
-    m_validating = 0;
-    return answer;
+    if (!cellAtGlobal(global, row, col) || row <= GetFrozenRows() || col < 1)
+        return false;
+    xfSubfileModel* model = GetSubfileModel();
+    const int record = GetRecordIndex(row, col);
+    const int field = GetFieldIndex(row, col);
+    return model && record >= 0 && field >= 0 && model->GetCellField(record, field) != nullptr;
 }
 
-int xfSubfileControl::TimerEventExecute(xfModelMessage* event)
+void xfSubfileControl::dragEnterEvent(QDragEnterEvent* event)
 {
-    return xfFieldViewport::TimerEventExecute(event);
+    // Only text is taken.
+    if (event->mimeData() && event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_dropPoint = QPoint();
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    if (event->mimeData() && event->mimeData()->hasText() && canDropAt(global)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void xfSubfileControl::dropEvent(QDropEvent* event)
+{
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    if (!event->mimeData() || !event->mimeData()->hasText() || !canDropAt(global)) {
+        event->ignore();
+        return;
+    }
+    m_dropPoint = global;
+    m_droppedText = event->mimeData()->text();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 // --- quiet defaults of later work ----------------------------------------------------------

@@ -16,6 +16,7 @@ class QEvent;
 class QFrame;
 class QKeyEvent;
 struct xfCommandParameter;
+class xfDrawingStyle;
 class xfFieldModel;
 class xfFormatModel;
 class xfFormatViewport;
@@ -287,6 +288,10 @@ public:
     int m_validating = 0;
     int m_validationState = 0;
     int m_emptiedByFilter = 0;
+    // The menu the last context request opened and the text last dropped.
+    enum MenuKind { NoMenu = 0, GridMenu = 1, ColumnMenu = 2, RecordMenu = 3, CellMenu = 4 };
+    int m_menuKind = NoMenu;
+    QString m_droppedText;
 
 protected:
     // --- the kit's hooks ---
@@ -302,6 +307,18 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+public:
+    // The cell under a screen point, frozen parts included.
+    bool cellAtGlobal(const QPoint& global, int& row, int& col) const;
+
+protected:
+    // Text may be dropped on a data cell whose field exists, while no column
+    // is moved or sized.
+    bool canDropAt(const QPoint& global);
+
     // The window-message routing: true when the grid handled the event.
     virtual bool OnWndMsg(QEvent* event);
     // The owning format: the parent format, else the enclosing one.
@@ -309,6 +326,9 @@ protected:
     // The colours of a record's row header: a record with attachments is
     // marked; otherwise the options bar's colour under the integrated look.
     void ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& style);
+    // A colour 0x00BBGGRR; the drawing style of a format's display file.
+    static QColor colourOf(quint32 bgr);
+    static xfDrawingStyle* styleOf(xfFormatModel* format);
     // Writes text typed into a cell back to the record's field when the
     // cell may be written (with `needModified`, only after an edit marked
     // it); 1 when the record changed.

@@ -566,7 +566,7 @@ void xfSubfileControl::ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& s
         style.SetInterior(QColor(255, 207, 159));
     } else if (xfGetEnvironment()->m_integratedLook) {
         const quint32 bar = xfGetEnvironment()->GetDrawingStyle()->GetOptionsBarColor();
-        style.SetInterior(QColor(int(bar & 0xFF), int((bar >> 8) & 0xFF), int((bar >> 16) & 0xFF)));
+        style.SetInterior(colourOf(bar));
     }
 }
 

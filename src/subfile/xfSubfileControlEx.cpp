@@ -25,10 +25,6 @@ namespace {
 // Empty rows that follow the records when the filler flag is set.
 constexpr int kFillerRows = 200;
 
-QColor fromColorRef(quint32 colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
 
 } // namespace
 
@@ -118,7 +114,7 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
     model->m_rememberedColumn = -1;
     HideCols(0, 0, !model->m_showRecordHeaders);
     HideRows(0, 0, !model->m_showColumnHeadings);
-    const QColor standard = fromColorRef(model->GetBackgroundColor());
+    const QColor standard = colourOf(model->GetBackgroundColor());
     const int columns = model->GetDisplayColumnCount();
     m_treeColumnCount = model->GetLevelColumnCount();
 

@@ -3,26 +3,15 @@
 // format viewport creates for the list's subfile.
 #include "SubfileGridDemoSupport.h"
 
-#include "common/SimHarness.h"
-#include "environment/EnvTestSupport.h"
-#include "foundation/xfMessageBoxHook.h"
-#include "host/ui/xfMessageBox.h"
-#include "host/xfXmlHelpers.h"
-#include "queries/core/xfJobModel.h"
-#include "views/DemoSimSupport.h"
-#include "views/xfFormatViewport.h"
-#include "controls/xfEditControl.h"
-
-#include <QApplication>
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace qv::test;
 
 namespace {
 
-TEST_F(SubfileGridDemoSim, CustomerListFirstPage)
+using SubfileGridDemo = SubfileGridDemoSim;
+
+TEST_F(SubfileGridDemo, CustomerListFirstPage)
 {
     xfSubfileControlEx* grid = openCustomerList();
     ASSERT_NE(grid, nullptr) << dumpWidgetTree(host.get()).toStdString();

@@ -69,8 +69,10 @@ public:
         return field;
     }
 
-    // Creates the grid the way the splitter pane does and loads it.
-    xfSubfileControlEx& create(int width = 600, int height = 440)
+    // Creates the grid (of class `Grid`) the way the splitter pane does and
+    // loads it; a viewport set beforehand is used.
+    template <class Grid = xfSubfileControlEx>
+    Grid& create(int width = 600, int height = 440)
     {
         subfile->BuildSettingsPath();
         subfile->BuildColumnTable();
@@ -78,10 +80,12 @@ public:
         host->setObjectName(QStringLiteral("host"));
         host->setGeometry(0, 0, width, height);
         host->setFont(fixedTestFont());
-        viewport = std::make_unique<xfFormatViewport>();
+        if (!viewport)
+            viewport = std::make_unique<xfFormatViewport>();
         viewport->Create(host.get(), nullptr);
         viewport->SetModel(root.get());
-        grid = new xfSubfileControlEx;
+        auto* made = new Grid;
+        grid = made;
         grid->SetModel(subfile);
         EXPECT_EQ(grid->CreateGrid(subfile, viewport.get()), 1);
         grid->OnInitialUpdate();
@@ -89,7 +93,7 @@ public:
         host->show();
         grid->ShowViewport();
         QApplication::processEvents();
-        return *grid;
+        return *made;
     }
 
     std::unique_ptr<QWidget> host;
