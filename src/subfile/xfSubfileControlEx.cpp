@@ -25,7 +25,6 @@ namespace {
 // Empty rows that follow the records when the filler flag is set.
 constexpr int kFillerRows = 200;
 
-
 } // namespace
 
 xfSubfileControlEx::xfSubfileControlEx()
