@@ -8,6 +8,7 @@
 #include "host/ui/xfMessageBox.h"
 #include "model/xfEditCode.h"
 #include "model/xfFieldModel.h"
+#include "model/xfFieldServices.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
@@ -573,8 +574,24 @@ void xfSubfileControl::ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& s
 int xfSubfileControl::GetCellFieldModel(const std::vector<xfCommandParameter>& rule, int row, int col,
                                         QStringList& values, const QString* fieldName, int rangeTest, int noDefault)
 {
-    (void)rule, (void)values, (void)fieldName, (void)rangeTest, (void)noDefault;
+    (void)rangeTest, (void)noDefault;
     m_currentRecord = GetRecordIndex(row, col);
     m_currentField = GetFieldIndex(row, col);
-    return 0;
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return 0;
+    // The named field of the cell's record, else the cell's own field.
+    xfFieldModel* cell = nullptr;
+    if (fieldName) {
+        if (m_currentRecord >= 0 && m_currentRecord < model->GetRowCount())
+            cell = model->FindRowField(m_currentRecord, *fieldName);
+    } else if (m_currentField >= 0) {
+        cell = model->GetCellField(m_currentRecord, m_currentField);
+    }
+    if (!cell)
+        return 0;
+    // The rule applies when the field passes the range, type and value
+    // tests of one of its parameters and its name matches the parameter's.
+    std::vector<int> found(rule.size(), 0);
+    return cell->FillCommandParameters(rule, found, values) ? 1 : 0;
 }

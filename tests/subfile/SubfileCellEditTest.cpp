@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
+#include "model/xfFieldServices.h"
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
 #include "subfile/grid/GridModel.h"
@@ -183,6 +184,29 @@ TEST_F(SubfileCellEdits, ALargeObjectCellShowsOnlyAFileBelowTheTemporaryFolder)
     EXPECT_EQ(grid.Model().GetCellStyle(2, 1).GetControl(), GridControlId::EditWithScroll);
     EXPECT_TRUE(shown(grid, 3, 1).isEmpty());
     EXPECT_TRUE(shown(grid, 4, 1).isEmpty());
+}
+
+TEST_F(SubfileCellEdits, ACommandRuleAppliesToACellWhoseFieldFillsOneOfItsParameters)
+{
+    fx.addField(QStringLiteral("CODE"), 'N', 6, 2);
+    fx.addField(QStringLiteral("NAME"), 'A', 20, 10);
+    addRow(*fx.subfile, 1, {QStringLiteral("1000"), QStringLiteral("ROSSI SRL")});
+    xfSubfileControlEx& grid = fx.create();
+    xfCommandParameter name;
+    name.patterns = QStringLiteral("NAM*");
+    const std::vector<xfCommandParameter> rule{name};
+    QStringList values;
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 2, 2, values, nullptr, 1, 0), 1);
+    EXPECT_EQ(values, QStringList{QStringLiteral("ROSSI SRL")});
+    EXPECT_EQ(grid.m_currentRecord, 0);
+    EXPECT_EQ(grid.m_currentField, 1);
+    // The code's cell does not fill it; a named field of the same record
+    // does; the header band has no record.
+    values.clear();
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 2, 1, values, nullptr, 1, 0), 0);
+    const QString field = QStringLiteral("NAME");
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 2, 1, values, &field, 1, 0), 1);
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 1, 2, values, nullptr, 1, 0), 0);
 }
 
 } // namespace
