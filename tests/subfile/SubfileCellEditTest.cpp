@@ -209,4 +209,21 @@ TEST_F(SubfileCellEdits, ACommandRuleAppliesToACellWhoseFieldFillsOneOfItsParame
     EXPECT_EQ(grid.GetCellFieldModel(rule, 1, 2, values, nullptr, 1, 0), 0);
 }
 
+TEST_F(SubfileCellEdits, WithColumnSeparatorEntryACsFieldTakesItsDigitsWithoutThePrompts)
+{
+    xfFieldModel* qty = input(QStringLiteral("QTY"), 'N', 5, 2);
+    qty->AddAttribute(subfileAttribute(2041, QStringLiteral("R(CS)")));
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QString()});
+    xfGetEnvironment()->m_columnSeparatorEntry = 1;
+    xfSubfileControlEx& grid = fx.create();
+    const CellStyle style = grid.Model().GetCellStyle(2, 1);
+    EXPECT_EQ(style.GetControl(), int(xfSubfileControl::DateMaskControlId));
+    EXPECT_EQ(style.GetMask(), QStringLiteral("#####;_"));
+    type(grid, 2, 1, QStringLiteral("12___"));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("12"));
+    EXPECT_EQ(record->m_status, QLatin1Char('C'));
+    xfGetEnvironment()->m_columnSeparatorEntry = 0;
+    EXPECT_EQ(grid.Model().GetCellStyle(2, 1).GetControl(), int(xfSubfileControl::EditControlId));
+}
+
 } // namespace
