@@ -220,13 +220,11 @@ void xfSubfileControl::ComposeDataCellStyle(xfFieldModel* column, CellStyle& sty
         }
         break;
     case 5: {
-        const QStringList values = column->GetValueList();
-        QString on = values.value(0);
-        QString off = values.value(1);
+        // The on value is the list's first entry (a check box cell is not
+        // written back).
+        const QString on = column->GetValueList().value(0);
         style.SetUserData(on.isEmpty() ? QStringLiteral(" ") : on);
-        (void)off;
         style.SetControl(GridControlId::CheckBox3D);
-        style.SetReadOnly(false);
         break;
     }
     case 35:
