@@ -226,4 +226,22 @@ TEST_F(SubfileCellEdits, WithColumnSeparatorEntryACsFieldTakesItsDigitsWithoutTh
     EXPECT_EQ(grid.Model().GetCellStyle(2, 1).GetControl(), int(xfSubfileControl::EditControlId));
 }
 
+TEST_F(SubfileCellEdits, AnInputFieldWithAValueListBecomesAComboForGood)
+{
+    xfFieldModel* option = input(QStringLiteral("OPT"), 'A', 1, 2);
+    option->AddAttribute(subfileAttribute(2169, QStringLiteral("R(1;2;4)")));
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QString()});
+    xfSubfileControlEx& grid = fx.create();
+    ASSERT_FALSE(option->GetValueList().isEmpty());
+    const CellStyle style = grid.Model().GetCellStyle(2, 1);
+    EXPECT_EQ(style.GetControl(), int(xfSubfileControl::ComboControlId));
+    EXPECT_EQ(style.GetChoices(), option->GetValueList());
+    EXPECT_EQ(option->GetControlType(), 37);
+    // An empty value shows as one blank; a choice is written back.
+    EXPECT_EQ(style.GetValue(), QStringLiteral(" "));
+    type(grid, 2, 1, QStringLiteral("2"));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("2"));
+    EXPECT_EQ(record->m_status, QLatin1Char('C'));
+}
+
 } // namespace
