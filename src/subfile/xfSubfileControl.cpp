@@ -12,6 +12,7 @@
 #include "model/xfSubfileModelEx.h"
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileRow.h"
+#include "queries/core/xfJobModel.h"
 #include "subfile/grid/GridDelegate.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
@@ -264,6 +265,14 @@ void xfSubfileControl::OnInitialUpdate()
     const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int rowHeight = qMax(1, m_defaultRowHeight);
     m_visibleRows = qMax(0, (h - (h - scroll) / rowHeight - scroll - 2) / rowHeight);
+    // The job keeps it as the page size of the subfile, once per name pair.
+    if (xfFormatModel* parent = model->GetParentFormat()) {
+        auto* job = dynamic_cast<xfJobModel*>(model->GetJobModelLink());
+        if (!job)
+            job = dynamic_cast<xfJobModel*>(parent->GetJobModelLink());
+        if (job)
+            job->SetGridRows(parent->m_header[xfFormatModel::DisplayFileName], model->m_Name, m_visibleRows);
+    }
 
     if (m_flatArrangement)
         InitGridLayout();

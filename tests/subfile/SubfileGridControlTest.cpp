@@ -242,3 +242,42 @@ TEST_F(SubfileGridControl, ScrollingTellsTheModelTheVisibleRecords)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubfileGridControl, TheWindowIsAChildOfTheViewportOnTheFormatsRectangle)
+{
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_EQ(grid.parentWidget(), fx.host.get());
+    EXPECT_EQ(grid.objectName(), fx.subfile->m_Name);
+    EXPECT_EQ(grid.GetWindow(), &grid);
+    const xfPixelRect rect = fx.subfile->GetPixelRect();
+    EXPECT_EQ(grid.geometry().topLeft(), QPoint(rect.left, rect.top));
+    EXPECT_EQ(grid.width(), rect.right - rect.left);
+    EXPECT_EQ(grid.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(grid.focusPolicy(), Qt::StrongFocus);
+    // Without a viewport window there is no grid.
+    xfSubfileControlEx orphan;
+    EXPECT_EQ(orphan.CreateGrid(fx.subfile, nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SubfileGridControl, AnUpdateWithoutAMessageReloadsTheGrid)
+{
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_EQ(grid.GetRowCount(), 8);
+    addRow(*fx.subfile, 6, {QStringLiteral("C6"), QStringLiteral("N6"), QStringLiteral("X")});
+    fx.subfile->UpdateAllObservers(nullptr, nullptr);
+    EXPECT_EQ(grid.GetRowCount(), 9);
+}
+
+TEST_F(SubfileGridControl, TabLeavesTheGrid)
+{
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_FALSE(grid.tabKeyNavigation());
+}
+
+} // namespace

@@ -17,6 +17,9 @@ TEST_F(SubfileGridDemo, CustomerListFirstPage)
     ASSERT_NE(grid, nullptr) << dumpWidgetTree(host.get()).toStdString();
     EXPECT_TRUE(grid->isVisible());
     EXPECT_TRUE(compareWithGolden(QStringLiteral("subfile_demo_customer_list"), dumpGrid(*grid, 20)));
+    // The job keeps the rows the grid shows as the subfile's page size.
+    EXPECT_EQ(job->GetGridRows(QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTSFL")), grid->m_visibleRows);
+    EXPECT_GT(grid->m_visibleRows, 0);
 }
 
 } // namespace

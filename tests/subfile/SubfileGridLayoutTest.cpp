@@ -131,6 +131,8 @@ TEST_F(SubfileGridLayout, FillerRowsFollowTheRecordsAsOneCoveredCell)
     fx.subfile->m_fillerFlag = 1;
     xfSubfileControlEx& grid = fx.create();
     const int last = grid.GetColCount() - 1;
+    // Records + 200 rows; the extended grid keeps one more so that the
+    // block's last row (records + 200) exists.
     EXPECT_GE(grid.GetRowCount(), 210);
     GridRange range;
     ASSERT_TRUE(grid.GetCoveredCells(12, 1, range));

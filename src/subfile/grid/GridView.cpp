@@ -37,6 +37,8 @@ void prepareView(QTableView& view)
     view.setSelectionBehavior(QAbstractItemView::SelectItems);
     view.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
+    // Tab leaves the grid for the next field of the form.
+    view.setTabKeyNavigation(false);
 }
 
 } // namespace
@@ -122,7 +124,7 @@ bool GridView::GetStyleRowCol(int row, int col, CellStyle& style, int modifyType
     (void)modifyType;
     (void)type;
     style.ApplyFrom(m_standardStyle);
-    if (row <= m_frozenRows && row < m_headerRows + m_frozenRows && row == 0) {
+    if (row < m_headerRows) {
         style.SetControl(GridControlId::Header);
         style.ApplyFrom(m_colHeaderStyle);
     } else if (col == 0) {
