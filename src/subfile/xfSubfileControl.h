@@ -324,6 +324,9 @@ protected:
     virtual bool OnWndMsg(QEvent* event);
     // The owning format: the parent format, else the enclosing one.
     xfFormatModel* owningFormat() const;
+    // The colours of a record's row header: a record with attachments is
+    // marked; otherwise the options bar's colour under the integrated look.
+    void ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& style);
     // A colour 0x00BBGGRR; the drawing style of a format's display file.
     static QColor colourOf(quint32 bgr);
     static xfDrawingStyle* styleOf(xfFormatModel* format);

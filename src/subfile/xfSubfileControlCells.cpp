@@ -2,11 +2,13 @@
 #include "subfile/xfSubfileControl.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "model/xfEditCode.h"
 #include "model/xfFieldModel.h"
+#include "model/xfFieldServices.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
@@ -161,8 +163,9 @@ bool xfSubfileControl::GetStyleRowCol(int row, int col, CellStyle& style, int mo
         return true;
     }
     if (type == ValueAndStyle && row != 0) {
-        if (col == 0 && f == PatternRowHeader && r >= 0) {
+        if (col == 0 && (f == PatternRowHeader || f == NoFieldCell) && r >= 0) {
             xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            ApplyRecordHeaderStyle(model->GetRow(r), style);
             style.SetValue(QString::number(r + 1));
             return true;
         }
@@ -217,13 +220,11 @@ void xfSubfileControl::ComposeDataCellStyle(xfFieldModel* column, CellStyle& sty
         }
         break;
     case 5: {
-        const QStringList values = column->GetValueList();
-        QString on = values.value(0);
-        QString off = values.value(1);
+        // The on value is the list's first entry (a check box cell is not
+        // written back).
+        const QString on = column->GetValueList().value(0);
         style.SetUserData(on.isEmpty() ? QStringLiteral(" ") : on);
-        (void)off;
         style.SetControl(GridControlId::CheckBox3D);
-        style.SetReadOnly(false);
         break;
     }
     case 35:
@@ -534,24 +535,61 @@ void xfSubfileControl::SortByColumn(int col)
 
 int xfSubfileControl::LoadRowMarksFromFile(const QString& path)
 {
-    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         xfShowMessageBox(this, xfLoadResourceString(57380), xfMbOk);
         return 0;
     }
+    file.close();
     QString line;
     ReadFirstLineFromFile(path, line);
     QFile::remove(path);
-    (void)line;
-    // The records carry no attachment mark yet: the marks are read and
-    // dropped until the attachments of rows keep them.
+    xfSubfileModel* model = GetSubfileModel();
+    for (int i = 0; model && i < line.size(); ++i) {
+        xfSubfileRow* record = model->GetRow(i);
+        if (!record)
+            break;
+        if (line.at(i) == QLatin1Char('S'))
+            record->m_attachmentMark = 1;
+        else if (line.at(i) == QLatin1Char('N'))
+            record->m_attachmentMark = 2;
+    }
+    Redraw();
     return 1;
+}
+
+void xfSubfileControl::ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& style)
+{
+    if (record && record->m_attachmentMark == 1) {
+        style.SetTextColor(QColor(255, 0, 0));
+        style.SetInterior(QColor(255, 207, 159));
+    } else if (xfGetEnvironment()->m_integratedLook) {
+        const quint32 bar = xfGetEnvironment()->GetDrawingStyle()->GetOptionsBarColor();
+        style.SetInterior(colourOf(bar));
+    }
 }
 
 int xfSubfileControl::GetCellFieldModel(const std::vector<xfCommandParameter>& rule, int row, int col,
                                         QStringList& values, const QString* fieldName, int rangeTest, int noDefault)
 {
-    (void)rule, (void)values, (void)fieldName, (void)rangeTest, (void)noDefault;
+    (void)rangeTest, (void)noDefault;
     m_currentRecord = GetRecordIndex(row, col);
     m_currentField = GetFieldIndex(row, col);
-    return 0;
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return 0;
+    // The named field of the cell's record, else the cell's own field.
+    xfFieldModel* cell = nullptr;
+    if (fieldName) {
+        if (m_currentRecord >= 0 && m_currentRecord < model->GetRowCount())
+            cell = model->FindRowField(m_currentRecord, *fieldName);
+    } else if (m_currentField >= 0) {
+        cell = model->GetCellField(m_currentRecord, m_currentField);
+    }
+    if (!cell)
+        return 0;
+    // The rule applies when the field passes the range, type and value
+    // tests of one of its parameters and its name matches the parameter's.
+    std::vector<int> found(rule.size(), 0);
+    return cell->FillCommandParameters(rule, found, values) ? 1 : 0;
 }

@@ -13,7 +13,9 @@
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/xfSubfileHeaderControl.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 
 #include <algorithm>
 #include <QElapsedTimer>
@@ -22,11 +24,6 @@ namespace {
 
 // Empty rows that follow the records when the filler flag is set.
 constexpr int kFillerRows = 200;
-
-QColor fromColorRef(quint32 colour)
-{
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
 
 } // namespace
 
@@ -116,7 +113,7 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
     model->m_rememberedColumn = -1;
     HideCols(0, 0, !model->m_showRecordHeaders);
     HideRows(0, 0, !model->m_showColumnHeadings);
-    const QColor standard = fromColorRef(model->GetBackgroundColor());
+    const QColor standard = colourOf(model->GetBackgroundColor());
     const int columns = model->GetDisplayColumnCount();
     m_treeColumnCount = model->GetLevelColumnCount();
 
@@ -279,8 +276,10 @@ bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int 
     }
     xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
     if (type == ValueAndStyle && row > 1 && r >= 0 && r < count) {
-        if (col == 0 && f == NoFieldCell)
+        if (col == 0 && f == NoFieldCell) {
+            ApplyRecordHeaderStyle(model->GetRow(r), style);
             style.SetValue(QString::number(r + 1));
+        }
         else if (f == NoFieldCell && modifyType == ModifyCopy)
             ApplyCellStyle(row, col, model, -1, nullptr, nullptr, nullptr, style);
     }
@@ -409,12 +408,57 @@ int xfSubfileControlEx::Create(xfFormatModel* format, xfFormatViewport* viewport
     return 1;
 }
 
+std::unique_ptr<QMenu> xfSubfileControlEx::BuildColumnMenu(int col)
+{
+    const xfSessionConfig& session = xfCurrentSessionConfig();
+    const bool design = session.IsDesignEnabled();
+    if (!session.QVENBLC && !design)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    const auto add = [&](int id, int text) { menu->addAction(xfLoadResourceString(text))->setData(id); };
+    add(1, 57377);
+    if (session.QVENBLC)
+        add(2, col == GetFrozenCols() ? 58219 : 58218);
+    if (design)
+        add(3, 58265);
+    return menu;
+}
+
 void xfSubfileControlEx::ShowColumnMenu(int col, int x, int y)
 {
-    (void)x, (void)y;
-    // The menu (hide, freeze, heading) comes with the column settings; until
-    // then the column is offered for hiding directly.
-    HideSelectedColumn(col);
+    std::unique_ptr<QMenu> menu = BuildColumnMenu(col);
+    if (!menu) {
+        HideSelectedColumn(col);
+        return;
+    }
+    if (QAction* chosen = menu->exec(QPoint(x, y)))
+        RunColumnMenuCommand(col, chosen->data().toInt());
+}
+
+void xfSubfileControlEx::RunColumnMenuCommand(int col, int id)
+{
+    switch (id) {
+    case 1:
+        HideSelectedColumn(col);
+        break;
+    case 2:
+        if (col == GetFrozenCols()) {
+            SetLeftCol(1);
+            SetFrozenCols(0, 0);
+        } else {
+            SetFrozenCols(col, 0);
+        }
+        break;
+    case 3:
+        // The heading dialog of the column's field comes with the
+        // customisation dialogs; the cell it is asked for is kept.
+        m_headerCustomRecord = GetRecordIndex(2, col);
+        m_headerCustomColumn = GetFieldIndex(2, col);
+        BuildColumnHeaders();
+        break;
+    default:
+        break;
+    }
 }
 
 void xfSubfileControlEx::HideSelectedColumn(int col)

@@ -2,6 +2,9 @@
 
 #include "subfile/xfSubfileControl.h"
 
+#include <memory>
+
+class QMenu;
 class xfSubfileModelEx;
 
 // The subfile grid the splitter pane of a subfile format creates: the
@@ -37,7 +40,14 @@ public:
 
     // Creates what a derived grid needs beside the window; non-zero here.
     virtual int Create(xfFormatModel* format, xfFormatViewport* viewport);
+    // The header menu of a column (a column header other than column 0):
+    // built, tracked at the screen point, its choice carried out.
     void ShowColumnMenu(int col, int x, int y);
+    // Entries: 1 hide the column, 2 freeze the columns up to it or unfreeze
+    // them, 3 set its heading; each action's data is its id. Null when the
+    // session offers no menu (the column is then offered for hiding).
+    std::unique_ptr<QMenu> BuildColumnMenu(int col);
+    void RunColumnMenuCommand(int col, int id);
     void HideSelectedColumn(int col);
 
     xfSubfileModelEx* GetSubfileModelEx() const;

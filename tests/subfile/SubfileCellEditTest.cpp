@@ -3,8 +3,16 @@
 // their separators, summary rows.
 #include "SubfileGridTestSupport.h"
 
+#include "common/TestSupport.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
+#include "model/xfFieldServices.h"
 #include "model/xfSubfileRow.h"
+#include "platform/Seams.h"
 #include "subfile/grid/GridModel.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +132,116 @@ TEST_F(SubfileCellEdits, ASummaryRowShowsValuesOnlyInItsSummaryColumns)
         dump += QLatin1Char('\n');
     }
     EXPECT_TRUE(compareWithGolden(QStringLiteral("subfile_summary_rows"), dump));
+}
+
+TEST_F(SubfileCellEdits, AMarksFileMarksTheRecordsWithAttachments)
+{
+    fx.addField(QStringLiteral("NAME"), 'A', 10, 2);
+    std::vector<xfSubfileRow*> records;
+    for (int i = 1; i <= 5; ++i)
+        records.push_back(addRow(*fx.subfile, i, {QStringLiteral("R%1").arg(i)}));
+    records[2]->m_attachmentMark = 2;
+    xfSubfileControlEx& grid = fx.create();
+    const QString path = QDir(freshFolder()).filePath(QStringLiteral("marks.txt"));
+    writeFile(path, "SNXS\n");
+    std::vector<QString> boxes;
+    xfSetMessageBoxAnswerer([&](const QString& text, int kind) {
+        boxes.push_back(text);
+        return xfHeadlessMessageBoxAnswer(kind);
+    });
+    EXPECT_EQ(grid.LoadRowMarksFromFile(path), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    const int expected[] = {1, 2, 2, 1, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(records[size_t(i)]->m_attachmentMark, expected[i]) << "record " << i;
+    // The row header of a record with attachments is marked.
+    const CellStyle header = grid.Model().GetCellStyle(2, 0);
+    EXPECT_EQ(header.GetTextColor(), QColor(255, 0, 0));
+    EXPECT_EQ(header.GetInterior(), QColor(255, 207, 159));
+    EXPECT_NE(grid.Model().GetCellStyle(3, 0).GetInterior(), QColor(255, 207, 159));
+
+    // A file that cannot be read: the request cannot be carried out.
+    EXPECT_EQ(grid.LoadRowMarksFromFile(path), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front(), QStringLiteral("Richiesta non eseguibile."));
+    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
+}
+
+TEST_F(SubfileCellEdits, ALargeObjectCellShowsOnlyAFileBelowTheTemporaryFolder)
+{
+    xfFieldModel* text = fx.addField(QStringLiteral("TEXT"), 'A', 60, 2);
+    text->DefW().m_ControlType = 54;
+    const QString inside = QDir(qv::platform::clientTempFolder()).filePath(QStringLiteral("object.txt"));
+    QDir().mkpath(qv::platform::clientTempFolder());
+    writeFile(inside, "testo dell'oggetto");
+    const QString outside = QDir(freshFolder()).filePath(QStringLiteral("object.txt"));
+    writeFile(outside, "fuori");
+    addRow(*fx.subfile, 1, {inside});
+    addRow(*fx.subfile, 2, {outside});
+    addRow(*fx.subfile, 3, {QDir(qv::platform::clientTempFolder()).filePath(QStringLiteral("../object.txt"))});
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_EQ(shown(grid, 2, 1), QStringLiteral("testo dell'oggetto"));
+    EXPECT_EQ(grid.Model().GetCellStyle(2, 1).GetControl(), GridControlId::EditWithScroll);
+    EXPECT_TRUE(shown(grid, 3, 1).isEmpty());
+    EXPECT_TRUE(shown(grid, 4, 1).isEmpty());
+}
+
+TEST_F(SubfileCellEdits, ACommandRuleAppliesToACellWhoseFieldFillsOneOfItsParameters)
+{
+    fx.addField(QStringLiteral("CODE"), 'N', 6, 2);
+    fx.addField(QStringLiteral("NAME"), 'A', 20, 10);
+    addRow(*fx.subfile, 1, {QStringLiteral("1000"), QStringLiteral("ROSSI SRL")});
+    xfSubfileControlEx& grid = fx.create();
+    xfCommandParameter name;
+    name.patterns = QStringLiteral("NAM*");
+    const std::vector<xfCommandParameter> rule{name};
+    QStringList values;
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 2, 2, values, nullptr, 1, 0), 1);
+    EXPECT_EQ(values, QStringList{QStringLiteral("ROSSI SRL")});
+    EXPECT_EQ(grid.m_currentRecord, 0);
+    EXPECT_EQ(grid.m_currentField, 1);
+    // The code's cell does not fill it; a named field of the same record
+    // does; the header band has no record.
+    values.clear();
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 2, 1, values, nullptr, 1, 0), 0);
+    const QString field = QStringLiteral("NAME");
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 2, 1, values, &field, 1, 0), 1);
+    EXPECT_EQ(grid.GetCellFieldModel(rule, 1, 2, values, nullptr, 1, 0), 0);
+}
+
+TEST_F(SubfileCellEdits, WithColumnSeparatorEntryACsFieldTakesItsDigitsWithoutThePrompts)
+{
+    xfFieldModel* qty = input(QStringLiteral("QTY"), 'N', 5, 2);
+    qty->AddAttribute(subfileAttribute(2041, QStringLiteral("R(CS)")));
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QString()});
+    xfGetEnvironment()->m_columnSeparatorEntry = 1;
+    xfSubfileControlEx& grid = fx.create();
+    const CellStyle style = grid.Model().GetCellStyle(2, 1);
+    EXPECT_EQ(style.GetControl(), int(xfSubfileControl::DateMaskControlId));
+    EXPECT_EQ(style.GetMask(), QStringLiteral("#####;_"));
+    type(grid, 2, 1, QStringLiteral("12___"));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("12"));
+    EXPECT_EQ(record->m_status, QLatin1Char('C'));
+    xfGetEnvironment()->m_columnSeparatorEntry = 0;
+    EXPECT_EQ(grid.Model().GetCellStyle(2, 1).GetControl(), int(xfSubfileControl::EditControlId));
+}
+
+TEST_F(SubfileCellEdits, AnInputFieldWithAValueListBecomesAComboForGood)
+{
+    xfFieldModel* option = input(QStringLiteral("OPT"), 'A', 1, 2);
+    option->AddAttribute(subfileAttribute(2169, QStringLiteral("R(1;2;4)")));
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QString()});
+    xfSubfileControlEx& grid = fx.create();
+    ASSERT_FALSE(option->GetValueList().isEmpty());
+    const CellStyle style = grid.Model().GetCellStyle(2, 1);
+    EXPECT_EQ(style.GetControl(), int(xfSubfileControl::ComboControlId));
+    EXPECT_EQ(style.GetChoices(), option->GetValueList());
+    EXPECT_EQ(option->GetControlType(), 37);
+    // An empty value shows as one blank; a choice is written back.
+    EXPECT_EQ(style.GetValue(), QStringLiteral(" "));
+    type(grid, 2, 1, QStringLiteral("2"));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("2"));
+    EXPECT_EQ(record->m_status, QLatin1Char('C'));
 }
 
 } // namespace

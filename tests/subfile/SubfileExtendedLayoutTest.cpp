@@ -3,7 +3,13 @@
 // and column moves that keep the tree columns in front.
 #include "SubfileGridTestSupport.h"
 
+#include "environment/xfSessionConfig.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
 #include "model/xfSubfileRow.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +99,58 @@ TEST_F(SubfileExtendedLayout, ColumnsMoveOnlyBehindTheTreeColumns)
     fx.subfile->GetFieldsOrder(order);
     // (The model keeps fields the order leaves out behind it.)
     EXPECT_TRUE(order.startsWith(QLatin1String("CITY:W12;CODE:W8;NAME:W20;"))) << order.toStdString();
+}
+
+TEST_F(SubfileExtendedLayout, TheColumnMenuHidesFreezesAndUnfreezes)
+{
+    fx.addField(QStringLiteral("CODE"), 'A', 6, 2);
+    fx.addField(QStringLiteral("NAME"), 'A', 20, 10);
+    fx.addField(QStringLiteral("CITY"), 'A', 12, 32);
+    addRow(*fx.subfile, 1, {QStringLiteral("1"), QStringLiteral("ROSSI"), QStringLiteral("ROMA")});
+    xfSubfileControlEx& grid = fx.create();
+    const xfSessionConfig kept = xfCurrentSessionConfig();
+    xfSessionConfig& session = xfCurrentSessionConfig();
+    const auto entries = [&](int col) {
+        QStringList texts;
+        if (std::unique_ptr<QMenu> menu = grid.BuildColumnMenu(col))
+            for (QAction* action : menu->actions())
+                texts << QStringLiteral("%1 %2").arg(action->data().toInt()).arg(action->text());
+        return texts;
+    };
+    session.QVENBLC = 0;
+    session.QVDESCG = 0;
+    session.QVDESIGN = 0;
+    EXPECT_TRUE(entries(2).isEmpty());
+    session.QVENBLC = 1;
+    const QString hide = QStringLiteral(
+        "1 Si vuole nascondere la colonna selezionata? Ricaricare l'applicazione per rendere effettiva la modifica.");
+    EXPECT_EQ(entries(2), (QStringList{hide, QStringLiteral("2 Si vuole bloccare la colonna selezionata?")}));
+    grid.RunColumnMenuCommand(2, 2);
+    EXPECT_EQ(grid.GetFrozenCols(), 2);
+    EXPECT_EQ(fx.subfile->GetFrozenCols(), 2);
+    EXPECT_EQ(entries(2), (QStringList{hide, QStringLiteral("2 Si vuole sbloccare la colonna selezionata?")}));
+    grid.RunColumnMenuCommand(2, 2);
+    EXPECT_EQ(grid.GetFrozenCols(), 0);
+
+    // Hiding asks first; the column goes at the next load.
+    session.QVELCOL = 1;
+    int answer = xfIdNo;
+    xfSetMessageBoxAnswerer([&](const QString&, int) { return answer; });
+    fx.subfile->SaveFieldsOrder(QStringLiteral("CODE:W6;NAME:W20;CITY:W12;"));
+    grid.RunColumnMenuCommand(2, 1);
+    QString order;
+    fx.subfile->GetFieldsOrder(order);
+    EXPECT_EQ(order, QStringLiteral("CODE:W6;NAME:W20;CITY:W12;"));
+    answer = xfIdYes;
+    grid.RunColumnMenuCommand(2, 1);
+    fx.subfile->GetFieldsOrder(order);
+    EXPECT_EQ(order, QStringLiteral("CODE:W6;CITY:W12;"));
+    QString hidden;
+    fx.subfile->GetHiddenFields(hidden);
+    EXPECT_EQ(hidden, QStringLiteral("NAME;"));
+    EXPECT_EQ(grid.GetColCount(), 4);
+    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
+    session = kept;
 }
 
 } // namespace
