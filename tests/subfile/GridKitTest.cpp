@@ -159,6 +159,17 @@ TEST_F(GridKit, ClickAndDoubleClickOnAHeaderSelectTheColumnWithoutSorting)
     EXPECT_TRUE(grid->moves.empty());
 }
 
+TEST_F(GridKit, ZoomScalesTheCellFonts)
+{
+    QFont font = fixedTestFont();
+    font.setPointSize(10);
+    grid->StandardStyle().SetFont(font);
+    grid->SetZoom(150);
+    EXPECT_EQ(grid->Model().GetCellStyle(3, 2).GetFont().pointSize(), 15);
+    grid->SetZoom(100);
+    EXPECT_EQ(grid->Model().GetCellStyle(3, 2).GetFont().pointSize(), 10);
+}
+
 TEST_F(GridKit, ClickOnARowHeaderSelectsTheRow)
 {
     QTableView* left = grid->FrozenLeftView();

@@ -110,6 +110,15 @@ void GridView::setupOverlay(QTableView& overlay)
 void GridView::ComposeCellStyle(int row, int col, CellStyle& style)
 {
     GetStyleRowCol(row, col, style, ModifyCopy, ValueAndStyle);
+    // The zoom scales every cell's font.
+    if (m_zoom != 100 && style.Has(CellStyle::HasFont)) {
+        QFont font = style.GetFont();
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * m_zoom / 100.0);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(qMax(1, font.pixelSize() * m_zoom / 100));
+        style.SetFont(font);
+    }
 }
 
 bool GridView::StoreCellValue(int row, int col, const QString& value)
