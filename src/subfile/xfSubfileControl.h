@@ -295,6 +295,7 @@ public:
 
 protected:
     // --- the kit's hooks ---
+    void OnViewportTimer() override;
     void OnScrolled() override;
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
     bool OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers) override;

@@ -11,6 +11,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileModel.h"
+#include "model/xfTimerEvent.h"
 
 // --- data exchange -----------------------------------------------------------------------
 
@@ -167,7 +168,27 @@ int xfSubfileControl::ValidateInput()
     return answer;
 }
 
+// Kind 1 fetches the picture of an image cell (the image cell's work does
+// it); until it is done the event stays. Every other kind is done.
 int xfSubfileControl::TimerEventExecute(xfModelMessage* event)
 {
-    return xfFieldViewport::TimerEventExecute(event);
+    auto* timer = dynamic_cast<xfTimerEvent*>(event);
+    if (!timer)
+        return 1;
+    return timer->GetKind() == 1 ? 0 : 1;
+}
+
+// The viewport timer: every due event of the model that the grid carries
+// out leaves the model's list.
+void xfSubfileControl::OnViewportTimer()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return;
+    std::vector<xfTimerEvent*> events;
+    for (const auto& event : model->GetTimerEvents())
+        events.push_back(event.get());
+    for (xfTimerEvent* event : events)
+        if (event->IsDue() && TimerEventExecute(event))
+            model->RemoveTimerEvent(event);
 }

@@ -159,6 +159,14 @@ TEST_F(GridKit, ClickAndDoubleClickOnAHeaderSelectTheColumnWithoutSorting)
     EXPECT_TRUE(grid->moves.empty());
 }
 
+TEST_F(GridKit, ClickOnARowHeaderSelectsTheRow)
+{
+    QTableView* left = grid->FrozenLeftView();
+    const QPoint point(5, left->rowViewportPosition(6) + 5);
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(6));
+}
+
 TEST_F(GridKit, DraggingAHeaderMovesTheColumnThroughTheIndexMap)
 {
     QWidget* band = grid->FrozenTopView()->viewport();

@@ -5,6 +5,7 @@
 
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
+#include "model/xfTimerEvent.h"
 
 #include <QDragMoveEvent>
 #include <QFrame>
@@ -278,6 +279,33 @@ TEST_F(SubfileGridControl, TabLeavesTheGrid)
 {
     xfSubfileControlEx& grid = fx.create();
     EXPECT_FALSE(grid.tabKeyNavigation());
+}
+
+} // namespace
+
+namespace {
+
+class TimerGrid : public xfSubfileControlEx
+{
+public:
+    using xfSubfileControlEx::OnViewportTimer;
+};
+
+TEST_F(SubfileGridControl, DueTimerEventsTheGridCarriesOutLeaveTheModel)
+{
+    qint64 now = 100000;
+    xfTimerEvent::SetClock([&now] { return now; });
+    TimerGrid& grid = fx.create<TimerGrid>();
+    fx.subfile->AddTimerEvent(std::make_unique<xfTimerEvent>(6, 0, 0, nullptr, 1, 0, 0));
+    fx.subfile->AddTimerEvent(std::make_unique<xfTimerEvent>(1, 0, 0, nullptr, 1, 0, 0));
+    grid.OnViewportTimer();
+    EXPECT_EQ(fx.subfile->GetTimerEvents().size(), 2u) << "none is due yet";
+    now += 5;
+    grid.OnViewportTimer();
+    // The picture fetch (kind 1) is not done here and stays.
+    ASSERT_EQ(fx.subfile->GetTimerEvents().size(), 1u);
+    EXPECT_EQ(fx.subfile->GetTimerEvents().front()->GetKind(), 1);
+    xfTimerEvent::SetClock({});
 }
 
 } // namespace

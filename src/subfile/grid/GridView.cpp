@@ -888,6 +888,14 @@ bool GridView::eventFilter(QObject* watched, QEvent* event)
             OnLButtonDblClkRowCol(row, col, mouse->modifiers());
             return true;
         }
+        // A click on a frozen data cell (a row header): the view's own
+        // handling, then the grid's rules.
+        if (event->type() == QEvent::MouseButtonRelease && !headerBand && row >= 0 && col >= 0 &&
+            mouse->button() == Qt::LeftButton) {
+            const bool handled = QTableView::eventFilter(watched, event);
+            OnLButtonClickedRowCol(row, col, mouse->modifiers());
+            return handled;
+        }
         break;
     }
     case QEvent::Wheel: {
