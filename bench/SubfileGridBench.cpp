@@ -4,7 +4,7 @@
 // grouping by a field of 50 values, the relayout and a grab. The model's
 // own sort and grouping are measured apart and left out of (c) and (d).
 // Pass marks: at 100 000 records each step stays within 2 times the same
-// step at 100 records, measured in the same run.
+// step at 100 records, measured in the same run (the best of three each).
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModelEx.h"
@@ -146,10 +146,22 @@ Times measure(int records)
 // the ratio of 100 000 records to 100 records.
 void BM_SubfileGridSteps(benchmark::State& state)
 {
+    // Each size three times, each step's best kept: what the grid costs,
+    // not what the machine was busy with meanwhile.
+    constexpr int kRuns = 3;
     std::map<int, Times> results;
     for (auto _ : state) {
-        for (int records : {100, 10000, 100000})
-            results[records] = measure(records);
+        for (int records : {100, 10000, 100000}) {
+            Times best = measure(records);
+            for (int run = 1; run < kRuns; ++run) {
+                const Times next = measure(records);
+                for (size_t s = 0; s < best.steps.size(); ++s)
+                    best.steps[s] = qMin(best.steps[s], next.steps[s]);
+                best.modelSort = qMin(best.modelSort, next.modelSort);
+                best.modelGroup = qMin(best.modelGroup, next.modelGroup);
+            }
+            results[records] = best;
+        }
     }
     static const char* names[] = {"a_layout", "b_middle", "c_sorted", "d_grouped"};
     bool pass = true;

@@ -159,12 +159,12 @@ void GridView::SetRowCount(int rows)
         return;
     }
     if (m_pendingEmpty) {
+        // The rows that stay are reset in place; only the difference comes
+        // or goes.
         m_pendingEmpty = false;
-        if (rows == m_gridModel->GetRowCount()) {
-            resetRowsInPlace();
+        resetRowsInPlace();
+        if (rows == m_gridModel->GetRowCount())
             return;
-        }
-        applyRowCount(0);
     }
     if (rows == GetRowCount())
         return;
