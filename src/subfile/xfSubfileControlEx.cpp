@@ -135,8 +135,8 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
         const int entries = model->GetRowCount();
         // The rows of closed folders get no grid row: the row index map
         // leads each grid row to its entry (a grid of 100 000 records in
-        // closed folders has the folders' rows only).
-        // Only folders and tree levels close rows.
+        // closed folders has the folders' rows only). Only folders and
+        // tree levels close rows.
         const int mode = model->GetFolderMode();
         std::vector<quint32> map;
         for (int i = 0; i < entries && map.empty() && mode != -1; ++i)
@@ -185,8 +185,9 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
         SetCoveredCells({0, 0, 1, 0});
         HideRows(0, 1, !model->m_showColumnHeadings);
         if (mode == 1 && m_treeColumnCount > 0) {
+            // (The model took the level count, or its open level, as its
+            // current level while it regrouped.)
             const int levels = rows.m_highestLevel;
-            model->m_treeLevel = levels;
             if (levels < m_treeColumnCount - 1)
                 HideCols(levels + 2, m_treeColumnCount, true);
             HideCols(1, qMin(levels + 1, m_treeColumnCount), false);

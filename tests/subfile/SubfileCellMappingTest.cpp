@@ -158,3 +158,56 @@ TEST(SubfileCellPattern, RunsOfOneFieldAreCoveredAlongTheRowAndDownTheFirstColum
 }
 
 } // namespace
+
+namespace {
+
+// The display-attribute test of a cell: which bit, condition index, record
+// and strictness answer what.
+TEST(SubfileCellOption, TheDisplayAttributeTestOfACell)
+{
+    xfFieldModel column(QStringLiteral("QTY"), QLatin1Char('N'));
+    column.AddAttribute(subfileAttribute(2041, QStringLiteral("T(31);R(PR)")));
+    column.AddAttribute(subfileAttribute(2041, QStringLiteral("R(ND)")));
+    // A cell whose answer gave its own bits: HI only.
+    xfFieldModel own(QStringLiteral("QTY"), QLatin1Char('N'));
+    own.m_answerAttributes = 1;
+    own.SetDisplayFlag(xfBaseModel::DspHI, true);
+    xfSubfileRow on;
+    on.m_indicators.SetIndicator(31, true);
+    xfSubfileRow off;
+    xfSubfileControl grid;
+    const unsigned PR = xfBaseModel::DspPR;
+    const unsigned ND = xfBaseModel::DspND;
+    const unsigned HI = xfBaseModel::DspHI;
+    struct Case
+    {
+        const char* what;
+        unsigned bit;
+        int index;
+        xfFieldModel* cell;
+        xfFieldModel* column;
+        xfSubfileRow* record;
+        int strict, mustHold, answer;
+    };
+    const Case cases[] = {
+        {"no column: not strict", PR, 9, nullptr, nullptr, nullptr, 0, 1, 1},
+        {"no column: strict", PR, 9, nullptr, nullptr, nullptr, 1, 1, 0},
+        {"condition holds for the record", PR, 9, nullptr, &column, &on, 1, 1, 1},
+        {"condition fails for the record", PR, 9, nullptr, &column, &off, 1, 1, 0},
+        {"must not hold, fails", PR, 9, nullptr, &column, &off, 1, 0, 1},
+        {"must not hold, holds", PR, 9, nullptr, &column, &on, 1, 0, 0},
+        {"bit not set", HI, 2, nullptr, &column, &on, 1, 1, 0},
+        {"bit not set, not strict", HI, 2, nullptr, &column, &on, 0, 1, 1},
+        {"unconditioned, without record", ND, -1, nullptr, &column, nullptr, 1, 1, 1},
+        {"conditioned, without record", PR, -1, nullptr, &column, nullptr, 1, 1, 0},
+        {"any condition, without record", PR, -2, nullptr, &column, nullptr, 1, 1, 1},
+        {"another index, without record", PR, 9, nullptr, &column, nullptr, 1, 1, 0},
+        {"the cell's own bits", HI, 2, &own, &column, &off, 1, 1, 1},
+        {"the cell's own bits only", PR, 9, &own, &column, &on, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid.IsFieldOptionInEffect(c.bit, c.index, c.cell, c.column, c.record, c.strict, c.mustHold), c.answer)
+            << c.what;
+}
+
+} // namespace

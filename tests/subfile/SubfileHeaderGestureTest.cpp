@@ -5,6 +5,7 @@
 #include "SubfileGridDemoSupport.h"
 
 #include "environment/xfProfileSettings.h"
+#include "views/xfFormatController.h"
 
 #include <QTableView>
 #include <QTest>
@@ -72,10 +73,19 @@ TEST_F(SubfileHeaderGestures, DraggingAHeaderBeforeTheFirstColumnRewritesTheFiel
     EXPECT_EQ(grid->GetHeaderText(0, 1), QStringLiteral("Ragione sociale"));
     EXPECT_EQ(grid->Model().GetCellStyle(2, 1).GetValue(), QStringLiteral("ROSSI SRL"));
 
-    // A new load lays the columns out from the saved order.
-    model->ApplyColumnLayout();
-    grid->DoDataExchange(0);
+    // Enter: the host shows the list again, laid out from the saved order.
+    auto* controller = dynamic_cast<xfFormatController*>(viewport->GetController());
+    ASSERT_NE(controller, nullptr);
+    const int answers = count("PROCEED");
+    EXPECT_EQ(controller->OnEnterKey(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(count("PROCEED"), answers + 1);
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    model = grid->GetSubfileModelEx();
+    ASSERT_NE(model, nullptr);
     EXPECT_EQ(columnNames(), expected);
+    EXPECT_EQ(grid->GetHeaderText(0, 1), QStringLiteral("Ragione sociale"));
     EXPECT_EQ(grid->Model().GetCellStyle(2, 1).GetValue(), QStringLiteral("ROSSI SRL"));
     EXPECT_TRUE(savedOrder().startsWith(QLatin1String("NAME:W30;")));
 }
