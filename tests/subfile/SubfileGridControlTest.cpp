@@ -5,7 +5,9 @@
 
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
+#include "model/xfSflFilterList.h"
 #include "model/xfTimerEvent.h"
+#include "queries/core/xfJobModel.h"
 
 #include <QDragMoveEvent>
 #include <QFrame>
@@ -306,6 +308,35 @@ TEST_F(SubfileGridControl, DueTimerEventsTheGridCarriesOutLeaveTheModel)
     ASSERT_EQ(fx.subfile->GetTimerEvents().size(), 1u);
     EXPECT_EQ(fx.subfile->GetTimerEvents().front()->GetKind(), 1);
     xfTimerEvent::SetClock({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SubfileGridControl, TheJobsSavedFilterIsAppliedAtLoad)
+{
+    xfJobModel job;
+    fx.root->m_header[xfFormatModel::DisplayFileName] = QStringLiteral("CUSTLIST");
+    fx.subfile->SetJobModelLink(&job);
+    fx.subfile->BuildFilterRows();
+    auto list = std::make_unique<xfSflFilterList>();
+    auto row = std::make_unique<xfSflFilterRow>();
+    auto field = std::make_unique<xfSflFilterField>();
+    field->m_name = QStringLiteral("CITY");
+    field->m_condition = QStringLiteral("X");
+    row->m_fields.push_back(std::move(field));
+    list->m_rows.push_back(std::move(row));
+    job.PushSflFilter(QStringLiteral("CUSTLIST"), fx.root->m_Name, fx.subfile->m_Name, std::move(list));
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_TRUE(fx.subfile->m_filteredFieldNames.contains(QStringLiteral("CITY")));
+
+    // In Pivora mode the saved filters are the host's business.
+    fx.subfile->m_filteredFieldNames.clear();
+    xfGetEnvironment()->m_pivoraModeOverride = 1;
+    grid.DoDataExchange(0);
+    EXPECT_TRUE(fx.subfile->m_filteredFieldNames.isEmpty());
+    fx.subfile->SetJobModelLink(nullptr);
 }
 
 } // namespace
