@@ -189,13 +189,27 @@ int xfSubfileControl::CreateGrid(xfFormatModel* format, xfFormatViewport* viewpo
 
 void xfSubfileControl::ApplyFormatFont()
 {
-    xfFormatModel* format = owningFormat();
+    // The grid's fixed face at the format's size; where the face is missing
+    // another fixed-pitch one stands in.
     QFont font(QString::fromLatin1(xf400EnvironmentControl::kGridFontFace));
-    int size = formatFontSize();
-    if (size > 0)
+    font.setStyleHint(QFont::TypeWriter);
+    const QFont formatFont = m_formatViewport ? m_formatViewport->GetViewportFont() : QFont();
+    if (formatFont.pixelSize() > 0 && formatFont.pointSize() <= 0)
+        font.setPixelSize(formatFont.pixelSize());
+    else if (const int size = formatFontSize(); size > 0)
         font.setPointSize(size);
-    (void)format;
     StandardStyle().SetFont(font);
+}
+
+QFont xfSubfileControl::gridFont()
+{
+    QFont font = StandardStyle().Has(CellStyle::HasFont) ? StandardStyle().GetFont() : GetFieldFont(m_formatViewport);
+    // The format's own size stays as the format gives it (points or
+    // pixels); a size the fitting rule computed replaces it.
+    const int size = CalcFontSize();
+    if (size > 0 && size != formatFontSize())
+        font.setPointSize(size);
+    return font;
 }
 
 int xfSubfileControl::formatFontSize() const
@@ -237,16 +251,10 @@ void xfSubfileControl::OnInitialUpdate()
     m_selectionMask = env->m_gridSelection ? 0xFF : 0;
     setSelectionMode(env->m_gridSelection ? QAbstractItemView::ExtendedSelection : QAbstractItemView::NoSelection);
 
-    QFont headerFont = StandardStyle().GetFont();
+    QFont headerFont = gridFont();
     headerFont.setWeight(QFont::Normal);
-    const int fontSize = CalcFontSize();
-    if (fontSize > 0)
-        headerFont.setPointSize(fontSize);
     ColHeaderStyle().SetFont(headerFont);
-    QFont standard = StandardStyle().GetFont();
-    if (fontSize > 0)
-        standard.setPointSize(fontSize);
-    StandardStyle().SetFont(standard);
+    StandardStyle().SetFont(gridFont());
 
     m_easyReading = model->GetEasyReading();
     m_flatArrangement = model->GetFlatColumnArrangement();
@@ -955,6 +963,14 @@ void xfInstallSubfileGrid()
     }
     xfRegisterSubfileComponent([](xfFormatViewport& owner, xfFormatModel& format) -> xfBaseViewport* {
         owner.ComputeFormatRect(&format);
+        // The record format is one line; the pane holds a page of records
+        // and a heading line.
+        const int page = format.GetPagingValue(xfFormatModel::SflPage);
+        if (page > 0) {
+            xfPixelRect rect = format.GetPixelRect();
+            rect.bottom = qMax(rect.bottom, rect.top + int((page + 1) * owner.GetCellHeight()));
+            format.SetPixelRect(rect);
+        }
         auto grid = std::make_unique<xfSubfileControlEx>();
         grid->SetModel(&format);
         if (!grid->CreateGrid(&format, &owner))

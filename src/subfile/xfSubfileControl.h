@@ -341,6 +341,8 @@ protected:
     // on the format's rectangle (shared with the filter grid).
     int OnCreateGridWindow(xfFormatModel* format, xfFormatViewport* viewport);
     int formatFontSize() const;
+    // The grid's font at the size the layout gives it.
+    QFont gridFont();
     void measureCell(const QString& sample, int& width, int& height);
     bool isUnderWideParent() const;
     // The height the images of a record ask for (0: none taller than the

@@ -97,11 +97,7 @@ void xfSubfileControl::MeasureCharCell(int& width, int& height)
 
 void xfSubfileControl::measureCell(const QString& sample, int& width, int& height)
 {
-    QFont font = StandardStyle().Has(CellStyle::HasFont) ? StandardStyle().GetFont() : GetFieldFont(m_formatViewport);
-    const int size = CalcFontSize();
-    if (size > 0)
-        font.setPointSize(size);
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(gridFont());
     width = metrics.horizontalAdvance(sample);
     height = metrics.height();
     m_charWidth = width;
@@ -332,11 +328,8 @@ void xfSubfileControl::InitGridLayout()
     SetStyleRange(GridRange{0, 1, GridRange::kMax, columns}, dataColumns);
     CellStyle header;
     header.SetHorizontalAlignment(Qt::AlignHCenter);
-    QFont font = StandardStyle().GetFont();
+    QFont font = gridFont();
     font.setWeight(QFont::Normal);
-    const int size = CalcFontSize();
-    if (size > 0)
-        font.setPointSize(size);
     header.SetFont(font);
     ColHeaderStyle().ApplyFrom(header);
     SetFrozenRows(1, 1);

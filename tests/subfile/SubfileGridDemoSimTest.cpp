@@ -20,6 +20,8 @@ TEST_F(SubfileGridDemo, CustomerListFirstPage)
     // The job keeps the rows the grid shows as the subfile's page size.
     EXPECT_EQ(job->GetGridRows(QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTSFL")), grid->m_visibleRows);
     EXPECT_GT(grid->m_visibleRows, 0);
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+        host->grab().save(qEnvironmentVariable("QV_SHOT"));
 }
 
 } // namespace
