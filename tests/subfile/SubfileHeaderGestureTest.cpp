@@ -42,14 +42,19 @@ protected:
     QTableView* band() const { return grid->FrozenTopView(); }
     int captionY() const { return band()->rowViewportPosition(1) + band()->rowHeight(1) / 2; }
     // Presses on a point of the header band, moves in steps, lets go.
-    void drag(QPoint from, QPoint to)
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* surface = band()->viewport();
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mousePress(surface, Qt::LeftButton, modifiers, from);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(surface, from + (to - from) * step / 4);
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, to);
+        QTest::mouseRelease(surface, Qt::LeftButton, modifiers, to);
         QApplication::processEvents();
+    }
+    void dragEdge(int col, int dx, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const int right = band()->columnViewportPosition(col) + band()->columnWidth(col) - 1;
+        drag(QPoint(right, captionY()), QPoint(right + dx, captionY()), modifiers);
     }
     // Drags the header of `col` onto the left quarter of `target`.
     void moveColumn(int col, int target)
@@ -118,10 +123,6 @@ TEST_F(SubfileHeaderGestures, AWidthDragStoresTheWidthOnlyOfAFieldWithAnEntry)
 {
     const int city = columnOf("CITY");
     ASSERT_GT(city, 0);
-    const auto dragEdge = [&](int col, int dx) {
-        const int right = band()->columnViewportPosition(col) + band()->columnWidth(col) - 1;
-        drag(QPoint(right, captionY()), QPoint(right + dx, captionY()));
-    };
     const int cw = grid->m_charWidth;
     ASSERT_GT(cw, 0);
 
@@ -137,6 +138,27 @@ TEST_F(SubfileHeaderGestures, AWidthDragStoresTheWidthOnlyOfAFieldWithAnEntry)
     dragEdge(city, 2 * cw);
     EXPECT_EQ(savedOrder(),
               QStringLiteral("CODE:W6;CITY:W%1;").arg((width + 7 * cw) / cw));
+}
+
+TEST_F(SubfileHeaderGestures, AShiftWidthDragLetsTheTextsOfALongFieldWrap)
+{
+    const int name = columnOf("NAME");
+    const int city = columnOf("CITY");
+    ASSERT_GT(name, 0);
+    // Fifteen characters: too short to wrap.
+    dragEdge(city, grid->m_charWidth, Qt::ShiftModifier);
+    QString heights;
+    model->GetCustomHeightFields(heights);
+    EXPECT_TRUE(heights.isEmpty()) << heights.toStdString();
+    dragEdge(name, -10 * grid->m_charWidth, Qt::ShiftModifier);
+    model->GetCustomHeightFields(heights);
+    EXPECT_EQ(heights, QStringLiteral("NAME;"));
+    EXPECT_EQ(xfGetProfileStringFromFile(model->GetSettingsFile(), model->GetSettingsSection(),
+                                         QStringLiteral("CustomHieghtFields"), QString()),
+              QStringLiteral("NAME;"));
+    EXPECT_EQ(grid->Model().GetCellStyle(2, name).GetControl(), GridControlId::EditWithScroll);
+    // Shift is let go.
+    QTest::mouseMove(band()->viewport(), QPoint(1, captionY()));
 }
 
 } // namespace
