@@ -14,6 +14,7 @@
 #include "platform/Seams.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/xfSubfileHeaderControl.h"
+#include "views/xfFormatViewport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -479,16 +480,74 @@ void xfSubfileControl::OnModifyCell(int row, int col)
     m_currentField = f;
     if (f < 0 || r < -1 || r >= model->GetRowCount())
         return;
+    xfSubfileRow* record = model->GetRow(r);
     xfFieldModel* cell = r >= 0 ? model->GetCellField(r, f) : nullptr;
     xfFieldModel* column = model->GetColumnCellField(f);
     if (cell && cell->GetLinkedField())
         column = cell->GetLinkedField();
     if (!column)
         return;
-    ApplyOptionAttribute(column, model->GetRow(r));
+    ApplyOptionAttribute(column, record);
     if (cell)
         cell->SetDiffersFlag(1);
     column->SetDiffersFlag(1);
+
+    // A field typed full: checked, then the cursor moves on.
+    const int kind = column->GetControlType();
+    if (!(kind == 1 || kind == 37 || kind == 45 || kind == 53) || !IsEditing())
+        return;
+    QString text = GetEditorText();
+    const bool date = column->FindAttribute(2197) != nullptr;
+    if (!date && xfGetEnvironment()->m_columnSeparatorEntry
+        && IsFieldOptionInEffect(xfBaseModel::DspCS, -1, cell, column, nullptr, 1, 1)) {
+        const QChar prompt = column->Def().m_DataType == QLatin1Char('N') ? QLatin1Char('_') : QLatin1Char('.');
+        while (text.endsWith(prompt))
+            text.chop(1);
+    }
+    if (text.isEmpty() || text.size() != column->GetInputLength())
+        return;
+    if (date && text.contains(QLatin1Char('_')))
+        return;
+    // The field's checks are the defining field's (a record's copy carries
+    // no attributes).
+    xfFieldModel* checker = column;
+    const int result = checker->Validate(text, 1);
+    if (result != xfFieldModel::Accepted) {
+        QString message;
+        checker->GetValidationMessage(result, message);
+        if (!message.isEmpty())
+            xfShowMessageBox(this, message, xfMbOk | xfMbIconError);
+        if (QWidget* editor = Delegate().GetOpenEditor()) {
+            CellStyle empty;
+            empty.SetValue(QString());
+            Delegate().GetControl(Model().GetCellStyle(row, col).GetControl()).SetEditorValue(editor, empty);
+        }
+        Redraw();
+        return;
+    }
+    // The next enterable cell of another field, else the next control of
+    // the format.
+    int nextRow = row;
+    int nextCol = col + 1;
+    bool moved = false;
+    for (int tries = 0; !moved && tries < GetColCount() * 2 && FindNextInputCell(nextRow, nextCol, true); ++tries) {
+        if (model->GetCellField(GetRecordIndex(nextRow, nextCol), GetFieldIndex(nextRow, nextCol)) != cell) {
+            CommitCurrentEditor();
+            SetCurrentCell(nextRow, nextCol);
+            moved = true;
+            break;
+        }
+        ++nextCol;
+    }
+    if (!moved) {
+        CommitCurrentEditor();
+        if (m_formatViewport)
+            m_formatViewport->NextControl();
+        Redraw();
+    }
+    if (kind != 53 && (column->m_checkFlags & xfFieldModel::CheckER)
+        && column->IsAutoEnter(record ? &record->m_indicators : nullptr))
+        SubmitEnter();
 }
 
 // --- display attributes -------------------------------------------------------------

@@ -9,9 +9,11 @@
 #include "model/xfFieldServices.h"
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
+#include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/GridModel.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -242,6 +244,45 @@ TEST_F(SubfileCellEdits, AnInputFieldWithAValueListBecomesAComboForGood)
     type(grid, 2, 1, QStringLiteral("2"));
     EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("2"));
     EXPECT_EQ(record->m_status, QLatin1Char('C'));
+}
+
+TEST_F(SubfileCellEdits, AFieldTypedFullIsCheckedAndTakenOrEmptied)
+{
+    xfFieldModel* day = input(QStringLiteral("DAY"), 'L', 8, 2);
+    day->AddAttribute(subfileAttribute(2197, QStringLiteral("R(*DMY)")));
+    xfSubfileRow* record = addRow(*fx.subfile, 1, {QStringLiteral("01/01/24")});
+    std::vector<QString> boxes;
+    xfSetMessageBoxAnswerer([&](const QString& text, int kind) {
+        boxes.push_back(text);
+        return xfHeadlessMessageBoxAnswer(kind);
+    });
+    xfSubfileControlEx& grid = fx.create();
+    const QModelIndex index = grid.Model().index(2, 1);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(grid.Delegate().GetOpenEditor());
+    ASSERT_NE(editor, nullptr);
+
+    // Not full yet: nothing is checked.
+    editor->setText(QStringLiteral("31/02"));
+    grid.OnModifyCell(2, 1);
+    EXPECT_TRUE(boxes.empty());
+    // Full and no date: the field's message, the editor emptied, the
+    // record as it was.
+    editor->setText(QStringLiteral("31/02/24"));
+    grid.OnModifyCell(2, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes.front().isEmpty());
+    EXPECT_TRUE(editor->text().remove(QLatin1Char('/')).trimmed().isEmpty()) << editor->text().toStdString();
+    EXPECT_EQ(record->m_status, QLatin1Char(' '));
+    // Full and a date: taken, and the cursor moves on.
+    editor->setText(QStringLiteral("28/02/24"));
+    grid.OnModifyCell(2, 1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("28/02/24"));
+    EXPECT_EQ(record->m_status, QLatin1Char('C'));
+    EXPECT_FALSE(grid.IsEditing());
+    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
 }
 
 } // namespace
