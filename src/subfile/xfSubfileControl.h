@@ -160,6 +160,8 @@ public:
     void ShowCalculator() override;
     void ShowCalendar() override;
     int SubmitFunctionKey(int key) override;
+    // Enter, told to the format that owns the subfile.
+    int SubmitEnter() override;
     int OnLButtonDblClk(int x, int y) override;
     void CopyToClipboard() override;
     void PasteFromClipboard() override;

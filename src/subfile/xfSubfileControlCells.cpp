@@ -9,12 +9,14 @@
 #include "model/xfEditCode.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFieldServices.h"
+#include "model/xfModelMessage.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/xfSubfileHeaderControl.h"
 #include "views/xfFormatViewport.h"
+#include "views/xfViewportEvents.h"
 
 #include <QApplication>
 #include <QDir>
@@ -548,6 +550,24 @@ void xfSubfileControl::OnModifyCell(int row, int col)
     if (kind != 53 && (column->m_checkFlags & xfFieldModel::CheckER)
         && column->IsAutoEnter(record ? &record->m_indicators : nullptr))
         SubmitEnter();
+}
+
+int xfSubfileControl::SubmitEnter()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return 0;
+    // A "DSF_" subfile's parent, else the record the subfile belongs to,
+    // else the subfile itself.
+    xfFormatModel* target = model;
+    xfFormatModel* parent = model->GetParentFormat();
+    if (parent && model->m_Name.startsWith(QLatin1String("DSF_")))
+        target = parent;
+    else if (xfFormatModel* reference = model->GetReferenceFormat())
+        target = reference;
+    xfWindowMessage message(xfWM_KEYDOWN, xfVK_RETURN, 0);
+    target->UpdateAllObservers(this, &message);
+    return 1;
 }
 
 // --- display attributes -------------------------------------------------------------

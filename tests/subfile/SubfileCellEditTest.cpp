@@ -9,6 +9,7 @@
 #include "model/xfFieldServices.h"
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
+#include "views/xfViewportEvents.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/GridModel.h"
 
@@ -283,6 +284,41 @@ TEST_F(SubfileCellEdits, AFieldTypedFullIsCheckedAndTakenOrEmptied)
     EXPECT_EQ(record->m_status, QLatin1Char('C'));
     EXPECT_FALSE(grid.IsEditing());
     xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
+}
+
+TEST_F(SubfileCellEdits, AFullFieldWithEndOfRecordSendsEnterWhereItsConditionHolds)
+{
+    xfFieldModel* option = input(QStringLiteral("OPT"), 'A', 1, 2);
+    option->AddAttribute(subfileAttribute(2022, QStringLiteral("T(40);R(ER);E()")));
+    xfSubfileRow* first = addRow(*fx.subfile, 1, {QString()});
+    addRow(*fx.subfile, 2, {QString()});
+    first->m_indicators.SetIndicator(40, true);
+    xfSubfileControlEx& grid = fx.create();
+    WindowMessageRecorder recorder;
+    fx.root->AddObserver(&recorder);
+    fx.subfile->AddObserver(&recorder);
+    const auto typeFull = [&](int row) {
+        const QModelIndex index = grid.Model().index(row, 1);
+        grid.setCurrentIndex(index);
+        grid.edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(grid.Delegate().GetOpenEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("2"));
+        grid.OnModifyCell(row, 1);
+    };
+    const auto enters = [&] {
+        int count = 0;
+        for (const auto& [message, key] : recorder.messages)
+            count += message == xfWM_KEYDOWN && key == xfVK_RETURN ? 1 : 0;
+        return count;
+    };
+    typeFull(3);
+    EXPECT_EQ(enters(), 0);
+    typeFull(2);
+    EXPECT_EQ(enters(), 1);
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("2"));
+    fx.root->RemoveObserver(&recorder);
+    fx.subfile->RemoveObserver(&recorder);
 }
 
 } // namespace
