@@ -39,6 +39,21 @@ protected:
     }
     QString shown(xfSubfileControlEx& grid, int row, int col) { return grid.Model().GetCellStyle(row, col).GetValue(); }
 
+    void SetUp() override
+    {
+        xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
+            boxes.push_back(text);
+            return xfHeadlessMessageBoxAnswer(kind);
+        });
+    }
+    void TearDown() override
+    {
+        xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
+    }
+
+    // The texts of the message boxes shown.
+    std::vector<QString> boxes;
+
     GridSwitches switches;
     SubfileGridFixture fx;
 };
@@ -147,11 +162,6 @@ TEST_F(SubfileCellEdits, AMarksFileMarksTheRecordsWithAttachments)
     xfSubfileControlEx& grid = fx.create();
     const QString path = QDir(freshFolder()).filePath(QStringLiteral("marks.txt"));
     writeFile(path, "SNXS\n");
-    std::vector<QString> boxes;
-    xfSetMessageBoxAnswerer([&](const QString& text, int kind) {
-        boxes.push_back(text);
-        return xfHeadlessMessageBoxAnswer(kind);
-    });
     EXPECT_EQ(grid.LoadRowMarksFromFile(path), 1);
     EXPECT_FALSE(QFile::exists(path));
     const int expected[] = {1, 2, 2, 1, 0};
@@ -167,7 +177,6 @@ TEST_F(SubfileCellEdits, AMarksFileMarksTheRecordsWithAttachments)
     EXPECT_EQ(grid.LoadRowMarksFromFile(path), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front(), QStringLiteral("Richiesta non eseguibile."));
-    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
 }
 
 TEST_F(SubfileCellEdits, ALargeObjectCellShowsOnlyAFileBelowTheTemporaryFolder)
@@ -252,11 +261,6 @@ TEST_F(SubfileCellEdits, AFieldTypedFullIsCheckedAndTakenOrEmptied)
     xfFieldModel* day = input(QStringLiteral("DAY"), 'L', 8, 2);
     day->AddAttribute(subfileAttribute(2197, QStringLiteral("R(*DMY)")));
     xfSubfileRow* record = addRow(*fx.subfile, 1, {QStringLiteral("01/01/24")});
-    std::vector<QString> boxes;
-    xfSetMessageBoxAnswerer([&](const QString& text, int kind) {
-        boxes.push_back(text);
-        return xfHeadlessMessageBoxAnswer(kind);
-    });
     xfSubfileControlEx& grid = fx.create();
     const QModelIndex index = grid.Model().index(2, 1);
     grid.setCurrentIndex(index);
@@ -283,7 +287,6 @@ TEST_F(SubfileCellEdits, AFieldTypedFullIsCheckedAndTakenOrEmptied)
     EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue(), QStringLiteral("28/02/24"));
     EXPECT_EQ(record->m_status, QLatin1Char('C'));
     EXPECT_FALSE(grid.IsEditing());
-    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
 }
 
 TEST_F(SubfileCellEdits, AFullFieldWithEndOfRecordSendsEnterWhereItsConditionHolds)
