@@ -136,7 +136,8 @@ public:
     // tabs, rows by line feeds; false when there is nothing to copy.
     bool CopySelection();
     // The clipboard's text into the cells from the current one on, each
-    // through the store request; answers how many cells took a value.
+    // through the store request (which may refuse it); answers how many
+    // the store request accepted.
     int PasteClipboard();
     // The cells' text without the clipboard.
     QString SelectionText() const;
