@@ -557,10 +557,20 @@ int xfSubfileControl::OnLButtonDblClk(int x, int y)
 void xfSubfileControl::CopyToClipboard()
 {
     m_clipboardFlags |= 1;
+    CopySelection();
 }
 
-void xfSubfileControl::PasteFromClipboard() {}
-void xfSubfileControl::cutCells() {}
+void xfSubfileControl::PasteFromClipboard()
+{
+    PasteClipboard();
+}
+
+void xfSubfileControl::cutCells()
+{
+    // The cells' text goes to the clipboard; the values stay: a subfile's
+    // records change only by typing.
+    CopySelection();
+}
 
 int xfSubfileControl::ShowContextMenu(int x, int y)
 {
@@ -805,6 +815,19 @@ bool xfSubfileControl::OnWndMsg(QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // The clipboard keys are the grid's cut, copy and paste.
+    if (key->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        return true;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+        PasteFromClipboard();
+        return true;
+    }
+    if (key->matches(QKeySequence::Cut)) {
+        cutCells();
+        return true;
+    }
     if (!(key->modifiers() & Qt::AltModifier))
         return false;
     switch (key->key()) {

@@ -170,6 +170,20 @@ TEST_F(GridKit, ZoomScalesTheCellFonts)
     EXPECT_EQ(grid->Model().GetCellStyle(3, 2).GetFont().pointSize(), 10);
 }
 
+TEST_F(GridKit, SelectedCellsCopyAsTabsAndLinesAndPasteFromTheCurrentCell)
+{
+    grid->selectionModel()->select(QItemSelection(grid->Model().index(2, 2), grid->Model().index(3, 3)),
+                                   QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(grid->SelectionText(), QStringLiteral("2/2\t2/3\n3/2\t3/3"));
+    // The test grid takes no values: nothing is pasted.
+    grid->SetCurrentCell(4, 1);
+    EXPECT_EQ(grid->PasteText(QStringLiteral("a\tb\nc\td\n")), 0);
+    grid->clearSelection();
+    grid->SetCurrentCell(5, 1);
+    grid->clearSelection();
+    EXPECT_EQ(grid->SelectionText(), QStringLiteral("5/1"));
+}
+
 TEST_F(GridKit, ClickOnARowHeaderSelectsTheRow)
 {
     QTableView* left = grid->FrozenLeftView();

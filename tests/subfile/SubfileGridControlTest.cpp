@@ -340,3 +340,25 @@ TEST_F(SubfileGridControl, TheJobsSavedFilterIsAppliedAtLoad)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SubfileGridClipboard, PasteWritesInputCellsOnly)
+{
+    GridSwitches switches;
+    SubfileGridFixture fx;
+    fx.addField(QStringLiteral("CODE"), 'A', 6, 2);
+    xfFieldModel* note = fx.addField(QStringLiteral("NOTE"), 'A', 10, 10);
+    note->DefW().m_ControlType = 1;
+    addRow(*fx.subfile, 1, {QStringLiteral("C1"), QString()});
+    addRow(*fx.subfile, 2, {QStringLiteral("C2"), QString()});
+    xfSubfileControlEx& grid = fx.create();
+    grid.SetCurrentCell(2, 1);
+    // CODE is output only; NOTE takes the text of both rows.
+    EXPECT_GT(grid.PasteText(QStringLiteral("X1\tN1\nX2\tN2\n")), 0);
+    EXPECT_EQ(fx.subfile->GetCellField(0, 0)->GetValue().trimmed(), QStringLiteral("C1"));
+    EXPECT_EQ(fx.subfile->GetCellField(0, 1)->GetValue().trimmed(), QStringLiteral("N1"));
+    EXPECT_EQ(fx.subfile->GetCellField(1, 1)->GetValue().trimmed(), QStringLiteral("N2"));
+}
+
+} // namespace

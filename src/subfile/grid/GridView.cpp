@@ -3,6 +3,7 @@
 #include "subfile/grid/GridDelegate.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -676,6 +677,74 @@ void GridView::CommitCurrentEditor()
         return;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+// --- clipboard ---
+
+QString GridView::SelectionText() const
+{
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && currentIndex().isValid())
+        cells << currentIndex();
+    if (cells.isEmpty())
+        return {};
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
+    QString text;
+    int row = cells.first().row();
+    bool first = true;
+    for (const QModelIndex& cell : cells) {
+        if (cell.row() != row) {
+            text += QLatin1Char('\n');
+            row = cell.row();
+            first = true;
+        }
+        if (!first)
+            text += QLatin1Char('\t');
+        text += m_gridModel->GetCellStyle(cell.row(), cell.column()).GetValue();
+        first = false;
+    }
+    return text;
+}
+
+bool GridView::CopySelection()
+{
+    const QString text = SelectionText();
+    if (text.isEmpty())
+        return false;
+    QApplication::clipboard()->setText(text);
+    return true;
+}
+
+int GridView::PasteText(const QString& text)
+{
+    int row = -1;
+    int col = -1;
+    if (!GetCurrentCell(row, col) || text.isEmpty())
+        return 0;
+    QString body = text;
+    if (body.endsWith(QLatin1Char('\n')))
+        body.chop(1);
+    int taken = 0;
+    const QStringList lines = body.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size() && row + i < GetRowCount(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList values = line.split(QLatin1Char('\t'));
+        for (int j = 0; j < values.size() && col + j < GetColCount(); ++j)
+            if (StoreCellValue(row + i, col + j, values.at(j)))
+                ++taken;
+    }
+    if (taken > 0)
+        Redraw();
+    return taken;
+}
+
+int GridView::PasteClipboard()
+{
+    return PasteText(QApplication::clipboard()->text());
 }
 
 // --- redraw ---

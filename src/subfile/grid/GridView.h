@@ -131,6 +131,18 @@ public:
     // Stores the open editor's text through the model and closes it.
     void CommitCurrentEditor();
 
+    // --- clipboard ---
+    // The selected cells (else the current one) as text: cells split by
+    // tabs, rows by line feeds; false when there is nothing to copy.
+    bool CopySelection();
+    // The clipboard's text into the cells from the current one on, each
+    // through the store request (which may refuse it); answers how many
+    // the store request accepted.
+    int PasteClipboard();
+    // The cells' text without the clipboard.
+    QString SelectionText() const;
+    int PasteText(const QString& text);
+
     // --- redraw ---
     void SetLockUpdate(bool lock);
     bool IsLockUpdate() const { return m_lockUpdate; }
