@@ -19,6 +19,10 @@
 
 #include <algorithm>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QTableView>
+#include <QToolTip>
 
 namespace {
 
@@ -487,6 +491,40 @@ void xfSubfileControlEx::HideSelectedColumn(int col)
     if (!hidden.isEmpty() && !hidden.endsWith(QLatin1Char(';')))
         hidden += QLatin1Char(';');
     model->SaveHiddenFields(hidden + field->m_Name + QLatin1Char(';'));
+}
+
+bool xfSubfileControlEx::ShowHeaderTip(QTableView* view, const QPoint& point)
+{
+    const QModelIndex index = view->indexAt(point);
+    if (!index.isValid() || index.row() > 1 || index.column() == 0) {
+        QToolTip::hideText();
+        return false;
+    }
+    const CellStyle style = Model().GetCellStyle(index.row(), index.column());
+    if (style.GetTip().isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QFont font = style.Has(CellStyle::HasFont) ? style.GetFont() : view->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * GetZoom() / 100.0);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(style.GetTip());
+    const QRect cell = view->visualRect(index);
+    // Above the pointer, centred on the cell.
+    const QPoint topLeft(cell.center().x() - (width + 2) / 2 - 2, point.y() - metrics.height() - 9);
+    // The tip window sits (2, 16) from the point it is given.
+    QToolTip::showText(view->viewport()->mapToGlobal(topLeft - QPoint(2, 16)), style.GetTip(), view->viewport());
+    return true;
+}
+
+bool xfSubfileControlEx::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && FrozenTopView() && watched == FrozenTopView()->viewport()) {
+        ShowHeaderTip(FrozenTopView(), static_cast<QHelpEvent*>(event)->pos());
+        return true;
+    }
+    return xfSubfileControl::eventFilter(watched, event);
 }
 
 void xfSubfileControlEx::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QMenu;
+class QTableView;
 class xfSubfileModelEx;
 
 // The subfile grid the splitter pane of a subfile format creates: the
@@ -61,8 +62,14 @@ public:
     // changed, given while it regroups them, is not acted on again.
     int m_recalculating = 0;
 
+    // The tip of a header cell: its heading in the header's font, placed
+    // above the pointer and centred on the cell. False when the cell has
+    // no tip.
+    bool ShowHeaderTip(QTableView* view, const QPoint& point);
+
 protected:
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The folder row of a group: its caption in the first shown column.

@@ -5,7 +5,10 @@
 
 #include "subfile/grid/GridModel.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -159,6 +162,34 @@ TEST_F(SubfileHeaders, TheDelegatePaintsCoveredHeaderCellsAsOne)
     EXPECT_TRUE(anyDark(x(1) + 3, h0 + 2, x(1) + w(1) - 3, h0 + h1 - 2));
     EXPECT_TRUE(anyDark(x(2) + 3, h0 + 2, x(2) + w(2) - 3, h0 + h1 - 2));
     EXPECT_TRUE(anyDark(x(3) + 3, 2, x(3) + w(3) - 3, h0 + h1 - 2));
+}
+
+TEST_F(SubfileHeaders, TheTipOfAHeaderStandsAboveThePointerCentredOnTheCell)
+{
+    field(QStringLiteral("CODE"), 8, 2, QStringLiteral("Cliente//Codice"));
+    field(QStringLiteral("NAME"), 20, 12, QStringLiteral("Cliente//Nome"));
+    xfSubfileControlEx& grid = fx.create();
+    QTableView* band = grid.FrozenTopView();
+    ASSERT_NE(band, nullptr);
+    const QRect cell = band->visualRect(grid.Model().index(1, 2));
+    const QPoint pointer(cell.center().x() + 10, cell.center().y());
+    QHelpEvent help(QEvent::ToolTip, pointer, band->viewport()->mapToGlobal(pointer));
+    QApplication::sendEvent(band->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Cliente Nome"));
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QPoint global = band->viewport()->mapToGlobal(pointer);
+    const int cellCentre = band->viewport()->mapToGlobal(cell.center()).x();
+    EXPECT_LT(tip->geometry().bottom(), global.y()) << "the tip covers the pointer";
+    EXPECT_LE(qAbs(tip->geometry().center().x() - cellCentre), 8) << "not centred on the cell";
+    // A cell of the records has no header tip.
+    const QPoint record = band->visualRect(grid.Model().index(1, 1)).center() + QPoint(0, 400);
+    EXPECT_FALSE(grid.ShowHeaderTip(band, record));
+    QToolTip::hideText();
 }
 
 } // namespace
