@@ -129,29 +129,13 @@ int xfSubfileControl::GetColumnWidth(xfFieldModel* field)
     const int cw = m_charWidth;
     const int length = field->Def().m_Length;
     // 1. The saved width in characters, else the field's length.
-    int n = 5;
-    bool entry = false;
+    int n = -1;
     if (!model->m_fixedWidthFields.contains(field->m_Name, Qt::CaseInsensitive)) {
         QString order;
         model->GetFieldsOrder(order);
-        order.prepend(QLatin1Char(' '));
-        int at = order.indexOf(QStringLiteral(" %1:").arg(field->m_Name));
-        if (at < 0)
-            at = order.indexOf(QStringLiteral(";%1:").arg(field->m_Name));
-        if (at >= 0) {
-            const int w = order.indexOf(QStringLiteral(":W"), at);
-            const int end = order.indexOf(QLatin1Char(';'), w + 1);
-            if (w >= 0 && end > w) {
-                bool ok = false;
-                const int saved = order.mid(w + 2, end - w - 2).toInt(&ok);
-                if (ok) {
-                    n = saved;
-                    entry = true;
-                }
-            }
-        }
+        n = SavedWidth(order, field->m_Name);
     }
-    if (!entry)
+    if (n < 0)
         n = length;
     // 2. Fields over several lines.
     const int kind = field->GetControlType();
