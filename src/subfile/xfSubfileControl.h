@@ -137,6 +137,9 @@ public:
     virtual int GetColumnWidth(xfFieldModel* field);
     virtual int FindColumnOfField(int field);
     virtual int FindCellOfField(int& row, int& col, int field, int record);
+    // The first grid row of a record (its row heights), -1 when the record
+    // has none.
+    virtual int GetFirstRowOfRecord(int record);
     virtual int CommitCell(int row, int col);
     virtual void ResetLayout();
     virtual void OnLayoutReset() {}

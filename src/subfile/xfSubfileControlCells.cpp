@@ -136,6 +136,13 @@ int xfSubfileControl::FindCellOfField(int& row, int& col, int field, int record)
     return m_coveredPattern.GetRowOfValue(field, record, row, col) < 0 ? -1 : 1;
 }
 
+int xfSubfileControl::GetFirstRowOfRecord(int record)
+{
+    if (record < 0)
+        return -1;
+    return m_flatArrangement ? record + 2 : record + qMax(1, m_rowsPerRecord);
+}
+
 // --- style requests -----------------------------------------------------------------
 
 bool xfSubfileControl::GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type)

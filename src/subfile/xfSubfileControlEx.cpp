@@ -66,28 +66,30 @@ int xfSubfileControlEx::FindColumnOfField(int field)
     return field + 1;
 }
 
+int xfSubfileControlEx::GetFirstRowOfRecord(int record)
+{
+    if (!m_flatArrangement || record < 0)
+        return xfSubfileControl::GetFirstRowOfRecord(record);
+    // With rows of closed folders left out, the grid row that leads to
+    // the record (none for a record in a closed folder).
+    const std::vector<quint32>& map = RowIndexMap();
+    if (map.empty())
+        return record + 2;
+    const auto at = std::lower_bound(map.begin() + 2, map.end(), quint32(record + 2));
+    return at == map.end() || *at != quint32(record + 2) ? -1 : int(at - map.begin());
+}
+
 int xfSubfileControlEx::FindCellOfField(int& row, int& col, int field, int record)
 {
     if (!m_flatArrangement)
         return xfSubfileControl::FindCellOfField(row, col, field, record);
     // The header band holds no record's cell.
-    if (record < 0 || field < 0) {
+    row = field < 0 ? -1 : GetFirstRowOfRecord(record);
+    if (row < 0) {
         row = col = -1;
         return -1;
     }
-    row = record + 2;
     col = field + 1;
-    // With rows of closed folders left out, the grid row that leads to
-    // the record (none for a record in a closed folder).
-    const std::vector<quint32>& map = RowIndexMap();
-    if (!map.empty()) {
-        const auto at = std::lower_bound(map.begin() + 2, map.end(), quint32(record + 2));
-        if (at == map.end() || *at != quint32(record + 2)) {
-            row = col = -1;
-            return -1;
-        }
-        row = int(at - map.begin());
-    }
     return 1;
 }
 

@@ -34,6 +34,7 @@ public:
     int GetFieldIndex(int row, int col) override;
     int FindColumnOfField(int field) override;
     int FindCellOfField(int& row, int& col, int field, int record) override;
+    int GetFirstRowOfRecord(int record) override;
     bool GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type) override;
     bool StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type) override;
     bool StoreMoveCols(int first, int last, int destination, int flags) override;

@@ -407,7 +407,9 @@ void xfSubfileControl::LayoutRecordRows(int first)
         return;
     }
     for (int i = qMax(0, first); i < records; ++i) {
-        const int row = m_flatArrangement ? i + 2 : i + perRecord;
+        const int row = GetFirstRowOfRecord(i);
+        if (row < 0)
+            continue;
         xfSubfileRow* record = model->GetRow(i);
         int height = m_defaultRowHeight;
         if (record && ((!record->m_folder && !record->m_summary) || model->m_rowListMode == 1))
@@ -477,7 +479,8 @@ void xfSubfileControl::ApplyCustomRowHeights(const QString& fieldNames)
                 height = qMax(height, lines * rowHeight);
             }
         }
-        SetRowHeight(i + 2, height);
+        if (const int row = GetFirstRowOfRecord(i); row >= 0)
+            SetRowHeight(row, height);
     }
 }
 
