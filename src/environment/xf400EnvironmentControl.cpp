@@ -10,6 +10,7 @@
 #include "environment/xfRegistryValue.h"
 #include "environment/xfSettingsCatalogue.h"
 #include "environment/xfTrace.h"
+#include "environment/xfUserProfile.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfFileUtils.h"
@@ -666,4 +667,15 @@ void xfSetEnvironment(xf400EnvironmentControl* environment)
     if (environment)
         g_current = environment;
     installSeams();
+}
+
+// --- subfile grid switches ---
+
+const char* const xf400EnvironmentControl::kGridFontFace = "Lucida Console";
+
+bool xf400EnvironmentControl::IsPivoraMode() const
+{
+    if (m_pivoraModeOverride >= 0)
+        return m_pivoraModeOverride != 0;
+    return m_userProfile && m_userProfile->GetMode() == 1;
 }

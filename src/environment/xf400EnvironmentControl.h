@@ -233,12 +233,38 @@ public:
     std::array<int, 2> m_shellValues2{-1, 0};
     int m_EnableSpeak = 0;
     int m_hostTextMode = 0;
+    // Subfile grids: the user may move columns by their headers; input
+    // fields that carry CS are typed through a mask with one place per
+    // character.
+    int m_columnMoves = 1;
+    int m_columnSeparatorEntry = 0;
     int m_largeIconFlag = 0;
     int m_UseNotificationAgent = 0;
     int m_hostMessageBusy = 0;
     int m_MainFrameVersion = 4;
     int m_TabbedMainFrame = 0;
     int m_syncRecording = 0;
+
+    // --- subfile grid switches ---
+    // The face of every grid's fixed font.
+    static const char* const kGridFontFace;
+    // Pivora mode: the user profile's QVMODE begins with "T". Tests pin it
+    // with m_pivoraModeOverride (0 or 1; -1 follows the profile).
+    bool IsPivoraMode() const;
+    int m_pivoraModeOverride = -1;
+    // Mouse-wheel mode of the grids: "N" none, empty the grid's own
+    // scrolling, "P" page keys to the host, "1" or "2" one line a notch,
+    // another value the grid's line count.
+    QString m_mouseWheelMode;
+    // Grids size their font and window to the main frame.
+    int m_fitToFrame = 0;
+    // A subfile's zoom factor is applied as the grid's zoom.
+    int m_gridZoom = 0;
+    // Off: grids let nothing be selected by gestures.
+    int m_gridSelection = 1;
+    // Columns narrower than this many characters take their heading's
+    // width (99: always).
+    int m_minHeadingWidth = 0;
 
     // Guarded actions under way and the guard flag (see xfEnvironmentLocks.h).
     std::atomic<int> m_actionCounter{0};

@@ -423,7 +423,9 @@ QString xfFieldModel::GetColumnTitle()
         BuildColumnTitle(title, references);
         return title;
     }
-    return GetColumnHeading();
+    // Without heading lines the field's own text names the column.
+    const QString heading = GetColumnHeading();
+    return heading.isEmpty() ? GetDescription().trimmed() : heading;
 }
 
 void xfFieldModel::BuildColumnTitle(QString& title, const xfAttributeRefList& references)

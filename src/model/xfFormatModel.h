@@ -418,6 +418,9 @@ public:
     int m_allRowsLoaded = 0;
     int m_attribute2138 = 0;
     QString m_recordName;
+    // A wide (132-column) format: the subfile grids under it stay within
+    // 128 characters.
+    int m_wideDisplay = 0;
     int m_displayConditionIndicator = -1;
     QString m_displayCondition;
     int m_controlConditionIndicator = -1;

@@ -207,6 +207,57 @@ public:
     int m_noSaving = 0;
     // Column titles keep their outer blanks (multi-line headings).
     int m_keepTitleBlanks = 0;
+    // --- what the grid reads of the subfile beside the settings ---
+    // Layout mode of the Pivora subfile attributes (0: none); the layout is
+    // active in modes 1 to 3.
+    int m_pivoraLayoutMode = 0;
+    bool IsPivoraLayoutActive() const { return m_pivoraLayoutMode >= 1 && m_pivoraLayoutMode <= 3; }
+    // Header rows 0 and 1 shown; the row-header column shown.
+    int m_showColumnHeadings = 1;
+    int m_showRecordHeaders = 1;
+    // Headings never widen a column.
+    int m_suppressHeadings = 0;
+    // Filler option of the format (or of its reference format) and the
+    // filler flag the format sets after an answer: 200 empty rows follow
+    // the records.
+    int m_fillerOption = 0;
+    int m_fillerFlag = 0;
+    // Set: the grid's width keeps 30 pixels less of margin.
+    int m_narrowMargin = 0;
+    // Fields whose width ignores their saved entry, fields that cannot be
+    // moved, the first input field of the grid.
+    QStringList m_fixedWidthFields;
+    QStringList m_lockedFields;
+    QString m_firstInputField;
+    // The current record and column the grid remembers (-1 none).
+    int m_rememberedRecord = -1;
+    int m_rememberedColumn = -1;
+    // The subfile record number to position at (SFLRCDNBR) and its
+    // suppression; a page limit and the last page value.
+    int m_positionRecord = 0;
+    int m_suppressPositioning = 0;
+    int m_pageLimit = 0;
+    int m_lastPage = 0;
+    // 1: folder and summary rows are shown like records.
+    int m_rowListMode = 0;
+    // Records of the visible range the grid last told (record, value,
+    // visible count); the host paging reads them.
+    int m_visibleRecord = 0;
+    int m_visibleValue = 0;
+    int m_visibleCount = 0;
+    // The grid tells which records it shows: `record` (1-based) is the
+    // record of the current row, `value` the first record shown, with the
+    // count of visible records. The model keeps them; paging the subfile
+    // from the host when the range runs past the loaded records is the
+    // business of the subfile paging work, which overrides this. Answers
+    // 1 when a page was asked for.
+    virtual int NotifyVisibleRange(int record, int value, int visibleCount)
+    {
+        m_visibleRecord = record;
+        m_visibleValue = value;
+        m_visibleCount = visibleCount;
+        return 0;
+    }
 
 protected:
     // Answers a number read from the leading digits (an optional sign

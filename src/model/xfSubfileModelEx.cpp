@@ -83,10 +83,47 @@ xfSubfileRow* xfSubfileModelEx::AddRow(int recordNumber)
         row->AddField(xfSubfileRow::MakeRecordField(*f), -1);
     row->m_recordNumber = recordNumber;
     row->m_ownsFields = 1;
+    arrangeNewRow(*row);
     m_displayRows.AddRow(row.get());
     m_allRows.AddRow(row.get());
     m_ownedAllRows.push_back(std::move(row));
     return m_ownedAllRows.back().get();
+}
+
+void xfSubfileModelEx::arrangeNewRow(xfSubfileRow& row)
+{
+    const xfSubfileRowCells& cells = m_templateRow.m_cells;
+    if (cells != m_arrangedCells) {
+        // Which of a new row's cells stands at each place of the template.
+        m_arrangedCells = cells;
+        m_newRowOrder.clear();
+        if (row.GetCellCount() != int(cells.size()))
+            return;
+        std::vector<bool> taken(cells.size(), false);
+        bool moved = false;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            int found = -1;
+            for (int i = 0; i < row.GetCellCount() && found < 0; ++i)
+                if (!taken[size_t(i)] && row.m_cells[size_t(i)]->m_Name == cells[k]->m_Name)
+                    found = i;
+            if (found < 0) {
+                m_newRowOrder.clear();
+                return;
+            }
+            taken[size_t(found)] = true;
+            moved = moved || found != int(k);
+            m_newRowOrder.push_back(found);
+        }
+        if (!moved)
+            m_newRowOrder.clear();
+    }
+    if (m_newRowOrder.empty() || row.GetCellCount() != int(m_newRowOrder.size()))
+        return;
+    xfSubfileRowCells ordered;
+    ordered.reserve(m_newRowOrder.size());
+    for (int i : m_newRowOrder)
+        ordered.push_back(row.m_cells[size_t(i)]);
+    row.m_cells.swap(ordered);
 }
 
 void xfSubfileModelEx::DeleteAllRows()

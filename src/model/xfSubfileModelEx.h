@@ -73,6 +73,13 @@ private:
     xfFieldModel* addLabelField(const QString& name, int width, int length);
     void writeRows(ZXMLWriter& writer);
 
+    // A new row's cells come in the order of the fields; once the columns
+    // are arranged, the row takes the template's order: the permutation
+    // found for the template's cells as they are now (empty: none needed).
+    void arrangeNewRow(xfSubfileRow& row);
+    xfSubfileRowCells m_arrangedCells;
+    std::vector<int> m_newRowOrder;
+
     int m_folderMode = -1;
     int m_levelColumnCount = 0;
     xfSubfileRows m_allRows;

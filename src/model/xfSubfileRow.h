@@ -131,6 +131,8 @@ public:
     // Set once a cell of the row holds two fields or more: only such a row
     // has an active field to choose (xfSubfileCell::SelectActiveField).
     quint8 m_choiceCells : 1 = 0;
+    // Attachments of the record: 0 not known, 1 present, 2 absent.
+    quint8 m_attachmentMark : 2 = 0;
     qint8 m_optionT = 1;
     qint8 m_optionD = 1;
     QChar m_status = QLatin1Char(' ');

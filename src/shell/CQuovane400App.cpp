@@ -14,6 +14,7 @@
 #include "shell/xfMainFrame.h"
 #include "shell/xfRestartApplication.h"
 #include "shell/xfSessionServices.h"
+#include "subfile/xfSubfileControl.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,6 +48,7 @@ void CQuovane400App::InstallServices()
     xfInstallHostCertificateStep();
     xfInstallEnvironmentStyleServices();
     xfInstallSubfileModel();
+    xfInstallSubfileGrid();
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);
 }

@@ -1,0 +1,199 @@
+#include "subfile/grid/CellControl.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+
+namespace {
+
+const QColor kGridLine(0xC0, 0xC0, 0xC0);
+
+QString checkedValue(const CellStyle& style)
+{
+    const QString value = style.GetUserData().toString();
+    return value.isEmpty() ? QStringLiteral("1") : value;
+}
+
+} // namespace
+
+void CellControl::DrawBackground(QPainter& painter, const QRect& rect, const CellStyle& style,
+                                 const QStyleOptionViewItem& option)
+{
+    QColor interior = style.GetInterior().isValid() ? style.GetInterior() : option.palette.color(QPalette::Base);
+    if (option.state & QStyle::State_Selected)
+        interior = option.palette.color(QPalette::Highlight);
+    painter.fillRect(rect, interior);
+    if (style.GetBorders()) {
+        painter.setPen(kGridLine);
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+}
+
+void CellControl::DrawText(QPainter& painter, const QRect& rect, const CellStyle& style, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (style.Has(CellStyle::HasFont))
+        painter.setFont(style.GetFont());
+    QColor colour = style.GetTextColor().isValid() ? style.GetTextColor() : QColor(Qt::black);
+    if (!style.GetEnabled())
+        colour = QColor(Qt::gray);
+    painter.setPen(colour);
+    int flags = int(style.GetAlignment());
+    if (style.GetWrapText())
+        flags |= Qt::TextWordWrap;
+    painter.drawText(rect.adjusted(2, 0, -2, 0), flags, text);
+}
+
+void CellControl::Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+                       const QStyleOptionViewItem& option) const
+{
+    DrawBackground(painter, rect, style, option);
+    painter.save();
+    painter.setClipRect(rect);
+    if (option.state & QStyle::State_Selected && !style.GetTextColor().isValid()) {
+        CellStyle selected = style;
+        selected.SetTextColor(option.palette.color(QPalette::HighlightedText));
+        DrawText(painter, rect, selected, style.GetValue());
+    } else {
+        DrawText(painter, rect, style, style.GetValue());
+    }
+    painter.restore();
+}
+
+QWidget* CellControl::CreateEditor(QWidget* parent, const CellStyle& style) const
+{
+    (void)parent;
+    (void)style;
+    return nullptr;
+}
+
+void CellControl::SetEditorValue(QWidget* editor, const CellStyle& style) const
+{
+    (void)editor;
+    (void)style;
+}
+
+QString CellControl::GetEditorValue(QWidget* editor) const
+{
+    (void)editor;
+    return {};
+}
+
+bool CellControl::HandleEvent(QEvent* event, const QRect& rect, const CellStyle& style, QString& value) const
+{
+    (void)event;
+    (void)rect;
+    (void)style;
+    (void)value;
+    return false;
+}
+
+QWidget* CellEdit::CreateEditor(QWidget* parent, const CellStyle& style) const
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    if (style.GetMaxLength() > 0)
+        edit->setMaxLength(style.GetMaxLength());
+    if (!style.GetMask().isEmpty())
+        edit->setInputMask(style.GetMask());
+    if (style.Has(CellStyle::HasFont))
+        edit->setFont(style.GetFont());
+    edit->setAlignment(style.GetAlignment() & Qt::AlignHorizontal_Mask);
+    return edit;
+}
+
+void CellEdit::SetEditorValue(QWidget* editor, const CellStyle& style) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->setText(style.GetValue());
+}
+
+QString CellEdit::GetEditorValue(QWidget* editor) const
+{
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    return edit ? edit->text() : QString();
+}
+
+QWidget* CellEditWithScroll::CreateEditor(QWidget* parent, const CellStyle& style) const
+{
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (style.Has(CellStyle::HasFont))
+        edit->setFont(style.GetFont());
+    return edit;
+}
+
+void CellEditWithScroll::SetEditorValue(QWidget* editor, const CellStyle& style) const
+{
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(editor))
+        edit->setPlainText(style.GetValue());
+}
+
+QString CellEditWithScroll::GetEditorValue(QWidget* editor) const
+{
+    auto* edit = qobject_cast<QPlainTextEdit*>(editor);
+    return edit ? edit->toPlainText() : QString();
+}
+
+void CellCheckBox::Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+                        const QStyleOptionViewItem& option) const
+{
+    DrawBackground(painter, rect, style, option);
+    QStyleOptionButton box;
+    const int side = qMin(13, qMin(rect.width(), rect.height()) - 2);
+    box.rect = QRect(0, 0, side, side);
+    box.rect.moveCenter(rect.center());
+    box.state = QStyle::State_Enabled;
+    if (!style.GetEnabled() || style.GetReadOnly())
+        box.state &= ~QStyle::State_Enabled;
+    box.state |= style.GetValue() == checkedValue(style) ? QStyle::State_On : QStyle::State_Off;
+    QStyle* qs = option.widget ? option.widget->style() : QApplication::style();
+    qs->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, option.widget);
+}
+
+bool CellCheckBox::HandleEvent(QEvent* event, const QRect& rect, const CellStyle& style, QString& value) const
+{
+    if (style.GetReadOnly() || !style.GetEnabled())
+        return false;
+    bool toggle = false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        toggle = mouse->button() == Qt::LeftButton && rect.contains(mouse->position().toPoint());
+    } else if (event->type() == QEvent::KeyPress) {
+        toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+    }
+    if (!toggle)
+        return false;
+    value = style.GetValue() == checkedValue(style) ? QString() : checkedValue(style);
+    return true;
+}
+
+void CellHeader::Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+                      const QStyleOptionViewItem& option) const
+{
+    const QColor face = style.GetInterior().isValid() ? style.GetInterior() : option.palette.color(QPalette::Button);
+    painter.fillRect(rect, face);
+    painter.setPen(face.lighter(130));
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(face.darker(150));
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.save();
+    painter.setClipRect(rect);
+    CellStyle caption = style;
+    if (!style.Has(CellStyle::HasAlignment))
+        caption.SetAlignment(Qt::AlignCenter);
+    DrawText(painter, rect, caption, style.GetValue());
+    painter.restore();
+}

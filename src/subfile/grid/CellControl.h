@@ -1,0 +1,79 @@
+#pragma once
+
+#include "subfile/grid/CellStyle.h"
+
+#include <QString>
+
+class QEvent;
+class QPainter;
+class QRect;
+class QStyleOptionViewItem;
+class QWidget;
+class GridView;
+
+// One kind of cell: how it is painted and, when it takes input, the editor
+// it opens. A grid registers one object per control id with its delegate;
+// the composed CellStyle names the control of each cell.
+class CellControl
+{
+public:
+    virtual ~CellControl() = default;
+
+    // Paints the cell's interior, value and grid lines into `rect`.
+    virtual void Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+                      const QStyleOptionViewItem& option) const;
+    // The editor of the cell, or null for a cell that takes no input.
+    virtual QWidget* CreateEditor(QWidget* parent, const CellStyle& style) const;
+    virtual void SetEditorValue(QWidget* editor, const CellStyle& style) const;
+    virtual QString GetEditorValue(QWidget* editor) const;
+    // A mouse or key event on a cell without an editor (a check box toggles
+    // here); `value` receives the new value when it answers true.
+    virtual bool HandleEvent(QEvent* event, const QRect& rect, const CellStyle& style, QString& value) const;
+
+protected:
+    // The common part of every control's painting: interior and grid lines.
+    static void DrawBackground(QPainter& painter, const QRect& rect, const CellStyle& style,
+                               const QStyleOptionViewItem& option);
+    static void DrawText(QPainter& painter, const QRect& rect, const CellStyle& style, const QString& text);
+};
+
+// Static text (the kit's default control).
+class CellStaticText : public CellControl
+{
+};
+
+// A single-line editor.
+class CellEdit : public CellControl
+{
+public:
+    QWidget* CreateEditor(QWidget* parent, const CellStyle& style) const override;
+    void SetEditorValue(QWidget* editor, const CellStyle& style) const override;
+    QString GetEditorValue(QWidget* editor) const override;
+};
+
+// A multi-line editor with a vertical scroll bar.
+class CellEditWithScroll : public CellControl
+{
+public:
+    QWidget* CreateEditor(QWidget* parent, const CellStyle& style) const override;
+    void SetEditorValue(QWidget* editor, const CellStyle& style) const override;
+    QString GetEditorValue(QWidget* editor) const override;
+};
+
+// A check box: the value is the checked value (user data, "1" without one)
+// or anything else; a click or the space bar toggles it.
+class CellCheckBox : public CellControl
+{
+public:
+    void Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+              const QStyleOptionViewItem& option) const override;
+    bool HandleEvent(QEvent* event, const QRect& rect, const CellStyle& style, QString& value) const override;
+};
+
+// A header cell: raised face, centred caption unless the style says else.
+class CellHeader : public CellControl
+{
+public:
+    void Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+              const QStyleOptionViewItem& option) const override;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "subfile/grid/CellControl.h"
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <map>
+#include <memory>
+
+class GridModel;
+
+// The delegate of every grid view: asks the model once for the cell's
+// CellStyle and hands painting and editing to the CellControl registered
+// under the style's control id (static text when none is).
+class GridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit GridDelegate(QObject* parent = nullptr);
+    ~GridDelegate() override;
+
+    // Registers (or replaces) the control of `id`; the delegate owns it.
+    void RegisterControl(int id, std::unique_ptr<CellControl> control);
+    void UnregisterControl(int id);
+    // The control of `id`, else the static text control.
+    const CellControl& GetControl(int id) const;
+    bool HasControl(int id) const { return m_controls.count(id) != 0; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    // The editor open in a cell, if any, and its control.
+    QWidget* GetOpenEditor() const { return m_openEditor; }
+    QString GetOpenEditorText() const;
+
+    // Paints one cell of `style` into `rect` (also used for covered rows the
+    // view paints itself).
+    void PaintCell(QPainter& painter, const QRect& rect, const CellStyle& style,
+                   const QStyleOptionViewItem& option) const;
+
+private:
+    static CellStyle styleOf(const QModelIndex& index);
+
+    std::map<int, std::unique_ptr<CellControl>> m_controls;
+    mutable QPointer<QWidget> m_openEditor;
+    mutable int m_openControl = 0;
+    CellStaticText m_static;
+};

@@ -1,0 +1,1006 @@
+#include "subfile/xfSubfileControl.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
+#include "environment/xfTrace.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfModelMessage.h"
+#include "model/xfSubfileModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "model/xfSflFilterList.h"
+#include "model/xfSubfileRow.h"
+#include "queries/core/xfJobModel.h"
+#include "subfile/grid/GridDelegate.h"
+#include "model/xfFormatServices.h"
+#include "model/xfSubfileServices.h"
+#include "subfile/xfSubfileControlEx.h"
+#include "views/xfControlFactory.h"
+#include "views/xfFormatViewport.h"
+#include "views/xfViewportEvents.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFile>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace {
+
+// A column never shown.
+constexpr int kKindNotAColumn = 805;
+// Clipboard messages a subfile message may carry.
+constexpr int kCut = 0x300;
+constexpr int kCopy = 0x301;
+constexpr int kPaste = 0x302;
+
+// The live subfile grids, for the services that look a grid up by its
+// subfile.
+std::vector<xfSubfileControl*>& liveGrids()
+{
+    static std::vector<xfSubfileControl*> grids;
+    return grids;
+}
+
+} // namespace
+
+QColor xfSubfileControl::colourOf(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// The drawing style of a format: the one named by its display file's
+// library.
+xfDrawingStyle* xfSubfileControl::styleOf(xfFormatModel* format)
+{
+    QString name;
+    if (format) {
+        xfFormatModel* top = format->GetTopFormat();
+        name = top->m_header[xfFormatModel::DisplayFileLibrary];
+    }
+    return xfGetEnvironment()->GetDrawingStyle(name);
+}
+
+xfSubfileControl::xfSubfileControl()
+    : xfGridWnd(0, nullptr)
+{
+    liveGrids().push_back(this);
+    setObjectName(QStringLiteral("xfSubfileControl"));
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    // The cell controls of every subfile grid; the editors of later work
+    // replace the plain ones registered here.
+    GridDelegate& delegate = Delegate();
+    delegate.RegisterControl(EditControlId, std::make_unique<CellEdit>());
+    delegate.RegisterControl(ComboControlId, std::make_unique<CellEdit>());
+    delegate.RegisterControl(ImageControlId, std::make_unique<CellStaticText>());
+    delegate.RegisterControl(DateMaskControlId, std::make_unique<CellEdit>());
+    delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
+    delegate.RegisterControl(ExtComboControlId, std::make_unique<CellEdit>());
+}
+
+xfSubfileControl::~xfSubfileControl()
+{
+    xfTrace(QStringLiteral("xfSubfileControl::~xfSubfileControl"));
+    std::erase(liveGrids(), this);
+    m_patternNames.clear();
+    // The observer leaves the model; the controller forgets it.
+    if (m_model) {
+        xfBaseViewport::SetModel(nullptr);
+    }
+    m_recordPattern.clear();
+    m_headerPattern.clear();
+    if (m_ownsObject && m_ownedObject) {
+        std::unique_ptr<QObject> owned(m_ownedObject);
+        m_ownedObject = nullptr;
+    }
+    m_coveredHeaders.clear();
+    m_cmdLoaderTimer = 0;
+    m_frozenColsLine.reset();
+    xfTrace(QStringLiteral("xfSubfileControl::~xfSubfileControl END"));
+}
+
+xfSubfileModel* xfSubfileControl::GetSubfileModel() const
+{
+    return dynamic_cast<xfSubfileModel*>(m_model);
+}
+
+xfFormatModel* xfSubfileControl::owningFormat() const
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return nullptr;
+    if (xfFormatModel* parent = model->GetParentFormat())
+        return parent;
+    return dynamic_cast<xfFormatModel*>(model->GetOwnerModel());
+}
+
+xfFieldModel* xfSubfileControl::columnField(int col) const
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model || col < 1 || col > model->GetDisplayColumnCount())
+        return nullptr;
+    if (dynamic_cast<xfSubfileModelEx*>(model) && model->m_flatArrangement)
+        return model->GetColumnCellField(col - 1);
+    return model->GetColumnField(model->GetDisplayColumnTable()[col - 1]);
+}
+
+bool xfSubfileControl::isColumnShown(xfFieldModel* field)
+{
+    return field && !field->IsHidden() && field->GetControlType() != kKindNotAColumn;
+}
+
+// --- creation -------------------------------------------------------------------
+
+void xfSubfileControl::SetModel(xfBaseModel* model)
+{
+    // The observer leaves the old model and joins the new one; the
+    // controller gets the model as well.
+    xfFieldViewport::SetModel(model);
+}
+
+int xfSubfileControl::OnCreateGridWindow(xfFormatModel* format, xfFormatViewport* viewport)
+{
+    QWidget* parent = viewport ? viewport->GetWindow() : nullptr;
+    if (!format || !parent)
+        return 0;
+    // A child of the viewport's window on the format's rectangle with the
+    // format's control id; bordered, both scroll bars, a tab stop.
+    const xfPixelRect& rect = format->GetPixelRect();
+    setParent(parent);
+    setObjectName(format->m_Name);
+    setProperty("controlId", format->GetRangeWord());
+    setFrameShape(QFrame::StyledPanel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(rect.left, rect.top, qMax(0, rect.right - rect.left), qMax(0, rect.bottom - rect.top));
+    setFont(GetFieldFont(viewport));
+    xfBaseViewport::Create(this, viewport);
+    return 1;
+}
+
+int xfSubfileControl::CreateGrid(xfFormatModel* format, xfFormatViewport* viewport)
+{
+    if (!format)
+        return 0;
+    SetModel(format);
+    m_formatModel = format;
+    m_formatViewport = viewport;
+    if (viewport) {
+        SetOwner(viewport);
+        SetMaster(viewport->GetMaster() ? viewport->GetMaster() : viewport);
+    }
+    return OnCreateGridWindow(format, viewport);
+}
+
+// --- initial update ---------------------------------------------------------------
+
+void xfSubfileControl::ApplyFormatFont()
+{
+    // The grid's fixed face at the format's size; where the face is missing
+    // another fixed-pitch one stands in.
+    QFont font(QString::fromLatin1(xf400EnvironmentControl::kGridFontFace));
+    font.setStyleHint(QFont::TypeWriter);
+    const QFont formatFont = m_formatViewport ? m_formatViewport->GetViewportFont() : QFont();
+    if (formatFont.pixelSize() > 0 && formatFont.pointSize() <= 0)
+        font.setPixelSize(formatFont.pixelSize());
+    else if (const int size = formatFontSize(); size > 0)
+        font.setPointSize(size);
+    StandardStyle().SetFont(font);
+}
+
+QFont xfSubfileControl::gridFont()
+{
+    QFont font = StandardStyle().Has(CellStyle::HasFont) ? StandardStyle().GetFont() : GetFieldFont(m_formatViewport);
+    // The format's own size stays as the format gives it (points or
+    // pixels); a size the fitting rule computed replaces it.
+    const int size = CalcFontSize();
+    if (size > 0 && size != formatFontSize())
+        font.setPointSize(size);
+    return font;
+}
+
+int xfSubfileControl::formatFontSize() const
+{
+    if (m_formatViewport) {
+        const QFont font = m_formatViewport->GetViewportFont();
+        if (font.pointSize() > 0)
+            return font.pointSize();
+    }
+    return styleOf(owningFormat())->m_fontSize;
+}
+
+void xfSubfileControl::OnInitialUpdate()
+{
+    xfTrace(QStringLiteral("xfSubfileControl::OnInitialUpdate()"));
+    m_initialUpdateRunning = 1;
+    xfGridWnd::OnInitialUpdate();
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model) {
+        m_initialUpdateRunning = 0;
+        xfTrace(QStringLiteral("xfSubfileControl::OnInitialUpdate() END"));
+        return;
+    }
+    model->BuildSettingsPath();
+    xfFormatModel* owner = owningFormat();
+    if (!model->m_fillerOption) {
+        if (xfSubfileModel* reference = dynamic_cast<xfSubfileModel*>(model->GetReferenceFormat()))
+            model->m_fillerOption = reference->m_fillerOption;
+    }
+    m_layoutInProgress = 1;
+    model->BuildColumnTable();
+
+    ApplyFormatFont();
+    m_backgroundColor = colourOf(styleOf(owner)->GetOptionsBarColor());
+    ColHeaderStyle().SetInterior(m_backgroundColor);
+
+    SetLockUpdate(true);
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    m_selectionMask = env->m_gridSelection ? 0xFF : 0;
+    setSelectionMode(env->m_gridSelection ? QAbstractItemView::ExtendedSelection : QAbstractItemView::NoSelection);
+
+    QFont headerFont = gridFont();
+    headerFont.setWeight(QFont::Normal);
+    ColHeaderStyle().SetFont(headerFont);
+    StandardStyle().SetFont(gridFont());
+
+    m_easyReading = model->GetEasyReading();
+    m_flatArrangement = model->GetFlatColumnArrangement();
+    if (!m_flatArrangement && !model->IsMultiLineRecord()) {
+        m_flatArrangement = 1;
+        model->SetFlatColumnArrangement(1);
+    }
+    if (env->m_gridZoom)
+        SetZoom(model->GetZoomFactor());
+    AdjustGridWindow();
+    model->BuildColumnTable();
+
+    // The rows the model's rectangle holds, told to the job once.
+    const xfPixelRect& rect = model->GetPixelRect();
+    const int h = rect.bottom - rect.top;
+    const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int rowHeight = qMax(1, m_defaultRowHeight);
+    m_visibleRows = qMax(0, (h - (h - scroll) / rowHeight - scroll - 2) / rowHeight);
+    // The job keeps it as the page size of the subfile, once per name pair.
+    if (xfFormatModel* parent = model->GetParentFormat()) {
+        auto* job = dynamic_cast<xfJobModel*>(model->GetJobModelLink());
+        if (!job)
+            job = dynamic_cast<xfJobModel*>(parent->GetJobModelLink());
+        if (job)
+            job->SetGridRows(parent->m_header[xfFormatModel::DisplayFileName], model->m_Name, m_visibleRows);
+    }
+
+    if (m_flatArrangement)
+        InitGridLayout();
+    else
+        InitPatternLayout();
+    SetLockUpdate(false);
+    StartViewportTimer(200);
+    m_layoutInProgress = 0;
+
+    if (!m_wheelAttached) {
+        m_wheelMode = env->m_mouseWheelMode;
+        m_wheelAttached = true;
+    }
+    m_initialUpdateRunning = 0;
+    xfTrace(QStringLiteral("xfSubfileControl::OnInitialUpdate() END"));
+}
+
+// --- other virtual operations -----------------------------------------------------
+
+void xfSubfileControl::ViewSpoolFile(int record)
+{
+    (void)record;
+}
+
+void xfSubfileControl::ResetLayoutState() {}
+
+int xfSubfileControl::WriteOptionByIndex(int index)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model || index < 0 || index >= model->m_optionCodes.size())
+        return 0;
+    return WriteOptionToSelectedRows(model->m_optionCodes.at(index));
+}
+
+int xfSubfileControl::WriteOptionToSelectedRows(const QString& text)
+{
+    (void)text;
+    return 0;
+}
+
+int xfSubfileControl::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                                     xfFieldModel* cell, xfFieldModel* column, CellStyle& style)
+{
+    (void)row, (void)col, (void)model, (void)recordIndex, (void)record, (void)cell, (void)column, (void)style;
+    return 0;
+}
+
+void xfSubfileControl::RecalcLayout()
+{
+    if (m_flatArrangement)
+        RecalcFlatGridLayout();
+    else
+        LoadGridRows();
+}
+
+void xfSubfileControl::LoadGridRows() {}
+void xfSubfileControl::BuildLayoutMatrix() {}
+void xfSubfileControl::InitPatternLayout() {}
+void xfSubfileControl::InitPivoraPatternLayout() {}
+void xfSubfileControl::InitPlainPatternLayout() {}
+
+void xfSubfileControl::ResetLayout()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    SetRowCount(0);
+    SetColCount(0);
+    Redraw();
+    if (!model)
+        return;
+    model->SaveFieldsOrder(QString());
+    model->BuildColumnTable();
+    SetLockUpdate(true);
+    if (m_flatArrangement)
+        InitGridLayout();
+    else
+        InitPatternLayout();
+    DoDataExchange(0);
+    RecalcLayout();
+    SetLockUpdate(false);
+    Redraw();
+}
+
+void xfSubfileControl::ShowChildViewports(bool visible)
+{
+    (void)visible;
+}
+
+void xfSubfileControl::RecalcCurrentFocusCell(int a, int index, int b)
+{
+    (void)a, (void)index, (void)b;
+}
+
+void xfSubfileControl::BuildContextMenu(int kind, int x, int y)
+{
+    (void)kind, (void)x, (void)y;
+}
+
+// --- model observer -----------------------------------------------------------------
+
+void xfSubfileControl::OnUpdate(xfObservedModel* model, xfModelMessage* message)
+{
+    (void)model;
+    if (!message) {
+        DoDataExchange(0);
+        return;
+    }
+    switch (message->GetMessageID()) {
+    case xfModelMessage::SubfileMessage: {
+        auto* subfile = static_cast<xfSubfileMessage*>(message);
+        if (subfile->m_code == 1 && subfile->m_data)
+            WriteOptionToSelectedRows(*reinterpret_cast<const QString*>(subfile->m_data));
+        else if (subfile->m_code == kCopy)
+            CopyToClipboard();
+        else if (subfile->m_code == kCut)
+            cutCells();
+        else if (subfile->m_code == kPaste)
+            PasteFromClipboard();
+        return;
+    }
+    case xfModelMessage::JobMessage:
+        RefreshBackgroundColor();
+        return;
+    default:
+        break;
+    }
+    // Anything else goes to the controller of a "DSF_" parent format.
+    xfSubfileModel* subfile = GetSubfileModel();
+    xfFormatModel* parent = subfile ? subfile->GetParentFormat() : nullptr;
+    if (parent && parent->m_Name.startsWith(QLatin1String("DSF_")) &&
+        !parent->m_recordName.startsWith(QLatin1Char('*')))
+        parent->UpdateAllObservers(this, message);
+}
+
+void xfSubfileControl::RefreshBackgroundColor()
+{
+    const QColor colour = colourOf(styleOf(owningFormat())->GetOptionsBarColor());
+    if (colour == m_backgroundColor)
+        return;
+    m_backgroundColor = colour;
+    ColHeaderStyle().SetInterior(colour);
+    Redraw();
+}
+
+// --- showing and focus ----------------------------------------------------------------
+
+void xfSubfileControl::ShowViewport()
+{
+    xfTrace(QStringLiteral("xfSubfileControl::ShowViewport()"));
+    m_firstShow = 0;
+    xfSubfileModel* model = GetSubfileModel();
+    QWidget* parent = parentWidget();
+    if (!model || !model->IsVisible()) {
+        hide();
+    } else {
+        show();
+        Redraw();
+        if (model->GetFrozenCols() > 0)
+            SetFrozenCols(model->GetFrozenCols(), 0);
+        if (!model->m_suppressPositioning) {
+            int found = -1;
+            const int number = model->ApplySflRcdNbr(3);
+            if (number > 1)
+                model->FindRowByRecordNumber(number, &found);
+            int top = 0;
+            if (found < 0)
+                top = qMax(0, number) + (m_flatArrangement ? 1 : 0);
+            else
+                top = found + 1;
+            if (model->m_pageLimit > 0 && top > 2 && top > model->m_lastPage)
+                top = model->m_lastPage + 2;
+            if (top > 1)
+                SetTopRow(top);
+            RecalcCurrentFocusCell(0, found, 0);
+        }
+    }
+    (void)parent;
+    if (model) {
+        m_shown = model->IsVisible() ? 1 : 0;
+        setEnabled(true);
+        if (xfFormatModel* format = m_formatModel ? m_formatModel : model; format && format->CheckSubfileName())
+            setEnabled(false);
+    }
+    SyncFilterGrid(-1, false);
+    xfBaseViewport::m_shown = true;
+    m_shown = 1;
+}
+
+void xfSubfileControl::OnSetAsCurrentControl()
+{
+    xfTrace(QStringLiteral("xfSubfileControl::OnSetAsCurrentControl()"));
+    UpdateCurrentRecordPosition();
+    xfTrace(QStringLiteral("xfSubfileControl::OnSetAsCurrentControl(END)"));
+}
+
+int xfSubfileControl::SetControlFocus()
+{
+    SetLockUpdate(true);
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    SetLockUpdate(false);
+    xfTrace(QStringLiteral("SetControlFocus OnSetAsCurrentControl"));
+    OnSetAsCurrentControl();
+    xfTrace(QStringLiteral("SetControlFocus OnSetAsCurrentControl(END)"));
+    return 1;
+}
+
+bool xfSubfileControl::OnControlMessage(QEvent* event)
+{
+    if (!m_formatViewport || !event)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        xfTrace(QStringLiteral("WM_SETFOCUS OnSetAsCurrentControl"));
+        OnSetAsCurrentControl();
+        xfTrace(QStringLiteral("WM_SETFOCUS OnSetAsCurrentControl(END)"));
+        m_hasFocus = 1;
+        return false;
+    case QEvent::FocusOut:
+        m_hasFocus = 0;
+        m_lastKey = -1;
+        return false;
+    default:
+        return xfFieldViewport::OnControlMessage(event);
+    }
+}
+
+void xfSubfileControl::UpdateCurrentRecordPosition()
+{
+    int row = -1;
+    int col = -1;
+    GetCurrentCell(row, col);
+    m_currentRow = row;
+    m_currentCol = col;
+    m_currentRecord = row >= 0 ? GetRecordIndex(row, col) : -1;
+    m_currentField = col >= 0 ? GetFieldIndex(row, col) : -1;
+}
+
+bool xfSubfileControl::hasCurrentDataCell()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model || m_currentField < 0 || m_currentRecord < -1 || m_currentRecord >= model->GetRowCount())
+        return false;
+    if (m_currentRecord == -1)
+        return model->GetColumnField(m_currentField) != nullptr;
+    return model->GetCellField(m_currentRecord, m_currentField) != nullptr;
+}
+
+void xfSubfileControl::ShowCalculator() {}
+void xfSubfileControl::ShowCalendar() {}
+
+int xfSubfileControl::SubmitFunctionKey(int key)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return 0;
+    // The controller of the parent format, else of the subfile format.
+    xfFormatModel* target = model;
+    if (xfFormatModel* parent = model->GetParentFormat())
+        target = parent;
+    xfWindowMessage message(xfWM_COMMAND, key <= 8999 ? key + 9000 : key, 0);
+    target->UpdateAllObservers(this, &message);
+    return 1;
+}
+
+int xfSubfileControl::OnLButtonDblClk(int x, int y)
+{
+    const QPoint point = viewport()->mapFromGlobal(QPoint(x, y));
+    if (!viewport()->rect().contains(point))
+        return 0;
+    UpdateCurrentRecordPosition();
+    return 1;
+}
+
+void xfSubfileControl::CopyToClipboard()
+{
+    m_clipboardFlags |= 1;
+    CopySelection();
+}
+
+void xfSubfileControl::PasteFromClipboard()
+{
+    PasteClipboard();
+}
+
+void xfSubfileControl::cutCells()
+{
+    // The cells' text goes to the clipboard; the values stay: a subfile's
+    // records change only by typing.
+    CopySelection();
+}
+
+int xfSubfileControl::ShowContextMenu(int x, int y)
+{
+    m_menuPoint = QPoint(x, y);
+    int row = -1;
+    int col = -1;
+    if (!cellAtGlobal(QPoint(x, y), row, col))
+        return 0;
+    const bool header = row <= GetFrozenRows();
+    m_menuKind = col == 0 ? (header ? GridMenu : RecordMenu) : (header ? ColumnMenu : CellMenu);
+    auto* extended = dynamic_cast<xfSubfileControlEx*>(this);
+    if (m_menuKind == ColumnMenu && extended)
+        extended->ShowColumnMenu(col, x, y);
+    else
+        BuildContextMenu(m_menuKind, x, y);
+    return 1;
+}
+
+bool xfSubfileControl::cellAtGlobal(const QPoint& global, int& row, int& col) const
+{
+    // The frozen parts first: they lie over the scrolling cells.
+    for (QTableView* view : {FrozenCornerView(), FrozenTopView(), FrozenLeftView(),
+                             static_cast<QTableView*>(const_cast<xfSubfileControl*>(this))}) {
+        if (!view->isVisible())
+            continue;
+        const QPoint at = view->viewport()->mapFromGlobal(global);
+        if (!view->viewport()->rect().contains(at))
+            continue;
+        row = view->rowAt(at.y());
+        col = view->columnAt(at.x());
+        return row >= 0 && col >= 0;
+    }
+    return false;
+}
+
+bool xfSubfileControl::canDropAt(const QPoint& global)
+{
+    if (m_colWidthTracking || m_colDrag)
+        return false;
+    int row = -1;
+    int col = -1;
+    if (!cellAtGlobal(global, row, col) || row <= GetFrozenRows() || col < 1)
+        return false;
+    xfSubfileModel* model = GetSubfileModel();
+    const int record = GetRecordIndex(row, col);
+    const int field = GetFieldIndex(row, col);
+    return model && record >= 0 && field >= 0 && model->GetCellField(record, field) != nullptr;
+}
+
+void xfSubfileControl::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only text is taken.
+    if (event->mimeData() && event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_dropPoint = QPoint();
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    if (event->mimeData() && event->mimeData()->hasText() && canDropAt(global)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void xfSubfileControl::dropEvent(QDropEvent* event)
+{
+    const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+    if (!event->mimeData() || !event->mimeData()->hasText() || !canDropAt(global)) {
+        event->ignore();
+        return;
+    }
+    m_dropPoint = global;
+    m_droppedText = event->mimeData()->text();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+// --- quiet defaults of later work ----------------------------------------------------------
+
+void xfSubfileControl::ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record)
+{
+    (void)column, (void)record;
+}
+
+bool xfSubfileControl::FindNextInputCell(int& row, int& col, bool continuing)
+{
+    (void)row, (void)col, (void)continuing;
+    return false;
+}
+
+int xfSubfileControl::ReadFirstLineFromFile(const QString& path, QString& text)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return 0;
+    text = QString::fromUtf8(line);
+    return 1;
+}
+
+bool xfSubfileControl::MatchCommandFields(const std::vector<xfCommandParameter>& rule, const std::vector<int>& found,
+                                          int mode, int firstThreshold, int secondThreshold)
+{
+    (void)rule;
+    int all = 0;
+    int kind0or2 = 0;
+    int kind1or2 = 0;
+    for (int value : found) {
+        if (value >= 0)
+            ++all;
+        if (value == 0 || value == 2)
+            ++kind0or2;
+        if (value == 1 || value == 2)
+            ++kind1or2;
+    }
+    switch (mode) {
+    case 0:
+        return all == int(found.size());
+    case 1:
+        return kind0or2 >= firstThreshold;
+    case 2:
+        return kind1or2 >= secondThreshold;
+    default:
+        return false;
+    }
+}
+
+xfFormInterface* xfSubfileControl::GetFormView()
+{
+    return GetFormInterface();
+}
+
+void xfSubfileControl::RemoveSummaryRows()
+{
+    if (xfSubfileModel* model = GetSubfileModel())
+        model->GetRows().RemoveSummaryRows();
+}
+
+void xfSubfileControl::ClearSyncEntryValues(QStringList& entries)
+{
+    entries.clear();
+}
+
+bool xfSubfileControl::MatchesRecordNumberAttribute()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    xfFormatModel* reference = model ? model->GetReferenceFormat() : nullptr;
+    const xfAttribute* attribute = reference ? reference->FindAttribute(2157) : nullptr;
+    if (!attribute)
+        return false;
+    QString value;
+    attribute->GetValuePart(value);
+    if (value.isEmpty())
+        value = attribute->m_rule;
+    return value.trimmed().toInt() == model->m_positionRecord;
+}
+
+void xfSubfileControl::DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text)
+{
+    (void)painter, (void)rect, (void)kind, (void)text;
+}
+
+// --- the kit's hooks -------------------------------------------------------------------------
+
+void xfSubfileControl::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers)
+{
+    xfGridWnd::OnLButtonClickedRowCol(row, col, modifiers);
+}
+
+bool xfSubfileControl::OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers)
+{
+    m_colDrag = 1;
+    return xfGridWnd::OnStartMoveCols(col, modifiers);
+}
+
+bool xfSubfileControl::OnTrackColWidth(int col)
+{
+    m_colWidthTracking = 1;
+    clearSelection();
+    OnLButtonClickedRowCol(0, col, Qt::NoModifier);
+    m_trackedColWidth = (QApplication::keyboardModifiers() & Qt::ShiftModifier) ? GetColWidth(col) : -1;
+    return true;
+}
+
+bool xfSubfileControl::OnTrackColWidthMove(int col, int width)
+{
+    (void)col, (void)width;
+    return true;
+}
+
+bool xfSubfileControl::OnWheelSteps(int steps)
+{
+    if (!m_wheelAttached || m_wheelMode.isEmpty())
+        return false;
+    if (m_wheelMode == QLatin1String("N"))
+        return true;
+    if (m_wheelMode == QLatin1String("P")) {
+        // The host pages the subfile: the page keys go to the controller.
+        xfFormatModel* target = owningFormat();
+        if (!target)
+            target = GetSubfileModel();
+        if (!target)
+            return true;
+        const int count = qAbs(steps);
+        for (int i = 0; i < count; ++i) {
+            xfWindowMessage message(xfWM_KEYDOWN, steps < 0 ? xfVK_NEXT : xfVK_PRIOR, 0);
+            target->UpdateAllObservers(this, &message);
+        }
+        return true;
+    }
+    int lines = qAbs(steps);
+    if (m_wheelMode != QLatin1String("1") && m_wheelMode != QLatin1String("2"))
+        lines *= QApplication::wheelScrollLines();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + (steps < 0 ? lines : -lines));
+    return true;
+}
+
+void xfSubfileControl::paintEvent(QPaintEvent* event)
+{
+    RefreshBackgroundColor();
+    xfGridWnd::paintEvent(event);
+    if (m_frozenColsLine)
+        PlaceFrozenColsLine();
+}
+
+bool xfSubfileControl::OnWndMsg(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The clipboard keys are the grid's cut, copy and paste.
+    if (key->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        return true;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+        PasteFromClipboard();
+        return true;
+    }
+    if (key->matches(QKeySequence::Cut)) {
+        cutCells();
+        return true;
+    }
+    if (!(key->modifiers() & Qt::AltModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_D:
+        UpdateCurrentRecordPosition();
+        if (hasCurrentDataCell())
+            ShowCalendar();
+        return true;
+    case Qt::Key_X:
+        UpdateCurrentRecordPosition();
+        if (hasCurrentDataCell())
+            ShowCalculator();
+        return true;
+    case Qt::Key_O: {
+        int row = -1;
+        int col = -1;
+        GetCurrentCell(row, col);
+        SortByColumn(col);
+        return true;
+    }
+    case Qt::Key_R: {
+        const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
+        ShowContextMenu(origin.x(), origin.y());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool xfSubfileControl::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // The grid's own keys first; typed characters stay with the grid.
+        if (OnWndMsg(event))
+            return true;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!typed && m_model && OnControlMessage(event))
+            return true;
+        break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (m_model)
+            OnControlMessage(event);
+        break;
+    default:
+        break;
+    }
+    return xfGridWnd::event(event);
+}
+
+void xfSubfileControl::keyPressEvent(QKeyEvent* event)
+{
+    xfGridWnd::keyPressEvent(event);
+}
+
+void xfSubfileControl::focusInEvent(QFocusEvent* event)
+{
+    xfGridWnd::focusInEvent(event);
+}
+
+void xfSubfileControl::focusOutEvent(QFocusEvent* event)
+{
+    xfGridWnd::focusOutEvent(event);
+}
+
+// --- services and installation ----------------------------------------------------------------
+
+namespace {
+
+class xfGridSubfileServices : public xfSubfileServices
+{
+public:
+    explicit xfGridSubfileServices(xfSubfileServices& next)
+        : m_next(next)
+    {
+    }
+    int HeadingWidthThreshold() const override { return m_next.HeadingWidthThreshold(); }
+    bool IsIntegratedLook() const override { return m_next.IsIntegratedLook(); }
+    bool IsRecordNumberPositioning() const override { return m_next.IsRecordNumberPositioning(); }
+    QString ServerRelease() const override { return m_next.ServerRelease(); }
+    quint32 StyleBackground(const QString& library) const override { return m_next.StyleBackground(library); }
+    quint32 StyleAlternateRow(const QString& library) const override { return m_next.StyleAlternateRow(library); }
+    QString WindowSubfileSetting() const override { return m_next.WindowSubfileSetting(); }
+    // The rows changed (regrouped, filtered): every grid of the subfile
+    // lays its rows out again and redraws.
+    void RowsChanged(xfSubfileModel* subfile) override
+    {
+        m_next.RowsChanged(subfile);
+        const std::vector<xfSubfileControl*> grids = liveGrids();
+        for (xfSubfileControl* grid : grids) {
+            if (grid->GetSubfileModel() != subfile)
+                continue;
+            grid->RecalcFlatGridLayout();
+            grid->Redraw();
+        }
+    }
+
+private:
+    xfSubfileServices& m_next;
+};
+
+class xfGridFormatServices : public xfFormatServices
+{
+public:
+    explicit xfGridFormatServices(xfFormatServices& next)
+        : m_next(next)
+    {
+    }
+    xfFormatStyleValues GetStyleValues(const QString& library) const override
+    {
+        return m_next.GetStyleValues(library);
+    }
+    bool LookupImageText(const QString& key, QString& text) const override
+    {
+        return m_next.LookupImageText(key, text);
+    }
+    // The record of the current cell of the subfile's grid.
+    int GetSubfileCurrentRow(const xfFormatModel* subfile) const override
+    {
+        for (xfSubfileControl* grid : liveGrids()) {
+            if (grid->GetSubfileModel() != subfile)
+                continue;
+            int row = -1;
+            int col = -1;
+            if (!grid->GetCurrentCell(row, col))
+                return -1;
+            return grid->GetRecordIndex(row, col);
+        }
+        return m_next.GetSubfileCurrentRow(subfile);
+    }
+
+private:
+    xfFormatServices& m_next;
+};
+
+} // namespace
+
+void xfInstallSubfileGrid()
+{
+    // Wrappers live as long as the process: an older one may still be the
+    // one a newer one forwards to.
+    static std::vector<std::unique_ptr<xfGridSubfileServices>> subfileWrappers;
+    static std::vector<std::unique_ptr<xfGridFormatServices>> formatWrappers;
+    if (subfileWrappers.empty() || &xfGetSubfileServices() != subfileWrappers.back().get()) {
+        subfileWrappers.push_back(std::make_unique<xfGridSubfileServices>(xfGetSubfileServices()));
+        xfSetSubfileServices(subfileWrappers.back().get());
+    }
+    if (formatWrappers.empty() || &xfGetFormatServices() != formatWrappers.back().get()) {
+        formatWrappers.push_back(std::make_unique<xfGridFormatServices>(xfGetFormatServices()));
+        xfSetFormatServices(formatWrappers.back().get());
+    }
+    xfRegisterSubfileComponent([](xfFormatViewport& owner, xfFormatModel& format) -> xfBaseViewport* {
+        owner.ComputeFormatRect(&format);
+        // The record format is one line; the pane holds a page of records
+        // and a heading line.
+        const int page = format.GetPagingValue(xfFormatModel::SflPage);
+        if (page > 0) {
+            xfPixelRect rect = format.GetPixelRect();
+            rect.bottom = qMax(rect.bottom, rect.top + int((page + 1) * owner.GetCellHeight()));
+            format.SetPixelRect(rect);
+        }
+        auto grid = std::make_unique<xfSubfileControlEx>();
+        grid->SetModel(&format);
+        if (!grid->CreateGrid(&format, &owner))
+            return nullptr;
+        xfSubfileControlEx* raw = grid.get();
+        owner.AddComponent(grid.release());
+        raw->OnInitialUpdate();
+        return raw;
+    });
+}

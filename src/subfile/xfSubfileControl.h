@@ -1,0 +1,374 @@
+#pragma once
+
+#include "controls/xfFieldViewport.h"
+#include "subfile/xfGridWnd.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QEvent;
+class QFrame;
+class QKeyEvent;
+struct xfCommandParameter;
+class xfDrawingStyle;
+class xfFieldModel;
+class xfFormatModel;
+class xfFormatViewport;
+class xfFormInterface;
+class xfSubfileCell;
+class xfSubfileModel;
+class xfSubfileRow;
+
+// One group caption of header row 0: the group text over a run of columns.
+class xfSubfileCoveredHeader
+{
+public:
+    QString m_caption;
+    // The whole heading with "//" replaced by a blank.
+    QString m_columnText;
+    int m_firstCol = 0;
+    int m_lastCol = 0;
+    // 1 once the group's range is final and covered.
+    int m_done = 0;
+};
+
+// Which field each cell of a multi-row record shows: a pattern of rows ×
+// columns holding field numbers (or a filler value), the same for the
+// header band, and the covered ranges found in both.
+class xfGXCoveredCellPattern
+{
+public:
+    xfGXCoveredCellPattern();
+    ~xfGXCoveredCellPattern();
+
+    void Init(int rows, int cols, const int* pattern, int headerRows, int headerCols, const int* headerPattern);
+    // Copies the pattern and collects its covered ranges (runs of one value).
+    void FillPoolWithPattern(int rows, int cols, std::vector<int>& copy, const int* pattern,
+                             std::vector<GridRange>& pool);
+    int GetRecordOfRow(int row) const;
+    // The field number in pattern row `row` (grid row folded onto the
+    // pattern) and `col`, or -1.
+    int GetCellValue(int row, int col) const;
+    // The 1-based pattern row of the first cell holding `value`, or -1.
+    int FindValue(int value, int& row, int& col) const;
+    // The grid row of `value` in `record`, or -1.
+    int GetRowOfValue(int value, int record, int& row, int& col) const;
+    // Whether the cell lies in a covered range; `range` receives it.
+    bool GetSpan(int row, int col, GridRange& range) const;
+
+    std::vector<int> m_pattern;
+    unsigned m_rows = 1;
+    unsigned m_cols = 0;
+    std::vector<int> m_headerPattern;
+    int m_headerRows = 0;
+    int m_headerCols = 0;
+    std::vector<GridRange> m_spanPool;
+    std::vector<GridRange> m_headerSpanPool;
+    int m_initialised = 0;
+};
+
+// The grid of a subfile format: the kit's grid window and, at the same time,
+// the field viewport of the subfile model, so that the format viewport and
+// the controller treat it like any other field control. It holds no cell
+// values: each cell is composed from the subfile model when the kit asks
+// for it and written back when the user commits it.
+class xfSubfileControl : public xfGridWnd, public xfFieldViewport
+{
+    Q_OBJECT
+public:
+    // Cell controls every subfile grid registers.
+    enum ControlId {
+        EditControlId = 10004,
+        ComboControlId = 10005,
+        ImageControlId = 10006,
+        DateMaskControlId = 10007,
+        HeaderControlId = 10009,
+        ExtComboControlId = 10015,
+    };
+    // Field indexes of cells that show no field.
+    enum NoField { NoFieldCell = -1, PatternRowHeader = -999, PatternSpacer = -99 };
+
+    xfSubfileControl();
+    ~xfSubfileControl() override;
+
+    // --- own virtual operations, in slot order ---
+    // Alt+O: sorts the one-row layout by the column.
+    void SortByColumn(int col) override;
+    virtual void ViewSpoolFile(int record);
+    virtual void ResetLayoutState();
+    // A query kept for the grids that answer it; 0 here.
+    virtual int QueryGridState() { return 0; }
+    virtual void OnGridStateChanged() {}
+    virtual int CreateGrid(xfFormatModel* format, xfFormatViewport* viewport);
+    virtual int WriteOptionByIndex(int index);
+    virtual int WriteOptionToSelectedRows(const QString& text);
+    // The look of a data cell (colours, shading, enabled state); 1 when a
+    // data cell was styled.
+    virtual int ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                               xfFieldModel* cell, xfFieldModel* column, CellStyle& style);
+    virtual void RecalcLayout();
+    virtual void RecalcFlatGridLayout();
+    virtual void LoadGridRows();
+    virtual void BuildLayoutMatrix();
+    virtual int ApplyCellAttributes(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                                    int fieldIndex, xfFieldModel* cell, xfFieldModel* column, CellStyle& style,
+                                    int header);
+    virtual int ApplyCellValue(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                               int fieldIndex, xfFieldModel* cell, xfFieldModel* column, CellStyle& style,
+                               int header);
+    // A query of ten arguments kept for the grids that refine a cell's
+    // drawing; 1 (draw as usual) here.
+    virtual int QueryCellDrawing(int row, int col, int record, int field, xfFieldModel* cell,
+                                 xfFieldModel* column, CellStyle& style, int a, int b, int c)
+    {
+        (void)row, (void)col, (void)record, (void)field, (void)cell, (void)column, (void)style, (void)a, (void)b,
+            (void)c;
+        return 1;
+    }
+    virtual int GetRecordIndex(int row, int col);
+    virtual int GetFieldIndex(int row, int col);
+    virtual void ComposeDataCellStyle(xfFieldModel* column, CellStyle& style, xfFieldModel* cell, int row);
+    virtual int GetColumnWidth(xfFieldModel* field);
+    virtual int FindColumnOfField(int field);
+    virtual int FindCellOfField(int& row, int& col, int field, int record);
+    // The first grid row of a record (its row heights), -1 when the record
+    // has none.
+    virtual int GetFirstRowOfRecord(int record);
+    virtual int CommitCell(int row, int col);
+    virtual void ResetLayout();
+    virtual void OnLayoutReset() {}
+    virtual int CalcTotalWidth();
+    virtual void InitPatternLayout();
+    virtual void InitPivoraPatternLayout();
+    virtual void InitPlainPatternLayout();
+    virtual void InitGridLayout();
+    virtual void ShowChildViewports(bool visible);
+    virtual void RecalcCurrentFocusCell(int a, int index, int b);
+    virtual void BuildContextMenu(int kind, int x, int y);
+
+    // --- field-viewport operations ---
+    void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
+    void SetModel(xfBaseModel* model) override;
+    void OnInitialUpdate() override;
+    void ShowViewport() override;
+    void OnSetAsCurrentControl() override;
+    int SetControlFocus() override;
+    bool OnControlMessage(QEvent* event) override;
+    void ShowCalculator() override;
+    void ShowCalendar() override;
+    int SubmitFunctionKey(int key) override;
+    // Enter, told to the format that owns the subfile.
+    int SubmitEnter() override;
+    int OnLButtonDblClk(int x, int y) override;
+    void CopyToClipboard() override;
+    void PasteFromClipboard() override;
+    int ShowContextMenu(int x, int y) override;
+    int DoDataExchange(int save) override;
+    int ValidateInput() override;
+    int TimerEventExecute(xfModelMessage* event) override;
+    QWidget* GetSelfWidget() override { return this; }
+
+    // --- the kit's cell requests ---
+    bool GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type) override;
+    bool StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type) override;
+    // The kit's style-only request of a data cell in the one-row layout.
+    virtual void ApplyStyleOnly(int row, int col, CellStyle& style);
+
+    // --- headers and covered cells ---
+    virtual void BuildColumnHeaders();
+    void ResetCoveredHeaders();
+    void FitCaption(QString& caption, int widthPixels, int widthChars);
+    QString GetFieldHeading(xfFieldModel* field);
+    // The text the header builder set in header row 0 or 1 of a column.
+    QString GetHeaderText(int row, int col) const;
+    // The width in characters after ":W" of `name`'s entry in a field
+    // order ("NAME:W30;..."), -1 when the order has no entry for it.
+    static int SavedWidth(const QString& order, const QString& name);
+    bool StoreMoveCols(int first, int last, int destination, int flags) override;
+    bool OnTrackColWidthEnd(int col, int width) override;
+
+    // --- cell values ---
+    QString ReadCellTextFile(xfFieldModel* cell);
+    void OnModifyCell(int row, int col);
+    int IsFieldOptionInEffect(unsigned bit, int condition, xfFieldModel* cell, xfFieldModel* column,
+                              xfSubfileRow* record, int strict, int mustHold);
+    int LoadRowMarksFromFile(const QString& path);
+    int GetCellFieldModel(const std::vector<xfCommandParameter>& rule, int row, int col, QStringList& values,
+                          const QString* fieldName, int rangeTest, int noDefault);
+    virtual void ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record);
+    virtual bool FindNextInputCell(int& row, int& col, bool continuing);
+
+    // --- layout ---
+    int CalcFontSize();
+    void MeasureCharCell(int& width, int& height);
+    void SetCharCellSize(int& width, int& height);
+    int AdjustGridWindow();
+    void LayoutRecordRows(int first);
+    void ApplyCustomRowHeights(const QString& fieldNames);
+    void GetVisibleRowCount(int& topRecord, int& visibleRecords, bool clamp);
+    void NotifyModelOfVisibleRange(int record, int value);
+    void SyncFilterGrid(int leftCol, bool keepLayout);
+    void SetFrozenCols(int cols, int headerCols) override;
+    QRect GetFrozenColsLineRect();
+    void PlaceFrozenColsLine();
+    void SetTopRow(int record) override;
+    void SetZoom(int percent) override;
+
+    // --- other operations ---
+    void RefreshBackgroundColor();
+    void UpdateCurrentRecordPosition();
+    int ReadFirstLineFromFile(const QString& path, QString& text);
+    bool MatchCommandFields(const std::vector<xfCommandParameter>& rule, const std::vector<int>& found, int mode,
+                            int firstThreshold, int secondThreshold);
+    xfFormInterface* GetFormView();
+    void RemoveSummaryRows();
+    void ClearSyncEntryValues(QStringList& entries);
+    bool MatchesRecordNumberAttribute();
+    void DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text);
+    void HideCellTip() {}
+    void ApplyFormatFont();
+
+    xfSubfileModel* GetSubfileModel() const;
+    xfFormatModel* GetFormatModelOfGrid() const { return m_formatModel; }
+    xfFormatViewport* GetFormatViewport() const { return m_formatViewport; }
+
+    // --- members, in the order the grid sets them ---
+    int m_cmdLoaderTimer = 0;
+    int m_layoutInProgress = 0;
+    int m_notify = 1;
+    int m_charWidth = 0;
+    int m_charHeight = 0;
+    int m_defaultRowHeight = 16;
+    int m_visibleRows = 0;
+    QObject* m_ownedObject = nullptr;
+    int m_ownsObject = 0;
+    std::vector<std::unique_ptr<xfSubfileCoveredHeader>> m_coveredHeaders;
+    QString m_pendingGroupCaption;
+    // The texts of header rows 0 and 1 by grid column, set by the header
+    // builder.
+    std::vector<QString> m_headerTexts[2];
+    int m_buildingHeaders = 0;
+    int m_shown = 0;
+    int m_trackedColWidth = -1;
+    int m_colWidthTracking = 0;
+    int m_colDrag = 0;
+    int m_initialUpdateRunning = 0;
+    int m_keyboardSelection = 0;
+    int m_easyReading = 1;
+    int m_flatArrangement = 1;
+    int m_patternBlock = 0;
+    QStringList m_patternNames;
+    xfGXCoveredCellPattern m_coveredPattern;
+    std::vector<int> m_recordPattern;
+    std::vector<int> m_headerPattern;
+    int m_rowsPerRecord = 0;
+    int m_patternCols = 0;
+    int m_patternCounters[3] = {0, 0, 0};
+    int m_currentRecord = -1;
+    int m_currentField = -1;
+    int m_currentRow = -1;
+    int m_currentCol = -1;
+    int m_headerRowCount = 0;
+    int m_delayedActionTimer = 0;
+    QColor m_backgroundColor;
+    std::unique_ptr<QFrame> m_frozenColsLine;
+    // Shown in the trace and kept while the first show is pending.
+    int m_firstShow = 1;
+    int m_selecting = 0;
+    int m_scrolling = 0;
+    QPoint m_dropPoint;
+    QPoint m_menuPoint;
+    int m_hasFocus = 0;
+    int m_lastKey = 0;
+    int m_clipboardFlags = 0;
+    int m_exchangeRunning = 0;
+    int m_cellHooksQuiet = 0;
+    int m_relayout = 0;
+    int m_validating = 0;
+    int m_validationState = 0;
+    int m_emptiedByFilter = 0;
+    // The menu the last context request opened and the text last dropped.
+    enum MenuKind { NoMenu = 0, GridMenu = 1, ColumnMenu = 2, RecordMenu = 3, CellMenu = 4 };
+    int m_menuKind = NoMenu;
+    QString m_droppedText;
+
+protected:
+    // --- the kit's hooks ---
+    void OnViewportTimer() override;
+    void OnScrolled() override;
+    void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
+    bool OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers) override;
+    bool OnTrackColWidth(int col) override;
+    bool OnTrackColWidthMove(int col, int width) override;
+    bool OnWheelSteps(int steps) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+public:
+    // The cell under a screen point, frozen parts included.
+    bool cellAtGlobal(const QPoint& global, int& row, int& col) const;
+
+protected:
+    // Text may be dropped on a data cell whose field exists, while no column
+    // is moved or sized.
+    bool canDropAt(const QPoint& global);
+
+    // The window-message routing: true when the grid handled the event.
+    virtual bool OnWndMsg(QEvent* event);
+    // The owning format: the parent format, else the enclosing one.
+    xfFormatModel* owningFormat() const;
+    // The colours of a record's row header: a record with attachments is
+    // marked; otherwise the options bar's colour under the integrated look.
+    void ApplyRecordHeaderStyle(xfSubfileRow* record, CellStyle& style);
+    // A colour 0x00BBGGRR; the drawing style of a format's display file.
+    static QColor colourOf(quint32 bgr);
+    static xfDrawingStyle* styleOf(xfFormatModel* format);
+    // Writes text typed into a cell back to the record's field when the
+    // cell may be written (with `needModified`, only after an edit marked
+    // it); 1 when the record changed.
+    int writeCellText(int row, int col, const QString& typed, bool needModified);
+    // The field model shown in grid column `col` (1-based), or null.
+    xfFieldModel* columnField(int col) const;
+    static bool isColumnShown(xfFieldModel* field);
+    // The window of the grid, created as a child of the viewport's window
+    // on the format's rectangle (shared with the filter grid).
+    int OnCreateGridWindow(xfFormatModel* format, xfFormatViewport* viewport);
+    int formatFontSize() const;
+    // The grid's font at the size the layout gives it.
+    QFont gridFont();
+    void measureCell(const QString& sample, int& width, int& height);
+    bool isUnderWideParent() const;
+    // The height the images of a record ask for (0: none taller than the
+    // default row and `current`).
+    int imageRowHeight(int recordIndex, xfSubfileRow* record, int current);
+    bool hasCurrentDataCell();
+    void cutCells();
+    void applySavedFilter();
+
+    xfFormatModel* m_formatModel = nullptr;
+    xfFormatViewport* m_formatViewport = nullptr;
+    // The mouse-wheel mode read at the initial update ("N", "", "P", "1",
+    // "2" or another value); null while no wheel handling is attached.
+    QString m_wheelMode;
+    bool m_wheelAttached = false;
+};
+
+// Makes subfile formats show as grids: registers the subfile component of
+// the format viewports (an xfSubfileControlEx on the subfile's rectangle)
+// and adds the grid's side of the subfile and format services (the rows of
+// a subfile changed; the current row of a subfile), forwarding everything
+// else to the services installed before. Called at start-up after the
+// environment installed its services; a second call does nothing.
+void xfInstallSubfileGrid();

@@ -1,0 +1,535 @@
+#include "subfile/xfSubfileControlEx.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfSessionConfig.h"
+#include "environment/xfTrace.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfResourceStrings.h"
+#include "host/ui/xfMessageBox.h"
+#include "model/xfFieldModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileRow.h"
+#include "model/xfSubfileRows.h"
+#include "subfile/grid/GridDelegate.h"
+#include "subfile/xfSubfileHeaderControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <algorithm>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QTableView>
+#include <QToolTip>
+
+namespace {
+
+// Empty rows that follow the records when the filler flag is set.
+constexpr int kFillerRows = 200;
+
+} // namespace
+
+xfSubfileControlEx::xfSubfileControlEx()
+{
+    Delegate().RegisterControl(HeaderControlId, std::make_unique<xfSubfileHeaderControl>());
+}
+
+xfSubfileControlEx::~xfSubfileControlEx() = default;
+
+xfSubfileModelEx* xfSubfileControlEx::GetSubfileModelEx() const
+{
+    return dynamic_cast<xfSubfileModelEx*>(GetSubfileModel());
+}
+
+// --- mapping ------------------------------------------------------------------------
+
+int xfSubfileControlEx::GetRecordIndex(int row, int col)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::GetRecordIndex(row, col);
+    return row >= 2 ? GetRowIndex(row) - 2 : -1;
+}
+
+int xfSubfileControlEx::GetFieldIndex(int row, int col)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::GetFieldIndex(row, col);
+    return col - 1;
+}
+
+int xfSubfileControlEx::FindColumnOfField(int field)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::FindColumnOfField(field);
+    return field + 1;
+}
+
+int xfSubfileControlEx::GetFirstRowOfRecord(int record)
+{
+    if (!m_flatArrangement || record < 0)
+        return xfSubfileControl::GetFirstRowOfRecord(record);
+    // With rows of closed folders left out, the grid row that leads to
+    // the record (none for a record in a closed folder).
+    const std::vector<quint32>& map = RowIndexMap();
+    if (map.empty())
+        return record + 2;
+    const auto at = std::lower_bound(map.begin() + 2, map.end(), quint32(record + 2));
+    return at == map.end() || *at != quint32(record + 2) ? -1 : int(at - map.begin());
+}
+
+int xfSubfileControlEx::FindCellOfField(int& row, int& col, int field, int record)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::FindCellOfField(row, col, field, record);
+    // The header band holds no record's cell.
+    row = field < 0 ? -1 : GetFirstRowOfRecord(record);
+    if (row < 0) {
+        row = col = -1;
+        return -1;
+    }
+    col = field + 1;
+    return 1;
+}
+
+// --- layout -------------------------------------------------------------------------
+
+void xfSubfileControlEx::RecalcFlatGridLayout()
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || !m_flatArrangement) {
+        xfSubfileControl::RecalcFlatGridLayout();
+        return;
+    }
+    if (m_recalculating)
+        return;
+    m_recalculating = 1;
+    QElapsedTimer clock;
+    clock.start();
+    const bool pivora = xfGetEnvironment()->IsPivoraMode();
+    const bool locked = IsLockUpdate();
+    SetLockUpdate(true);
+    SetRowCount(pivora ? 1 : 0);
+    ClearRowIndexMap();
+    ResetCoveredCells();
+    ClearCoveredRows();
+    ClearStyleRanges(2);
+    model->m_rememberedRecord = -1;
+    model->m_rememberedColumn = -1;
+    HideCols(0, 0, !model->m_showRecordHeaders);
+    HideRows(0, 0, !model->m_showColumnHeadings);
+    const QColor standard = colourOf(model->GetBackgroundColor());
+    const int columns = model->GetDisplayColumnCount();
+    m_treeColumnCount = model->GetLevelColumnCount();
+
+    const int last = qMax(1, columns);
+    if (model->GetRowCount() == 0) {
+        // One covered empty row below the header band.
+        SetRowCount(3);
+        SetCoveredCells({2, 1, 2, last});
+        CellStyle empty;
+        empty.SetControl(GridControlId::StaticText).SetValue(QString()).SetReadOnly(true);
+        SetStyleRange({2, 1, 2, last}, empty);
+        if (pivora)
+            SetCoveredCells({0, 0, 1, 0});
+    } else {
+        // Sorting, grouping, totals and tree levels of the row list, then
+        // which folders stand open.
+        model->RefreshGrouping();
+        xfSubfileRows& rows = model->GetRows();
+        const int entries = model->GetRowCount();
+        // The rows of closed folders get no grid row: the row index map
+        // leads each grid row to its entry (a grid of 100 000 records in
+        // closed folders has the folders' rows only). Only folders and
+        // tree levels close rows.
+        const int mode = model->GetFolderMode();
+        std::vector<quint32> map;
+        for (int i = 0; i < entries && map.empty() && mode != -1; ++i)
+            if (xfSubfileRow* row = rows.GetAt(i); row && !row->m_visible)
+                map.assign(2, 0);
+        if (!map.empty()) {
+            map.reserve(size_t(entries) + 2);
+            for (int i = 0; i < entries; ++i)
+                if (xfSubfileRow* row = rows.GetAt(i); row && row->m_visible)
+                    map.push_back(quint32(i + 2));
+        }
+        const int shown = map.empty() ? entries : int(map.size()) - 2;
+        CellStyle closing;
+        closing.SetControl(GridControlId::StaticText)
+            .SetWrapText(false)
+            .SetHorizontalAlignment(Qt::AlignLeft)
+            .SetReadOnly(true)
+            .SetValue(QString());
+        const int total = shown + (model->m_fillerFlag ? kFillerRows + 1 : 3);
+        SetRowCount(total);
+        if (model->m_fillerFlag) {
+            // The filler block: one covered cell under the records.
+            const GridRange block{shown + 2, 1, shown + kFillerRows, last};
+            closing.SetVerticalAlignment(Qt::AlignTop).SetInterior(standard).SetBorders(false);
+            SetCoveredCells(block);
+            SetStyleRange(block, closing);
+        } else {
+            const GridRange row{shown + 2, 1, shown + 2, last};
+            closing.SetVerticalAlignment(Qt::AlignVCenter).SetInterior(QColor::fromRgba(kClosingRowInterior));
+            SetCoveredCells(row);
+            SetStyleRange(row, closing);
+        }
+        if (!map.empty()) {
+            // The closing rows lead past the last entry.
+            for (int r = shown + 2; r < total; ++r)
+                map.push_back(quint32(entries + r - shown));
+            RowIndexMap() = std::move(map);
+        }
+        SetRowHeight(1, (3 * m_charHeight - 5 + 1) / 2);
+        QString heights;
+        model->GetCustomHeightFields(heights);
+        if (model->m_largeObject || !heights.isEmpty())
+            ApplyCustomRowHeights(heights);
+        else
+            LayoutRecordRows(0);
+        SetCoveredCells({0, 0, 1, 0});
+        HideRows(0, 1, !model->m_showColumnHeadings);
+        if (mode == 1 && m_treeColumnCount > 0) {
+            // (The model took the level count, or its open level, as its
+            // current level while it regrouped.)
+            const int levels = rows.m_highestLevel;
+            if (levels < m_treeColumnCount - 1)
+                HideCols(levels + 2, m_treeColumnCount, true);
+            HideCols(1, qMin(levels + 1, m_treeColumnCount), false);
+        } else if (mode == 0) {
+            HideCols(1, last, false);
+            // Folder rows are painted as one cell across the columns (an
+            // index of rows, not one span each).
+            for (int r = 2; r < shown + 2; ++r)
+                if (xfSubfileRow* row = rows.GetAt(GetRowIndex(r) - 2); row && row->m_folder)
+                    SetRowCovered(r, true);
+        }
+    }
+    BuildColumnHeaders();
+    SetLockUpdate(locked);
+    m_recalculating = 0;
+    xfTrace(QStringLiteral("xfSubfileControlEx::RecalcFlatGridLayout(%1, %2)")
+                .arg(model->m_Name)
+                .arg(double(clock.elapsed()) / 1000.0, 6, 'f', 3));
+}
+
+// --- cell requests ------------------------------------------------------------------
+
+void xfSubfileControlEx::composeFolderRow(xfSubfileRow* record, int col, CellStyle& style)
+{
+    (void)col;
+    QString caption;
+    if (xfSubfileCell* cell = record->m_captionCell) {
+        caption = cell->GetValue();
+        cell->FormatValue(caption, cell->GetValue(), 0);
+    }
+    style.SetControl(GridControlId::StaticText).SetReadOnly(true).SetValue(caption.trimmed());
+    style.SetHorizontalAlignment(Qt::AlignLeft);
+}
+
+bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type)
+{
+    if (!m_flatArrangement)
+        return xfSubfileControl::GetStyleRowCol(row, col, style, modifyType, type);
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || type == StyleOnly)
+        return xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+    const int r = GetRecordIndex(row, col);
+    const int f = GetFieldIndex(row, col);
+    const int count = model->GetRowCount();
+    if (r >= 0 && r < count && col != 0) {
+        xfSubfileRow* entry = model->GetRow(r);
+        if (entry && entry->m_folder && model->GetFolderMode() == 0) {
+            xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            composeFolderRow(entry, col, style);
+            return true;
+        }
+    }
+    if (f >= 0 && r >= -1 && r < count && model->GetColumnCount() > 0) {
+        xfFieldModel* column = model->GetColumnCellField(f);
+        const bool header = row == 0 || row == 1;
+        xfSubfileRow* record = model->GetRow(r);
+        xfFieldModel* cell = record ? model->GetCellField(r, f) : nullptr;
+        if (cell && cell->GetLinkedField())
+            column = cell->GetLinkedField();
+        xfSubfileCell* own = record ? record->GetCell(col - 1) : nullptr;
+        xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+        if (header) {
+            // Both header rows look as the kit's column headers.
+            style.ApplyFrom(ColHeaderStyle());
+            style.SetControl(HeaderControlId);
+            style.SetHorizontalAlignment(Qt::AlignHCenter);
+            style.SetWrapText(true);
+            style.SetValue(GetHeaderText(row, col));
+            const bool filtered = column && model->m_filteredFieldNames.contains(column->m_Name);
+            style.SetTextColor(filtered ? QColor(255, 0, 0) : QColor(Qt::black));
+            const QString heading = GetFieldHeading(column);
+            if (!heading.isEmpty())
+                style.SetTip(xfSubfileHeaderControl::TipText(heading));
+            return true;
+        }
+        if (modifyType == ModifyCopy && column)
+            ComposeDataCellStyle(column, style, cell, row);
+        if (own && own->m_fallback) {
+            // None of the cell's fields took the value.
+            style.SetEnabled(false);
+            if (!column || column->GetControlType() != 35)
+                style.SetControl(GridControlId::StaticText);
+        }
+        if (record && cell)
+            ApplyCellAttributes(row, col, model, r, record, f, cell, column, style, 0);
+        return true;
+    }
+    xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+    if (type == ValueAndStyle && row > 1 && r >= 0 && r < count) {
+        if (col == 0 && f == NoFieldCell) {
+            ApplyRecordHeaderStyle(model->GetRow(r), style);
+            style.SetValue(QString::number(r + 1));
+        }
+        else if (f == NoFieldCell && modifyType == ModifyCopy)
+            ApplyCellStyle(row, col, model, -1, nullptr, nullptr, nullptr, style);
+    }
+    return true;
+}
+
+bool xfSubfileControlEx::StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type)
+{
+    return xfSubfileControl::StoreStyleRowCol(row, col, style, modifyType, type);
+}
+
+int xfSubfileControlEx::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
+                                       xfFieldModel* cell, xfFieldModel* column, CellStyle& style)
+{
+    return xfSubfileControl::ApplyCellStyle(row, col, model, recordIndex, record, cell, column, style);
+}
+
+// --- sorting ------------------------------------------------------------------------
+
+void xfSubfileControlEx::SortByColumn(int col)
+{
+    xfTrace(QStringLiteral("SortByCol"));
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!m_flatArrangement || !model)
+        return;
+    const int f = GetFieldIndex(-1, col);
+    if (f < 0 || model->GetFolderMode() != -1 || !model->m_summaryFields.IsEmpty())
+        return;
+    xfFieldModel* column = model->GetColumnCellField(f);
+    if (!column)
+        return;
+    const QString name = column->m_Name;
+    QStringList& names = model->m_orderFieldNames;
+    xfSubfileRows& rows = model->GetRows();
+    const qsizetype at = names.indexOf(name);
+    if (at >= 0) {
+        rows.m_ascending = at == 0 ? !rows.m_ascending : 1;
+        names.removeAt(at);
+        xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
+        names.insert(0, name);
+    } else {
+        rows.m_ascending = 1;
+        if (names.isEmpty()) {
+            names << name;
+            xfTrace(QStringLiteral("xfSubfileControlEx m_orderFieldNames.Add"));
+        } else {
+            names.insert(0, name);
+            xfTrace(QStringLiteral("xfSubfileControlEx m_orderFieldNames.InsertAt"));
+        }
+    }
+    if (xfGetEnvironment()->IsPivoraMode()) {
+        if (!m_hostSorting) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_hostSorting = 1;
+            QString text = QStringLiteral("602=");
+            for (const QString& n : names)
+                text += n + QLatin1Char(';');
+            names.clear();
+            xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
+            model->ApplyAttributeText(text);
+            if (xfFormatModel* parent = model->GetParentFormat())
+                parent->LoadSubfileData(model);
+            // The host served the rows in this order: nothing is sorted
+            // here again.
+            model->m_queryOrdered = 1;
+            names.clear();
+            DoDataExchange(0);
+            ShowViewport();
+            m_hostSorting = 0;
+            QApplication::restoreOverrideCursor();
+        }
+    } else {
+        rows.Sort(names);
+    }
+    clearSelection();
+    Model().RefreshAll();
+    Redraw();
+}
+
+// --- column moves -------------------------------------------------------------------
+
+bool xfSubfileControlEx::StoreMoveCols(int first, int last, int destination, int flags)
+{
+    m_columnMoving = 1;
+    bool moved = false;
+    if (first != 0) {
+        ResetCoveredHeaders();
+        if (m_treeColumnCount <= 0) {
+            moved = xfSubfileControl::StoreMoveCols(first, last, destination, flags);
+        } else if (destination > m_treeColumnCount) {
+            moved = xfGridWnd::StoreMoveCols(first, last, destination, flags);
+            xfSubfileModel* model = GetSubfileModel();
+            if (moved && model && m_flatArrangement) {
+                QString old;
+                model->GetFieldsOrder(old);
+                QString order;
+                for (int c = m_treeColumnCount + 1; c < GetColCount(); ++c) {
+                    xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, GetColIndex(c)));
+                    if (!field)
+                        continue;
+                    const int width = SavedWidth(old, field->m_Name);
+                    order += QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width >= 0 ? width : field->GetWidth());
+                }
+                model->SaveFieldsOrder(order);
+                model->m_fieldsOrder = order;
+                model->ApplyColumnLayout();
+                ClearColIndexMap();
+            }
+        }
+    }
+    BuildColumnHeaders();
+    m_columnMoving = 0;
+    return moved;
+}
+
+// --- observer and column menu -------------------------------------------------------
+
+void xfSubfileControlEx::OnUpdate(xfObservedModel* model, xfModelMessage* message)
+{
+    xfSubfileControl::OnUpdate(model, message);
+}
+
+int xfSubfileControlEx::Create(xfFormatModel* format, xfFormatViewport* viewport)
+{
+    (void)format, (void)viewport;
+    return 1;
+}
+
+std::unique_ptr<QMenu> xfSubfileControlEx::BuildColumnMenu(int col)
+{
+    const xfSessionConfig& session = xfCurrentSessionConfig();
+    const bool design = session.IsDesignEnabled();
+    if (!session.QVENBLC && !design)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    const auto add = [&](int id, int text) { menu->addAction(xfLoadResourceString(text))->setData(id); };
+    add(1, 57377);
+    if (session.QVENBLC)
+        add(2, col == GetFrozenCols() ? 58219 : 58218);
+    if (design)
+        add(3, 58265);
+    return menu;
+}
+
+void xfSubfileControlEx::ShowColumnMenu(int col, int x, int y)
+{
+    std::unique_ptr<QMenu> menu = BuildColumnMenu(col);
+    if (!menu) {
+        HideSelectedColumn(col);
+        return;
+    }
+    if (QAction* chosen = menu->exec(QPoint(x, y)))
+        RunColumnMenuCommand(col, chosen->data().toInt());
+}
+
+void xfSubfileControlEx::RunColumnMenuCommand(int col, int id)
+{
+    switch (id) {
+    case 1:
+        HideSelectedColumn(col);
+        break;
+    case 2:
+        if (col == GetFrozenCols()) {
+            SetLeftCol(1);
+            SetFrozenCols(0, 0);
+        } else {
+            SetFrozenCols(col, 0);
+        }
+        break;
+    case 3:
+        // The heading dialog of the column's field comes with the
+        // customisation dialogs; the cell it is asked for is kept.
+        m_headerCustomRecord = GetRecordIndex(2, col);
+        m_headerCustomColumn = GetFieldIndex(2, col);
+        BuildColumnHeaders();
+        break;
+    default:
+        break;
+    }
+}
+
+void xfSubfileControlEx::HideSelectedColumn(int col)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model || !xfCurrentSessionConfig().QVELCOL)
+        return;
+    const QString question = xfLoadResourceString(57377);
+    if (xfShowMessageBox(this, question, xfMbYesNo | xfMbIconQuestion) != xfIdYes)
+        return;
+    xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, col));
+    if (!field)
+        return;
+    QString order;
+    model->GetFieldsOrder(order);
+    QString kept;
+    for (const QString& entry : order.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        if ((colon < 0 ? entry : entry.left(colon)) != field->m_Name)
+            kept += entry + QLatin1Char(';');
+    }
+    model->SaveFieldsOrder(kept);
+    QString hidden;
+    model->GetHiddenFields(hidden);
+    if (!hidden.isEmpty() && !hidden.endsWith(QLatin1Char(';')))
+        hidden += QLatin1Char(';');
+    model->SaveHiddenFields(hidden + field->m_Name + QLatin1Char(';'));
+}
+
+bool xfSubfileControlEx::ShowHeaderTip(QTableView* view, const QPoint& point)
+{
+    const QModelIndex index = view->indexAt(point);
+    if (!index.isValid() || index.row() > 1 || index.column() == 0) {
+        QToolTip::hideText();
+        return false;
+    }
+    const CellStyle style = Model().GetCellStyle(index.row(), index.column());
+    if (style.GetTip().isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QFont font = style.Has(CellStyle::HasFont) ? style.GetFont() : view->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * GetZoom() / 100.0);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(style.GetTip());
+    const QRect cell = view->visualRect(index);
+    // Above the pointer, centred on the cell.
+    const QPoint topLeft(cell.center().x() - (width + 2) / 2 - 2, point.y() - metrics.height() - 9);
+    // The tip window sits (2, 16) from the point it is given.
+    QToolTip::showText(view->viewport()->mapToGlobal(topLeft - QPoint(2, 16)), style.GetTip(), view->viewport());
+    return true;
+}
+
+bool xfSubfileControlEx::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && FrozenTopView() && watched == FrozenTopView()->viewport()) {
+        ShowHeaderTip(FrozenTopView(), static_cast<QHelpEvent*>(event)->pos());
+        return true;
+    }
+    return xfSubfileControl::eventFilter(watched, event);
+}
+
+void xfSubfileControlEx::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers)
+{
+    xfSubfileControl::OnLButtonClickedRowCol(row, col, modifiers);
+}

@@ -1,0 +1,104 @@
+// Alt+O in the extended grid of the demo customer list: the sort field
+// list of the subfile kept by the grid and the rows sorted here, or, in
+// Pivora mode, the order asked of the host and the page it serves.
+#include "SubfileGridDemoSupport.h"
+
+#include "model/xfSflSetting.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qv::test;
+
+namespace {
+
+class SubfileExtendedSort : public CustomerListGridTest
+{
+protected:
+
+    void altO(const char* field)
+    {
+        grid->SetCurrentCell(2, columnOf(field));
+        QTest::keyClick(grid, Qt::Key_O, Qt::AltModifier);
+        QApplication::processEvents();
+    }
+    QString shown(int row, const char* field) const
+    {
+        return grid->Model().GetCellStyle(row, columnOf(field)).GetValue();
+    }
+    QStringList column(const char* field) const
+    {
+        QStringList values;
+        for (int row = 2; row < 2 + model->GetRowCount(); ++row)
+            values << shown(row, field);
+        return values;
+    }
+    // The sort list, its direction and the first rows' names and cities.
+    QString state() const
+    {
+        QString out = QStringLiteral("m_orderFieldNames [%1] %2\n")
+                          .arg(model->m_orderFieldNames.join(QLatin1Char(',')))
+                          .arg(model->GetRows().m_ascending ? QStringLiteral("ascending") : QStringLiteral("descending"));
+        for (int row = 2; row < 6; ++row)
+            out += QStringLiteral("  %1 | %2\n").arg(shown(row, "NAME"), shown(row, "CITY"));
+        return out;
+    }
+};
+
+TEST_F(SubfileExtendedSort, AltOSortsByTheColumnAndTurnsTheFirstSortFieldAround)
+{
+    m_env->m_pivoraModeOverride = 0;
+    QString log = QStringLiteral("as served\n") + state();
+    altO("NAME");
+    log += QStringLiteral("Alt+O on Ragione sociale\n") + state();
+    altO("NAME");
+    log += QStringLiteral("again\n") + state();
+    altO("NAME");
+    log += QStringLiteral("again\n") + state();
+    altO("CITY");
+    log += QStringLiteral("Alt+O on Città\n") + state();
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("subfile_sort_local"), log));
+    EXPECT_EQ(model->m_orderFieldNames, (QStringList{QStringLiteral("CITY"), QStringLiteral("NAME")}));
+    QStringList cities = column("CITY");
+    QStringList sorted = cities;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(cities, sorted);
+}
+
+TEST_F(SubfileExtendedSort, WithGroupingOrTotalsNothingIsSorted)
+{
+    m_env->m_pivoraModeOverride = 0;
+    const QStringList names = column("NAME");
+    model->SetFolderMode(0);
+    altO("NAME");
+    model->SetFolderMode(-1);
+    EXPECT_TRUE(model->m_orderFieldNames.isEmpty());
+    EXPECT_EQ(column("NAME"), names);
+
+    model->ApplyAttributeText(QStringLiteral("607=BAL<SUM>;"));
+    altO("NAME");
+    EXPECT_TRUE(model->m_orderFieldNames.isEmpty());
+    EXPECT_EQ(column("NAME"), names);
+}
+
+TEST_F(SubfileExtendedSort, InPivoraModeTheHostSortsAndServesThePageAgain)
+{
+    m_env->m_pivoraModeOverride = 1;
+    const int reads = count("READSUBFILE");
+    const QStringList before = column("NAME");
+    altO("NAME");
+    EXPECT_EQ(count("READSUBFILE"), reads + 1);
+    EXPECT_EQ(model->GetSflSetting()->m_attribute.m_rule, QStringLiteral("602=NAME;"));
+    // The served page, in the host's order; nothing is sorted here.
+    EXPECT_TRUE(model->m_orderFieldNames.isEmpty());
+    const QStringList after = column("NAME");
+    ASSERT_FALSE(after.isEmpty());
+    QStringList sorted = after;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(after, sorted);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(grid->GetHeaderText(0, columnOf("NAME")), QStringLiteral("Ragione sociale"));
+}
+
+} // namespace

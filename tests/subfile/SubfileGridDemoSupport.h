@@ -1,0 +1,103 @@
+#pragma once
+
+// The demo program's customer list against the gateway simulator: the
+// environment signed on as the demo user, the menu shown in a plain host
+// widget, "1" and Enter, and the subfile grid the format viewport creates
+// for the list's subfile.
+
+#include "SubfileGridTestSupport.h"
+
+#include "common/SimHarness.h"
+#include "controls/xfEditControl.h"
+#include "environment/EnvTestSupport.h"
+#include "host/xfXmlHelpers.h"
+#include "model/xfSubfileModelEx.h"
+#include "queries/core/xfJobModel.h"
+#include "views/DemoSimSupport.h"
+#include "views/xfFormatViewport.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv::test {
+
+class SubfileGridDemoSim : public EnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        if (simtest::simulatorPath().isEmpty())
+            GTEST_SKIP() << "no simulator";
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+        xfInstallSubfileGrid();
+    }
+    void TearDown() override
+    {
+        viewport.reset();
+        host.reset();
+        job.reset();
+        xfSetXmlUtf8Mode(0);
+        m_sim.stop();
+        EnvironmentTest::TearDown();
+    }
+
+    // The menu, "1" and Enter: the customer list.
+    xfSubfileControlEx* openCustomerList()
+    {
+        EXPECT_TRUE(openDemoMenu(job));
+        viewport = std::make_unique<xfFormatViewport>();
+        showInHost(host, *viewport, job->GetRootFormat());
+        host->activateWindow();
+        auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
+        EXPECT_NE(choice, nullptr);
+        if (!choice)
+            return nullptr;
+        choice->SetControlFocus();
+        QTest::keyClicks(choice, QStringLiteral("1"));
+        QTest::keyClick(choice, Qt::Key_Return);
+        QApplication::processEvents();
+        return host->findChild<xfSubfileControlEx*>();
+    }
+    int count(const char* action) const { return simtest::countRequests(m_log, QLatin1String(action)); }
+
+    GridSwitches switches;
+    simtest::SimProcess m_sim;
+    QString m_log;
+    std::unique_ptr<xfJobModel> job;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<xfFormatViewport> viewport;
+};
+
+// The customer list open in its grid; its columns found by field name.
+class CustomerListGridTest : public SubfileGridDemoSim
+{
+protected:
+    void SetUp() override
+    {
+        SubfileGridDemoSim::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        grid = openCustomerList();
+        ASSERT_NE(grid, nullptr);
+        model = grid->GetSubfileModelEx();
+        ASSERT_NE(model, nullptr);
+    }
+
+    int columnOf(const char* name) const
+    {
+        for (int c = 1; c < grid->GetColCount(); ++c)
+            if (xfFieldModel* f = model->GetColumnCellField(c - 1); f && f->m_Name == QLatin1String(name))
+                return c;
+        return -1;
+    }
+
+    xfSubfileControlEx* grid = nullptr;
+    xfSubfileModelEx* model = nullptr;
+};
+
+} // namespace qv::test
