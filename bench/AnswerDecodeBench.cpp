@@ -15,12 +15,10 @@
 // mark and exits with 1 when one fails. "--memory-only" skips the timings,
 // "--timings-only" the memory figures (for a profiler, which would follow
 // the children); "--decode-once N" decodes N rows once and leaves without
-// freeing them, so that a heap
-// profiler (heaptrack) shows where the rows' bytes are. With
-// --benchmark_repetitions=N every benchmark, baselines and decoders alike,
-// runs N times and its median time counts (steadier on a busy machine; the
-// repeated decodes leave the heap in another state, which moves the 100 000
-// rows figures).
+// freeing them, so that a heap profiler (heaptrack) shows where the rows'
+// bytes are. Every benchmark, baselines and decoders alike, runs three times
+// (--benchmark_repetitions=N sets another count) and its fastest run counts:
+// what a busy machine adds to a run is never less than nothing.
 #include "AnswerDocument.h"
 #include "DemoCustomers.h"
 #include "actions/DemoScreens.h"
@@ -317,8 +315,8 @@ BENCHMARK(BM_TreeDecode)->Apply(sizes);
 
 // --- the marks ------------------------------------------------------------------------
 
-// Keeps the real time per iteration of the runs of every benchmark by its
-// name; time() answers their median.
+// Keeps the processor time per iteration of the runs of every benchmark by
+// its name; time() answers the fastest.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -331,7 +329,7 @@ public:
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
                 m_times[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
     }
-    // The median processor time of the runs of `name`; -1 when it did not
+    // The fastest processor time of the runs of `name`; -1 when it did not
     // run. Every timed step runs on one thread, and on a shared machine its
     // processor time is what it costs: the wall clock also counts the time
     // other programs had the processor.
@@ -340,10 +338,7 @@ public:
         const auto it = m_times.find(name);
         if (it == m_times.end() || it->second.empty())
             return -1;
-        std::vector<double> sorted = it->second;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        return *std::min_element(it->second.begin(), it->second.end());
     }
 
 private:
@@ -393,7 +388,7 @@ double processorSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// In a child process: the median processor time of `runs` tree decodes of
+// In a child process: the fastest processor time of `runs` tree decodes of
 // `rows` rows, the rows dropped between them outside the measure; -1 when
 // unknown. Each size starts from the same fresh process, so that the heap
 // left by other benchmarks (a freed tree of 100 000 rows above all) weighs
@@ -421,19 +416,19 @@ double treeDecodeInChild(int rows, int runs)
             if (file.subfile->GetRows().GetSize() != rows)
                 times.back() = -1;
         }
-        std::sort(times.begin(), times.end());
-        double median = times.empty() || times.front() < 0 ? -1 : times[times.size() / 2];
-        const ssize_t written = write(pipeFds[1], &median, sizeof median);
-        _exit(written == sizeof median ? 0 : 1);
+        const bool failed = times.empty() || *std::min_element(times.begin(), times.end()) < 0;
+        const double fastest = failed ? -1 : *std::min_element(times.begin(), times.end());
+        const ssize_t written = write(pipeFds[1], &fastest, sizeof fastest);
+        _exit(written == sizeof fastest ? 0 : 1);
     }
     close(pipeFds[1]);
-    double median = -1;
-    if (read(pipeFds[0], &median, sizeof median) != sizeof median)
-        median = -1;
+    double fastest = -1;
+    if (read(pipeFds[0], &fastest, sizeof fastest) != sizeof fastest)
+        fastest = -1;
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return median;
+    return fastest;
 }
 
 void treeLinearityMark(Marks& marks, int runs)
@@ -602,7 +597,15 @@ int main(int argc, char** argv)
     if (!memoryOnly) {
         // Before the benchmarks, whose heap the children would inherit.
         treeLinearityMark(marks, 3);
-        benchmark::Initialize(&argc, argv);
+        // Three runs of each benchmark unless the command line says otherwise.
+        std::vector<char*> args(argv, argv + argc);
+        char threeRuns[] = "--benchmark_repetitions=3";
+        if (std::none_of(args.begin(), args.end(),
+                         [](const char* a) { return std::strncmp(a, "--benchmark_repetitions", 23) == 0; }))
+            args.push_back(threeRuns);
+        int count = int(args.size());
+        args.push_back(nullptr);
+        benchmark::Initialize(&count, args.data());
         RecordingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
