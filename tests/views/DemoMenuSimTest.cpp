@@ -27,26 +27,9 @@ using namespace qv::test;
 
 namespace {
 
-class DemoMenuSim : public EnvironmentTest
+class DemoMenuSim : public DemoViewSimTest
 {
 protected:
-    void SetUp() override
-    {
-        EnvironmentTest::SetUp();
-        if (simtest::simulatorPath().isEmpty())
-            GTEST_SKIP() << "no simulator";
-        ASSERT_TRUE(startDemoSim(*m_env, m_sim));
-    }
-    void TearDown() override
-    {
-        viewport.reset();
-        host.reset();
-        job.reset();
-        xfSetXmlUtf8Mode(0);
-        m_sim.stop();
-        EnvironmentTest::TearDown();
-    }
-
     // Starts the demo program and shows its first screen (in `made` when
     // given).
     void showMenu(std::unique_ptr<xfFormatViewport> made = {})
@@ -55,11 +38,6 @@ protected:
         viewport = made ? std::move(made) : std::make_unique<xfFormatViewport>();
         showInHost(host, *viewport, job->GetRootFormat());
     }
-
-    simtest::SimProcess m_sim;
-    std::unique_ptr<xfJobModel> job;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<xfFormatViewport> viewport;
 };
 
 TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit)

@@ -7,6 +7,7 @@
 
 #include "common/SimHarness.h"
 #include "common/UiTestSupport.h"
+#include "environment/EnvTestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
 #include "host/xfXmlHelpers.h"
@@ -82,5 +83,38 @@ inline void showInHost(std::unique_ptr<QWidget>& host, xfFormatViewport& viewpor
     viewport.ShowViewport();
     host->show();
 }
+
+// A test on the demo program: the simulator started, its requests logged to
+// m_log, the environment signed on as the demo user. The viewport, its host
+// widget and the job go before the simulator stops. A derived SetUp goes on
+// only when !IsSkipped().
+class DemoViewSimTest : public EnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        if (simtest::simulatorPath().isEmpty())
+            GTEST_SKIP() << "no simulator";
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+    }
+    void TearDown() override
+    {
+        viewport.reset();
+        host.reset();
+        job.reset();
+        xfSetXmlUtf8Mode(0);
+        m_sim.stop();
+        EnvironmentTest::TearDown();
+    }
+
+    int count(const char* action) const { return simtest::countRequests(m_log, QLatin1String(action)); }
+
+    simtest::SimProcess m_sim;
+    QString m_log;
+    std::unique_ptr<xfJobModel> job;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<xfFormatViewport> viewport;
+};
 
 } // namespace qv::test

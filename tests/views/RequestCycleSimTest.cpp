@@ -54,15 +54,14 @@ public:
     int closed = 0;
 };
 
-class RequestCycleSim : public EnvironmentTest
+class RequestCycleSim : public DemoViewSimTest
 {
 protected:
     void SetUp() override
     {
-        EnvironmentTest::SetUp();
-        if (simtest::simulatorPath().isEmpty())
-            GTEST_SKIP() << "no simulator";
-        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+        DemoViewSimTest::SetUp();
+        if (IsSkipped())
+            return;
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
             boxes.push_back(text);
             boxKinds.push_back(kind);
@@ -72,12 +71,7 @@ protected:
     void TearDown() override
     {
         xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
-        viewport.reset();
-        host.reset();
-        job.reset();
-        xfSetXmlUtf8Mode(0);
-        m_sim.stop();
-        EnvironmentTest::TearDown();
+        DemoViewSimTest::TearDown();
     }
 
     void showMenu()
@@ -89,7 +83,7 @@ protected:
     }
 
     xfFormatController* controller() const { return dynamic_cast<xfFormatController*>(viewport->GetController()); }
-    int count(const char* action) const { return simtest::countRequests(m_log, QLatin1String(action)); }
+    int closed() const { return static_cast<const ClosingViewport&>(*viewport).closed; }
     void fault(const QByteArray& setting) { ASSERT_TRUE(m_sim.setFault(setting)) << setting.constData(); }
     static bool guardFree()
     {
@@ -128,11 +122,6 @@ protected:
         });
     }
 
-    simtest::SimProcess m_sim;
-    QString m_log;
-    std::unique_ptr<xfJobModel> job;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<ClosingViewport> viewport;
     std::vector<QString> boxes;
     std::vector<int> boxKinds;
     std::function<int(const QString&, int)> boxAnswer;
@@ -155,10 +144,10 @@ TEST_F(RequestCycleSim, EnterShowsTheListF12TheMenuAgainAndF3ClosesTheViewport)
     ASSERT_NE(host->findChild<QWidget*>(QStringLiteral("QVMENUFMTCHOICE")), nullptr) << dump(host.get()).toStdString();
     EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_menu_again"), dump(host.get())));
 
-    EXPECT_EQ(viewport->closed, 0);
+    EXPECT_EQ(closed(), 0);
     press(Qt::Key_F3);
     EXPECT_EQ(count("PROCEED"), 3);
-    EXPECT_EQ(viewport->closed, 1);
+    EXPECT_EQ(closed(), 1);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -233,7 +222,7 @@ TEST_F(RequestCycleSim, RetriesAreSilentUpToTheStoredThresholdThenTheBoxAsks)
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().left(40), QStringLiteral("Il programma richiesto sta eseguendo un'"));
     // Cancel without error code 1524/1525: the screen stays.
-    EXPECT_EQ(viewport->closed, 0);
+    EXPECT_EQ(closed(), 0);
     EXPECT_TRUE(guardFree());
 }
 
@@ -247,7 +236,7 @@ TEST_F(RequestCycleSim, ACancelledRetryQuitsOnlyWithErrorCode1525)
         typeChoice(QStringLiteral("1"));
         EXPECT_EQ(controller()->OnEnterKey(), 1);
         EXPECT_EQ(count("RETRY"), 0);
-        EXPECT_EQ(viewport->closed, QByteArray(code) == "1525" ? 1 : 0);
+        EXPECT_EQ(closed(), QByteArray(code) == "1525" ? 1 : 0);
         EXPECT_TRUE(guardFree());
         viewport.reset();
         host.reset();
@@ -291,7 +280,7 @@ TEST_F(RequestCycleSim, AProgramErrorFetchesTheJobLogAskingOnlyBeforeRelease4001
         if (!boxes.empty())
             EXPECT_EQ(boxes.front(), QStringLiteral("Errore MCH1211\nPremere SI per ottenere il log del lavoro."));
         EXPECT_EQ(fetched, c.fetched);
-        EXPECT_EQ(viewport->closed, c.closed);
+        EXPECT_EQ(closed(), c.closed);
         xfSetHostMessagesRetriever({});
         viewport.reset();
         host.reset();
@@ -480,7 +469,7 @@ TEST_F(RequestCycleSim, AProgramThatEndsDuringARetrySaysSoAndQuits)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], QStringLiteral("Elaborazione richiesta terminata regolarmente.\nNessun codice di errore rilevato."));
     EXPECT_EQ(boxKinds[0], xfMbOk | xfMbIconInformation);
-    EXPECT_EQ(viewport->closed, 1);
+    EXPECT_EQ(closed(), 1);
 }
 
 // The job messages the environment's observers receive.
