@@ -117,7 +117,7 @@ QString xfSubfileControl::SpokenCellText(int row, int col)
     xfFieldModel* source = cell.cell ? cell.cell : cell.column;
     QString text;
     GetSubfileModel()->FormatCellValue(text, source->GetValue(), 0, cell.column, nullptr);
-    return xfSpokenFieldText(text.trimmed().isEmpty() ? QString() : text, *cell.column);
+    return xfSpokenFieldText(text.trimmed(), *cell.column);
 }
 
 void xfSubfileControl::OnMovedCurrentCell(int row, int col)
@@ -141,8 +141,11 @@ void xfSubfileControl::OnMovedCurrentCell(int row, int col)
         m_currentField = field;
         if (m_shown) {
             NavigationCell cell;
+            // Straight to the speech service: the field-level check would
+            // refuse the subfile's column fields, which are never displayed
+            // themselves, and a non-display cell is already spoken as "NULL".
             if (GetNavigationCell(row, col, cell))
-                xfSpeakFieldContents(SpokenCellText(row, col), cell.column);
+                xfGetFieldControlServices().SpeakFieldContents(SpokenCellText(row, col), cell.column);
         }
     }
     m_reportingMove = 0;
