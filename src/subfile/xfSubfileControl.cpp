@@ -316,12 +316,6 @@ int xfSubfileControl::WriteOptionByIndex(int index)
     return WriteOptionToSelectedRows(model->m_optionCodes.at(index));
 }
 
-int xfSubfileControl::WriteOptionToSelectedRows(const QString& text)
-{
-    (void)text;
-    return 0;
-}
-
 int xfSubfileControl::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
                                      xfFieldModel* cell, xfFieldModel* column, CellStyle& style)
 {
@@ -525,7 +519,6 @@ bool xfSubfileControl::hasCurrentDataCell()
 }
 
 void xfSubfileControl::ShowCalculator() {}
-void xfSubfileControl::ShowCalendar() {}
 
 int xfSubfileControl::SubmitFunctionKey(int key)
 {

@@ -559,24 +559,6 @@ void xfSubfileControl::OnModifyCell(int row, int col)
         SubmitEnter();
 }
 
-int xfSubfileControl::SubmitEnter()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return 0;
-    // A "DSF_" subfile's parent, else the record the subfile belongs to,
-    // else the subfile itself.
-    xfFormatModel* target = model;
-    xfFormatModel* parent = model->GetParentFormat();
-    if (parent && model->m_Name.startsWith(QLatin1String("DSF_")))
-        target = parent;
-    else if (xfFormatModel* reference = model->GetReferenceFormat())
-        target = reference;
-    xfWindowMessage message(xfWM_KEYDOWN, xfVK_RETURN, 0);
-    target->UpdateAllObservers(this, &message);
-    return 1;
-}
-
 // --- display attributes -------------------------------------------------------------
 
 int xfSubfileControl::IsFieldOptionInEffect(unsigned bit, int condition, xfFieldModel* cell, xfFieldModel* column,
