@@ -5,7 +5,10 @@
 
 #include "controls/xfFieldControlServices.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfRegistryValue.h"
 #include "environment/xfSessionConfig.h"
+#include "environment/xfSettingsCatalogue.h"
+#include "foundation/CQuovaneRegistry.h"
 #include "environment/xfTrace.h"
 #include "model/xfFieldModel.h"
 #include "model/xfJobModelLink.h"
@@ -285,7 +288,15 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
     int row = focusRow;
     if (!m_flatArrangement && perRecord >= 2)
         row = perRecord * (row - perRecord + 1) + row % perRecord;
-    SetCurrentCell(row, model->m_focusCol, positionCursor ? 10 : 2);
+    // "TRUE" under the application's key keeps the view where it is unless
+    // a position-cursor cell was found; otherwise the cell is scrolled in.
+    QString path;
+    xfFormatProductKeyPath(path, QStringLiteral("%1\\%2").arg(xfGetEnvironment()->GetSettingsSection(),
+                                                              QLatin1String(xfSettings::kScrollFocusCellInView)));
+    xfRegistryValue setting;
+    setting.Open(path, QString(), 0, qv::platform::Hive::User);
+    const bool keepView = setting.GetValue() == QLatin1String("TRUE") && !positionCursor;
+    SetCurrentCell(row, model->m_focusCol, keepView ? 2 : 10);
     // The top row follows the subfile record number.
     auto moveToPageOf = [this](int r, int n) {
         if (n <= 0)
