@@ -467,35 +467,20 @@ bool xfSubfileControl::ProcessKeys(QKeyEvent* key)
                 form->MoveToNextControl();
         }
         return true;
-    case Qt::Key_Left: {
-        if (!model->m_inputCellNavigation)
-            return false;
-        int row = -1;
-        int col = -1;
-        if (!GetCurrentCell(row, col))
-            return false;
-        int findRow = row;
-        int findCol = col - 1;
-        if (FindPreviousInputCell(findRow, findCol))
-            SetCurrentCell(findRow, findCol, 10);
-        else if (col > 1)
-            SetCurrentCell(row, col - 1, 10);
-        return true;
-    }
+    case Qt::Key_Left:
     case Qt::Key_Right: {
-        if (!model->m_inputCellNavigation)
-            return false;
         int row = -1;
         int col = -1;
-        if (!GetCurrentCell(row, col))
+        if (!model->m_inputCellNavigation || !GetCurrentCell(row, col))
             return false;
+        const bool left = key->key() == Qt::Key_Left;
         int findRow = row;
-        int findCol = col + 1;
-        if (FindNextInputCell(findRow, findCol, false))
+        int findCol = left ? col - 1 : col + 1;
+        if (left ? FindPreviousInputCell(findRow, findCol) : FindNextInputCell(findRow, findCol, false))
             SetCurrentCell(findRow, findCol, 10);
-        else if (col + 1 < GetColCount())
-            SetCurrentCell(row, col + 1, 10);
-        else if (row + 1 < GetRowCount())
+        else if (left ? col > 1 : col + 1 < GetColCount())
+            SetCurrentCell(row, left ? col - 1 : col + 1, 10);
+        else if (!left && row + 1 < GetRowCount())
             SetCurrentCell(row + 1, 1, 10);
         return true;
     }
