@@ -20,6 +20,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimerEvent>
 
 #include <cmath>
 
@@ -101,6 +102,17 @@ void xfSubfileControl::OnInitCurrentCell(int row, int col)
             NotifyModelOfVisibleRange(GetRecordIndex(GetTopRow(), 1) + 1, m_visibleRows);
     }
     xfTrace(QStringLiteral("xfSubfileControl::OnInitCurrentCell(END)"));
+}
+
+void xfSubfileControl::timerEvent(QTimerEvent* event)
+{
+    if (m_delayedActionTimer && event->timerId() == m_delayedActionTimer) {
+        killTimer(m_delayedActionTimer);
+        m_delayedActionTimer = 0;
+        OnDelayedAction();
+        return;
+    }
+    xfGridWnd::timerEvent(event);
 }
 
 void xfSubfileControl::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -8,6 +8,7 @@
 #include "model/xfSubfileServices.h"
 
 #include <QImage>
+#include <QTimerEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,22 @@ TEST_F(SubfileNavigation, TheKeyboardShiftIsTheCurrentFieldsLetter)
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
     grid.SetCurrentCell(0, 0);
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
+}
+
+TEST_F(SubfileNavigation, TheFirstPlacementRemembersTheRecordAndStartsTheDelayedActionOnce)
+{
+    addRows(3);
+    xfSubfileControlEx& grid = create();
+    fx.subfile->m_rememberedRecord = -1;
+    grid.OnInitCurrentCell(rowOf(1), columnOf(qty));
+    EXPECT_EQ(current(), std::make_pair(rowOf(1), columnOf(qty)));
+    EXPECT_EQ(fx.subfile->m_rememberedRecord, 1);
+    EXPECT_EQ(fx.subfile->m_rememberedColumn, columnOf(qty));
+    EXPECT_NE(grid.m_delayedActionTimer, 0);
+    // The delayed action runs once.
+    QTimerEvent tick(grid.m_delayedActionTimer);
+    QApplication::sendEvent(&grid, &tick);
+    EXPECT_EQ(grid.m_delayedActionTimer, 0);
 }
 
 TEST_F(SubfileNavigation, ACellBeyondTheGridIsKeptAsRequestedAndChangesNothing)
