@@ -21,6 +21,7 @@
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
 
+#include <QPainter>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -362,11 +363,6 @@ void xfSubfileControl::ShowChildViewports(bool visible)
     (void)visible;
 }
 
-void xfSubfileControl::RecalcCurrentFocusCell(int a, int index, int b)
-{
-    (void)a, (void)index, (void)b;
-}
-
 void xfSubfileControl::BuildContextMenu(int kind, int x, int y)
 {
     (void)kind, (void)x, (void)y;
@@ -447,7 +443,7 @@ void xfSubfileControl::ShowViewport()
                 top = model->m_lastPage + 2;
             if (top > 1)
                 SetTopRow(top);
-            RecalcCurrentFocusCell(0, found, 0);
+            RecalcCurrentFocusCell(0, found + 1, 0);
         }
     }
     (void)parent;
@@ -654,12 +650,6 @@ void xfSubfileControl::ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* 
     (void)column, (void)record;
 }
 
-bool xfSubfileControl::FindNextInputCell(int& row, int& col, bool continuing)
-{
-    (void)row, (void)col, (void)continuing;
-    return false;
-}
-
 int xfSubfileControl::ReadFirstLineFromFile(const QString& path, QString& text)
 {
     xfSubfileModel* model = GetSubfileModel();
@@ -799,6 +789,16 @@ void xfSubfileControl::paintEvent(QPaintEvent* event)
 {
     RefreshBackgroundColor();
     xfGridWnd::paintEvent(event);
+    int row = -1;
+    int col = -1;
+    if (GetCurrentCell(row, col) && !IsEditing()) {
+        const QModelIndex index = Model().index(row, col);
+        const QRect rect = visualRect(index);
+        if (rect.isValid() && rect.intersects(event->rect())) {
+            QPainter painter(viewport());
+            DrawCurrentCellFrame(painter, rect);
+        }
+    }
     if (m_frozenColsLine)
         PlaceFrozenColsLine();
 }
@@ -859,6 +859,8 @@ bool xfSubfileControl::event(QEvent* event)
         if (OnWndMsg(event))
             return true;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (ProcessKeys(key))
+            return true;
         const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (!typed && m_model && OnControlMessage(event))
