@@ -73,6 +73,11 @@ QDate initialDateOfDateField(xfFieldModel* field, const QString& value)
     field->GetDateFormatPicture(picture);
     QString day, month, year;
     field->FormatDate(value, day, month, year);
+    // Only a value the field itself accepts gives the date.
+    QString shown;
+    field->FormatValue(shown, value, 0);
+    if (field->Validate(shown, 0) != xfFieldModel::Accepted)
+        return {};
     return dateOf(day, month, year);
 }
 

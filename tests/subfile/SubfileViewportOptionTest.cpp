@@ -158,12 +158,15 @@ TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnE
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate(1999, 12, 31));
 
-    // The next calendar replaces it; a cell without a date starts today.
-    row->SetFieldValue(date, QString(), false);
-    grid->ShowCalendar();
-    ASSERT_NE(calendarPopup(), nullptr);
-    EXPECT_EQ(grid->findChildren<QFrame*>(QStringLiteral("xfCalendarPopup"), Qt::FindDirectChildrenOnly).size(), 1);
-    EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate());
+    // The next calendar replaces it; a cell without a valid date starts today.
+    for (const char* value : {"", "321399"}) {
+        row->SetFieldValue(date, QString::fromLatin1(value), false);
+        grid->ShowCalendar();
+        ASSERT_NE(calendarPopup(), nullptr) << value;
+        EXPECT_EQ(grid->findChildren<QFrame*>(QStringLiteral("xfCalendarPopup"), Qt::FindDirectChildrenOnly).size(),
+                  1);
+        EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate()) << value;
+    }
 }
 
 TEST_F(SubfileViewport, TimerEventsOfKindOneWithoutALinkStayOthersAreDone)
