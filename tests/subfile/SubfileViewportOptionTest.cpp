@@ -7,6 +7,7 @@
 #include "model/xfModelMessage.h"
 #include "model/xfSubfileRow.h"
 #include "model/xfTimerEvent.h"
+#include "subfile/xfCellImageFetch.h"
 #include "views/xfViewportEvents.h"
 
 #include <QCalendarWidget>
@@ -169,6 +170,24 @@ TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnE
     }
 }
 
+// Answers 3 with a local file and records the texts given to image cells.
+class ReadyImageFetch : public xfCellImageFetch
+{
+public:
+    int FetchImage(xfTimerEventObject* link, QString& localFile) override
+    {
+        (void)link;
+        localFile = QStringLiteral("/tmp/picture.png");
+        return 3;
+    }
+    void SetImageText(xfTimerEventObject* link, const QString& localFile) override
+    {
+        (void)link;
+        texts << localFile;
+    }
+    QStringList texts;
+};
+
 TEST_F(SubfileViewport, TimerEventsOfKindOneWithoutALinkStayOthersAreDone)
 {
     xfTimerEvent fetch(1, 0, 0, nullptr, 0, 0, 0);
@@ -177,6 +196,16 @@ TEST_F(SubfileViewport, TimerEventsOfKindOneWithoutALinkStayOthersAreDone)
     EXPECT_EQ(grid->TimerEventExecute(&fetch), 0);
     EXPECT_EQ(grid->TimerEventExecute(&keepAlive), 1);
     EXPECT_EQ(grid->TimerEventExecute(&refresh), 1);
+
+    // With a link the fetch is done, its file becoming the cell's text.
+    xfTimerEventObject link;
+    xfTimerEvent image(1, 3, 2, &link, 0, 0, 0);
+    EXPECT_EQ(grid->TimerEventExecute(&image), 1);
+    ReadyImageFetch ready;
+    xfSetCellImageFetch(&ready);
+    EXPECT_EQ(grid->TimerEventExecute(&image), 1);
+    xfSetCellImageFetch(nullptr);
+    EXPECT_EQ(ready.texts, QStringList{QStringLiteral("/tmp/picture.png")});
 }
 
 // Rows 3 and 5 take option 2 and Enter sends them: the simulator answers
