@@ -188,6 +188,27 @@ public:
     QStringList texts;
 };
 
+// A field without the date attribute: its shown text split by the desktop's
+// date order (day first in Italy).
+TEST_F(SubfileViewport, AnInputCellWithoutTheDateAttributeReadsTheDesktopDateOrder)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    const int col = columnOf("CITY");
+    ASSERT_GT(col, 0);
+    xfSubfileRow* row = model->GetRow(1);
+    xfFieldModel* city = row->FindField(QStringLiteral("CITY"));
+    ASSERT_NE(city, nullptr);
+    model->GetColumnCellField(col - 1)->DefW().m_ControlType = 1;
+    city->DefW().m_ControlType = 1;
+    row->SetFieldValue(city, QStringLiteral("05.03.24"), false);
+    grid->SetCurrentCell(rowOf(2), col);
+    grid->ShowCalendar();
+    QLocale::setDefault(saved);
+    ASSERT_NE(calendarPopup(), nullptr);
+    EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate(2024, 3, 5));
+}
+
 TEST_F(SubfileViewport, TimerEventsOfKindOneWithoutALinkStayOthersAreDone)
 {
     xfTimerEvent fetch(1, 0, 0, nullptr, 0, 0, 0);
