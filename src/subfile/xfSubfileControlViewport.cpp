@@ -1,6 +1,7 @@
 // The grid as a field viewport: timer events, the popup calendar, Enter to
 // the format's controller and an option written into the selected rows.
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfCellImageFetch.h"
 #include "model/xfAttribute.h"
 #include "model/xfDateUtils.h"
 #include "model/xfFieldModel.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kProtectIndex = 9;
+
+xfCellImageFetch* g_imageFetch = nullptr;
 
 // A year of one or two digits takes the client's century window.
 int fullYear(const QString& text, int year)
@@ -73,6 +76,11 @@ QDate initialDateOfDateField(xfFieldModel* field, const QString& value)
     field->GetDateFormatPicture(picture);
     QString day, month, year;
     field->FormatDate(value, day, month, year);
+    // Only a value the field itself accepts gives the date.
+    QString shown;
+    field->FormatValue(shown, value, 0);
+    if (field->Validate(shown, 0) != xfFieldModel::Accepted)
+        return {};
     return dateOf(day, month, year);
 }
 
@@ -92,17 +100,38 @@ QDate initialDateOfEditedField(xfFieldModel* field, const QString& value)
 
 } // namespace
 
-// Kind 1 fetches the picture of an image cell (the image cell's work does
-// it); an event without a link, or one whose fetch is not done, stays.
-// Every other kind is done.
+xfCellImageFetch& xfGetCellImageFetch()
+{
+    static xfCellImageFetch quiet;
+    return g_imageFetch ? *g_imageFetch : quiet;
+}
+
+void xfSetCellImageFetch(xfCellImageFetch* fetch)
+{
+    g_imageFetch = fetch;
+}
+
+// Kind 1 fetches the picture of an image cell; its event names the grid row
+// and column of the cell to redraw. An event of kind 1 without a link stays;
+// every other event is done.
 int xfSubfileControl::TimerEventExecute(xfModelMessage* event)
 {
     auto* timer = dynamic_cast<xfTimerEvent*>(event);
     if (!timer || timer->GetKind() != 1)
         return 1;
-    if (!timer->GetObject())
+    xfTimerEventObject* link = timer->GetObject();
+    if (!link)
         return 0;
-    return 0;
+    QString localFile;
+    xfCellImageFetch& fetch = xfGetCellImageFetch();
+    if (fetch.FetchImage(link, localFile) == 3 && !localFile.isEmpty()) {
+        fetch.SetImageText(link, localFile);
+        const int row = int(timer->m_data);
+        const int col = int(timer->m_data2);
+        if (row > 0 && col > 0)
+            RedrawRowCol(row, col, row, col);
+    }
+    return 1;
 }
 
 void xfSubfileControl::ShowCalendar()
