@@ -5,6 +5,7 @@
 
 #include "common/UiTestForm.h"
 #include "controls/xfFieldControlServices.h"
+#include "environment/xfSessionConfig.h"
 #include "model/xfSubfileServices.h"
 
 #include <QImage>
@@ -239,6 +240,12 @@ TEST_F(SubfileNavigation, TheKeyboardShiftIsTheCurrentFieldsLetter)
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('X'));
     grid.SetCurrentCell(rowOf(0), columnOf(qty));
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
+    // A numeric field without a letter is blank under the numeric switch.
+    xfCurrentSessionConfig().QVENNUM = 1;
+    EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char(' '));
+    grid.SetCurrentCell(rowOf(0), columnOf(opt));
+    EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
+    xfCurrentSessionConfig() = xfSessionConfig();
     grid.SetCurrentCell(0, 0);
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
 }
