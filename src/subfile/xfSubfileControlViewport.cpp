@@ -179,11 +179,21 @@ void xfSubfileControl::ShowCalendar()
     calendar->setObjectName(QStringLiteral("xfCalendar"));
     calendar->setSelectedDate(initial);
     layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, popup, [this, popup](QDate date) {
+        popup->close();
+        OnCalendarDate(date);
+    });
     const QRect rect = viewport() ? visualRect(QTableView::model()->index(row, col)) : QRect();
     const QPoint topLeft = viewport() ? viewport()->mapToGlobal(rect.topLeft()) : mapToGlobal(QPoint());
     popup->adjustSize();
     popup->move(topLeft);
     popup->show();
+}
+
+// Writing the chosen date into the cell belongs to the row actions.
+void xfSubfileControl::OnCalendarDate(QDate date)
+{
+    (void)date;
 }
 
 // Enter through the model of the format that owns the subfile: a "DSF_"

@@ -12,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,11 @@ TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnE
     auto* calendar = popup->findChild<QCalendarWidget*>();
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate(1999, 12, 31));
+    // A chosen date closes the popup.
+    QPointer<QFrame> chosen = popup;
+    Q_EMIT calendar->activated(QDate(2000, 1, 3));
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen.isNull() || !chosen->isVisible());
 
     // The next calendar replaces it; a cell without a valid date starts today.
     for (const char* value : {"", "321399"}) {
