@@ -885,7 +885,14 @@ void xfSubfileControl::keyPressEvent(QKeyEvent* event)
 
 void xfSubfileControl::focusInEvent(QFocusEvent* event)
 {
+    int row = -1;
+    int col = -1;
+    const bool placed = GetCurrentCell(row, col);
     xfGridWnd::focusInEvent(event);
+    // The kit places a first current cell when the grid gets the focus
+    // without one.
+    if (!placed && GetCurrentCell(row, col))
+        OnInitCurrentCell(row, col);
 }
 
 void xfSubfileControl::focusOutEvent(QFocusEvent* event)

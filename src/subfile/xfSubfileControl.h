@@ -352,6 +352,10 @@ protected:
     bool IsProtectedCell(const NavigationCell& cell);
     bool IsMultiLineModel();
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The one-second delayed action after the current record changed ends
+    // in OnDelayedAction (the linked subfiles follow there; quiet here).
+    void timerEvent(QTimerEvent* event) override;
+    virtual void OnDelayedAction() {}
 
     // --- the kit's hooks ---
     void OnViewportTimer() override;

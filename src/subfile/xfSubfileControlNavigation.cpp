@@ -5,7 +5,10 @@
 
 #include "controls/xfFieldControlServices.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfRegistryValue.h"
 #include "environment/xfSessionConfig.h"
+#include "environment/xfSettingsCatalogue.h"
+#include "foundation/CQuovaneRegistry.h"
 #include "environment/xfTrace.h"
 #include "model/xfFieldModel.h"
 #include "model/xfJobModelLink.h"
@@ -17,6 +20,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimerEvent>
 
 #include <cmath>
 
@@ -98,6 +102,17 @@ void xfSubfileControl::OnInitCurrentCell(int row, int col)
             NotifyModelOfVisibleRange(GetRecordIndex(GetTopRow(), 1) + 1, m_visibleRows);
     }
     xfTrace(QStringLiteral("xfSubfileControl::OnInitCurrentCell(END)"));
+}
+
+void xfSubfileControl::timerEvent(QTimerEvent* event)
+{
+    if (m_delayedActionTimer && event->timerId() == m_delayedActionTimer) {
+        killTimer(m_delayedActionTimer);
+        m_delayedActionTimer = 0;
+        OnDelayedAction();
+        return;
+    }
+    xfGridWnd::timerEvent(event);
 }
 
 void xfSubfileControl::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -285,7 +300,15 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
     int row = focusRow;
     if (!m_flatArrangement && perRecord >= 2)
         row = perRecord * (row - perRecord + 1) + row % perRecord;
-    SetCurrentCell(row, model->m_focusCol, positionCursor ? 10 : 2);
+    // "TRUE" under the application's key keeps the view where it is unless
+    // a position-cursor cell was found; otherwise the cell is scrolled in.
+    QString path;
+    xfFormatProductKeyPath(path, QStringLiteral("%1\\%2").arg(xfGetEnvironment()->GetSettingsSection(),
+                                                              QLatin1String(xfSettings::kScrollFocusCellInView)));
+    xfRegistryValue setting;
+    setting.Open(path, QString(), 0, qv::platform::Hive::User);
+    const bool keepView = setting.GetValue() == QLatin1String("TRUE") && !positionCursor;
+    SetCurrentCell(row, model->m_focusCol, keepView ? 2 : 10);
     // The top row follows the subfile record number.
     auto moveToPageOf = [this](int r, int n) {
         if (n <= 0)
@@ -456,35 +479,20 @@ bool xfSubfileControl::ProcessKeys(QKeyEvent* key)
                 form->MoveToNextControl();
         }
         return true;
-    case Qt::Key_Left: {
-        if (!model->m_inputCellNavigation)
-            return false;
-        int row = -1;
-        int col = -1;
-        if (!GetCurrentCell(row, col))
-            return false;
-        int findRow = row;
-        int findCol = col - 1;
-        if (FindPreviousInputCell(findRow, findCol))
-            SetCurrentCell(findRow, findCol, 10);
-        else if (col > 1)
-            SetCurrentCell(row, col - 1, 10);
-        return true;
-    }
+    case Qt::Key_Left:
     case Qt::Key_Right: {
-        if (!model->m_inputCellNavigation)
-            return false;
         int row = -1;
         int col = -1;
-        if (!GetCurrentCell(row, col))
+        if (!model->m_inputCellNavigation || !GetCurrentCell(row, col))
             return false;
+        const bool left = key->key() == Qt::Key_Left;
         int findRow = row;
-        int findCol = col + 1;
-        if (FindNextInputCell(findRow, findCol, false))
+        int findCol = left ? col - 1 : col + 1;
+        if (left ? FindPreviousInputCell(findRow, findCol) : FindNextInputCell(findRow, findCol, false))
             SetCurrentCell(findRow, findCol, 10);
-        else if (col + 1 < GetColCount())
-            SetCurrentCell(row, col + 1, 10);
-        else if (row + 1 < GetRowCount())
+        else if (left ? col > 1 : col + 1 < GetColCount())
+            SetCurrentCell(row, left ? col - 1 : col + 1, 10);
+        else if (!left && row + 1 < GetRowCount())
             SetCurrentCell(row + 1, 1, 10);
         return true;
     }

@@ -5,8 +5,10 @@
 
 #include "common/UiTestForm.h"
 #include "controls/xfFieldControlServices.h"
+#include "model/xfSubfileServices.h"
 
 #include <QImage>
+#include <QTimerEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,20 @@ class RecordingSpeech : public xfFieldControlServices
 public:
     void SpeakFieldContents(const QString& text, xfFieldModel*) override { spoken << text; }
     QStringList spoken;
+};
+
+// Record-number positioning on, everything else as before.
+class RecordNumberServices : public xfSubfileServices
+{
+public:
+    explicit RecordNumberServices(xfSubfileServices& next)
+        : m_next(next)
+    {
+    }
+    bool IsRecordNumberPositioning() const override { return true; }
+    QString ServerRelease() const override { return QStringLiteral("QUOV4R0500"); }
+    void RowsChanged(xfSubfileModel* subfile) override { m_next.RowsChanged(subfile); }
+    xfSubfileServices& m_next;
 };
 
 // A subfile of five records: CODE (output), OPT (input), NAME (output),
@@ -115,6 +131,31 @@ TEST_F(SubfileNavigation, PositionCursorOnRecordFiveWinsAndIsFramed)
     EXPECT_EQ(framed.pixel(otherStrip), plain.pixel(otherStrip));
 }
 
+TEST_F(SubfileNavigation, TheSubfileRecordNumberIsScrolledIntoView)
+{
+    // The control format holds the subfile record number 7 (positioning
+    // the cursor), the grid shows about four records a page.
+    auto* control = new xfFormatModel;
+    control->SetName(QStringLiteral("QVCTL01"));
+    control->m_recordName = fx.subfile->m_Name;
+    xfFieldModel* number = subfileField(QStringLiteral("SFLNBR"), 'S', 4, 2, 1);
+    number->AddAttribute(subfileAttribute(2152, QStringLiteral("R(CURSOR)")));
+    number->SetValue(QStringLiteral("7"), false);
+    control->AddField(number);
+    fx.root->AddFormat(control);
+    addRows(40);
+    xfSubfileServices& before = xfGetSubfileServices();
+    RecordNumberServices services(before);
+    xfSetSubfileServices(&services);
+    xfSubfileControlEx& grid = fx.create(600, 150);
+    const auto cell = current();
+    const QRect rect = grid.visualRect(grid.Model().index(cell.first, cell.second));
+    xfSetSubfileServices(&before);
+    EXPECT_EQ(cell, std::make_pair(rowOf(6), columnOf(opt)));
+    EXPECT_TRUE(grid.viewport()->rect().contains(rect)) << rect.y() << " in " << grid.viewport()->height();
+    EXPECT_GT(grid.GetTopRow(), rowOf(0));
+}
+
 TEST_F(SubfileNavigation, TabLeavesTheGridOnceAndNeverMovesBetweenCells)
 {
     addRows(5);
@@ -191,6 +232,22 @@ TEST_F(SubfileNavigation, TheKeyboardShiftIsTheCurrentFieldsLetter)
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
     grid.SetCurrentCell(0, 0);
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
+}
+
+TEST_F(SubfileNavigation, TheFirstPlacementRemembersTheRecordAndStartsTheDelayedActionOnce)
+{
+    addRows(3);
+    xfSubfileControlEx& grid = create();
+    fx.subfile->m_rememberedRecord = -1;
+    grid.OnInitCurrentCell(rowOf(1), columnOf(qty));
+    EXPECT_EQ(current(), std::make_pair(rowOf(1), columnOf(qty)));
+    EXPECT_EQ(fx.subfile->m_rememberedRecord, 1);
+    EXPECT_EQ(fx.subfile->m_rememberedColumn, columnOf(qty));
+    EXPECT_NE(grid.m_delayedActionTimer, 0);
+    // The delayed action runs once.
+    QTimerEvent tick(grid.m_delayedActionTimer);
+    QApplication::sendEvent(&grid, &tick);
+    EXPECT_EQ(grid.m_delayedActionTimer, 0);
 }
 
 TEST_F(SubfileNavigation, ACellBeyondTheGridIsKeptAsRequestedAndChangesNothing)
