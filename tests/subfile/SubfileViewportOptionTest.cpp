@@ -98,10 +98,13 @@ TEST_F(SubfileViewport, EnterGoesToTheParentOfADsfSubfileElseToTheSubfileItself)
 {
     xfFormatModel* parent = model->GetParentFormat();
     ASSERT_NE(parent, nullptr);
+    // The record the subfile belongs to, else the subfile itself.
+    xfFormatModel* own = model->GetReferenceFormat() ? model->GetReferenceFormat() : model;
+    ASSERT_NE(own, parent);
     WindowMessageRecorder toParent;
     WindowMessageRecorder toSubfile;
     parent->AddObserver(&toParent);
-    model->AddObserver(&toSubfile);
+    own->AddObserver(&toSubfile);
     const auto enter = std::vector<std::pair<unsigned, qintptr>>{{unsigned(xfWM_KEYDOWN), qintptr(xfVK_RETURN)}};
     const auto collected = [](WindowMessageRecorder& recorder) {
         std::vector<std::pair<unsigned, qintptr>> keys;
@@ -117,17 +120,15 @@ TEST_F(SubfileViewport, EnterGoesToTheParentOfADsfSubfileElseToTheSubfileItself)
     parent->RemoveObserver(viewport.get());
     const QString name = model->m_Name;
     EXPECT_EQ(grid->SubmitEnter(), 1);
-    if (!model->GetReferenceFormat()) {
-        EXPECT_EQ(collected(toSubfile), enter);
-        EXPECT_TRUE(collected(toParent).empty());
-    }
+    EXPECT_EQ(collected(toSubfile), enter);
+    EXPECT_TRUE(collected(toParent).empty());
     model->m_Name = QStringLiteral("DSF_CUSTSFL");
     EXPECT_EQ(grid->SubmitEnter(), 1);
     EXPECT_EQ(collected(toParent), enter);
     EXPECT_TRUE(collected(toSubfile).empty());
     model->m_Name = name;
     parent->RemoveObserver(&toParent);
-    model->RemoveObserver(&toSubfile);
+    own->RemoveObserver(&toSubfile);
 }
 
 TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnEnabledGrid)
