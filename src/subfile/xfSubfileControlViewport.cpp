@@ -2,6 +2,7 @@
 // the format's controller and an option written into the selected rows.
 #include "subfile/xfSubfileControl.h"
 #include "subfile/xfCellImageFetch.h"
+#include "subfile/xfSubfileDateValues.h"
 #include "model/xfAttribute.h"
 #include "model/xfDateUtils.h"
 #include "model/xfFieldModel.h"
@@ -61,17 +62,9 @@ void localeDateOrder(int& day, int& month, int& year)
 // a blank date (2199 "*BLANK" with the same value in apostrophes) has none.
 QDate initialDateOfDateField(xfFieldModel* field, const QString& value)
 {
-    if (const xfAttribute* blank = field->FindAttribute(2199)) {
-        QString condition, text, event;
-        blank->SplitRule(condition, text, event);
-        const qsizetype quote = text.indexOf(QLatin1Char('\''));
-        if (text.startsWith(QLatin1String("*BLANK")) && quote >= 0) {
-            QString literal = text.mid(quote + 1);
-            literal.chop(literal.endsWith(QLatin1Char('\'')) ? 1 : 0);
-            if (literal == value)
-                return {};
-        }
-    }
+    QString blank;
+    if (xfBlankDateValue(field, blank) && blank == value)
+        return {};
     QString picture;
     field->GetDateFormatPicture(picture);
     QString day, month, year;

@@ -175,6 +175,13 @@ TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnE
                   1);
         EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate()) << value;
     }
+    // The value that stands for a blank date gives no date either.
+    row->SetFieldValue(date, QStringLiteral("010101"), false);
+    grid->ShowCalendar();
+    EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate(2001, 1, 1));
+    column->AddAttribute(std::make_unique<xfAttribute>(2199, QStringLiteral("R(*BLANK '010101')")));
+    grid->ShowCalendar();
+    EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate());
 }
 
 // Answers 3 with a local file and records the texts given to image cells.
