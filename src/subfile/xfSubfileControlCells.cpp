@@ -537,24 +537,8 @@ void xfSubfileControl::OnModifyCell(int row, int col)
     }
     // The next enterable cell of another field, else the next control of
     // the format.
-    int nextRow = row;
-    int nextCol = col + 1;
-    bool moved = false;
-    for (int tries = 0; !moved && tries < GetColCount() * 2 && FindNextInputCell(nextRow, nextCol, true); ++tries) {
-        if (model->GetCellField(GetRecordIndex(nextRow, nextCol), GetFieldIndex(nextRow, nextCol)) != cell) {
-            CommitCurrentEditor();
-            SetCurrentCell(nextRow, nextCol);
-            moved = true;
-            break;
-        }
-        ++nextCol;
-    }
-    if (!moved) {
-        CommitCurrentEditor();
-        if (m_formatViewport)
-            m_formatViewport->NextControl();
-        Redraw();
-    }
+    CommitCurrentEditor();
+    MoveToNextInputCell();
     if (kind != 53 && (column->m_checkFlags & xfFieldModel::CheckER)
         && column->IsAutoEnter(record ? &record->m_indicators : nullptr))
         SubmitEnter();

@@ -245,9 +245,7 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
                 stop = !filler;
                 break;
             }
-            const int kind = cell.cell && cell.cell->GetControlType() ? cell.cell->GetControlType()
-                                                                       : cell.column->GetControlType();
-            if (IsEnterableCell(row, col, true) && isInputKind(kind, true)) {
+            if (IsEnterableCell(row, col, true)) {
                 if (positionCursor)
                     continue;
                 const bool onTarget = byNumberPositioning && recordNumber > 0 && record == target;

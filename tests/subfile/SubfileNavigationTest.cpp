@@ -5,9 +5,11 @@
 
 #include "common/UiTestForm.h"
 #include "controls/xfFieldControlServices.h"
+#include "environment/xfSessionConfig.h"
 #include "model/xfSubfileServices.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTimerEvent>
 #include <QTest>
 
@@ -36,6 +38,14 @@ public:
     QString ServerRelease() const override { return QStringLiteral("QUOV4R0500"); }
     void RowsChanged(xfSubfileModel* subfile) override { m_next.RowsChanged(subfile); }
     xfSubfileServices& m_next;
+};
+
+// Records the help requests of the current cell.
+class HelpGrid : public xfSubfileControlEx
+{
+public:
+    void OpenFieldHelp(int view, xfFieldModel* field) override { requests.push_back({view, field}); }
+    std::vector<std::pair<int, xfFieldModel*>> requests;
 };
 
 // A subfile of five records: CODE (output), OPT (input), NAME (output),
@@ -230,6 +240,12 @@ TEST_F(SubfileNavigation, TheKeyboardShiftIsTheCurrentFieldsLetter)
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('X'));
     grid.SetCurrentCell(rowOf(0), columnOf(qty));
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
+    // A numeric field without a letter is blank under the numeric switch.
+    xfCurrentSessionConfig().QVENNUM = 1;
+    EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char(' '));
+    grid.SetCurrentCell(rowOf(0), columnOf(opt));
+    EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
+    xfCurrentSessionConfig() = xfSessionConfig();
     grid.SetCurrentCell(0, 0);
     EXPECT_EQ(grid.GetCurrentCellKeyboardShift(), QLatin1Char('B'));
 }
@@ -248,6 +264,58 @@ TEST_F(SubfileNavigation, TheFirstPlacementRemembersTheRecordAndStartsTheDelayed
     QTimerEvent tick(grid.m_delayedActionTimer);
     QApplication::sendEvent(&grid, &tick);
     EXPECT_EQ(grid.m_delayedActionTimer, 0);
+}
+
+TEST_F(SubfileNavigation, TheFrameOfTheCurrentCellFollowsItsKind)
+{
+    struct Case
+    {
+        const char* kind;
+        QRgb outer;  // x = 0
+        QRgb second; // x = 1
+        QRgb third;  // x = 2
+    };
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    const Case cases[] = {
+        {"Thin Border.", black, white, white},
+        {"Thick Border.", black, black, white},
+        {"No Border.", white, white, white},
+        {"", black, black, white}, // inverted over white
+    };
+    addRows(1);
+    xfSubfileControlEx& grid = create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(white);
+        grid.m_currentCellFrame = QLatin1String(c.kind);
+        {
+            QPainter painter(&image);
+            grid.DrawCurrentCellFrame(painter, image.rect());
+        }
+        EXPECT_EQ(image.pixel(0, 5), c.outer);
+        EXPECT_EQ(image.pixel(1, 5), c.second);
+        EXPECT_EQ(image.pixel(2, 5), c.third);
+        EXPECT_EQ(image.pixel(19, 5), c.outer);
+        EXPECT_EQ(image.pixel(10, 9), c.outer);
+    }
+}
+
+TEST_F(SubfileNavigation, HelpIsForTheFieldOfTheStoredCurrentCell)
+{
+    addRows(2);
+    HelpGrid& grid = fx.create<HelpGrid>();
+    grid.SetCurrentCell(rowOf(1), columnOf(name));
+    grid.ShowHelp(1);
+    grid.ShowHelp(0);
+    ASSERT_EQ(grid.requests.size(), 2u);
+    EXPECT_EQ(grid.requests[0], std::make_pair(1, name));
+    EXPECT_EQ(grid.requests[1], std::make_pair(0, name));
+    // A header cell has no field: no help.
+    grid.SetCurrentCell(0, columnOf(name));
+    grid.ShowHelp(1);
+    EXPECT_EQ(grid.requests.size(), 2u);
 }
 
 TEST_F(SubfileNavigation, ACellBeyondTheGridIsKeptAsRequestedAndChangesNothing)
