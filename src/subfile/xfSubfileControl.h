@@ -4,6 +4,7 @@
 #include "subfile/xfGridWnd.h"
 
 #include <QColor>
+#include <QDate>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -165,6 +166,7 @@ public:
     bool OnControlMessage(QEvent* event) override;
     void ShowCalculator() override;
     void ShowCalendar() override;
+    virtual void OnCalendarDate(QDate date); // the calendar's choice for the current cell; quiet here
     int SubmitFunctionKey(int key) override;
     // Enter, told to the format that owns the subfile.
     int SubmitEnter() override;

@@ -1,5 +1,6 @@
 // Cell values of the subfile grid: mapping, composition and commit.
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfSubfileDateValues.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
@@ -59,8 +60,15 @@ bool isSummaryShown(xfSubfileModel* model, xfSubfileRow* record, xfFieldModel* c
     return true;
 }
 
-// The value after "*BLANK" in apostrophes of attribute 2199, or none.
-bool blankDateValue(xfFieldModel* field, QString& value)
+
+QString repeated(QChar c, int n)
+{
+    return QString(qMax(0, n), c);
+}
+
+} // namespace
+
+bool xfBlankDateValue(xfFieldModel* field, QString& value)
 {
     const xfAttribute* a = field->FindAttribute(2199);
     if (!a)
@@ -77,13 +85,6 @@ bool blankDateValue(xfFieldModel* field, QString& value)
     value = v.mid(open + 1, close - open - 1);
     return true;
 }
-
-QString repeated(QChar c, int n)
-{
-    return QString(qMax(0, n), c);
-}
-
-} // namespace
 
 // --- mapping ------------------------------------------------------------------------
 
@@ -317,7 +318,7 @@ int xfSubfileControl::ApplyCellAttributes(int row, int col, xfSubfileModel* mode
         value = text;
         model->FormatCellValue(value, text, -1, column, ownCell);
         QString blank;
-        if (blankDateValue(column, blank) && value == blank) {
+        if (xfBlankDateValue(column, blank) && value == blank) {
             value.clear();
         } else {
             // The mask of the date cell shows the separators.
@@ -448,7 +449,7 @@ int xfSubfileControl::writeCellText(int row, int col, const QString& typed, bool
             text.chop(1);
     } else if (date) {
         QString blank;
-        text = typed.trimmed().isEmpty() && blankDateValue(column, blank) ? blank : typed;
+        text = typed.trimmed().isEmpty() && xfBlankDateValue(column, blank) ? blank : typed;
         if (!column->m_dateSeparator.isNull() && !column->m_standardDateSeparator.isNull())
             text.replace(column->m_dateSeparator, column->m_standardDateSeparator);
     }

@@ -2,6 +2,7 @@
 // the format's controller and an option written into the selected rows.
 #include "subfile/xfSubfileControl.h"
 #include "subfile/xfCellImageFetch.h"
+#include "subfile/xfSubfileDateValues.h"
 #include "model/xfAttribute.h"
 #include "model/xfDateUtils.h"
 #include "model/xfFieldModel.h"
@@ -61,17 +62,9 @@ void localeDateOrder(int& day, int& month, int& year)
 // a blank date (2199 "*BLANK" with the same value in apostrophes) has none.
 QDate initialDateOfDateField(xfFieldModel* field, const QString& value)
 {
-    if (const xfAttribute* blank = field->FindAttribute(2199)) {
-        QString condition, text, event;
-        blank->SplitRule(condition, text, event);
-        const qsizetype quote = text.indexOf(QLatin1Char('\''));
-        if (text.startsWith(QLatin1String("*BLANK")) && quote >= 0) {
-            QString literal = text.mid(quote + 1);
-            literal.chop(literal.endsWith(QLatin1Char('\'')) ? 1 : 0);
-            if (literal == value)
-                return {};
-        }
-    }
+    QString blank;
+    if (xfBlankDateValue(field, blank) && blank == value)
+        return {};
     QString picture;
     field->GetDateFormatPicture(picture);
     QString day, month, year;
@@ -179,11 +172,21 @@ void xfSubfileControl::ShowCalendar()
     calendar->setObjectName(QStringLiteral("xfCalendar"));
     calendar->setSelectedDate(initial);
     layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, popup, [this, popup](QDate date) {
+        popup->close();
+        OnCalendarDate(date);
+    });
     const QRect rect = viewport() ? visualRect(QTableView::model()->index(row, col)) : QRect();
     const QPoint topLeft = viewport() ? viewport()->mapToGlobal(rect.topLeft()) : mapToGlobal(QPoint());
     popup->adjustSize();
     popup->move(topLeft);
     popup->show();
+}
+
+// Writing the chosen date into the cell belongs to the row actions.
+void xfSubfileControl::OnCalendarDate(QDate date)
+{
+    (void)date;
 }
 
 // Enter through the model of the format that owns the subfile: a "DSF_"

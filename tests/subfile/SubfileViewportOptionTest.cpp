@@ -12,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -97,10 +98,13 @@ TEST_F(SubfileViewport, EnterGoesToTheParentOfADsfSubfileElseToTheSubfileItself)
 {
     xfFormatModel* parent = model->GetParentFormat();
     ASSERT_NE(parent, nullptr);
+    // The record the subfile belongs to, else the subfile itself.
+    xfFormatModel* own = model->GetReferenceFormat() ? model->GetReferenceFormat() : model;
+    ASSERT_NE(own, parent);
     WindowMessageRecorder toParent;
     WindowMessageRecorder toSubfile;
     parent->AddObserver(&toParent);
-    model->AddObserver(&toSubfile);
+    own->AddObserver(&toSubfile);
     const auto enter = std::vector<std::pair<unsigned, qintptr>>{{unsigned(xfWM_KEYDOWN), qintptr(xfVK_RETURN)}};
     const auto collected = [](WindowMessageRecorder& recorder) {
         std::vector<std::pair<unsigned, qintptr>> keys;
@@ -116,17 +120,15 @@ TEST_F(SubfileViewport, EnterGoesToTheParentOfADsfSubfileElseToTheSubfileItself)
     parent->RemoveObserver(viewport.get());
     const QString name = model->m_Name;
     EXPECT_EQ(grid->SubmitEnter(), 1);
-    if (!model->GetReferenceFormat()) {
-        EXPECT_EQ(collected(toSubfile), enter);
-        EXPECT_TRUE(collected(toParent).empty());
-    }
+    EXPECT_EQ(collected(toSubfile), enter);
+    EXPECT_TRUE(collected(toParent).empty());
     model->m_Name = QStringLiteral("DSF_CUSTSFL");
     EXPECT_EQ(grid->SubmitEnter(), 1);
     EXPECT_EQ(collected(toParent), enter);
     EXPECT_TRUE(collected(toSubfile).empty());
     model->m_Name = name;
     parent->RemoveObserver(&toParent);
-    model->RemoveObserver(&toSubfile);
+    own->RemoveObserver(&toSubfile);
 }
 
 TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnEnabledGrid)
@@ -158,6 +160,11 @@ TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnE
     auto* calendar = popup->findChild<QCalendarWidget*>();
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate(1999, 12, 31));
+    // A chosen date closes the popup.
+    QPointer<QFrame> chosen = popup;
+    Q_EMIT calendar->activated(QDate(2000, 1, 3));
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen.isNull() || !chosen->isVisible());
 
     // The next calendar replaces it; a cell without a valid date starts today.
     for (const char* value : {"", "321399"}) {
@@ -168,6 +175,13 @@ TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnE
                   1);
         EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate()) << value;
     }
+    // The value that stands for a blank date gives no date either.
+    row->SetFieldValue(date, QStringLiteral("010101"), false);
+    grid->ShowCalendar();
+    EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate(2001, 1, 1));
+    column->AddAttribute(std::make_unique<xfAttribute>(2199, QStringLiteral("R(*BLANK '010101')")));
+    grid->ShowCalendar();
+    EXPECT_EQ(calendarPopup()->findChild<QCalendarWidget*>()->selectedDate(), QDate::currentDate());
 }
 
 // Answers 3 with a local file and records the texts given to image cells.
