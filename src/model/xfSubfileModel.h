@@ -232,6 +232,11 @@ public:
     // The current record and column the grid remembers (-1 none).
     int m_rememberedRecord = -1;
     int m_rememberedColumn = -1;
+    // The cell the grid chose for the focus (-1 when not set) and the
+    // switch that makes Left and Right jump between enterable cells.
+    int m_focusRow = -1;
+    int m_focusCol = -1;
+    int m_inputCellNavigation = 0;
     // The subfile record number to position at (SFLRCDNBR) and its
     // suppression; a page limit and the last page value.
     int m_positionRecord = 0;

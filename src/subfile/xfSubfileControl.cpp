@@ -21,6 +21,7 @@
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
 
+#include <QPainter>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -315,12 +316,6 @@ int xfSubfileControl::WriteOptionByIndex(int index)
     return WriteOptionToSelectedRows(model->m_optionCodes.at(index));
 }
 
-int xfSubfileControl::WriteOptionToSelectedRows(const QString& text)
-{
-    (void)text;
-    return 0;
-}
-
 int xfSubfileControl::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
                                      xfFieldModel* cell, xfFieldModel* column, CellStyle& style)
 {
@@ -366,11 +361,6 @@ void xfSubfileControl::ResetLayout()
 void xfSubfileControl::ShowChildViewports(bool visible)
 {
     (void)visible;
-}
-
-void xfSubfileControl::RecalcCurrentFocusCell(int a, int index, int b)
-{
-    (void)a, (void)index, (void)b;
 }
 
 void xfSubfileControl::BuildContextMenu(int kind, int x, int y)
@@ -453,7 +443,7 @@ void xfSubfileControl::ShowViewport()
                 top = model->m_lastPage + 2;
             if (top > 1)
                 SetTopRow(top);
-            RecalcCurrentFocusCell(0, found, 0);
+            RecalcCurrentFocusCell(0, found + 1, 0);
         }
     }
     (void)parent;
@@ -529,7 +519,6 @@ bool xfSubfileControl::hasCurrentDataCell()
 }
 
 void xfSubfileControl::ShowCalculator() {}
-void xfSubfileControl::ShowCalendar() {}
 
 int xfSubfileControl::SubmitFunctionKey(int key)
 {
@@ -659,12 +648,6 @@ void xfSubfileControl::dropEvent(QDropEvent* event)
 void xfSubfileControl::ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record)
 {
     (void)column, (void)record;
-}
-
-bool xfSubfileControl::FindNextInputCell(int& row, int& col, bool continuing)
-{
-    (void)row, (void)col, (void)continuing;
-    return false;
 }
 
 int xfSubfileControl::ReadFirstLineFromFile(const QString& path, QString& text)
@@ -806,6 +789,16 @@ void xfSubfileControl::paintEvent(QPaintEvent* event)
 {
     RefreshBackgroundColor();
     xfGridWnd::paintEvent(event);
+    int row = -1;
+    int col = -1;
+    if (GetCurrentCell(row, col) && !IsEditing()) {
+        const QModelIndex index = Model().index(row, col);
+        const QRect rect = visualRect(index);
+        if (rect.isValid() && rect.intersects(event->rect())) {
+            QPainter painter(viewport());
+            DrawCurrentCellFrame(painter, rect);
+        }
+    }
     if (m_frozenColsLine)
         PlaceFrozenColsLine();
 }
@@ -866,6 +859,8 @@ bool xfSubfileControl::event(QEvent* event)
         if (OnWndMsg(event))
             return true;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (ProcessKeys(key))
+            return true;
         const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (!typed && m_model && OnControlMessage(event))
@@ -890,7 +885,14 @@ void xfSubfileControl::keyPressEvent(QKeyEvent* event)
 
 void xfSubfileControl::focusInEvent(QFocusEvent* event)
 {
+    int row = -1;
+    int col = -1;
+    const bool placed = GetCurrentCell(row, col);
     xfGridWnd::focusInEvent(event);
+    // The kit places a first current cell when the grid gets the focus
+    // without one.
+    if (!placed && GetCurrentCell(row, col))
+        OnInitCurrentCell(row, col);
 }
 
 void xfSubfileControl::focusOutEvent(QFocusEvent* event)

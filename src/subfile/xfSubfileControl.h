@@ -4,6 +4,7 @@
 #include "subfile/xfGridWnd.h"
 
 #include <QColor>
+#include <QDate>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -149,7 +150,10 @@ public:
     virtual void InitPlainPatternLayout();
     virtual void InitGridLayout();
     virtual void ShowChildViewports(bool visible);
-    virtual void RecalcCurrentFocusCell(int a, int index, int b);
+    // Chooses the cell that gets the focus and makes it current: the first
+    // position-cursor cell, else the record the subfile record number names
+    // (1-based `recordNumber`), else the first enterable cell in view.
+    virtual void RecalcCurrentFocusCell(int fromTop, int recordNumber, int keepFocus);
     virtual void BuildContextMenu(int kind, int x, int y);
 
     // --- field-viewport operations ---
@@ -162,6 +166,7 @@ public:
     bool OnControlMessage(QEvent* event) override;
     void ShowCalculator() override;
     void ShowCalendar() override;
+    virtual void OnCalendarDate(QDate date); // the calendar's choice for the current cell; quiet here
     int SubmitFunctionKey(int key) override;
     // Enter, told to the format that owns the subfile.
     int SubmitEnter() override;
@@ -203,6 +208,35 @@ public:
                           const QString* fieldName, int rangeTest, int noDefault);
     virtual void ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record);
     virtual bool FindNextInputCell(int& row, int& col, bool continuing);
+    virtual bool FindPreviousInputCell(int& row, int& col);
+
+    // --- current cell and navigation ---
+    // The kit's first placement of the current cell.
+    virtual void OnInitCurrentCell(int row, int col);
+    // A new current cell: the format, the model and the speech are told.
+    virtual void OnMovedCurrentCell(int row, int col);
+    // The kit's current-cell operation with its flags (2 and 4 redraw at
+    // once, 8 scrolls the cell into view); the requested cell is kept as
+    // the current grid row and column even when it lies beyond the grid
+    // (answered with 1, nothing changed).
+    int SetCurrentCell(int row, int col, int flags);
+    void SetCurrentCell(int row, int col) override;
+    // The form's field exit inside the subfile.
+    void MoveToNextInputCell();
+    // Tab and the arrow keys of a subfile with a parent format; true when
+    // the key was consumed.
+    virtual bool ProcessKeys(QKeyEvent* key);
+    void DrawCurrentCellFrame(QPainter& painter, const QRect& rect);
+    void ShowHelp(int view) override;
+    QChar GetCurrentCellKeyboardShift() const override;
+    // The text a cell is spoken as: "NULL" when it is not displayed on its
+    // record, else its formatted value ("0" or "NULL" when that is empty).
+    QString SpokenCellText(int row, int col);
+    // A cell the user may type into (`placing`: kind 5 counts too).
+    bool IsEnterableCell(int row, int col, bool placing);
+    // The help of a field: `view` opens it in the help agent, otherwise its
+    // help properties; quiet until the help work fills it.
+    virtual void OpenFieldHelp(int view, xfFieldModel* field) { (void)view, (void)field; }
 
     // --- layout ---
     int CalcFontSize();
@@ -276,6 +310,10 @@ public:
     int m_currentCol = -1;
     int m_headerRowCount = 0;
     int m_delayedActionTimer = 0;
+    // How the current cell is framed: "Thin Border.", "Thick Border.",
+    // "No Border.", anything else an inverted frame of 2 pixels.
+    QString m_currentCellFrame;
+    int m_reportingMove = 0;
     QColor m_backgroundColor;
     std::unique_ptr<QFrame> m_frozenColsLine;
     // Shown in the trace and kept while the first show is pending.
@@ -299,6 +337,26 @@ public:
     QString m_droppedText;
 
 protected:
+    // The pieces of a data cell the navigation looks at.
+    struct NavigationCell
+    {
+        int record = -1;
+        int field = -1;
+        xfSubfileRow* row = nullptr;
+        xfFieldModel* cell = nullptr;
+        xfFieldModel* column = nullptr;
+    };
+    // A cell of a record row (folder and summary rows only in row-list
+    // mode 1) whose column field exists and which the kit may make current.
+    bool GetNavigationCell(int row, int col, NavigationCell& out);
+    bool IsProtectedCell(const NavigationCell& cell);
+    bool IsMultiLineModel();
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The one-second delayed action after the current record changed ends
+    // in OnDelayedAction (the linked subfiles follow there; quiet here).
+    void timerEvent(QTimerEvent* event) override;
+    virtual void OnDelayedAction() {}
+
     // --- the kit's hooks ---
     void OnViewportTimer() override;
     void OnScrolled() override;

@@ -1,5 +1,6 @@
 // Cell values of the subfile grid: mapping, composition and commit.
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfSubfileDateValues.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
@@ -59,8 +60,15 @@ bool isSummaryShown(xfSubfileModel* model, xfSubfileRow* record, xfFieldModel* c
     return true;
 }
 
-// The value after "*BLANK" in apostrophes of attribute 2199, or none.
-bool blankDateValue(xfFieldModel* field, QString& value)
+
+QString repeated(QChar c, int n)
+{
+    return QString(qMax(0, n), c);
+}
+
+} // namespace
+
+bool xfBlankDateValue(xfFieldModel* field, QString& value)
 {
     const xfAttribute* a = field->FindAttribute(2199);
     if (!a)
@@ -77,13 +85,6 @@ bool blankDateValue(xfFieldModel* field, QString& value)
     value = v.mid(open + 1, close - open - 1);
     return true;
 }
-
-QString repeated(QChar c, int n)
-{
-    return QString(qMax(0, n), c);
-}
-
-} // namespace
 
 // --- mapping ------------------------------------------------------------------------
 
@@ -317,7 +318,7 @@ int xfSubfileControl::ApplyCellAttributes(int row, int col, xfSubfileModel* mode
         value = text;
         model->FormatCellValue(value, text, -1, column, ownCell);
         QString blank;
-        if (blankDateValue(column, blank) && value == blank) {
+        if (xfBlankDateValue(column, blank) && value == blank) {
             value.clear();
         } else {
             // The mask of the date cell shows the separators.
@@ -448,7 +449,7 @@ int xfSubfileControl::writeCellText(int row, int col, const QString& typed, bool
             text.chop(1);
     } else if (date) {
         QString blank;
-        text = typed.trimmed().isEmpty() && blankDateValue(column, blank) ? blank : typed;
+        text = typed.trimmed().isEmpty() && xfBlankDateValue(column, blank) ? blank : typed;
         if (!column->m_dateSeparator.isNull() && !column->m_standardDateSeparator.isNull())
             text.replace(column->m_dateSeparator, column->m_standardDateSeparator);
     }
@@ -536,45 +537,11 @@ void xfSubfileControl::OnModifyCell(int row, int col)
     }
     // The next enterable cell of another field, else the next control of
     // the format.
-    int nextRow = row;
-    int nextCol = col + 1;
-    bool moved = false;
-    for (int tries = 0; !moved && tries < GetColCount() * 2 && FindNextInputCell(nextRow, nextCol, true); ++tries) {
-        if (model->GetCellField(GetRecordIndex(nextRow, nextCol), GetFieldIndex(nextRow, nextCol)) != cell) {
-            CommitCurrentEditor();
-            SetCurrentCell(nextRow, nextCol);
-            moved = true;
-            break;
-        }
-        ++nextCol;
-    }
-    if (!moved) {
-        CommitCurrentEditor();
-        if (m_formatViewport)
-            m_formatViewport->NextControl();
-        Redraw();
-    }
+    CommitCurrentEditor();
+    MoveToNextInputCell();
     if (kind != 53 && (column->m_checkFlags & xfFieldModel::CheckER)
         && column->IsAutoEnter(record ? &record->m_indicators : nullptr))
         SubmitEnter();
-}
-
-int xfSubfileControl::SubmitEnter()
-{
-    xfSubfileModel* model = GetSubfileModel();
-    if (!model)
-        return 0;
-    // A "DSF_" subfile's parent, else the record the subfile belongs to,
-    // else the subfile itself.
-    xfFormatModel* target = model;
-    xfFormatModel* parent = model->GetParentFormat();
-    if (parent && model->m_Name.startsWith(QLatin1String("DSF_")))
-        target = parent;
-    else if (xfFormatModel* reference = model->GetReferenceFormat())
-        target = reference;
-    xfWindowMessage message(xfWM_KEYDOWN, xfVK_RETURN, 0);
-    target->UpdateAllObservers(this, &message);
-    return 1;
 }
 
 // --- display attributes -------------------------------------------------------------

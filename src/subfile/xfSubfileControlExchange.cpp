@@ -168,16 +168,6 @@ int xfSubfileControl::ValidateInput()
     return answer;
 }
 
-// Kind 1 fetches the picture of an image cell (the image cell's work does
-// it); until it is done the event stays. Every other kind is done.
-int xfSubfileControl::TimerEventExecute(xfModelMessage* event)
-{
-    auto* timer = dynamic_cast<xfTimerEvent*>(event);
-    if (!timer)
-        return 1;
-    return timer->GetKind() == 1 ? 0 : 1;
-}
-
 // The viewport timer: every due event of the model that the grid carries
 // out leaves the model's list.
 void xfSubfileControl::OnViewportTimer()

@@ -102,8 +102,13 @@ TEST_F(DisplayFileTest, CustomerListParsesIntoATree)
     // A field named after its format loses the prefix; others keep theirs.
     EXPECT_NE(subfile->FindField(QStringLiteral("CODE"), false), nullptr);
     EXPECT_EQ(subfile->FindField(QStringLiteral("QVCUSTSFLCODE"), false), nullptr);
-    // The option column (attribute 2322) is a command field of the subfile.
-    EXPECT_NE(subfile->FindCommandField(QStringLiteral("OPT")), nullptr);
+    // The option column is a plain input field of the rows; the legend of
+    // the control record is the option list (attribute 2322) that serves it.
+    EXPECT_NE(subfile->FindField(QStringLiteral("OPT"), false), nullptr);
+    EXPECT_EQ(subfile->FindCommandField(QStringLiteral("OPT")), nullptr);
+    xfFormatModel* controlRecord = root.FindFormatByName(QStringLiteral("QVCUSTCTL"));
+    ASSERT_NE(controlRecord, nullptr);
+    EXPECT_NE(controlRecord->FindCommandField(QStringLiteral("LEGEND")), nullptr);
     auto* balance = dynamic_cast<xfFieldModel*>(subfile->FindField(QStringLiteral("BAL"), false));
     ASSERT_NE(balance, nullptr);
     EXPECT_EQ(balance->Def().m_DataType, QLatin1Char('N'));

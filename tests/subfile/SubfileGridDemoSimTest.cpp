@@ -35,7 +35,7 @@ TEST_F(SubfileGridDemo, HeaderRowsArePaintedOverBothRows)
     QTableView* band = grid->FrozenTopView();
     ASSERT_TRUE(band->isVisible());
     const QImage image = band->viewport()->grab().toImage();
-    const int col = 2; // Ragione sociale
+    const int col = 3; // Ragione sociale
     const QRect cell(band->columnViewportPosition(col), 0, band->columnWidth(col),
                      grid->GetRowHeight(0) + grid->GetRowHeight(1));
     const QColor face = grid->ColHeaderStyle().GetInterior();

@@ -107,7 +107,7 @@ TEST_F(SubfileHeaderGestures, NothingMovesWithTheSwitchOffOrOverALockedField)
     m_env->m_columnMoves = 1;
     model->m_lockedFields = QStringList{QStringLiteral("CODE")};
     const int code = columnOf("CODE");
-    ASSERT_EQ(code, 1);
+    ASSERT_EQ(code, 2);
     // The locked field stays, and nothing passes in front of it.
     moveColumn(code, 4);
     EXPECT_EQ(columnNames(), before);
@@ -115,8 +115,8 @@ TEST_F(SubfileHeaderGestures, NothingMovesWithTheSwitchOffOrOverALockedField)
     EXPECT_EQ(columnNames(), before);
     EXPECT_EQ(savedOrder(), order);
     // Behind it columns still move.
-    moveColumn(columnOf("CITY"), 2);
-    EXPECT_EQ(columnNames().indexOf(QStringLiteral("CITY")), 1);
+    moveColumn(columnOf("CITY"), 3);
+    EXPECT_EQ(columnNames().indexOf(QStringLiteral("CITY")), 2);
 }
 
 TEST_F(SubfileHeaderGestures, AWidthDragStoresTheWidthOnlyOfAFieldWithAnEntry)
