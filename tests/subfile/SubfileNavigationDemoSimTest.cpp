@@ -64,4 +64,18 @@ TEST_F(SubfileNavigationDemo, TheFieldExitGoesDownTheOptionsAndLeavesAfterTheLas
     EXPECT_EQ(form->next, 1);
 }
 
+TEST_F(SubfileNavigationDemo, WithTheSwitchRightAndLeftGoFromOptionToOption)
+{
+    model->m_inputCellNavigation = 1;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(current(), std::make_pair(grid->GetFirstRowOfRecord(1), option));
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(current(), std::make_pair(grid->GetFirstRowOfRecord(0), option));
+    // Without it Right moves one column.
+    model->m_inputCellNavigation = 0;
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(current(), std::make_pair(grid->GetFirstRowOfRecord(0), option + 1));
+}
+
 } // namespace
