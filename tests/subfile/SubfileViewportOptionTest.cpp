@@ -160,6 +160,10 @@ TEST_F(SubfileViewport, AltDOpensTheCalendarOnTheCellsDateOnlyForInputCellsOfAnE
     auto* calendar = popup->findChild<QCalendarWidget*>();
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate(1999, 12, 31));
+    // Over the cell (kept on the screen).
+    const QRect cell = grid->visualRect(grid->model()->index(rowOf(1), col));
+    const QRect onScreen(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    EXPECT_TRUE(popup->geometry().intersects(onScreen));
     // A chosen date closes the popup.
     QPointer<QFrame> chosen = popup;
     Q_EMIT calendar->activated(QDate(2000, 1, 3));
