@@ -25,25 +25,14 @@
 
 namespace qv::test {
 
-class SubfileGridDemoSim : public EnvironmentTest
+class SubfileGridDemoSim : public DemoViewSimTest
 {
 protected:
     void SetUp() override
     {
-        EnvironmentTest::SetUp();
-        if (simtest::simulatorPath().isEmpty())
-            GTEST_SKIP() << "no simulator";
-        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
-        xfInstallSubfileGrid();
-    }
-    void TearDown() override
-    {
-        viewport.reset();
-        host.reset();
-        job.reset();
-        xfSetXmlUtf8Mode(0);
-        m_sim.stop();
-        EnvironmentTest::TearDown();
+        DemoViewSimTest::SetUp();
+        if (!IsSkipped())
+            xfInstallSubfileGrid();
     }
 
     // The menu, "1" and Enter: the customer list.
@@ -63,14 +52,8 @@ protected:
         QApplication::processEvents();
         return host->findChild<xfSubfileControlEx*>();
     }
-    int count(const char* action) const { return simtest::countRequests(m_log, QLatin1String(action)); }
 
     GridSwitches switches;
-    simtest::SimProcess m_sim;
-    QString m_log;
-    std::unique_ptr<xfJobModel> job;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<xfFormatViewport> viewport;
 };
 
 // The customer list open in its grid; its columns found by field name.
