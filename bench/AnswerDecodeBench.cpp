@@ -43,6 +43,7 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -393,17 +394,41 @@ double processorSeconds()
 // unknown. Each size starts from the same fresh process, so that the heap
 // left by other benchmarks (a freed tree of 100 000 rows above all) weighs
 // on neither size: the ratio of two sizes is the decoder's own growth.
-double treeDecodeInChild(int rows, int runs)
+// Runs `work` in a child process, a copy of this one, and answers the
+// figures it sends back; every figure is -1 when the child fails.
+template <size_t N, class Work>
+std::array<double, N> inChild(Work work)
 {
+    std::array<double, N> figures;
+    figures.fill(-1);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
-        return -1;
-    answerOf(rows); // built before the child starts
+        return figures;
     const pid_t child = fork();
-    if (child < 0)
-        return -1;
+    if (child < 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return figures;
+    }
     if (child == 0) {
         close(pipeFds[0]);
+        const std::array<double, N> sent = work();
+        const ssize_t written = write(pipeFds[1], sent.data(), sizeof sent);
+        _exit(written == ssize_t(sizeof sent) ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    if (read(pipeFds[0], figures.data(), sizeof figures) != ssize_t(sizeof figures))
+        figures.fill(-1);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return figures;
+}
+
+double treeDecodeInChild(int rows, int runs)
+{
+    answerOf(rows); // built before the child starts
+    return inChild<1>([&]() -> std::array<double, 1> {
         const QByteArray& answer = answerOf(rows);
         DisplayFile& file = displayFile();
         std::vector<double> times;
@@ -417,18 +442,8 @@ double treeDecodeInChild(int rows, int runs)
                 times.back() = -1;
         }
         const bool failed = times.empty() || *std::min_element(times.begin(), times.end()) < 0;
-        const double fastest = failed ? -1 : *std::min_element(times.begin(), times.end());
-        const ssize_t written = write(pipeFds[1], &fastest, sizeof fastest);
-        _exit(written == sizeof fastest ? 0 : 1);
-    }
-    close(pipeFds[1]);
-    double fastest = -1;
-    if (read(pipeFds[0], &fastest, sizeof fastest) != sizeof fastest)
-        fastest = -1;
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return fastest;
+        return {failed ? -1 : *std::min_element(times.begin(), times.end())};
+    })[0];
 }
 
 void treeLinearityMark(Marks& marks, int runs)
@@ -464,17 +479,10 @@ long statusKiB(const char* field)
 // models' share of the peak, the rest being the decoder's own buffers.
 double peakGrowth(int rows, double* keptAfter = nullptr)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        close(pipeFds[0]);
+    const std::array<double, 2> growth = inChild<2>([&]() -> std::array<double, 2> {
         const QByteArray& answer = answerOf(rows);
         DisplayFile& file = displayFile();
-        double growth[2] = {-1, -1};
+        std::array<double, 2> figures {-1, -1};
         // Free heap pages go back to the system, and writing 5 to clear_refs
         // starts the peak afresh from what is resident now.
         malloc_trim(0);
@@ -485,20 +493,12 @@ double peakGrowth(int rows, double* keptAfter = nullptr)
             malloc_trim(0);
             const long kept = statusKiB("VmRSS");
             if (before >= 0 && peak >= 0 && kept >= 0 && file.subfile->GetRows().GetSize() == rows) {
-                growth[0] = double(peak - before) * 1024.0;
-                growth[1] = double(kept - before) * 1024.0;
+                figures[0] = double(peak - before) * 1024.0;
+                figures[1] = double(kept - before) * 1024.0;
             }
         }
-        const ssize_t written = write(pipeFds[1], growth, sizeof growth);
-        _exit(written == sizeof growth ? 0 : 1);
-    }
-    close(pipeFds[1]);
-    double growth[2] = {-1, -1};
-    if (read(pipeFds[0], growth, sizeof growth) != sizeof growth)
-        growth[0] = growth[1] = -1;
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+        return figures;
+    });
     if (keptAfter)
         *keptAfter = growth[1];
     return growth[0];
