@@ -511,6 +511,8 @@ void xfQuovane400ResponseEx::endFieldInRow()
     if (!cell)
         return;
     m_cells->Activate(*cell);
+    if (attributes.hasA && m_currentSubfile)
+        m_currentSubfile->m_rowCellAttributes = 1;
     LoadCell(*m_currentFormat, *cell, readCellElement(node, attributes, o, cell->GetControlType() == LargeObject),
              true);
 }

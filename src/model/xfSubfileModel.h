@@ -237,6 +237,10 @@ public:
     int m_focusRow = -1;
     int m_focusCol = -1;
     int m_inputCellNavigation = 0;
+    // Set once any record's cell carried display attributes of its own in
+    // an answer: from then on any cell may be enterable or position the
+    // cursor, whatever its column says. Never cleared while rows remain.
+    int m_rowCellAttributes = 0;
     // The subfile record number to position at (SFLRCDNBR) and its
     // suppression; a page limit and the last page value.
     int m_positionRecord = 0;

@@ -37,6 +37,36 @@ bool isInputKind(int kind, bool placing)
     return kind == 1 || kind == 37 || kind == 45 || kind == 53 || (placing && kind == 5);
 }
 
+// Whether any cell of the list can position the cursor or be entered,
+// judged by the columns (and the format fields the cells were copied from).
+// A record's own display attributes from an answer can make any cell
+// either, so then every cell counts.
+void columnsThatCanTakeFocus(xfSubfileModel& model, bool& positionCursor, bool& enterable)
+{
+    positionCursor = enterable = model.m_rowCellAttributes != 0;
+    const auto judge = [&](const xfFieldModel* field) {
+        if (!field)
+            return;
+        if (field->GetDisplayFlags() & xfBaseModel::DspPC)
+            positionCursor = true;
+        const int kind = field->GetControlType();
+        if (kind != kKindNotAColumn && isInputKind(kind, true))
+            enterable = true;
+    };
+    for (int i = 0, n = model.GetColumnCount(); i < n && !(positionCursor && enterable); ++i) {
+        const xfFieldModel* column = model.GetColumnCellField(i);
+        judge(column);
+        if (column)
+            judge(column->GetLinkedField());
+    }
+    if (xfSubfileRow* first = model.GetRowCount() > 0 ? model.GetRow(0) : nullptr)
+        for (int i = 0; i < first->GetFieldCount() && !(positionCursor && enterable); ++i)
+            if (const xfFieldModel* cell = first->GetField(i)) {
+                judge(cell);
+                judge(cell->GetLinkedField());
+            }
+}
+
 } // namespace
 
 // --- cells ----------------------------------------------------------------------------------
@@ -215,6 +245,12 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
     bool stop = false;
     int firstSearched = -1;
     int lastRecord = -1;
+    // Which cells can take the focus at all, from the columns alone: once
+    // the outcome cannot change, the rest of a long list is not walked.
+    bool positionCursorPossible = false;
+    bool enterablePossible = false;
+    columnsThatCanTakeFocus(*model, positionCursorPossible, enterablePossible);
+    const bool rememberedFallback = (fromTop || keepFocus) && model->m_rememberedColumn >= 0;
     const int firstRow = fromTop ? qMax(topRow, headerRows) : headerRows;
     for (int row = firstRow; row < GetRowCount() && !stop; ++row) {
         const int record = GetRecordIndex(row, 1);
@@ -225,6 +261,11 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
             continue;
         if (firstSearched < 0)
             firstSearched = row;
+        else if (!positionCursorPossible && record != lastRecord
+                 && !(byNumberPositioning && recordNumber > 0 && !takenByNumber && enterablePossible)) {
+            if (model->m_focusRow >= 0 || (!enterablePossible && !rememberedFallback))
+                break;
+        }
         if (lastRecord >= 0 && record != lastRecord && fromTop && model->m_focusRow >= 0)
             break;
         lastRecord = record;

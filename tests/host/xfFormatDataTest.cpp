@@ -152,6 +152,13 @@ TEST_F(FormatDataTest, WhereTheDecodersDiffer)
              return QStringLiteral("answer=%1 flags=%2").arg(f->m_answerAttributes).arg(f->GetDisplayFlags() != 0);
          },
          "answer=0 flags=0", "answer=1 flags=1"},
+        {"A attribute on a cell marks the subfile", [&](xfFormatModel& r) { sflOf(r).m_pageLoadMode = 1; },
+         answer("<ORDSFL><QVROW><ORDSFLRRN>4</ORDSFLRRN><ITEM A=\"2008\">x</ITEM></QVROW></ORDSFL>"),
+         [&](xfFormatModel& r, Decoders&, bool) {
+             xfFieldModel* c = sflOf(r).FindRowByRecordNumber(4)->FindField(QStringLiteral("ITEM"));
+             return QStringLiteral("cell=%1 subfile=%2").arg(c->m_answerAttributes).arg(sflOf(r).m_rowCellAttributes);
+         },
+         "cell=0 subfile=0", "cell=1 subfile=1"},
         {"record 1 empties the subfile", [&](xfFormatModel& r) {
              sflOf(r).m_pageLoadMode = 1;
              addRows(sflOf(r), {1, 2, 3});

@@ -141,6 +141,23 @@ TEST_F(SubfileNavigation, PositionCursorOnRecordFiveWinsAndIsFramed)
     EXPECT_EQ(framed.pixel(otherStrip), plain.pixel(otherStrip));
 }
 
+TEST_F(SubfileNavigation, ARecordsOwnAttributesDeepInAListWithoutInputColumnsTakeTheFocus)
+{
+    // No column can be entered or position the cursor; record 250's name
+    // came with attributes of its own (green, position cursor), as the
+    // streaming decoder leaves them.
+    opt->DefW().m_ControlType = 0;
+    qty->DefW().m_ControlType = 0;
+    addRows(300);
+    xfFieldModel* cell = fx.subfile->GetRow(249)->FindField(QStringLiteral("NAME"));
+    ASSERT_NE(cell, nullptr);
+    cell->SetDisplayAttributes(QStringLiteral("2008"));
+    cell->m_answerAttributes = 1;
+    fx.subfile->m_rowCellAttributes = 1;
+    create();
+    EXPECT_EQ(current(), std::make_pair(rowOf(249), columnOf(name)));
+}
+
 TEST_F(SubfileNavigation, TheSubfileRecordNumberIsScrolledIntoView)
 {
     // The control format holds the subfile record number 7 (positioning
