@@ -418,6 +418,9 @@ public:
     int m_allRowsLoaded = 0;
     int m_attribute2138 = 0;
     QString m_recordName;
+    // On the root format: the key of the current field, format and field
+    // name (a subfile cell adds its record index).
+    QString m_currentFieldKey;
     // A wide (132-column) format: the subfile grids under it stay within
     // 128 characters.
     int m_wideDisplay = 0;

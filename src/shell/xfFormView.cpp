@@ -11,6 +11,7 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
+#include "model/xfSubfileModel.h"
 #include "model/xfTimerEvent.h"
 #include "queries/core/xfJobModel.h"
 #include "shell/xfChildFrame.h"
@@ -21,6 +22,7 @@
 #include "shell/xfMultiDocTemplate.h"
 #include "shell/xfSessionServices.h"
 #include "shell/xfWorkbook.h"
+#include "subfile/xfSubfileControl.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -597,6 +599,14 @@ bool xfFormView::TranslateKey(QObject* receiver, QKeyEvent* key)
     }
     if (key->type() != QEvent::KeyPress)
         return false;
+    // The keypad plus is the field exit when the session asks for it. In a
+    // subfile record it moves to the next enterable cell of the records;
+    // elsewhere the field's own control marks the exit and moves on.
+    if (config.QVENPFE && key->key() == Qt::Key_Plus && (key->modifiers() & Qt::KeypadModifier))
+        if (xfSubfileControl* grid = ActiveSubfileGrid()) {
+            grid->MoveToNextInputCell();
+            return true;
+        }
     // Tab and Backtab move between the input fields in screen order.
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -607,6 +617,21 @@ bool xfFormView::TranslateKey(QObject* receiver, QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+xfSubfileControl* xfFormView::ActiveSubfileGrid() const
+{
+    xfJobModel* job = jobOfView(this);
+    xfFormatModel* active = job ? (job->GetWindowFormat() ? job->GetWindowFormat() : job->GetMasterFormat()) : nullptr;
+    if (!dynamic_cast<xfSubfileModel*>(active))
+        return nullptr;
+    xfBaseViewport* component = FindComponentByName(active->GetModelName());
+    if (auto* grid = dynamic_cast<xfSubfileControl*>(component))
+        return grid;
+    // A pane of the subfile format holds its grid.
+    if (auto* pane = dynamic_cast<xfFormatViewport*>(component))
+        return dynamic_cast<xfSubfileControl*>(pane->FindComponentByModel(active));
+    return nullptr;
 }
 
 bool xfFormView::eventFilter(QObject* watched, QEvent* event)

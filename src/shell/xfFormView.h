@@ -11,6 +11,7 @@
 class xfChildFrame;
 class xfDoc;
 class xfMainFrame;
+class xfSubfileControl;
 
 // The view of a session document: a scrolling form that is at the same
 // time the format viewport of the document's root format (the controls of
@@ -102,6 +103,8 @@ private:
     xfMainFrame* MainFrame() const;
     // The child viewport showing the job's active format (copy and paste).
     xfFormatViewport* FindActiveFormatViewport() const;
+    // The grid of the job's active format when that is a subfile format.
+    xfSubfileControl* ActiveSubfileGrid() const;
     void RunEndOfLastSession();
 
     QPointer<xfDoc> m_document;

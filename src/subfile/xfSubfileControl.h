@@ -356,6 +356,9 @@ protected:
     // in OnDelayedAction (the linked subfiles follow there; quiet here).
     void timerEvent(QTimerEvent* event) override;
     virtual void OnDelayedAction() {}
+    // Loads the toolbar commands of the current cell's field a moment
+    // later (quiet until the field commands come).
+    virtual void ScheduleToolbarCommandsLoad() {}
 
     // --- the kit's hooks ---
     void OnViewportTimer() override;

@@ -5,6 +5,7 @@
 
 #include "controls/xfFieldControlServices.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfRegistryValue.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfSettingsCatalogue.h"
@@ -17,6 +18,7 @@
 #include "model/xfSubfileRow.h"
 #include "views/xfFormInterface.h"
 #include "views/xfFormatViewport.h"
+#include "views/xfViewportHelpers.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -184,6 +186,20 @@ void xfSubfileControl::OnMovedCurrentCell(int row, int col)
             model->m_currentRow = record;
         m_currentRecord = record;
         m_currentField = field;
+        xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
+        ui->m_currentFieldFlag = 1;
+        xfFieldModel* column = model->GetColumnCellField(field);
+        if (column) {
+            auto* root = dynamic_cast<xfFormatModel*>(model->GetRootModel());
+            (root ? root : model)->m_currentFieldKey = model->m_Name + column->m_Name + QString::number(record);
+        }
+        if (column && (column->m_commandMarkers[0] > 0 || column->m_commandMarkers[1] > 0
+                       || column->m_commandMarkers[2] > 0)) {
+            ui->m_reentryFlag = 1;
+            ScheduleToolbarCommandsLoad();
+        } else {
+            xfRefreshCmdSrvBar();
+        }
         if (m_shown) {
             NavigationCell cell;
             // Straight to the speech service: the field-level check would

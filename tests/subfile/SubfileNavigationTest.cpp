@@ -5,6 +5,7 @@
 
 #include "common/UiTestForm.h"
 #include "controls/xfFieldControlServices.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
 #include "model/xfSubfileServices.h"
 
@@ -46,6 +47,14 @@ class HelpGrid : public xfSubfileControlEx
 public:
     void OpenFieldHelp(int view, xfFieldModel* field) override { requests.push_back({view, field}); }
     std::vector<std::pair<int, xfFieldModel*>> requests;
+};
+
+// Counts the toolbar-command loads the moves schedule.
+class ToolbarGrid : public xfSubfileControlEx
+{
+public:
+    void ScheduleToolbarCommandsLoad() override { ++loads; }
+    int loads = 0;
 };
 
 // A subfile of five records: CODE (output), OPT (input), NAME (output),
@@ -333,6 +342,30 @@ TEST_F(SubfileNavigation, HelpIsForTheFieldOfTheStoredCurrentCell)
     grid.SetCurrentCell(0, columnOf(name));
     grid.ShowHelp(1);
     EXPECT_EQ(grid.requests.size(), 2u);
+}
+
+TEST_F(SubfileNavigation, AMoveKeepsTheCellKeyAndSchedulesTheCommandsOfAFieldThatHasThem)
+{
+    name->m_commandMarkers[0] = 1;
+    addRows(3);
+    ToolbarGrid& grid = fx.create<ToolbarGrid>();
+    auto* root = dynamic_cast<xfFormatModel*>(fx.subfile->GetRootModel());
+    xfFormatModel& keeper = root ? *root : *fx.subfile;
+    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
+    ui->m_reentryFlag = 0;
+    ui->m_currentFieldFlag = 0;
+    const int before = grid.loads;
+    grid.SetCurrentCell(rowOf(2), columnOf(name));
+    EXPECT_EQ(keeper.m_currentFieldKey, fx.subfile->m_Name + QStringLiteral("NAME2"));
+    EXPECT_EQ(grid.loads, before + 1);
+    EXPECT_EQ(ui->m_reentryFlag.load(), 1);
+    EXPECT_EQ(ui->m_currentFieldFlag, 1);
+    // A field without commands refreshes the bar instead.
+    ui->m_reentryFlag = 0;
+    grid.SetCurrentCell(rowOf(1), columnOf(opt));
+    EXPECT_EQ(keeper.m_currentFieldKey, fx.subfile->m_Name + QStringLiteral("OPT1"));
+    EXPECT_EQ(grid.loads, before + 1);
+    EXPECT_EQ(ui->m_reentryFlag.load(), 0);
 }
 
 TEST_F(SubfileNavigation, ACellBeyondTheGridIsKeptAsRequestedAndChangesNothing)

@@ -66,6 +66,8 @@ public:
     // an input field takes the focus and when a click lands on the field
     // that is already the job's hover field); cleared before each answer.
     int m_clickSuppress = 0;
+    // Set when a field or a subfile cell becomes current.
+    int m_currentFieldFlag = 0;
     // The last click point (screen pixels); (-1, -1) when none.
     QPoint m_lastClickPoint{-1, -1};
     // Set while a command-bar refresh for a field is pending (the hover path
