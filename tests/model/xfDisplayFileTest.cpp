@@ -353,3 +353,37 @@ TEST_F(DisplayFileTest, CustomerListBuildsItsSubfileAsTheExtendedModel)
     EXPECT_EQ(dynamic_cast<xfSubfileModelEx*>(root.FindFormatByName(QStringLiteral("QVCUSTHDR"))), nullptr);
     xfSetSubfileFormatFactory(nullptr);
 }
+
+// The reader counts the lines a subfile record lies on as soon as it has
+// read the record's fields.
+TEST(DisplayFileReader, SubfileRecordLinesAreCountedWhenRead)
+{
+    xfInstallSubfileModel();
+    const QString folder = qv::test::freshFolder(QStringLiteral("dspf2"));
+    const QString document = folder + QStringLiteral("/doc.xml");
+    ASSERT_TRUE(qv::test::writeFile(
+        document,
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                   "<DSPFILE XFFMTN=\"TWOLINES\" XFTYPE=\"1\" XFSIZX=\"80\" XFSIZY=\"24\"><CHILDREN>"
+                   "<FORMAT XFSTYP=\"0\" XFFMTN=\"SFL\" XFTYPE=\"2\" XFSIZX=\"78\" XFSIZY=\"2\" XFPOSX=\"2\" "
+                   "XFPOSY=\"6\"><CHILDREN>"
+                   "<FIELD XFSTYP=\"1\" XFFLDN=\"SFLA\" XFFLDT=\"A\" XFLEN=\"5\" XFCTYP=\"2\" XFSIZX=\"5\" "
+                   "XFSIZY=\"1\" XFPOSX=\"2\" XFPOSY=\"1\"/>"
+                   "<FIELD XFSTYP=\"1\" XFFLDN=\"SFLB\" XFFLDT=\"A\" XFLEN=\"5\" XFCTYP=\"2\" XFSIZX=\"5\" "
+                   "XFSIZY=\"1\" XFPOSX=\"2\" XFPOSY=\"2\"/>"
+                   "</CHILDREN></FORMAT></CHILDREN></DSPFILE>")));
+    const QString container = folder + QStringLiteral("/TWOLINES.zdf");
+    {
+        ZDFFile zdf;
+        ASSERT_TRUE(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite));
+        EXPECT_EQ(zdf.StoreContent(document), 1);
+        zdf.Close();
+    }
+    xfFormatModel root;
+    xfDisplayFile file;
+    ASSERT_EQ(file.ParseFile(container, &root), 1);
+    auto* subfile = dynamic_cast<xfSubfileModel*>(root.FindFormatByName(QStringLiteral("SFL")));
+    ASSERT_NE(subfile, nullptr);
+    EXPECT_EQ(subfile->m_lineChanges, 2);
+    xfSetSubfileFormatFactory(nullptr);
+}
