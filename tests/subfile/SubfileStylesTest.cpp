@@ -146,6 +146,38 @@ TEST_F(SubfileStylesDemo, EasyReadingShadesRecordsZeroTwoAndFour)
     EXPECT_EQ(model->GetEasyReading(), 0);
 }
 
+// The one-row layout of the plain grid over the same subfile: records 0, 2
+// and 4 are its grid rows 1, 3 and 5.
+TEST_F(SubfileStylesDemo, TheOneRowLayoutShadesGridRowsOneThreeAndFive)
+{
+    auto plain = std::make_unique<xfSubfileControl>();
+    plain->SetModel(model);
+    ASSERT_EQ(plain->CreateGrid(model, viewport.get()), 1);
+    plain->OnInitialUpdate();
+    plain->DoDataExchange(0);
+    plain->ShowViewport();
+    plain->raise();
+    QApplication::processEvents();
+    ASSERT_EQ(plain->m_flatArrangement, 1);
+    ASSERT_EQ(plain->GetRecordIndex(1, 1), 0);
+    int col = -1;
+    for (int c = 1; c < plain->GetColCount() && col < 0; ++c)
+        if (plain->GetFieldIndex(1, c) == name - 1)
+            col = c;
+    ASSERT_GT(col, 0);
+    // The whole grid: its first rows lie in the frozen band's view.
+    const QImage shot = plain->grab().toImage();
+    const QColor shading = rgb(model->GetGridColor());
+    std::vector<int> shaded;
+    for (int row = 1; row <= 6; ++row) {
+        QTableView* view = row <= plain->GetFrozenRows() ? plain->FrozenTopView() : plain.get();
+        const QPoint at = view->viewport()->mapTo(plain.get(), view->visualRect(plain->Model().index(row, col)).center());
+        if (shot.pixelColor(at) == shading)
+            shaded.push_back(row);
+    }
+    EXPECT_EQ(shaded, (std::vector<int>{1, 3, 5}));
+}
+
 TEST_F(SubfileStylesDemo, GroupsOfOneAndOneShadeFromTheThirdRecord)
 {
     auto bands = std::make_unique<xfAttribute>();
