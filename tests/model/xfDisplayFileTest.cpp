@@ -28,6 +28,16 @@ using namespace simtest;
 
 namespace {
 
+// A definition document packed into a container the way the cache keeps it.
+QString packContainer(const QString& document, const QString& container)
+{
+    ZDFFile zdf;
+    EXPECT_TRUE(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite));
+    EXPECT_EQ(zdf.StoreContent(document), 1);
+    zdf.Close();
+    return container;
+}
+
 const QString kUser = QStringLiteral("TESTER");
 const QString kPassword = QStringLiteral("Pa55-w0rd!");
 
@@ -61,12 +71,7 @@ protected:
         const QString folder = qv::test::freshFolder(QStringLiteral("dspf"));
         const QString document = folder + QStringLiteral("/doc.xml");
         EXPECT_TRUE(qv::test::writeFile(document, session->GetBody()));
-        const QString container = folder + QLatin1Char('/') + name + QStringLiteral(".zdf");
-        ZDFFile zdf;
-        EXPECT_TRUE(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite));
-        EXPECT_EQ(zdf.StoreContent(document), 1);
-        zdf.Close();
-        return container;
+        return packContainer(document, folder + QLatin1Char('/') + name + QStringLiteral(".zdf"));
     }
 
     SimProcess sim;
@@ -372,13 +377,7 @@ TEST(DisplayFileReader, SubfileRecordLinesAreCountedWhenRead)
                    "<FIELD XFSTYP=\"1\" XFFLDN=\"SFLB\" XFFLDT=\"A\" XFLEN=\"5\" XFCTYP=\"2\" XFSIZX=\"5\" "
                    "XFSIZY=\"1\" XFPOSX=\"2\" XFPOSY=\"2\"/>"
                    "</CHILDREN></FORMAT></CHILDREN></DSPFILE>")));
-    const QString container = folder + QStringLiteral("/TWOLINES.zdf");
-    {
-        ZDFFile zdf;
-        ASSERT_TRUE(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite));
-        EXPECT_EQ(zdf.StoreContent(document), 1);
-        zdf.Close();
-    }
+    const QString container = packContainer(document, folder + QStringLiteral("/TWOLINES.zdf"));
     xfFormatModel root;
     xfDisplayFile file;
     ASSERT_EQ(file.ParseFile(container, &root), 1);
