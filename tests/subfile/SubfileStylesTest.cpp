@@ -256,6 +256,20 @@ TEST_F(SubfileStylesDemo, InputCellsTakeTheGradientUnlessReverseImage)
     style->m_window = savedGrid;
 }
 
+TEST_F(SubfileStylesDemo, ProtectionUnderAConditionHoldsOnlyForItsRecord)
+{
+    auto protect = std::make_unique<xfAttribute>();
+    protect->m_identifier = 2041;
+    protect->m_rule = QStringLiteral("T(05);R(PR)");
+    model->GetColumnCellField(option - 1)->AddAttribute(std::move(protect));
+    model->GetRow(3)->m_indicators.SetIndicator(5, true);
+    for (int r : {1, 3}) {
+        const CellStyle cell = grid->Model().GetCellStyle(grid->GetFirstRowOfRecord(r), option);
+        EXPECT_EQ(cell.GetReadOnly(), r == 3) << r;
+        EXPECT_EQ(cell.GetControl() == GridControlId::StaticText, r == 3) << r;
+    }
+}
+
 TEST_F(SubfileStylesDemo, OptionAttribute2016SetsTheIndicatorAtTheFirstChange)
 {
     xfFieldModel* column = model->GetColumnCellField(option - 1);
