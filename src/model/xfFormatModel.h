@@ -191,6 +191,11 @@ public:
     virtual void ClearFilterRows();
     virtual void BuildFilterRows();
     virtual void BuildFilterList();
+    // Hands a filter list built from this subfile's filter rows to the job
+    // model under the subfile's keys, with the format's current filter
+    // setting copied in; false (the list is dropped) without a job model
+    // that keeps filters or without the keys.
+    virtual bool PushSflFilterList(std::unique_ptr<xfSflFilterList> list);
     virtual void ClearSflFilter();
     virtual bool HasFlaggedSflSetting() const;
     virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey);

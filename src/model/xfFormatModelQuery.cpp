@@ -285,12 +285,19 @@ void xfFormatModel::BuildFilterList()
         if (!record->m_fields.empty())
             list->m_rows.push_back(std::move(record));
     }
+    if (taken > 0)
+        PushSflFilterList(std::move(list));
+}
+
+bool xfFormatModel::PushSflFilterList(std::unique_ptr<xfSflFilterList> list)
+{
     QString displayFile, owner;
     xfSflFilterStore* store = filterStore(this);
-    if (taken > 0 && store && filterKey(this, displayFile, owner)) {
-        list->m_setting.CopyFrom(m_sflSetting);
-        store->PushSflFilter(displayFile, owner, m_Name, std::move(list));
-    }
+    if (!list || !store || !filterKey(this, displayFile, owner))
+        return false;
+    list->m_setting.CopyFrom(m_sflSetting);
+    store->PushSflFilter(displayFile, owner, m_Name, std::move(list));
+    return true;
 }
 
 void xfFormatModel::ClearSflFilter()
