@@ -199,6 +199,9 @@ public:
     // 803), in row order; empty cells lose their advanced flag. `names` gets
     // the filtered field names (emptied first). `take`, when given, sees
     // every field taken with its cell. The list may have no rows.
+    // True for a filter cell that holds a condition: a non-empty value of a
+    // field whose control type is below 803 (command fields never filter).
+    static bool IsFilterCell(const xfFieldModel* cell);
     static std::unique_ptr<xfSflFilterList> CollectFilterList(
         xfSubfileRows& rows, QStringList& names,
         const std::function<void(xfSflFilterField&, const xfFieldModel&)>& take = {});

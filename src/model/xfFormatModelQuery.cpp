@@ -60,11 +60,6 @@ void writeField(ZXMLWriter& writer, const QString& value)
     writer.WriteStartElement(QStringLiteral("FLD"), &properties, true);
 }
 
-bool isFilterCell(const xfFieldModel* cell)
-{
-    return cell && cell->Def().m_ControlType < kFirstCommandControlType && !cell->GetValueText().isEmpty();
-}
-
 void addName(QStringList& names, const QString& name)
 {
     if (!names.contains(name))
@@ -146,7 +141,7 @@ bool xfFormatModel::WriteWhere(xfSflSettingsManager& manager, ZXMLWriter& writer
         bool rowOpened = false;
         for (xfFieldModel* field : row->m_fields) {
             auto* cell = dynamic_cast<xfFiltersGridField*>(field);
-            if (!isFilterCell(cell))
+            if (!IsFilterCell(cell))
                 continue;
             if (!opened) {
                 writer.WriteStartElement(QStringLiteral("WHERE"));
@@ -261,6 +256,11 @@ void xfFormatModel::ClearFilterRows()
     }
 }
 
+bool xfFormatModel::IsFilterCell(const xfFieldModel* cell)
+{
+    return cell && cell->Def().m_ControlType < kFirstCommandControlType && !cell->GetValueText().isEmpty();
+}
+
 std::unique_ptr<xfSflFilterList> xfFormatModel::CollectFilterList(
     xfSubfileRows& rows, QStringList& names,
     const std::function<void(xfSflFilterField&, const xfFieldModel&)>& take)
@@ -273,11 +273,9 @@ std::unique_ptr<xfSflFilterList> xfFormatModel::CollectFilterList(
             continue;
         auto record = std::make_unique<xfSflFilterRow>();
         for (xfFieldModel* field : row->m_fields) {
-            if (!field || field->Def().m_ControlType >= kFirstCommandControlType)
-                continue;
             auto* cell = dynamic_cast<xfFiltersGridField*>(field);
-            if (field->GetValueText().isEmpty()) {
-                if (cell)
+            if (!IsFilterCell(field)) {
+                if (cell && cell->GetValueText().isEmpty())
                     cell->m_advanced = 0;
                 continue;
             }

@@ -4,15 +4,13 @@
 #include "foundation/ZXMLWriter.h"
 #include "model/xfFiltersGridField.h"
 #include "model/xfFormat.h"
+#include "model/xfFormatModel.h"
 #include "model/xfSubfileRow.h"
 #include "model/xfSubfileRows.h"
 
 #include <libxml/tree.h>
 
 namespace {
-
-// Control types from here on are command fields, never filter cells.
-constexpr int kFirstCommandControlType = 803;
 
 // The element a cell is written as: the field's host-safe name ("$" as "d",
 // "#" as "p", "@" as "r"); empty when even that is no XML name, so that the
@@ -45,18 +43,17 @@ int WriteFilterDocument(const xfSubfileRows& rows, const QString& path)
             continue;
         writer.WriteStartElement(QStringLiteral("ROW"));
         for (const xfFieldModel* field : row->m_fields) {
-            if (!field || field->GetControlType() >= kFirstCommandControlType)
+            if (!xfFormatModel::IsFilterCell(field))
                 continue;
-            const QString text = field->GetValueText();
             const QString element = cellElementName(*field);
-            if (text.isEmpty() || element.isEmpty())
+            if (element.isEmpty())
                 continue;
             ZXMLNodePropertyArray properties;
             const auto* cell = dynamic_cast<const xfFiltersGridField*>(field);
             if (cell && cell->m_advanced)
                 properties.Add(QStringLiteral("A"), QStringLiteral("Y"));
             properties.Add(QStringLiteral("O"), field->m_Name);
-            writer.WriteElementString(element, text, &properties);
+            writer.WriteElementString(element, field->GetValueText(), &properties);
             ++written;
         }
         writer.WriteEndElement(QStringLiteral("ROW"));
