@@ -42,7 +42,8 @@ qsizetype skipBlanks(const QString& text, qsizetype pos)
     return pos;
 }
 
-// Splits `text` at `separator` into trimmed, non-empty parts, in order.
+// Splits `text` at `separator` into its parts, in order (the last one only
+// when it is not empty).
 QStringList splitParts(const QString& text, const QString& separator)
 {
     QStringList parts;
