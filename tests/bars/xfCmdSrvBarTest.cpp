@@ -179,3 +179,39 @@ TEST_F(CmdSrvBarTest, AFloatingBarHasNoClose)
 }
 
 } // namespace
+
+namespace {
+
+// What the buttons paint by hand in the classic look.
+TEST_F(CmdSrvBarTest, ButtonsPaintTheirAccentStripFrameAndPagingArrow)
+{
+    xfBarButton key;
+    key.m_fkeyMark = true;
+    key.m_flatMark = true;
+    key.setFlat(true);
+    key.resize(100, 20);
+    key.SetLabel(QStringLiteral("F3  =Exit"));
+    const QImage image = key.grab().toImage();
+    // A 4-pixel strip in the function-key accent, a grey frame, the light face.
+    EXPECT_EQ(image.pixelColor(2, 10), QColor(255, 186, 117));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 186, 117));
+    EXPECT_EQ(image.pixelColor(99, 10), QColor(170, 170, 170));
+    EXPECT_EQ(image.pixelColor(95, 3), QColor(240, 240, 240));
+
+    xfBarButton options;
+    options.m_optionsMark = true;
+    options.setFlat(true);
+    options.resize(100, 20);
+    EXPECT_EQ(options.grab().toImage().pixelColor(2, 10), QColor(152, 172, 243));
+
+    // Without an icon the next-page button draws a dark arrow near its top right.
+    xfBarButton down;
+    down.m_pageDownMark = true;
+    down.setFlat(true);
+    down.resize(15, 15);
+    const QImage arrow = down.grab().toImage();
+    EXPECT_EQ(arrow.pixelColor(8, 5), QColor(Qt::black));
+    EXPECT_NE(arrow.pixelColor(8, 12), QColor(Qt::black));
+}
+
+} // namespace
