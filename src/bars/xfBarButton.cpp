@@ -371,6 +371,7 @@ void xfBarButton::dropEvent(QDropEvent* event)
             call = QStringLiteral("CALL %1/%2 PARM('%3')").arg(config.QVAQLIB, config.QVAQCMD, text);
         else
             call = QStringLiteral("CALL %1 PARM('%2')").arg(config.QVAQCMD, text);
+        m_lastBatchText = call;
         job->RunSecondaryCommand(call, false);
     } else if (m_settingsMark) {
         OnDrop(data);

@@ -6,6 +6,7 @@
 #include "bars/xfCmdSrvBar.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xfQvCmdMap.h"
+#include "environment/xfSessionConfig.h"
 #include "queries/core/xfJobModel.h"
 #include "subfile/SubfileGridTestSupport.h"
 #include "views/xfViewportEvents.h"
@@ -245,6 +246,41 @@ TEST_F(DroppedCommandsTest, TheAfterKeyFollowsTheBatch)
         EXPECT_EQ(recorder.messages, c.sent) << c.afterKey;
     }
     job.GetRootFormat()->RemoveObserver(&recorder);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DroppedCommandsTest, FieldDataDroppedOnTheQueryButtonCallsTheQueryProgram)
+{
+    xfJobModel job;
+    m_env->m_activeSessionJob = &job;
+    xfBarButton query;
+    query.m_commandsMark = true;
+    query.m_queryMark = true;
+    const QByteArray xml = "<CMDS><FIELD><ENV_DATA>O'Brien</ENV_DATA></FIELD></CMDS>";
+    const struct
+    {
+        const char* library;
+        const char* program;
+        const char* call;
+    } cases[] = {
+        // The apostrophe of the data is doubled inside the literal.
+        {"", "", "CALL QVAQRY PARM('O''Brien')"},
+        {"", "MYQRY", "CALL MYQRY PARM('O''Brien')"},
+        {"MYLIB", "MYQRY", "CALL MYLIB/MYQRY PARM('O''Brien')"},
+    };
+    for (const auto& c : cases) {
+        xfCurrentSessionConfig().QVAQLIB = QLatin1String(c.library);
+        xfCurrentSessionConfig().QVAQCMD = QLatin1String(c.program);
+        path = xfCommandDrag::WriteDocument(xml);
+        std::unique_ptr<QMimeData> data(xfCommandDrag::MakeMimeData(path));
+        drop(query, data.get());
+        EXPECT_EQ(query.GetLastBatchText(), QLatin1String(c.call)) << c.program;
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    xfCurrentSessionConfig() = xfSessionConfig();
 }
 
 } // namespace

@@ -98,6 +98,14 @@ TEST_F(CmdSrvBarTest, DescriptionsThatFitExactlyLoseThePagingButtonsInTheSameLay
     EXPECT_EQ(bar->GetButton(4)->toolTip(), QStringLiteral("Cmd 4"));
 }
 
+TEST_F(CmdSrvBarTest, TheFirstCellMovesTwoPixelsRightAndDownUnderTheIntegratedLook)
+{
+    m_env->m_integratedLook = 1;
+    setDescriptions(2);
+    EXPECT_EQ(bar->GetButton(0)->geometry(), QRect(2, 2, 100, 25));
+    EXPECT_EQ(bar->GetButton(1)->geometry(), QRect(104, 2, 98, 25));
+}
+
 TEST_F(CmdSrvBarTest, OneMoreThanFitsPagesFromTheLastFullyVisibleButton)
 {
     setDescriptions(7);
