@@ -59,6 +59,23 @@ TEST(SubfileStyles, ColumnCaptionsAreLetters)
         EXPECT_EQ(xfSubfileControl::ColumnLetters(col), QLatin1String(name)) << col;
 }
 
+TEST(SubfileStyles, InputCellGradientDirections)
+{
+    const QColor bar(200, 0, 0);
+    const QColor grid(255, 255, 255);
+    QBrush brush;
+    ASSERT_TRUE(xfSubfileControl::InputCellGradient(QStringLiteral("A"), bar, grid, brush));
+    ASSERT_NE(brush.gradient(), nullptr);
+    EXPECT_EQ(brush.gradient()->type(), QGradient::LinearGradient);
+    EXPECT_EQ(brush.gradient()->stops().first().second, bar);
+    EXPECT_EQ(brush.gradient()->stops().last().second, grid);
+    ASSERT_TRUE(xfSubfileControl::InputCellGradient(QStringLiteral("D"), bar, grid, brush));
+    EXPECT_EQ(brush.gradient()->stops().first().second, grid);
+    // "Y" (the setting on without a direction), "N" and others draw none.
+    for (const char* other : {"Y", "N", "", "a"})
+        EXPECT_FALSE(xfSubfileControl::InputCellGradient(QLatin1String(other), bar, grid, brush)) << other;
+}
+
 TEST(SubfileStyles, HeadersWithoutCaptionsReadAToZThenAA)
 {
     fixedTestFont();

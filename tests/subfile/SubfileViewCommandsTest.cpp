@@ -195,3 +195,32 @@ TEST_F(SubfileViewCommands, AltKeysSelectRecordsAndPageDownOnTheLastOnlyClears)
 }
 
 } // namespace
+
+namespace {
+
+// A record on two lines may switch to the multi-row arrangement: the
+// setting is stored and the user is told to reload.
+TEST(SubfileViewCommandsPlain, MultiRowOnARecordOfTwoLinesStoresTheSwitch)
+{
+    GridSwitches switches;
+    SubfileGridFixture fx;
+    fx.addField(QStringLiteral("A"), 'A', 5, 2);
+    fx.addField(QStringLiteral("B"), 'A', 5, 2)->DefW().m_YPos = 6;
+    xfSubfileControlEx& grid = fx.create();
+    ASSERT_EQ(grid.m_flatArrangement, 1);
+    std::vector<std::pair<QString, int>> boxes;
+    xfSetMessageBoxAnswerer([&boxes](const QString& text, int kind) {
+        boxes.push_back({text, kind});
+        return int(xfIdOk);
+    });
+    grid.OnViewCommand(xfSubfileControl::CmdMultiRowArrangement);
+    xfSetMessageBoxAnswerer(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, QStringLiteral("Ricaricare l'applicazione per apportare i cambiamenti."));
+    EXPECT_EQ(boxes[0].second & xfMbIconMask, int(xfMbIconInformation));
+    EXPECT_EQ(fx.subfile->m_flatArrangement, 0);
+    // The grid keeps its arrangement until the subfile is shown anew.
+    EXPECT_EQ(grid.m_flatArrangement, 1);
+}
+
+} // namespace
