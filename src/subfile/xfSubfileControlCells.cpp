@@ -331,6 +331,9 @@ int xfSubfileControl::ApplyCellAttributes(int row, int col, xfSubfileModel* mode
         value = text;
         if (!(kind == 35 && text.startsWith(QLatin1Char('#'))))
             model->FormatCellValue(value, text, -1, column, ownCell);
+        // A position mask shows an empty value as its prompts, not as 0.
+        if (text.isEmpty() && style.GetControl() == DateMaskControlId)
+            value.clear();
     } else {
         value = text;
         if (!text.isEmpty()) {
