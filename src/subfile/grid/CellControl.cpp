@@ -1,5 +1,7 @@
 #include "subfile/grid/CellControl.h"
 
+#include "controls/xfMaskedEdit.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -153,25 +155,12 @@ bool isKitPlaceholder(QChar c)
 
 QString GridInputMask(const QString& kitMask)
 {
-    static const QString meta = QStringLiteral("><!\\[]{}");
     QString positions;
     QChar prompt;
     splitKitMask(kitMask, positions, prompt);
-    QString mask;
-    for (const QChar c : positions) {
-        if (c == QLatin1Char('#')) {
-            mask += QLatin1Char('0');
-        } else if (c == QLatin1Char('&')) {
-            mask += QLatin1Char('x');
-        } else {
-            if (meta.contains(c))
-                mask += QLatin1Char('\\');
-            mask += c;
-        }
-    }
-    if (mask.isEmpty())
-        return mask;
-    return mask + QLatin1Char(';') + prompt;
+    // Only the separators the line edit would read as mask characters are
+    // escaped: the kit's own placeholders pass through.
+    return xfLineEditMask(positions, prompt, QStringLiteral("><!\\[]{}"), true);
 }
 
 bool GridMaskedText(const QString& kitMask, const QString& value, QString& shown)
