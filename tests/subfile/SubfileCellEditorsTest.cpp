@@ -220,7 +220,40 @@ TEST_F(SubfileCellEditors, AColumnSeparatorNumericCellShowsItsPromptsAndStoresTh
     QTest::keyClicks(editor(grid), QStringLiteral("12"));
     EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("12___"));
     grid.SetCurrentCell(2, 2);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
     EXPECT_EQ(stored(0), QStringLiteral("12"));
+}
+
+TEST_F(SubfileCellEditors, AColumnSeparatorCellIsRightAdjustedAfterItsPromptsAreCut)
+{
+    const struct
+    {
+        quint32 checks;
+        const char* expected;
+    } cases[] = {
+        {xfFieldModel::CheckRB, "00012"},
+        {xfFieldModel::CheckRZ, "00012"},
+        {0, "12"},
+    };
+    xfGetEnvironment()->m_columnSeparatorEntry = 1;
+    for (const auto& c : cases) {
+        SubfileGridFixture local;
+        xfFieldModel* qty = local.addField(QStringLiteral("QTY"), 'N', 5, 2);
+        qty->DefW().m_ControlType = 1;
+        qty->m_checkFlags = c.checks;
+        qty->AddAttribute(subfileAttribute(2041, QStringLiteral("R(CS)")));
+        local.addField(QStringLiteral("NEXT"), 'A', 5, 10)->DefW().m_ControlType = 1;
+        addRow(*local.subfile, 1, {QString(), QString()});
+        xfSubfileControlEx& grid = local.create();
+        local.host->activateWindow();
+        grid.setFocus();
+        grid.SetCurrentCell(2, 1);
+        QTest::keyClick(&grid, Qt::Key_1, Qt::NoModifier);
+        QTest::keyClick(editor(grid), Qt::Key_2);
+        EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("12___"));
+        grid.SetCurrentCell(2, 2);
+        EXPECT_EQ(local.subfile->GetCellField(0, 0)->GetValue(), QLatin1String(c.expected)) << c.checks;
+    }
 }
 
 TEST_F(SubfileCellEditors, ADateMaskShowsItsSeparatorAndStoresTheHostSeparator)
