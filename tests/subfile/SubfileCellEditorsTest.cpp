@@ -295,6 +295,10 @@ TEST_F(SubfileCellEditors, ADateMaskShowsItsSeparatorAndStoresTheHostSeparator)
         grid.Delegate().PaintCell(reference, option.rect, plain, option);
     }
     EXPECT_EQ(drawn, expected);
+    // And copied so.
+    grid.SetCurrentCell(2, 1);
+    grid.clearSelection();
+    EXPECT_EQ(grid.SelectionText(), QStringLiteral("31.12.99"));
 }
 
 TEST_F(SubfileCellEditors, ARefusedRangeShowsTheMessageOnceEmptiesTheEditorAndKeepsTheCell)

@@ -71,6 +71,12 @@ void CellControl::Draw(QPainter& painter, const QRect& rect, const CellStyle& st
     painter.restore();
 }
 
+bool CellControl::GetControlText(const CellStyle& style, QString& shown) const
+{
+    shown = style.GetValue();
+    return true;
+}
+
 QWidget* CellControl::CreateEditor(QWidget* parent, const CellStyle& style) const
 {
     (void)parent;

@@ -30,6 +30,9 @@ public:
     // A mouse or key event on a cell without an editor (a check box toggles
     // here); `value` receives the new value when it answers true.
     virtual bool HandleEvent(QEvent* event, const QRect& rect, const CellStyle& style, QString& value) const;
+    // The text the cell shows (drawn and copied): its value here; false
+    // when the value cannot be shown.
+    virtual bool GetControlText(const CellStyle& style, QString& shown) const;
 
 protected:
     // The common part of every control's painting: interior and grid lines.
@@ -76,10 +79,11 @@ public:
     void Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
               const QStyleOptionViewItem& option) const override;
 
+    // The value through the mask; false draws nothing.
+    bool GetControlText(const CellStyle& style, QString& shown) const override;
+
 protected:
     QString InputMask(const CellStyle& style) const override;
-    // The text drawn for the cell; false draws no value.
-    virtual bool GetControlText(const CellStyle& style, QString& shown) const;
 };
 
 // A multi-line editor with a vertical scroll bar.

@@ -52,11 +52,12 @@ public:
     {
     }
 
-protected:
-    QLineEdit* NewLineEdit(QWidget* parent) const override;
     // With column separator entry on, a cell shows its masked text without
     // the prompt characters.
     bool GetControlText(const CellStyle& style, QString& shown) const override;
+
+protected:
+    QLineEdit* NewLineEdit(QWidget* parent) const override;
 
 private:
     xfSubfileControl* m_grid;
