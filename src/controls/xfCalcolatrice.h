@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QFrame>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class QLabel;
-class QToolButton;
 
 // The popup calculator of numeric fields and numeric subfile cells. It
 // accepts digits, the four operations, '%', Backspace and one decimal

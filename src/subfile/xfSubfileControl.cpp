@@ -81,8 +81,8 @@ xfSubfileControl::xfSubfileControl()
     setObjectName(QStringLiteral("xfSubfileControl"));
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    // The cell controls of every subfile grid; the combo cells of later
-    // work replace the plain ones registered here.
+    // The cell controls of every subfile grid; the combo and image cells
+    // of later work replace the plain ones registered here.
     GridDelegate& delegate = Delegate();
     delegate.RegisterControl(EditControlId, std::make_unique<xfSubfileEditControl>(this));
     delegate.RegisterControl(ComboControlId, std::make_unique<CellEdit>());
