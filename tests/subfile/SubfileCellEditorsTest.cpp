@@ -171,88 +171,57 @@ TEST_F(SubfileCellEditors, ANonDisplayCellIsNeverSpoken)
 
 TEST_F(SubfileCellEditors, LeavingARightAdjustedCellFillsItUnlessRZAttributeKeepsACharacterField)
 {
+    // With column separator entry the numeric cell takes one digit per
+    // place, shows its prompts, and is right-adjusted once they are cut.
     const struct
     {
         char type;
+        quint32 checks;
         int rzAttribute;
+        bool separators;
         const char* expected;
     } cases[] = {
-        {'N', 0, "00012"},
-        {'N', 1, "00012"},
-        {'A', 0, "00012"},
-        {'A', 1, "12"},
+        {'N', xfFieldModel::CheckRZ, 0, false, "00012"},
+        {'N', xfFieldModel::CheckRZ, 1, false, "00012"},
+        {'A', xfFieldModel::CheckRZ, 0, false, "00012"},
+        {'A', xfFieldModel::CheckRZ, 1, false, "12"},
+        {'N', xfFieldModel::CheckRZ, 0, true, "00012"},
+        {'N', xfFieldModel::CheckRB, 0, true, "00012"},
+        {'N', 0, 0, true, "12"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " checks " << c.checks << " RZAttribute " << c.rzAttribute
+                                        << " separators " << c.separators);
         SubfileGridFixture local;
         xfFieldModel* f = local.addField(QStringLiteral("QTY"), c.type, 5, 2);
         f->DefW().m_ControlType = 1;
-        f->m_checkFlags = xfFieldModel::CheckRZ;
+        f->m_checkFlags = c.checks;
+        if (c.separators)
+            f->AddAttribute(subfileAttribute(2041, QStringLiteral("R(CS)")));
         local.addField(QStringLiteral("NEXT"), 'A', 5, 10)->DefW().m_ControlType = 1;
         addRow(*local.subfile, 1, {QString(), QString()});
         xfGetEnvironment()->m_uiSwitches[0] = c.rzAttribute;
+        xfGetEnvironment()->m_columnSeparatorEntry = c.separators ? 1 : 0;
         xfSubfileControlEx& grid = local.create();
         local.host->activateWindow();
         grid.setFocus();
         grid.SetCurrentCell(2, 1);
-        QTest::keyClick(&grid, Qt::Key_1, Qt::NoModifier);
-        QTest::keyClick(editor(grid), Qt::Key_2);
+        if (c.separators) {
+            grid.edit(grid.Model().index(2, 1));
+            ASSERT_NE(editor(grid), nullptr);
+            EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("_____"));
+            editor(grid)->setCursorPosition(0);
+            QTest::keyClicks(editor(grid), QStringLiteral("12"));
+            EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("12___"));
+        } else {
+            QTest::keyClick(&grid, Qt::Key_1, Qt::NoModifier);
+            QTest::keyClick(editor(grid), Qt::Key_2);
+        }
         // Left by moving the current cell.
         grid.SetCurrentCell(2, 2);
-        EXPECT_EQ(local.subfile->GetCellField(0, 0)->GetValue(), QLatin1String(c.expected))
-            << c.type << " RZAttribute " << c.rzAttribute;
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(local.subfile->GetCellField(0, 0)->GetValue(), QLatin1String(c.expected));
         EXPECT_EQ(local.subfile->GetRow(0)->m_status, QLatin1Char('C'));
-    }
-}
-
-TEST_F(SubfileCellEditors, AColumnSeparatorNumericCellShowsItsPromptsAndStoresTheDigits)
-{
-    xfFieldModel* qty = input(QStringLiteral("QTY"), 'N', 5, 2);
-    qty->AddAttribute(subfileAttribute(2041, QStringLiteral("R(CS)")));
-    input(QStringLiteral("NEXT"), 'A', 5, 10);
-    addRow(*fx.subfile, 1, {QString(), QString()});
-    xfGetEnvironment()->m_columnSeparatorEntry = 1;
-    xfSubfileControlEx& grid = show();
-    grid.SetCurrentCell(2, 1);
-    grid.edit(grid.Model().index(2, 1));
-    ASSERT_NE(editor(grid), nullptr);
-    EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("_____"));
-    editor(grid)->setCursorPosition(0);
-    QTest::keyClicks(editor(grid), QStringLiteral("12"));
-    EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("12___"));
-    grid.SetCurrentCell(2, 2);
-    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
-    EXPECT_EQ(stored(0), QStringLiteral("12"));
-}
-
-TEST_F(SubfileCellEditors, AColumnSeparatorCellIsRightAdjustedAfterItsPromptsAreCut)
-{
-    const struct
-    {
-        quint32 checks;
-        const char* expected;
-    } cases[] = {
-        {xfFieldModel::CheckRB, "00012"},
-        {xfFieldModel::CheckRZ, "00012"},
-        {0, "12"},
-    };
-    xfGetEnvironment()->m_columnSeparatorEntry = 1;
-    for (const auto& c : cases) {
-        SubfileGridFixture local;
-        xfFieldModel* qty = local.addField(QStringLiteral("QTY"), 'N', 5, 2);
-        qty->DefW().m_ControlType = 1;
-        qty->m_checkFlags = c.checks;
-        qty->AddAttribute(subfileAttribute(2041, QStringLiteral("R(CS)")));
-        local.addField(QStringLiteral("NEXT"), 'A', 5, 10)->DefW().m_ControlType = 1;
-        addRow(*local.subfile, 1, {QString(), QString()});
-        xfSubfileControlEx& grid = local.create();
-        local.host->activateWindow();
-        grid.setFocus();
-        grid.SetCurrentCell(2, 1);
-        QTest::keyClick(&grid, Qt::Key_1, Qt::NoModifier);
-        QTest::keyClick(editor(grid), Qt::Key_2);
-        EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("12___"));
-        grid.SetCurrentCell(2, 2);
-        EXPECT_EQ(local.subfile->GetCellField(0, 0)->GetValue(), QLatin1String(c.expected)) << c.checks;
     }
 }
 
