@@ -32,6 +32,7 @@ xfCalcolatrice::xfCalcolatrice(QWidget* parent)
     m_displayLabel->setObjectName(QStringLiteral("display"));
     m_displayLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_displayLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_displayLabel->setBackgroundRole(QPalette::Base);
     m_displayLabel->setAutoFillBackground(true);
     grid->addWidget(m_displayLabel, 0, 0, 1, 5);
     const QString separator(DecimalSeparator());

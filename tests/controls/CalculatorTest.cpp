@@ -69,6 +69,13 @@ TEST_F(CalculatorTest, TenDividedByFourInAFieldWithoutDecimalsWritesTwoRightAlig
     EXPECT_EQ(written, QStringList{QStringLiteral("    2")});
 }
 
+TEST_F(CalculatorTest, ThePopupShowsItsDisplayAndItsButtonsEqualsLast)
+{
+    xfCalcolatrice* calculator = open(5, 0, 12.5);
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("calculator_popup"), dumpWidgetTree(calculator)));
+    calculator->close();
+}
+
 TEST_F(CalculatorTest, DecimalsAreKeptAndRoundedToTheField)
 {
     QPointer<xfCalcolatrice> calculator = open(7, 2, 0);
