@@ -138,7 +138,9 @@ void xfSubfileControl::mouseReleaseEvent(QMouseEvent* event)
     int currentRow = -1;
     int currentCol = -1;
     const QPoint point = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || IsEditing() || !HitTest(point, row, col)
+    // A click that extends or toggles a selection starts no editing.
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier || IsEditing()
+        || !HitTest(point, row, col)
         || !GetCurrentCell(currentRow, currentCol) || currentRow != row || currentCol != col)
         return;
     const CellStyle style = Model().GetCellStyle(row, col);
