@@ -265,11 +265,10 @@ public:
     // Sets the indicator the attribute's value part names on the record;
     // with a field, marks the record's cell of that field changed.
     void ApplyOptionValue(const xfAttribute* attribute, xfSubfileRow* record, xfFieldModel* field);
-    // A column header's caption when it has none: A to Z, then AA, AB ...
-    static QString ColumnLetters(int col);
     // The kit's composition of a cell's full style: the cell's own style
-    // (the kit's standard style under it) and the captions of column
-    // headers that got none.
+    // (the kit's standard style under it), the captions of header cells
+    // that got none, the selection's pattern and the colour of negative
+    // numbers.
     void ComposeStyleRowCol(int row, int col, CellStyle& style, bool applyStandard);
     void ComposeCellStyle(int row, int col, CellStyle& style) override;
     // The QVENINP background of an input cell: a vertical gradient between

@@ -16,6 +16,7 @@
 namespace {
 
 const QColor kGridLine(0xC0, 0xC0, 0xC0);
+const QColor kPatternBackground(Qt::white);
 
 QString checkedValue(const CellStyle& style)
 {
@@ -28,13 +29,21 @@ QString checkedValue(const CellStyle& style)
 void CellControl::DrawBackground(QPainter& painter, const QRect& rect, const CellStyle& style,
                                  const QStyleOptionViewItem& option)
 {
-    QColor interior = style.GetInterior().isValid() ? style.GetInterior() : option.palette.color(QPalette::Base);
-    if (option.state & QStyle::State_Selected)
-        interior = option.palette.color(QPalette::Highlight);
-    if (style.Has(CellStyle::HasInteriorBrush) && !(option.state & QStyle::State_Selected))
-        painter.fillRect(rect, style.GetInteriorBrush());
-    else
+    // A brush of the style (a gradient, the selection's pattern) wins over
+    // the palette's highlight: a grid that marks its selection in the
+    // style gives the brush.
+    if (style.Has(CellStyle::HasInteriorBrush)) {
+        const QBrush& brush = style.GetInteriorBrush();
+        // A pattern's empty places show the pattern background.
+        if (brush.style() >= Qt::Dense1Pattern && brush.style() <= Qt::DiagCrossPattern)
+            painter.fillRect(rect, kPatternBackground);
+        painter.fillRect(rect, brush);
+    } else {
+        QColor interior = style.GetInterior().isValid() ? style.GetInterior() : option.palette.color(QPalette::Base);
+        if (option.state & QStyle::State_Selected)
+            interior = option.palette.color(QPalette::Highlight);
         painter.fillRect(rect, interior);
+    }
     if (style.GetBorders()) {
         painter.setPen(kGridLine);
         painter.drawLine(rect.topRight(), rect.bottomRight());
