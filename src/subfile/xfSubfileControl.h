@@ -293,6 +293,12 @@ public:
     // empties the editor and keeps the cell current; false then, and the
     // model keeps its value.
     bool ValidateEditorText(int row, int col, const QString& text, bool changed);
+    // Text set into the mask cell (row, col) of `style` (a paste): refused
+    // on a read-only cell; cut to the cell's maximum length and fitted to
+    // its mask (refused when it does not fit); a text that is not empty
+    // is stored into the record (marked changed), shown by an editor open
+    // on the cell, and the cell counts as modified.
+    bool SetMaskCellText(int row, int col, const QString& text, const CellStyle& style);
     // Writes a calculator result into the cell that is current now.
     void ApplyCalculatorResult(const QString& formatted);
 

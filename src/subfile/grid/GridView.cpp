@@ -793,12 +793,18 @@ int GridView::PasteText(const QString& text)
             line.chop(1);
         const QStringList values = line.split(QLatin1Char('\t'));
         for (int j = 0; j < values.size() && col + j < GetColCount(); ++j)
-            if (StoreCellValue(row + i, col + j, values.at(j)))
+            if (SetControlTextRowCol(row + i, col + j, values.at(j)))
                 ++taken;
     }
     if (taken > 0)
         Redraw();
     return taken;
+}
+
+bool GridView::SetControlTextRowCol(int row, int col, const QString& text)
+{
+    const CellStyle style = m_gridModel->GetCellStyle(row, col);
+    return m_delegate->GetControl(style.GetControl()).SetControlText(*this, row, col, text, style);
 }
 
 int GridView::PasteClipboard()

@@ -164,12 +164,14 @@ public:
     // tabs, rows by line feeds; false when there is nothing to copy.
     bool CopySelection();
     // The clipboard's text into the cells from the current one on, each
-    // through the store request (which may refuse it); answers how many
-    // the store request accepted.
+    // through its control's text setter (which may refuse it); answers how
+    // many were accepted.
     int PasteClipboard();
     // The cells' text without the clipboard.
     QString SelectionText() const;
     int PasteText(const QString& text);
+    // Text set into one cell through its control (which may refuse it).
+    bool SetControlTextRowCol(int row, int col, const QString& text);
 
     // --- redraw ---
     void SetLockUpdate(bool lock);
