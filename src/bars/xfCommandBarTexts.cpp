@@ -30,9 +30,10 @@ QString trimTrailingBlanks(const QString& text)
 // removed from its front.
 QString keyDescription(const QString& rest)
 {
-    return trimLeading(trimLeading(trimLeading(trimLeading(rest, QLatin1Char(' ')), QLatin1Char('=')),
+    // Blanks that pad the key text in its field are not part of it.
+    return trimTrailingBlanks(trimLeading(trimLeading(trimLeading(trimLeading(rest, QLatin1Char(' ')), QLatin1Char('=')),
                                    QLatin1Char(':')),
-                       QLatin1Char(' '));
+                       QLatin1Char(' ')));
 }
 
 // The start of the blank-free word that ends before position `end` (blanks
@@ -152,7 +153,9 @@ QString xfOptionListText(const xfFieldModel& field)
     QString text = field.GetValueText();
     if (!text.isEmpty())
         return text;
-    for (int id : {2037, 2038}) {
+    // The option-list attribute (2322) that made the field an option list
+    // carries the list as well; it is read last.
+    for (int id : {2037, 2038, 2322}) {
         const xfAttribute* a = field.FindAttribute(id);
         if (!a)
             continue;

@@ -55,7 +55,7 @@ bool xfIsValidOption(const xfFieldModel* optionField, const QString& value);
 std::vector<xfParsedOption> xfParseOptionList(QString text, QChar style, bool integrated,
                                               const std::function<bool(const QString&)>& valid);
 
-// The option list a field's text gives when its value is empty: the value of
-// its attribute 2037, else 2038, without enclosing apostrophes and leading
-// blanks.
+// The option list of an option-list field: its value, else the value of its
+// attribute 2037, 2038 or 2322 (the first not empty), without enclosing
+// apostrophes and leading blanks.
 QString xfOptionListText(const xfFieldModel& field);
