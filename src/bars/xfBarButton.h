@@ -15,7 +15,6 @@ class QMenu;
 class QMimeData;
 class QPainter;
 class xfCmdSrvBar;
-class xfCommandValues;
 struct xfQvCmd;
 
 // The owner-drawn push button of the command-services, function-key and
@@ -68,18 +67,22 @@ public:
     void RunDroppedCommands(const QPoint& dropPoint);
     // Chooses one command among the values (a popup when they name two or
     // more) and runs its rows; the chosen command id, 0 for none.
-    int ChooseDroppedCommands(std::vector<std::unique_ptr<xfCommandValues>>& values, const QPoint& dropPoint);
+    int ChooseDroppedCommands(std::vector<std::unique_ptr<xfDnDCommandValues>>& values, const QPoint& dropPoint);
     // Sends the batch to the active job and presses the after-key.
-    void ExecuteDnDCommands(const std::vector<xfCommandValues*>& batch);
+    void ExecuteDnDCommands(const std::vector<xfDnDCommandValues*>& batch);
     // The host text of a batch: <PRE>, the numbered <CMD%d> elements and
     // <POST>. `afterKey` receives the batch's after-key.
-    QString BuildBatchText(const std::vector<xfCommandValues*>& batch, QString& afterKey) const;
+    QString BuildBatchText(const std::vector<xfDnDCommandValues*>& batch, QString& afterKey) const;
 
     // The popup of a drop that names two or more commands: answers the
     // chosen command id (0 when dismissed). Tests install their own; null
     // restores the real menu at the point.
     using DropMenuChooser = std::function<int(QMenu& menu, const QPoint& globalPoint)>;
     static void SetDropMenuChooser(DropMenuChooser chooser);
+    // The last text the wait box showed for a drop.
+    const QString& GetLastWaitText() const { return m_lastWaitText; }
+    // The host text of the last batch this button ran.
+    const QString& GetLastBatchText() const { return m_lastBatchText; }
 
     // --- marks (set by the bar that owns the button) ---
     bool m_pageUpMark = false;
@@ -122,5 +125,7 @@ protected:
 private:
     QString m_label;
     QString m_toolTipText;
+    QString m_lastWaitText;
+    QString m_lastBatchText;
     QPixmap m_icon;
 };

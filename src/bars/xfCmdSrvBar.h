@@ -104,6 +104,10 @@ public:
     static void SetCommandBarLock(bool on);
     static bool IsCommandBarLocked();
     static bool IsIntegratedLook();
+    // Set while a field viewport has put its own buttons on the
+    // command-services bar; an environment update then keeps them.
+    static void SetViewportButtonsCreated(bool on);
+    static bool ViewportButtonsCreated();
 
     // The environment's active job model (refreshed by every update).
     xfJobModel* GetJob() const { return m_job; }

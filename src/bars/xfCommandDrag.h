@@ -1,8 +1,11 @@
 #pragma once
 
+#include "environment/xfCommandValues.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class QMimeData;
@@ -16,6 +19,16 @@ struct xfDnDCommands
     QString m_command;
     QString m_pre;
     QString m_post;
+};
+
+// The values of one dropped row: the host command's values with the row's
+// command, pre and post, and what the batch needs of the host command:
+// its after-key (QVADD) and its six kind flags (QVCA1-QVCA6).
+class xfDnDCommandValues : public xfCommandValues
+{
+public:
+    QString m_afterKey;
+    std::array<int, 6> m_kinds{};
 };
 
 // Dragging subfile rows onto command buttons. The rows travel as a CMDS
