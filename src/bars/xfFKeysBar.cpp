@@ -3,6 +3,7 @@
 #include "bars/xfBarButton.h"
 #include "bars/xfCommandBarTexts.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
 #include "environment/xfSessionConfig.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -82,6 +83,12 @@ xfFKeysBar::xfFKeysBar(QWidget* parent) : xfCmdSrvBar(FunctionKeysBar, parent)
     m_buttonHeight = 20;
     if (IsIntegratedLook())
         m_minWidth = m_maxWidth = 200;
+}
+
+QColor xfFKeysBar::GetBarColor() const
+{
+    const quint32 c = xfGetEnvironment()->GetDrawingStyle()->m_fkeyBar;
+    return QColor(xfGetRValue(c), xfGetGValue(c), xfGetBValue(c));
 }
 
 xfFormatModel* xfFKeysBar::MainFormat() const

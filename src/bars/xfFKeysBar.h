@@ -19,6 +19,9 @@ public:
 
     explicit xfFKeysBar(QWidget* parent = nullptr);
 
+    // The style's function-key bar colour ("FKEYBARCLR").
+    QColor GetBarColor() const override;
+
     // Rebuilds the descriptions from the job's current screen, then lays
     // them out; the same texts and icons again leave the bar untouched.
     void RebuildButtons() override;

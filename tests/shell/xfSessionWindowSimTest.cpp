@@ -100,8 +100,13 @@ TEST_F(SessionWindowSim, TheMenuOpensAsATitledTabAndItsKeysRunTheProgramToItsEnd
     EXPECT_EQ(order.last(), QStringLiteral("QUIT")) << order.join(QLatin1Char(' ')).toStdString();
     const qsizetype firstProceed = order.indexOf(QStringLiteral("PROCEED"));
     ASSERT_GT(firstProceed, 1);
+    // Before the first submission only the display file and, for the
+    // function-key bar, the library's key icons (SQL answers fetched as IFS
+    // files) are asked for.
     for (qsizetype i = 1; i < firstProceed; ++i)
-        EXPECT_TRUE(order[i].startsWith(QLatin1String("GETDSP"))) << order.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(order[i].startsWith(QLatin1String("GETDSP")) || order[i] == QLatin1String("QVSQLQRY")
+                    || order[i] == QLatin1String("GETIFSOBJ") || order[i].isEmpty())
+            << order.join(QLatin1Char(' ')).toStdString();
     for (qsizetype i = firstProceed; i < order.size() - 1; ++i)
         EXPECT_NE(order[i], QStringLiteral("START"));
     EXPECT_EQ(count("QUIT"), 1);
