@@ -153,9 +153,7 @@ QString xfOptionListText(const xfFieldModel& field)
     QString text = field.GetValueText();
     if (!text.isEmpty())
         return text;
-    // The option-list attribute (2322) that made the field an option list
-    // carries the list as well; it is read last.
-    for (int id : {2037, 2038, 2322}) {
+    for (int id : {2037, 2038}) {
         const xfAttribute* a = field.FindAttribute(id);
         if (!a)
             continue;
@@ -168,5 +166,7 @@ QString xfOptionListText(const xfFieldModel& field)
             text.chop(1);
         return trimLeading(text, QLatin1Char(' '));
     }
-    return text;
+    // The option-list attribute that made the field an option list carries
+    // the list as well.
+    return field.GetOptionListText();
 }

@@ -56,6 +56,6 @@ std::vector<xfParsedOption> xfParseOptionList(QString text, QChar style, bool in
                                               const std::function<bool(const QString&)>& valid);
 
 // The option list of an option-list field: its value, else the value of its
-// attribute 2037, 2038 or 2322 (the first not empty), without enclosing
-// apostrophes and leading blanks.
+// attribute 2037 or 2038 (the first not empty) without enclosing
+// apostrophes and leading blanks, else the list of its attribute 2322.
 QString xfOptionListText(const xfFieldModel& field);

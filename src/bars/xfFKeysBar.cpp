@@ -163,8 +163,12 @@ xfFKeysBar::InfoList xfFKeysBar::CollectKeyButtons()
     return list;
 }
 
-bool xfFKeysBar::AddKeyButton(InfoList& list, const QString& text, xfFormatModel* collecting)
+bool xfFKeysBar::AddKeyButton(InfoList& list, const QString& keyText, xfFormatModel* collecting)
 {
+    // Blanks that pad the text in its field are not part of it.
+    QString text = keyText;
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
     qsizetype after = 0;
     const int key = xfParseKeyNumber(text, after);
     auto info = std::make_unique<xfButtonInfo>();
