@@ -36,14 +36,9 @@ xfBarButton::DropMenuChooser& dropMenuChooser()
     return chooser;
 }
 
-QColor colourOf(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 QColor systemColour(int index)
 {
-    return colourOf(xfGetStyleColourSource().SystemColour(index));
+    return xfCmdSrvBar::ColourOf(xfGetStyleColourSource().SystemColour(index));
 }
 
 QColor lighten(const QColor& c, int amount)
@@ -221,7 +216,7 @@ void xfBarButton::paintEvent(QPaintEvent* event)
     const QColor shadow = systemColour(xfColBtnShadow);
     const QColor barColour = bar ? bar->GetBarColor() : face;
     const xfDrawingStyle* style = xfGetEnvironment()->GetDrawingStyle();
-    const QColor gradientEnd = colourOf(style->m_ctrlBarGrd2);
+    const QColor gradientEnd = xfCmdSrvBar::ColourOf(style->m_ctrlBarGrd2);
 
     // Background and frame.
     if (!integrated)
@@ -256,7 +251,7 @@ void xfBarButton::paintEvent(QPaintEvent* event)
         const QRect inner = isFlat() ? r.adjusted(1, 1, -1, -1) : r;
         QLinearGradient gradient(0, inner.top(), 0, inner.bottom());
         if (hot) {
-            gradient.setColorAt(0, colourOf(style->m_ctrlHotGr));
+            gradient.setColorAt(0, xfCmdSrvBar::ColourOf(style->m_ctrlHotGr));
             gradient.setColorAt(1, gradientEnd);
         } else {
             gradient.setColorAt(0, barColour);
@@ -376,6 +371,7 @@ void xfBarButton::dropEvent(QDropEvent* event)
             call = QStringLiteral("CALL %1/%2 PARM('%3')").arg(config.QVAQLIB, config.QVAQCMD, text);
         else
             call = QStringLiteral("CALL %1 PARM('%2')").arg(config.QVAQCMD, text);
+        m_lastBatchText = call;
         job->RunSecondaryCommand(call, false);
     } else if (m_settingsMark) {
         OnDrop(data);

@@ -81,7 +81,7 @@ public:
     static void SetDropMenuChooser(DropMenuChooser chooser);
     // The last text the wait box showed for a drop.
     const QString& GetLastWaitText() const { return m_lastWaitText; }
-    // The host text of the last batch this button ran.
+    // The host text of the last batch (or query call) this button ran.
     const QString& GetLastBatchText() const { return m_lastBatchText; }
 
     // --- marks (set by the bar that owns the button) ---

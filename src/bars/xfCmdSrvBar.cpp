@@ -20,11 +20,6 @@ namespace {
 bool g_commandBarLock = false;
 bool g_viewportButtonsCreated = false;
 
-QColor colourOf(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 // A rectangle with the exclusive right and bottom of the layout arithmetic.
 struct Box
 {
@@ -47,7 +42,7 @@ void xfCmdSrvBar::Init()
 {
     static const char* const names[] = {"xfCmdSrvBar", "xfFKeysBar", "xfOptionsBar"};
     setObjectName(QLatin1String(names[m_kind]));
-    m_backColour = colourOf(xfGetStyleColourSource().SystemColour(xfColBtnFace));
+    m_backColour = ColourOf(xfGetStyleColourSource().SystemColour(xfColBtnFace));
     setMinimumSize(30, 30);
 }
 
@@ -78,6 +73,11 @@ void xfCmdSrvBar::SetViewportButtonsCreated(bool on)
 bool xfCmdSrvBar::ViewportButtonsCreated()
 {
     return g_viewportButtonsCreated;
+}
+
+QColor xfCmdSrvBar::ColourOf(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
 bool xfCmdSrvBar::IsIntegratedLook()
@@ -122,7 +122,7 @@ void xfCmdSrvBar::OnUpdate(xfObservedModel* model, xfModelMessage* message)
 
 QColor xfCmdSrvBar::GetBarColor() const
 {
-    return colourOf(xfGetEnvironment()->GetDrawingStyle()->m_cmdBar);
+    return ColourOf(xfGetEnvironment()->GetDrawingStyle()->m_cmdBar);
 }
 
 void xfCmdSrvBar::RebuildButtons()
@@ -500,7 +500,7 @@ void xfCmdSrvBar::paintEvent(QPaintEvent* event)
     if (IsIntegratedLook()) {
         QLinearGradient gradient(0, 0, 0, height());
         gradient.setColorAt(0, GetBarColor());
-        gradient.setColorAt(1, colourOf(xfGetEnvironment()->GetDrawingStyle()->m_ctrlBarGrd2));
+        gradient.setColorAt(1, ColourOf(xfGetEnvironment()->GetDrawingStyle()->m_ctrlBarGrd2));
         dc.fillRect(rect(), gradient);
     } else if (m_kind == CommandServicesBar) {
         dc.fillRect(InnerRect(), m_backColour);

@@ -104,6 +104,8 @@ public:
     static void SetCommandBarLock(bool on);
     static bool IsCommandBarLocked();
     static bool IsIntegratedLook();
+    // A colour of the drawing style (0x00BBGGRR) as Qt takes it.
+    static QColor ColourOf(quint32 bgr);
     // Set while a field viewport has put its own buttons on the
     // command-services bar; an environment update then keeps them.
     static void SetViewportButtonsCreated(bool on);

@@ -98,6 +98,14 @@ TEST_F(CmdSrvBarTest, DescriptionsThatFitExactlyLoseThePagingButtonsInTheSameLay
     EXPECT_EQ(bar->GetButton(4)->toolTip(), QStringLiteral("Cmd 4"));
 }
 
+TEST_F(CmdSrvBarTest, TheFirstCellMovesTwoPixelsRightAndDownUnderTheIntegratedLook)
+{
+    m_env->m_integratedLook = 1;
+    setDescriptions(2);
+    EXPECT_EQ(bar->GetButton(0)->geometry(), QRect(2, 2, 100, 25));
+    EXPECT_EQ(bar->GetButton(1)->geometry(), QRect(104, 2, 98, 25));
+}
+
 TEST_F(CmdSrvBarTest, OneMoreThanFitsPagesFromTheLastFullyVisibleButton)
 {
     setDescriptions(7);
@@ -176,6 +184,42 @@ TEST_F(CmdSrvBarTest, AFloatingBarHasNoClose)
     dock->setFloating(false);
     QApplication::processEvents();
     EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetClosable);
+}
+
+} // namespace
+
+namespace {
+
+// What the buttons paint by hand in the classic look.
+TEST_F(CmdSrvBarTest, ButtonsPaintTheirAccentStripFrameAndPagingArrow)
+{
+    xfBarButton key;
+    key.m_fkeyMark = true;
+    key.m_flatMark = true;
+    key.setFlat(true);
+    key.resize(100, 20);
+    key.SetLabel(QStringLiteral("F3  =Exit"));
+    const QImage image = key.grab().toImage();
+    // A 4-pixel strip in the function-key accent, a grey frame, the light face.
+    EXPECT_EQ(image.pixelColor(2, 10), QColor(255, 186, 117));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 186, 117));
+    EXPECT_EQ(image.pixelColor(99, 10), QColor(170, 170, 170));
+    EXPECT_EQ(image.pixelColor(95, 3), QColor(240, 240, 240));
+
+    xfBarButton options;
+    options.m_optionsMark = true;
+    options.setFlat(true);
+    options.resize(100, 20);
+    EXPECT_EQ(options.grab().toImage().pixelColor(2, 10), QColor(152, 172, 243));
+
+    // Without an icon the next-page button draws a dark arrow near its top right.
+    xfBarButton down;
+    down.m_pageDownMark = true;
+    down.setFlat(true);
+    down.resize(15, 15);
+    const QImage arrow = down.grab().toImage();
+    EXPECT_EQ(arrow.pixelColor(8, 5), QColor(Qt::black));
+    EXPECT_NE(arrow.pixelColor(8, 12), QColor(Qt::black));
 }
 
 } // namespace
