@@ -87,8 +87,7 @@ xfFKeysBar::xfFKeysBar(QWidget* parent) : xfCmdSrvBar(FunctionKeysBar, parent)
 
 QColor xfFKeysBar::GetBarColor() const
 {
-    const quint32 c = xfGetEnvironment()->GetDrawingStyle()->m_fkeyBar;
-    return QColor(xfGetRValue(c), xfGetGValue(c), xfGetBValue(c));
+    return ColourOf(xfGetEnvironment()->GetDrawingStyle()->m_fkeyBar);
 }
 
 xfFormatModel* xfFKeysBar::MainFormat() const

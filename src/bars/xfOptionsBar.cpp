@@ -47,8 +47,7 @@ xfOptionsBar::xfOptionsBar(QWidget* parent) : xfCmdSrvBar(OptionsBar, parent)
 
 QColor xfOptionsBar::GetBarColor() const
 {
-    const quint32 c = xfGetEnvironment()->GetDrawingStyle()->m_optsBar;
-    return QColor(xfGetRValue(c), xfGetGValue(c), xfGetBValue(c));
+    return ColourOf(xfGetEnvironment()->GetDrawingStyle()->m_optsBar);
 }
 
 xfFormatModel* xfOptionsBar::ScreenSubfileFormat(xfJobModel* job)
