@@ -317,22 +317,13 @@ void xfFKeysBar::RebuildButtons()
         LayoutButtons(-1, -1);
     }
     m_count = int(m_infos.size());
-    QRect cell;
-    if (CalcButtonCell(cell) && m_pagingNeeded) {
-        DestroyScrollButtons();
-        CreateScrollButtons();
-    }
+    RefreshPaging();
 }
 
 void xfFKeysBar::OnButtonCommand(int id)
 {
-    if (m_infos.empty())
-        return;
-    const int index = id - IdFirstButton;
-    if (index < 0 || index > kMaxButtonIndex || index >= m_buttons.size() || !m_buttons.at(index)
-        || index >= int(m_infos.size()) || !m_infos[size_t(index)])
-        return;
-    SendKeyCommand(*m_infos[size_t(index)]);
+    if (const xfButtonInfo* info = PressedButtonInfo(id))
+        SendKeyCommand(*info);
 }
 
 void xfFKeysBar::SendKeyCommand(const xfButtonInfo& info)

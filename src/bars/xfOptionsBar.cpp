@@ -189,11 +189,7 @@ void xfOptionsBar::RebuildButtons()
         LayoutButtons(-1, -1);
         return;
     }
-    QRect cell;
-    if (CalcButtonCell(cell) && m_pagingNeeded) {
-        DestroyScrollButtons();
-        CreateScrollButtons();
-    }
+    RefreshPaging();
 }
 
 void xfOptionsBar::ResetBar()
@@ -204,13 +200,8 @@ void xfOptionsBar::ResetBar()
 
 void xfOptionsBar::OnButtonCommand(int id)
 {
-    if (m_infos.empty())
-        return;
-    const int index = id - IdFirstButton;
-    if (index < 0 || index > kMaxButtonIndex || index >= m_buttons.size() || !m_buttons.at(index)
-        || index >= int(m_infos.size()) || !m_infos[size_t(index)])
-        return;
-    SendOption(*m_infos[size_t(index)]);
+    if (const xfButtonInfo* info = PressedButtonInfo(id))
+        SendOption(*info);
 }
 
 void xfOptionsBar::SendOption(const xfButtonInfo& info)
