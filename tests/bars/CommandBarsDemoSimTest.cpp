@@ -3,6 +3,7 @@
 // from the screen's key texts and option list, and what a click sends to
 // the simulator.
 #include "bars/xfBarButton.h"
+#include "bars/xfCommandBarServices.h"
 #include "bars/xfFKeysBar.h"
 #include "bars/xfOptionsBar.h"
 #include "environment/xfSessionConfig.h"
@@ -274,6 +275,40 @@ TEST_F(CommandBarsDemo, AnOptionClickWritesTheSelectedRowsAndPressesEnter)
     EXPECT_EQ(count("PROCEED"), before + 1);
     EXPECT_EQ(hostMessages(), (QStringList{QStringLiteral("Opzione 2 sul cliente 1008 eseguita."),
                                            QStringLiteral("Opzione 2 sul cliente 1012 eseguita.")}));
+}
+
+// The command-services bar takes the drop buttons of a field and its host
+// commands from outside; a reset empties it.
+TEST_F(CommandBarsDemo, CommandServicesButtonsComeFromOutside)
+{
+    screenShown();
+    EXPECT_EQ(xfGetFKeysBar(), fkeys);
+    xfCmdSrvBar* services = xfGetMainFrameParts().GetCommandBar(xfMainFrame::IdCmdSrvBar);
+    ASSERT_NE(services, nullptr);
+    for (xfCommandKind kind : {xfCommandKind::Delete, xfCommandKind::Edit, xfCommandKind::Print,
+                               xfCommandKind::Inquiry, xfCommandKind::Query})
+        xfAddCommandButton(xfMakeKindButton(kind));
+    xfAddCommandButton(xfMakeHostCommandButton(QStringLiteral("Clienti/Scheda cliente"), 15003));
+    xfAddCommandButton(xfMakeHostCommandButton(QStringLiteral("Clienti/"), 15004));
+    xfUpdateCommandButtons();
+    EXPECT_EQ(labels(services),
+              (QStringList{QStringLiteral("Elimina"), QStringLiteral("Modifica"), QStringLiteral("Stampa"),
+                           QStringLiteral("Inquiry"), QStringLiteral("Query"), QStringLiteral("Scheda cliente"),
+                           QStringLiteral("MoreInfo")}));
+    const auto& infos = services->GetButtonInfos();
+    EXPECT_TRUE(infos[0]->m_deleteMark && !infos[0]->m_editMark);
+    EXPECT_TRUE(infos[1]->m_editMark);
+    EXPECT_TRUE(infos[4]->m_queryMark);
+    EXPECT_EQ(infos[0]->m_command, 0);
+    EXPECT_EQ(infos[5]->m_command, 15003);
+    EXPECT_EQ(infos[5]->m_toolTip, QStringLiteral("Clienti/Scheda cliente"));
+    EXPECT_FALSE(infos[5]->HasAnyKindMark());
+    EXPECT_TRUE(xfGetMainFrameParts().BarHasContent(xfMainFrame::IdCmdSrvBar));
+    ASSERT_NE(buttonLabelled(services, QStringLiteral("Scheda cliente")), nullptr);
+
+    xfRefreshCommandsBar();
+    EXPECT_EQ(services->GetButtonInfoCount(), 0);
+    EXPECT_EQ(buttonLabelled(services, QStringLiteral("Scheda cliente")), nullptr);
 }
 
 } // namespace
