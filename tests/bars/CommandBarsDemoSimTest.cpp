@@ -7,6 +7,7 @@
 #include "bars/xfFKeysBar.h"
 #include "bars/xfOptionsBar.h"
 #include "environment/xfSessionConfig.h"
+#include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
 #include "model/xfKeyAttributes.h"
 #include "model/xfModelMessage.h"
@@ -181,11 +182,16 @@ TEST_F(CommandBarsDemo, FunctionKeyBarTable)
         {"condition holds", ' ', false, false, {"F3=Fine", "F12=Annulla"}, "N99", {"Enter", "F3  =Fine", "F12=Annulla"},
          {0, 9003, 9012}},
         {"unknown key", ' ', false, false, {"F7=Avanti", "F12=Annulla"}, "", {"Enter", "F12=Annulla"}, {0, 9012}},
+        // F13 is the shifted definition of 5112 (added below).
+        {"shifted key", 'R', true, false, {"F13=Altro", "F1=Aiuto"}, "", {"Enter", "Altro (F13)"}, {0, 9013}},
     };
     const std::vector<xfFieldModel*> fields = keyFields();
     ASSERT_EQ(fields.size(), 2u);
     xfKeyAttributes* f3 = footer()->FindKeyAttribute(5114, 0);
     ASSERT_NE(f3, nullptr);
+    ASSERT_EQ(footer()->AddAttribute(std::make_unique<xfAttribute>(5112, QStringLiteral("YNNNN;R(CA;K13=1);E(SUBMIT)"))),
+              1);
+    ASSERT_NE(footer()->FindKeyAttribute(5112, xfKeyAttributes::Shift), nullptr);
     for (const KeyCase& c : cases) {
         xfCurrentSessionConfig().QVELCMDChar = c.option;
         xfCurrentSessionConfig().QVELENT = c.noEnter;
