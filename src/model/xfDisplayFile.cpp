@@ -8,6 +8,7 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelServices.h"
+#include "model/xfSubfileModel.h"
 #include "platform/Seams.h"
 
 #include <QDateTime>
@@ -277,6 +278,10 @@ void xfDisplayFile::ParseFormat(xmlNodePtr node, xfFormatModel* parent)
         else if (named(child, "ATTRS"))
             ParseAttributes(child, made);
     }
+    // A subfile counts the lines its record lies on once its fields are
+    // read; the grid's multi-row switch asks for it.
+    if (auto* subfile = dynamic_cast<xfSubfileModel*>(made))
+        subfile->IsMultiLineRecord();
     if (made->m_largestBottomRow > 0) {
         made->SetDefinitionHeight(made->m_largestBottomRow);
         made->xfBaseModel::SetHeight(made->m_largestBottomRow);

@@ -317,13 +317,6 @@ int xfSubfileControl::WriteOptionByIndex(int index)
     return WriteOptionToSelectedRows(model->m_optionCodes.at(index));
 }
 
-int xfSubfileControl::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
-                                     xfFieldModel* cell, xfFieldModel* column, CellStyle& style)
-{
-    (void)row, (void)col, (void)model, (void)recordIndex, (void)record, (void)cell, (void)column, (void)style;
-    return 0;
-}
-
 void xfSubfileControl::RecalcLayout()
 {
     if (m_flatArrangement)
@@ -362,11 +355,6 @@ void xfSubfileControl::ResetLayout()
 void xfSubfileControl::ShowChildViewports(bool visible)
 {
     (void)visible;
-}
-
-void xfSubfileControl::BuildContextMenu(int kind, int x, int y)
-{
-    (void)kind, (void)x, (void)y;
 }
 
 // --- model observer -----------------------------------------------------------------
@@ -643,11 +631,6 @@ void xfSubfileControl::dropEvent(QDropEvent* event)
 }
 
 // --- quiet defaults of later work ----------------------------------------------------------
-
-void xfSubfileControl::ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record)
-{
-    (void)column, (void)record;
-}
 
 int xfSubfileControl::ReadFirstLineFromFile(const QString& path, QString& text)
 {

@@ -10,15 +10,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QEvent;
+class QBrush;
 class QFrame;
+class QMenu;
 class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 struct xfCommandParameter;
+class xfAttribute;
 class xfDrawingStyle;
 class xfFieldModel;
 class xfFormatModel;
@@ -158,6 +162,43 @@ public:
     virtual void RecalcCurrentFocusCell(int fromTop, int recordNumber, int keepFocus);
     virtual void BuildContextMenu(int kind, int x, int y);
 
+    // --- grid view commands (menu 2020 "SubfileActions") ---
+    enum ViewCommand {
+        CmdSubfileOptions = 9062,
+        CmdEasyReading = 9051,
+        CmdResetColumnArrangement = 9063,
+        CmdResetZoom = 9223,
+        CmdResetFrozenCols = 9241,
+        CmdMultiRowArrangement = 9066,
+        CmdDisplayAttributes = 9239,
+        CmdSelectFirstRecord = 9232,
+        CmdSelectLastRecord = 9233,
+        CmdSelectNextRecord = 9234,
+        CmdSelectPreviousRecord = 9235,
+    };
+    // Runs a view command; false when `id` is none of them.
+    virtual bool OnViewCommand(int id);
+    void OnEasyReading();
+    void OnResetColumnArrangement();
+    void OnResetZoom();
+    void OnResetFrozenCols();
+    void OnMultiRowArrangement();
+    void OnDisplayAttributes();
+    // The first, last, next or previous record selected and made current.
+    void SelectFirstRecord();
+    void SelectLastRecord();
+    void SelectNextRecord();
+    void SelectPreviousRecord();
+    // The grid's context menu, built apart from showing it: 9062
+    // (disabled), a separator, 9051 (checked while easy reading is on),
+    // 9063, 9223, 9241 and 9066; each action's data is its command.
+    std::unique_ptr<QMenu> BuildSubfileActionsMenu();
+    // The grid rows holding a selected cell, in order.
+    std::vector<int> selectedGridRows() const;
+    // Selects grid row `row` alone, scrolls it to the top and makes its
+    // row header current.
+    void selectRecordRow(int row);
+
     // --- field-viewport operations ---
     void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
     void SetModel(xfBaseModel* model) override;
@@ -209,6 +250,32 @@ public:
     int GetCellFieldModel(const std::vector<xfCommandParameter>& rule, int row, int col, QStringList& values,
                           const QString* fieldName, int rangeTest, int noDefault);
     virtual void ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record);
+
+    // --- cell styles: shading, display attributes, option 2016 ---
+    // The shading rule of a grid row `row` (the row the one-row layout
+    // gives a record; in the multi-row layout `rowsPerRecord` rows make a
+    // record) with the groups A and B of attribute 640 (-1 when absent).
+    static bool IsShadedGridRow(int row, int rowsPerRecord, int groupA, int groupB);
+    // Whether grid row `row` of this grid is a shaded one (easy reading
+    // decides whether the shading shows).
+    bool IsShadedRow(int row);
+    // The row the shading rule reads for grid row `row`: the grid row as
+    // the one-row layout numbers its records.
+    virtual int GetShadingRow(int row) { return row; }
+    // Sets the indicator the attribute's value part names on the record;
+    // with a field, marks the record's cell of that field changed.
+    void ApplyOptionValue(const xfAttribute* attribute, xfSubfileRow* record, xfFieldModel* field);
+    // A column header's caption when it has none: A to Z, then AA, AB ...
+    static QString ColumnLetters(int col);
+    // The kit's composition of a cell's full style: the cell's own style
+    // (the kit's standard style under it) and the captions of column
+    // headers that got none.
+    void ComposeStyleRowCol(int row, int col, CellStyle& style, bool applyStandard);
+    void ComposeCellStyle(int row, int col, CellStyle& style) override;
+    // The QVENINP background of an input cell: a vertical gradient between
+    // the drawing style's "BARGRDHCLR" and "GRIDSTDCLR", top to bottom for
+    // "A", bottom to top for "D"; false (nothing set) for any other value.
+    static bool InputCellGradient(const QString& setting, const QColor& bar, const QColor& grid, QBrush& brush);
     virtual bool FindNextInputCell(int& row, int& col, bool continuing);
     virtual bool FindPreviousInputCell(int& row, int& col);
 
@@ -461,3 +528,8 @@ protected:
 // else to the services installed before. Called at start-up after the
 // environment installed its services; a second call does nothing.
 void xfInstallSubfileGrid();
+
+// Opens the display-attributes dialog of a subfile for its grid (modal);
+// until one is installed the command does nothing.
+using xfSubfileAttributesDialogOpener = std::function<void(xfSubfileModel& model, xfSubfileControl& grid)>;
+void xfSetSubfileAttributesDialogOpener(xfSubfileAttributesDialogOpener opener);

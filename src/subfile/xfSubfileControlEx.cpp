@@ -7,6 +7,7 @@
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "model/xfFieldModel.h"
+#include "model/xfModelMessage.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfSubfileRow.h"
 #include "model/xfSubfileRows.h"
@@ -406,6 +407,14 @@ bool xfSubfileControlEx::StoreMoveCols(int first, int last, int destination, int
 
 void xfSubfileControlEx::OnUpdate(xfObservedModel* model, xfModelMessage* message)
 {
+    // The Alt keys' record selection arrives from the controller.
+    if (message && message->GetMessageID() == xfModelMessage::SubfileMessage) {
+        const int code = static_cast<xfSubfileMessage*>(message)->m_code;
+        if (code >= CmdSelectFirstRecord && code <= CmdSelectPreviousRecord) {
+            OnViewCommand(code);
+            return;
+        }
+    }
     xfSubfileControl::OnUpdate(model, message);
 }
 

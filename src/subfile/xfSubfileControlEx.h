@@ -35,6 +35,8 @@ public:
     int FindColumnOfField(int field) override;
     int FindCellOfField(int& row, int& col, int field, int record) override;
     int GetFirstRowOfRecord(int record) override;
+    // Two header rows: the shading reads the row one above.
+    int GetShadingRow(int row) override { return m_flatArrangement ? row - 1 : row; }
     bool GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type) override;
     bool StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type) override;
     bool StoreMoveCols(int first, int last, int destination, int flags) override;

@@ -7,6 +7,8 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "model/xfKeyAttributes.h"
+#include "model/xfModelMessage.h"
+#include "model/xfSubfileModel.h"
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
@@ -691,7 +693,27 @@ void xfFormatController::SpeakText(const QString& text, bool repeat)
 
 void xfFormatController::SendSubfileMessage(int id)
 {
-    (void)id;
+    // The subfile of the screen: the controller's own format when it is a
+    // subfile, else the first shown subfile format of the job's window
+    // format or, without one, of the format's screen.
+    xfFormatModel* format = GetFormat();
+    if (!format)
+        return;
+    xfSubfileModel* target = dynamic_cast<xfSubfileModel*>(format);
+    if (!target) {
+        auto* job = dynamic_cast<xfJobModel*>(format->GetJobModelLink());
+        xfFormatModel* screen = job && job->GetWindowFormat() ? job->GetWindowFormat() : format->GetTopFormat();
+        for (qsizetype i = 0; screen && !target && i < screen->GetMembers().GetCount(); ++i) {
+            auto* subfile = dynamic_cast<xfSubfileModel*>(screen->GetMembers().GetAt(i));
+            // A subfile the screen names as shown, or one on show.
+            if (subfile && (screen->IsShownFormatName(subfile->m_Name) || subfile->IsVisible()))
+                target = subfile;
+        }
+    }
+    if (!target)
+        return;
+    xfSubfileMessage message(id);
+    target->UpdateAllObservers(nullptr, &message);
 }
 
 void xfFormatController::EndWheelScrolling(xfBaseViewport* component)

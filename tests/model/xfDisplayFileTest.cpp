@@ -28,6 +28,16 @@ using namespace simtest;
 
 namespace {
 
+// A definition document packed into a container the way the cache keeps it.
+QString packContainer(const QString& document, const QString& container)
+{
+    ZDFFile zdf;
+    EXPECT_TRUE(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite));
+    EXPECT_EQ(zdf.StoreContent(document), 1);
+    zdf.Close();
+    return container;
+}
+
 const QString kUser = QStringLiteral("TESTER");
 const QString kPassword = QStringLiteral("Pa55-w0rd!");
 
@@ -61,12 +71,7 @@ protected:
         const QString folder = qv::test::freshFolder(QStringLiteral("dspf"));
         const QString document = folder + QStringLiteral("/doc.xml");
         EXPECT_TRUE(qv::test::writeFile(document, session->GetBody()));
-        const QString container = folder + QLatin1Char('/') + name + QStringLiteral(".zdf");
-        ZDFFile zdf;
-        EXPECT_TRUE(zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite));
-        EXPECT_EQ(zdf.StoreContent(document), 1);
-        zdf.Close();
-        return container;
+        return packContainer(document, folder + QLatin1Char('/') + name + QStringLiteral(".zdf"));
     }
 
     SimProcess sim;
@@ -351,5 +356,33 @@ TEST_F(DisplayFileTest, CustomerListBuildsItsSubfileAsTheExtendedModel)
     EXPECT_NE(dynamic_cast<xfSubfileModelEx*>(subfile), nullptr);
     // Formats that are no subfiles stay plain format models.
     EXPECT_EQ(dynamic_cast<xfSubfileModelEx*>(root.FindFormatByName(QStringLiteral("QVCUSTHDR"))), nullptr);
+    xfSetSubfileFormatFactory(nullptr);
+}
+
+// The reader counts the lines a subfile record lies on as soon as it has
+// read the record's fields.
+TEST(DisplayFileReader, SubfileRecordLinesAreCountedWhenRead)
+{
+    xfInstallSubfileModel();
+    const QString folder = qv::test::freshFolder(QStringLiteral("dspf2"));
+    const QString document = folder + QStringLiteral("/doc.xml");
+    ASSERT_TRUE(qv::test::writeFile(
+        document,
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                   "<DSPFILE XFFMTN=\"TWOLINES\" XFTYPE=\"1\" XFSIZX=\"80\" XFSIZY=\"24\"><CHILDREN>"
+                   "<FORMAT XFSTYP=\"0\" XFFMTN=\"SFL\" XFTYPE=\"2\" XFSIZX=\"78\" XFSIZY=\"2\" XFPOSX=\"2\" "
+                   "XFPOSY=\"6\"><CHILDREN>"
+                   "<FIELD XFSTYP=\"1\" XFFLDN=\"SFLA\" XFFLDT=\"A\" XFLEN=\"5\" XFCTYP=\"2\" XFSIZX=\"5\" "
+                   "XFSIZY=\"1\" XFPOSX=\"2\" XFPOSY=\"1\"/>"
+                   "<FIELD XFSTYP=\"1\" XFFLDN=\"SFLB\" XFFLDT=\"A\" XFLEN=\"5\" XFCTYP=\"2\" XFSIZX=\"5\" "
+                   "XFSIZY=\"1\" XFPOSX=\"2\" XFPOSY=\"2\"/>"
+                   "</CHILDREN></FORMAT></CHILDREN></DSPFILE>")));
+    const QString container = packContainer(document, folder + QStringLiteral("/TWOLINES.zdf"));
+    xfFormatModel root;
+    xfDisplayFile file;
+    ASSERT_EQ(file.ParseFile(container, &root), 1);
+    auto* subfile = dynamic_cast<xfSubfileModel*>(root.FindFormatByName(QStringLiteral("SFL")));
+    ASSERT_NE(subfile, nullptr);
+    EXPECT_EQ(subfile->m_lineChanges, 2);
     xfSetSubfileFormatFactory(nullptr);
 }

@@ -31,7 +31,10 @@ void CellControl::DrawBackground(QPainter& painter, const QRect& rect, const Cel
     QColor interior = style.GetInterior().isValid() ? style.GetInterior() : option.palette.color(QPalette::Base);
     if (option.state & QStyle::State_Selected)
         interior = option.palette.color(QPalette::Highlight);
-    painter.fillRect(rect, interior);
+    if (style.Has(CellStyle::HasInteriorBrush) && !(option.state & QStyle::State_Selected))
+        painter.fillRect(rect, style.GetInteriorBrush());
+    else
+        painter.fillRect(rect, interior);
     if (style.GetBorders()) {
         painter.setPen(kGridLine);
         painter.drawLine(rect.topRight(), rect.bottomRight());

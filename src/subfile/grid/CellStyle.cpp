@@ -33,5 +33,9 @@ void CellStyle::ApplyFrom(const CellStyle& other)
         m_userData = other.m_userData;
     if (set & HasBorders)
         m_borders = other.m_borders;
+    if (set & HasInteriorBrush)
+        m_interiorBrush = other.m_interiorBrush;
+    else if (set & HasInterior)
+        m_set &= ~quint32(HasInteriorBrush);
     m_set |= set;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QMetaType>
@@ -42,6 +43,7 @@ public:
         HasMaxLength = 1u << 12,
         HasUserData = 1u << 13,
         HasBorders = 1u << 14,
+        HasInteriorBrush = 1u << 15,
     };
 
     CellStyle& SetValue(const QString& value)
@@ -65,7 +67,7 @@ public:
     CellStyle& SetInterior(const QColor& colour)
     {
         m_interior = colour;
-        m_set |= HasInterior;
+        m_set = (m_set | HasInterior) & ~quint32(HasInteriorBrush);
         return *this;
     }
     CellStyle& SetFont(const QFont& font)
@@ -145,6 +147,16 @@ public:
         return *this;
     }
 
+    // A brush painted over the interior instead of its colour (a gradient
+    // whose coordinates are relative to the cell's rectangle); a plain
+    // colour set afterwards takes its place again.
+    CellStyle& SetInteriorBrush(const QBrush& brush)
+    {
+        m_interiorBrush = brush;
+        m_set |= HasInteriorBrush;
+        return *this;
+    }
+
     // Copies the members set in `other` over this style's.
     void ApplyFrom(const CellStyle& other);
     bool Has(Member member) const { return (m_set & member) != 0; }
@@ -166,6 +178,7 @@ public:
     int GetMaxLength() const { return m_maxLength; }
     const QVariant& GetUserData() const { return m_userData; }
     bool GetBorders() const { return m_borders; }
+    const QBrush& GetInteriorBrush() const { return m_interiorBrush; }
 
 private:
     quint32 m_set = 0;
@@ -184,6 +197,7 @@ private:
     int m_maxLength = 0;
     QVariant m_userData;
     bool m_borders = true;
+    QBrush m_interiorBrush;
 };
 
 Q_DECLARE_METATYPE(CellStyle)
