@@ -9,6 +9,7 @@
 #include "foundation/xfResourceStrings.h"
 #include "shell/xfChildFrame.h"
 #include "shell/xfFormView.h"
+#include "subfile/xfSubfileControlEx.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -122,18 +123,25 @@ TEST_F(SessionWindowSim, TabAndTheAutomaticAdvanceMoveInScreenOrder)
     ASSERT_EQ(QApplication::focusWidget(), position);
 
     // The city field comes first in the display file but to the right of
-    // the position field on the screen: Tab goes there, and on round to the
-    // first field again; Shift+Tab comes back.
+    // the position field on the screen: Tab goes there, then on to the
+    // list's grid below them; Shift+Tab comes back, and from the first field
+    // round to the grid, the last stop of the screen.
     auto* city = field<xfEditControl>("QVCUSTCTLCITY");
     ASSERT_NE(city, nullptr);
+    auto* grid = tab()->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
     press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), city);
     press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    city->SetControlFocus();
+    QApplication::processEvents();
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), position);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), city);
-    press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), position);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    position->SetControlFocus();
+    QApplication::processEvents();
 
     // A full field moves on by itself, in the same order.
     QTest::keyClicks(position, QString(position->maxLength(), QLatin1Char('A')));
