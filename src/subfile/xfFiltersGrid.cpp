@@ -204,6 +204,7 @@ bool xfFiltersGrid::GetStyleRowCol(int row, int col, CellStyle& style, int modif
     style.SetFont(font);
     style.SetValue(cell->GetValueText());
     style.SetMaxLength(1000);
+    style.SetReadOnly(false);
     style.SetInterior(QColor(Qt::white));
     style.SetUserData(col);
     if (isPivora() && IsDateCell(columnField(col))) {
@@ -231,8 +232,11 @@ bool xfFiltersGrid::SetFilterText(int row, int col, const QString& text)
     if (!cell || !column)
         return false;
     QString value = text;
-    // An input field without lower case filters on upper-case values.
-    if (column->GetControlType() == 1 && !column->IsLowerCaseAllowed())
+    // A field that takes input (an edit, or one with a value list) and
+    // does not allow lower case filters on upper-case values.
+    const int kind = column->GetControlType();
+    const bool input = kind == 1 || kind == 37 || kind == 45 || kind == 54;
+    if (input && !column->IsLowerCaseAllowed())
         value = value.toUpper();
     xfSubfileRow* filterRow = GetSubfileModel()->m_filterRows.GetAt(FilterRowOfGridRow(row));
     if (isPivora()) {

@@ -75,6 +75,8 @@ public:
     int m_initializing = 1;
     int m_modified = 0;
 
+    // The pane closes to nothing and opens to one row.
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
     int ValidateInput() override;
     void RecalcFlatGridLayout() override;
     void OnSetAsCurrentControl() override;
