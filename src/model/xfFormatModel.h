@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@ class xfBaseViewport;
 class xfJobModelLink;
 struct xfCommandParameter;
 class xfQuovane400Response;
+class xfFieldModel;
+class xfSflFilterField;
 class xfSflFilterList;
 class xfSflSettingsManager;
 class xfSubfileRows;
@@ -191,6 +194,22 @@ public:
     virtual void ClearFilterRows();
     virtual void BuildFilterRows();
     virtual void BuildFilterList();
+    // The filter list of filter rows: one list row per changed row (status
+    // 'C') with at least one non-empty filterable cell (control type below
+    // 803), in row order; empty cells lose their advanced flag. `names` gets
+    // the filtered field names (emptied first). `take`, when given, sees
+    // every field taken with its cell. The list may have no rows.
+    // True for a filter cell that holds a condition: a non-empty value of a
+    // field whose control type is below 803 (command fields never filter).
+    static bool IsFilterCell(const xfFieldModel* cell);
+    static std::unique_ptr<xfSflFilterList> CollectFilterList(
+        xfSubfileRows& rows, QStringList& names,
+        const std::function<void(xfSflFilterField&, const xfFieldModel&)>& take = {});
+    // Hands a filter list built from this subfile's filter rows to the job
+    // model under the subfile's keys, with the format's current filter
+    // setting copied in; false (the list is dropped) without a job model
+    // that keeps filters or without the keys.
+    virtual bool PushSflFilterList(std::unique_ptr<xfSflFilterList> list);
     virtual void ClearSflFilter();
     virtual bool HasFlaggedSflSetting() const;
     virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey);

@@ -60,11 +60,6 @@ void writeField(ZXMLWriter& writer, const QString& value)
     writer.WriteStartElement(QStringLiteral("FLD"), &properties, true);
 }
 
-bool isFilterCell(const xfFieldModel* cell)
-{
-    return cell && cell->Def().m_ControlType < kFirstCommandControlType && !cell->GetValueText().isEmpty();
-}
-
 void addName(QStringList& names, const QString& name)
 {
     if (!names.contains(name))
@@ -146,7 +141,7 @@ bool xfFormatModel::WriteWhere(xfSflSettingsManager& manager, ZXMLWriter& writer
         bool rowOpened = false;
         for (xfFieldModel* field : row->m_fields) {
             auto* cell = dynamic_cast<xfFiltersGridField*>(field);
-            if (!isFilterCell(cell))
+            if (!IsFilterCell(cell))
                 continue;
             if (!opened) {
                 writer.WriteStartElement(QStringLiteral("WHERE"));
@@ -261,36 +256,63 @@ void xfFormatModel::ClearFilterRows()
     }
 }
 
+bool xfFormatModel::IsFilterCell(const xfFieldModel* cell)
+{
+    return cell && cell->Def().m_ControlType < kFirstCommandControlType && !cell->GetValueText().isEmpty();
+}
+
+std::unique_ptr<xfSflFilterList> xfFormatModel::CollectFilterList(
+    xfSubfileRows& rows, QStringList& names,
+    const std::function<void(xfSflFilterField&, const xfFieldModel&)>& take)
+{
+    names.clear();
+    auto list = std::make_unique<xfSflFilterList>();
+    for (int r = 0; r < rows.GetSize(); ++r) {
+        xfSubfileRow* row = rows.GetAt(r);
+        if (!row || row->m_status != QLatin1Char('C'))
+            continue;
+        auto record = std::make_unique<xfSflFilterRow>();
+        for (xfFieldModel* field : row->m_fields) {
+            auto* cell = dynamic_cast<xfFiltersGridField*>(field);
+            if (!IsFilterCell(field)) {
+                if (cell && cell->GetValueText().isEmpty())
+                    cell->m_advanced = 0;
+                continue;
+            }
+            auto entry = std::make_unique<xfSflFilterField>();
+            entry->m_name = field->m_Name;
+            entry->m_condition = field->GetValueText();
+            entry->m_advanced = cell ? cell->m_advanced : 0;
+            if (take)
+                take(*entry, *field);
+            addName(names, field->m_Name);
+            record->m_fields.push_back(std::move(entry));
+        }
+        if (!record->m_fields.empty())
+            list->m_rows.push_back(std::move(record));
+    }
+    return list;
+}
+
 void xfFormatModel::BuildFilterList()
 {
     xfSubfileModel* model = asSubfile(this);
     if (!model)
         return;
-    auto list = std::make_unique<xfSflFilterList>();
-    int taken = 0;
-    for (int r = 0; r < model->m_filterRows.GetSize(); ++r) {
-        auto record = std::make_unique<xfSflFilterRow>();
-        for (xfFieldModel* field : model->m_filterRows.GetAt(r)->m_fields) {
-            if (!isFilterCell(field))
-                continue;
-            auto entry = std::make_unique<xfSflFilterField>();
-            entry->m_name = field->m_Name;
-            entry->m_condition = field->GetValueText();
-            auto* cell = dynamic_cast<xfFiltersGridField*>(field);
-            entry->m_advanced = cell ? cell->m_advanced : 0;
-            addName(model->m_filteredFieldNames, field->m_Name);
-            record->m_fields.push_back(std::move(entry));
-            ++taken;
-        }
-        if (!record->m_fields.empty())
-            list->m_rows.push_back(std::move(record));
-    }
+    auto list = CollectFilterList(model->m_filterRows, model->m_filteredFieldNames);
+    if (!list->m_rows.empty())
+        PushSflFilterList(std::move(list));
+}
+
+bool xfFormatModel::PushSflFilterList(std::unique_ptr<xfSflFilterList> list)
+{
     QString displayFile, owner;
     xfSflFilterStore* store = filterStore(this);
-    if (taken > 0 && store && filterKey(this, displayFile, owner)) {
-        list->m_setting.CopyFrom(m_sflSetting);
-        store->PushSflFilter(displayFile, owner, m_Name, std::move(list));
-    }
+    if (!list || !store || !filterKey(this, displayFile, owner))
+        return false;
+    list->m_setting.CopyFrom(m_sflSetting);
+    store->PushSflFilter(displayFile, owner, m_Name, std::move(list));
+    return true;
 }
 
 void xfFormatModel::ClearSflFilter()

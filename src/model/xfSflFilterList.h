@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/xfSflSetting.h"
+#include "subfile/core/xfSflFilterFieldOrRules.h"
 
 #include <QString>
 
@@ -10,7 +11,8 @@
 // A subfile filter as the job model keeps it between answers: alternatives
 // (filter rows), each a list of field conditions, with a copy of the
 // format's subfile setting the filter came from. A list stored to forget an
-// earlier filter is marked as cleared.
+// earlier filter is marked as cleared. A field keeps its condition text as
+// typed and, once parsed, its OR parts, each a list of AND parts.
 class xfSflFilterField
 {
 public:
@@ -19,6 +21,7 @@ public:
     QString m_name;
     QString m_condition;
     int m_advanced = 0;
+    std::vector<std::unique_ptr<xfSflFilterFieldOrRules>> m_orRules;
 };
 
 class xfSflFilterRow

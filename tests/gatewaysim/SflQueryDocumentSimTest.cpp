@@ -1,5 +1,6 @@
 // Query documents written by the client from typed filters select and sort
 // the demo's customer subfile on the simulator as the filters say.
+#include "DemoCustomers.h"
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
 #include "host/xfQuovane400Request.h"
@@ -61,13 +62,17 @@ QList<Row> rowsOf(const xfQuovane400Response& r)
 class SflQueryDocumentSim : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { startWith({}); }
+
+    // The simulator with `options`, a job, and the customer list's models.
+    void startWith(const QStringList& options)
     {
         xfSetXmlUtf8Mode(1);
         xfCurrentRequestConfig() = xfRequestConfig();
         xfCurrentRequestConfig().QVUSRI = QStringLiteral("TESTER");
         QString error;
-        ASSERT_TRUE(sim.start({QStringLiteral("--data"), makeDataFolder()}, &error)) << error.toStdString();
+        ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--data"), makeDataFolder()} + options, &error))
+            << error.toStdString();
         session = simtest::connectSession(sim, QStringLiteral("TESTER"), QStringLiteral("Pa55-w0rd!"));
         ASSERT_TRUE(session);
         startJob();
@@ -200,6 +205,54 @@ TEST_F(SflQueryDocumentSim, SortFieldsOrderTheRows)
     for (qsizetype i = 1; i < rows.size(); ++i)
         EXPECT_GE(rows[i - 1].value(QStringLiteral("QVCUSTSFLBAL")).toDouble(),
                   rows[i].value(QStringLiteral("QVCUSTSFLBAL")).toDouble());
+}
+
+// A longer list: city filters typed as a user types them select exactly
+// the customers of the generator's sequence that live there.
+class SflQueryDocumentSimLongList : public SflQueryDocumentSim
+{
+protected:
+    void SetUp() override { startWith({QStringLiteral("--demo-customers"), QString::number(kCount)}); }
+
+    static QStringList codesOf(const QList<Row>& rows)
+    {
+        QStringList out;
+        for (const Row& r : rows)
+            out << r.value(QStringLiteral("QVCUSTSFLCODE")).trimmed();
+        return out;
+    }
+    static QStringList codesOf(const QList<qvsim::DemoCustomer>& customers)
+    {
+        QStringList out;
+        for (const qvsim::DemoCustomer& c : customers)
+            out << QString::number(c.code);
+        return out;
+    }
+
+    static constexpr int kCount = 2000;
+};
+
+TEST_F(SflQueryDocumentSimLongList, CityFiltersSelectTheCustomersOfThoseCities)
+{
+    EXPECT_EQ(select().size(), kCount);
+
+    const struct {
+        const char* typed;
+        QStringList cities;
+    } cases[] = {
+        {"ROMA", {QStringLiteral("ROMA")}},
+        {"ROMA OR MILANO", {QStringLiteral("ROMA"), QStringLiteral("MILANO")}},
+    };
+    for (const auto& c : cases) {
+        subfile->ClearFilterRows();
+        type(0, "QVCUSTSFLCITY", c.typed);
+        const QList<Row> rows = select();
+        const QList<qvsim::DemoCustomer> expected = qvsim::demoCustomersOfCities(kCount, c.cities);
+        ASSERT_GT(expected.size(), 100) << c.typed;
+        EXPECT_EQ(codesOf(rows), codesOf(expected)) << c.typed;
+        for (const Row& r : rows)
+            EXPECT_TRUE(c.cities.contains(r.value(QStringLiteral("QVCUSTSFLCITY")).trimmed())) << c.typed;
+    }
 }
 
 } // namespace

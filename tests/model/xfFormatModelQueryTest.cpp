@@ -222,6 +222,25 @@ TEST_F(QueryDocumentTest, NoFilterListWithoutConditions)
     EXPECT_TRUE(job.filters.empty());
 }
 
+TEST_F(QueryDocumentTest, RowsWithoutConditionsLeaveTheStoredListAlone)
+{
+    subfile->BuildFilterRows();
+    type(0, "CUSNAM", "ROSSI");
+    subfile->BuildFilterList();
+    const QString key = QStringLiteral("CUSTDSP/CUSTDSP/QVSFL01");
+    ASSERT_EQ(job.filters.count(key), 1u);
+    xfSflFilterList* stored = job.filters[key].get();
+
+    // Emptied by typing (the row stays changed), and a value in a row that
+    // was never changed: no condition, so nothing replaces the stored list.
+    type(0, "CUSNAM", "", 1);
+    filterRow(3)->FindField(QStringLiteral("CUSNAM"))->SetValue(QStringLiteral("BIANCHI"), false);
+    subfile->BuildFilterList();
+    EXPECT_EQ(job.filters[key].get(), stored);
+    EXPECT_EQ(stored->m_rows[0]->m_fields[0]->m_condition, "ROSSI");
+    EXPECT_EQ(static_cast<xfFiltersGridField*>(filterRow(0)->FindField(QStringLiteral("CUSNAM")))->m_advanced, 0);
+}
+
 TEST(FormatModelSflSettings, BestFlaggedSettingIsTheLaterOnATie)
 {
     xfSubfileModelEx subfile;

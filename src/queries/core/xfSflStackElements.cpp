@@ -23,6 +23,12 @@ std::unique_ptr<xfSflFilterList> xfCopySflFilterList(const xfSflFilterList& sour
                 newField->m_name = field->m_name;
                 newField->m_condition = field->m_condition;
                 newField->m_advanced = field->m_advanced;
+                for (const auto& rules : field->m_orRules) {
+                    auto newRules = std::make_unique<xfSflFilterFieldOrRules>();
+                    if (rules)
+                        newRules->m_andRules = rules->m_andRules;
+                    newField->m_orRules.push_back(std::move(newRules));
+                }
                 newRow->m_fields.push_back(std::move(newField));
             }
         copy->m_rows.push_back(std::move(newRow));

@@ -58,5 +58,5 @@ public:
 };
 
 // A deep copy of a filter list: its setting part, its flag, and every row
-// with every field.
+// with every field and every field's OR and AND parts.
 std::unique_ptr<xfSflFilterList> xfCopySflFilterList(const xfSflFilterList& source);

@@ -44,10 +44,39 @@ QList<DemoCustomer> generateDemoCustomers(int count)
     return out;
 }
 
+namespace {
+
+QList<DemoCustomer>& servedCustomers()
+{
+    static QList<DemoCustomer> list = generateDemoCustomers(kDemoCustomerCount);
+    return list;
+}
+
+} // namespace
+
 const QList<DemoCustomer>& demoCustomers()
 {
-    static const QList<DemoCustomer> list = generateDemoCustomers(kDemoCustomerCount);
-    return list;
+    return servedCustomers();
+}
+
+bool setDemoCustomerCount(int count, QString* error)
+{
+    if (count < 1 || count > kMaxDemoCustomerCount) {
+        if (error)
+            *error = QStringLiteral("the number of demo customers must be from 1 to %1").arg(kMaxDemoCustomerCount);
+        return false;
+    }
+    servedCustomers() = generateDemoCustomers(count);
+    return true;
+}
+
+QList<DemoCustomer> demoCustomersOfCities(int count, const QStringList& cities)
+{
+    QList<DemoCustomer> out;
+    for (const DemoCustomer& c : generateDemoCustomers(count))
+        if (cities.contains(c.city))
+            out.append(c);
+    return out;
 }
 
 DemoColumn demoColumnOf(const QString& text)

@@ -17,12 +17,25 @@ struct DemoCustomer {
     QDate lastOrder;            // QVCUSTSFLDATE
 };
 
+// The demo's list has kDemoCustomerCount customers unless the command line
+// (--demo-customers N) asks for another number, from 1 to
+// kMaxDemoCustomerCount: the codes stay within the field's six digits.
 constexpr int kDemoCustomerCount = 300;
+constexpr int kMaxDemoCustomerCount = 300000;
 
+// The customers the demo application serves.
 const QList<DemoCustomer>& demoCustomers();
+// Makes the demo serve `count` customers of the same sequence (the first
+// ones unchanged); false with a reason, and the list unchanged, for a count
+// outside 1..kMaxDemoCustomerCount. Called once, before the server starts.
+bool setDemoCustomerCount(int count, QString* error);
 // The same sequence run to `count` customers (the demo's list is its first
-// kDemoCustomerCount); benchmarks use it for lists of any length.
+// demoCustomers().size()); benchmarks and tests use it for lists of any
+// length.
 QList<DemoCustomer> generateDemoCustomers(int count);
+// The customers of the first `count` of the sequence whose city is one of
+// `cities`, in code order: what a city filter on that list selects.
+QList<DemoCustomer> demoCustomersOfCities(int count, const QStringList& cities);
 
 // The columns of the customer subfile.
 enum class DemoColumn { Option, Code, Name, City, Balance, Date, None };

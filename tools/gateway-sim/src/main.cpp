@@ -1,5 +1,6 @@
 // qv-gateway-sim: the gateway's side of the HTTP protocol on 127.0.0.1.
 #include "actions/IfsTree.h"
+#include "DemoCustomers.h"
 #include "FaultPlan.h"
 #include "SimServer.h"
 #include "TestCa.h"
@@ -28,6 +29,7 @@ const char* kUsage =
     "  --tls-key FILE      ... and this key (PEM)\n"
     "  --ifs-root DIR      root of the simulated IFS (default DIR/ifs of --data)\n"
     "  --applet-auth       ask credentials for the applet folder too\n"
+    "  --demo-customers N  customers of the demo's list, 1..300000 (default 300)\n"
     "  --fault SETTING        fault for the next requests, e.g. \"count=2&status=503\"\n"
     "                      keys: count status type packing delay cut path action\n"
     "  --make-test-ca DIR  write a test CA and a server certificate for\n"
@@ -92,6 +94,15 @@ int main(int argc, char** argv)
             qvsim::setIfsRoot(v);
         } else if (a == QLatin1String("--applet-auth")) {
             options.appletAuth = true;
+        } else if (a == QLatin1String("--demo-customers")) {
+            bool ok = false;
+            QString error;
+            if (!next(&v))
+                return fail(QStringLiteral("--demo-customers needs a number"));
+            // Anything but a whole number in range gets the range as its answer.
+            const int count = v.trimmed().toInt(&ok);
+            if (!qvsim::setDemoCustomerCount(ok ? count : 0, &error))
+                return fail(QStringLiteral("--demo-customers %1: %2").arg(v, error));
         } else if (a == QLatin1String("--fault")) {
             qvsim::Fault f;
             QString error;
