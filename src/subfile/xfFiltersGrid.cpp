@@ -9,6 +9,7 @@
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
 #include "queries/core/xfJobModel.h"
+#include "subfile/core/xfSflFilterConditions.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfFiltersGridCellControls.h"
 #include "subfile/xfSplitterControl.h"
@@ -298,7 +299,10 @@ void xfFiltersGrid::BuildFilterList()
         return;
     if (IsEditing())
         CommitCurrentEditor();
-    model->BuildFilterList();
+    // The conditions parsed into their OR and AND parts; a list without any
+    // condition is not pushed, so the job keeps the one it has.
+    if (std::unique_ptr<xfSflFilterList> list = BuildSflFilterList(model->m_filterRows, model->m_filteredFieldNames))
+        model->PushSflFilterList(std::move(list));
 }
 
 void xfFiltersGrid::ApplyFilterList(xfSflFilterList* list)

@@ -285,6 +285,12 @@ int xfSplitterControl::PreTranslateMessage(const xfViewportMessage& message)
     return 0;
 }
 
+bool xfSplitterControl::RouteControlMessage(QEvent* event, xfBaseViewport* field)
+{
+    auto* owner = dynamic_cast<xfFormatViewport*>(m_owner);
+    return owner ? owner->RouteControlMessage(event, field) : false;
+}
+
 bool xfSplitterControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {

@@ -64,6 +64,9 @@ public:
     xfBaseViewport* FindVisibleComponent(int orderValue) const override;
     xfBaseViewport* FindComponentByModel(const xfBaseModel* model) const override;
     int PreTranslateMessage(const xfViewportMessage& message) override;
+    // The grids' keys and mouse go to the controller of the format that
+    // holds the pane.
+    bool RouteControlMessage(QEvent* event, xfBaseViewport* field) override;
     QWidget* GetSelfWidget() override { return this; }
     // Shows or hides the windows attached to the subfile grid's rows.
     void PassToGridPane(bool value);

@@ -9,6 +9,8 @@
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
 
+#include "DemoCustomers.h"
+
 #include <QComboBox>
 #include <QImage>
 #include <QTableView>
@@ -307,6 +309,78 @@ TEST_F(SubfilePaneDemo, OutsidePivoraModeTheCityDropDownListsTheLoadedCitiesAndA
     m_env->m_pivoraModeOverride = 1;
     EXPECT_EQ(filters->Model().GetCellStyle(2, date).GetControl(), int(xfFiltersGrid::FilterDateControlId));
     EXPECT_EQ(filters->Model().GetCellStyle(2, city).GetControl(), int(xfFiltersGrid::FilterComboControlId));
+}
+
+} // namespace
+
+namespace {
+
+// The list of 2000 customers filtered by city through the filter pane.
+class SubfilePaneCityFilter : public SubfilePaneDemo
+{
+protected:
+    static constexpr int kCustomers = 2000;
+    // The rows a page of the list brings.
+    static constexpr int kPage = 100;
+    SubfilePaneCityFilter()
+    {
+        m_simArguments = {QStringLiteral("--demo-customers"), QString::number(kCustomers)};
+    }
+
+    // Types the condition in the city cell of the first filter row, then
+    // Enter; answers the cities of the rows the list holds afterwards.
+    QStringList filterByCity(const QString& condition)
+    {
+        // Pages are asked of the host with the subfile's conditions.
+        m_env->m_hostTextMode = 1;
+        focusGrid(2, columnOf("CITY"));
+        press(Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(focusIn(filters));
+        type(condition);
+        EXPECT_TRUE(filters->IsEditing());
+        press(Qt::Key_Return);
+        QApplication::processEvents();
+        // The list shown now: the grid of the same subfile, perhaps anew.
+        grid = host->findChild<xfSubfileControlEx*>();
+        model = grid ? grid->GetSubfileModelEx() : nullptr;
+        QStringList cities;
+        if (!model)
+            return cities;
+        for (int r = 0; r < model->GetRowCount(); ++r)
+            if (xfSubfileRow* row = model->GetRow(r))
+                if (xfFieldModel* city = row->FindField(QStringLiteral("CITY")))
+                    cities << city->GetValue().trimmed();
+        return cities;
+    }
+};
+
+TEST_F(SubfilePaneCityFilter, RomaTypedInTheCityCellReloadsOnlyTheCustomersOfRoma)
+{
+    m_env->m_pivoraModeOverride = 1;
+    const int before = count("READSUBFILE");
+    const QStringList cities = filterByCity(QStringLiteral("ROMA"));
+    EXPECT_GT(count("READSUBFILE"), before);
+    const auto expected = qvsim::demoCustomersOfCities(kCustomers, {QStringLiteral("ROMA")});
+    ASSERT_FALSE(expected.isEmpty());
+    // The host counts the matching customers; the first page is loaded.
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetPagingValue(xfFormatModel::SflLastRecord), expected.size());
+    EXPECT_EQ(cities.size(), qMin(int(expected.size()), kPage));
+    EXPECT_EQ(cities.count(QStringLiteral("ROMA")), cities.size()) << cities.join(',').toStdString();
+}
+
+TEST_F(SubfilePaneCityFilter, RomaOrMilanoShowsTheCustomersOfBothAndNoOther)
+{
+    m_env->m_pivoraModeOverride = 0;
+    const QStringList cities = filterByCity(QStringLiteral("ROMA OR MILANO"));
+    const auto expected =
+        qvsim::demoCustomersOfCities(kCustomers, {QStringLiteral("ROMA"), QStringLiteral("MILANO")});
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetPagingValue(xfFormatModel::SflLastRecord), expected.size());
+    EXPECT_EQ(cities.size(), qMin(int(expected.size()), kPage));
+    EXPECT_GT(cities.count(QStringLiteral("ROMA")), 0);
+    EXPECT_GT(cities.count(QStringLiteral("MILANO")), 0);
+    EXPECT_EQ(cities.count(QStringLiteral("ROMA")) + cities.count(QStringLiteral("MILANO")), cities.size());
 }
 
 } // namespace
