@@ -6,9 +6,13 @@
 
 #include "bars/xfStatusBar.h"
 #include "controls/xfEditControl.h"
+#include "environment/xfSessionConfig.h"
 #include "foundation/xfResourceStrings.h"
 #include "shell/xfChildFrame.h"
+#include "queries/core/xfJobModel.h"
+#include "shell/xfDoc.h"
 #include "shell/xfFormView.h"
+#include "model/xfSubfileModelEx.h"
 #include "subfile/xfSubfileControlEx.h"
 
 #include <QLineEdit>
@@ -147,6 +151,38 @@ TEST_F(SessionWindowSim, TabAndTheAutomaticAdvanceMoveInScreenOrder)
     QTest::keyClicks(position, QString(position->maxLength(), QLatin1Char('A')));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), city);
+}
+
+TEST_F(SessionWindowSim, TheKeypadPlusIsTheFieldExitOfTheListsGrid)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    typeChoice(QStringLiteral("1"));
+    press(Qt::Key_Return);
+    auto* grid = tab()->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(view()->GetDocument(), nullptr);
+    // The list's subfile is the job's active format.
+    xfJobModel& job = view()->GetDocument()->GetJobModel();
+    xfFormatModel* master = job.GetMasterFormat();
+    job.SetMasterFormat(grid->GetSubfileModelEx());
+    const xfSessionConfig kept = xfCurrentSessionConfig();
+    xfCurrentSessionConfig().QVENPFE = 1;
+
+    frame->activateWindow();
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->SetCurrentCell(2, 1, 8);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    press(Qt::Key_Plus, Qt::KeypadModifier);
+    // The option column is the records' only input cell: the next record's.
+    int row = -1;
+    int col = -1;
+    EXPECT_TRUE(grid->GetCurrentCell(row, col));
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 1);
+
+    xfCurrentSessionConfig() = kept;
+    job.SetMasterFormat(master);
 }
 
 TEST_F(SessionWindowSim, ClosingTheMainWindowAsksOnceAndEndsEverySession)
