@@ -1,7 +1,9 @@
 // The drop-down of a filter cell: the distinct cities of the loaded rows of
 // a customer list, collected with a set of the values seen. Pass mark: from
 // 100 000 rows it takes at most 15 times as long as from 10 000 rows,
-// measured in the same run (the best of three each).
+// measured in the same run (the best of five each).
+#include "BenchFields.h"
+#include "OffscreenBenchMain.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModelEx.h"
@@ -22,18 +24,7 @@ const char* const kCities[] = {"ROMA",    "MILANO", "TORINO",  "NAPOLI",  "BOLOG
                                "BARI",    "PALERMO", "VENEZIA", "VERONA", "PADOVA",  "TRIESTE", "PARMA",
                                "MODENA",  "BRESCIA", "CATANIA", "MESSINA", "PRATO",   "LIVORNO"};
 
-xfFieldModel* field(const char* name, char type, int length, int x)
-{
-    auto* f = new xfFieldModel(QString::fromLatin1(name), QLatin1Char(type));
-    f->DefW().m_Length = length;
-    f->DefW().m_Width = length;
-    f->DefW().m_XPos = x;
-    f->DefW().m_YPos = 5;
-    f->DefW().m_ControlType = 2;
-    return f;
-}
-
-// The best of three fillings of the city list from `records` rows, in
+// The best of five fillings of the city list from `records` rows, in
 // milliseconds; `distinct` receives the list's length.
 double measure(int records, qsizetype& distinct)
 {
@@ -43,9 +34,9 @@ double measure(int records, qsizetype& distinct)
     subfile->SetName(QStringLiteral("QVSFL01"));
     root->AddFormat(subfile);
     subfile->m_noSaving = 1;
-    subfile->AddField(field("CODE", 'A', 6, 2));
-    subfile->AddField(field("NAME", 'A', 30, 10));
-    subfile->AddField(field("CITY", 'A', 15, 42));
+    subfile->AddField(qvbench::benchField("CODE", 'A', 6, 2));
+    subfile->AddField(qvbench::benchField("NAME", 'A', 30, 10));
+    subfile->AddField(qvbench::benchField("CITY", 'A', 15, 42));
     for (int i = 0; i < records; ++i) {
         xfSubfileRow* row = subfile->AddRow(i + 1);
         row->GetField(0)->SetValue(QString::number(100000 + i), false);
@@ -55,7 +46,7 @@ double measure(int records, qsizetype& distinct)
     subfile->BuildColumnTable();
 
     double best = -1;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer clock;
         clock.start();
         const QStringList list = xfFiltersGrid::CollectColumnValues(subfile, QStringLiteral("CITY"));
@@ -89,10 +80,5 @@ BENCHMARK(BM_FilterComboCities)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::runOffscreenBenchmarks(argc, argv);
 }

@@ -258,12 +258,23 @@ QStringList xfFiltersGrid::CollectColumnValues(xfSubfileModel* model, const QStr
     if (!model)
         return values;
     std::unordered_set<QString> seen;
+    int index = -1;
     const int rows = model->GetRowCount();
     for (int r = 0; r < rows; ++r) {
         xfSubfileRow* row = model->GetRow(r);
         if (!row || row->m_folder || row->m_summary)
             continue;
-        xfFieldModel* cell = row->FindField(fieldName);
+        // Rows share their format's field order: the position found on one
+        // row is tried first on the next.
+        xfFieldModel* cell = index >= 0 ? row->GetField(index) : nullptr;
+        if (!cell || !cell->IsName(fieldName)) {
+            cell = nullptr;
+            for (int f = 0; f < row->GetFieldCount() && !cell; ++f)
+                if (xfFieldModel* candidate = row->GetField(f); candidate && candidate->IsName(fieldName)) {
+                    cell = candidate;
+                    index = f;
+                }
+        }
         if (!cell)
             continue;
         const QString stored = cell->GetValue();

@@ -66,6 +66,27 @@ int xfSplitterControl::CreateSplitter(xfFormatViewport& owner, xfFormatModel& su
     return 1;
 }
 
+int xfSplitterControl::addGridPane(std::unique_ptr<xfSubfileControl> grid, int row, int col, xfFormatModel* subfile,
+                                   bool keepFormatId)
+{
+    // The grid's window is made while the model's order value names the
+    // pane; the subfile grid keeps the format's own id afterwards.
+    grid->SetModel(subfile);
+    const int order = subfile->GetRangeWord();
+    const int paneId = kSplitterId + row * 16 + col;
+    subfile->SetRangeWord(paneId);
+    const int made = grid->CreateGrid(subfile, this);
+    subfile->SetRangeWord(order);
+    if (!made)
+        return 0;
+    grid->setProperty("controlId", keepFormatId ? order : paneId);
+    xfSubfileControl* raw = grid.get();
+    insertWidget(row, raw);
+    AddComponent(grid.release());
+    raw->OnInitialUpdate();
+    return 1;
+}
+
 int xfSplitterControl::CreateSubfilePane(int row, int col, int idealWidth, int idealHeight, xfFormatModel* subfile)
 {
     (void)idealWidth;
@@ -73,41 +94,16 @@ int xfSplitterControl::CreateSubfilePane(int row, int col, int idealWidth, int i
     if (!subfile)
         return 0;
     xfTrace(QStringLiteral("xfSplitterControl::CreateSubfilePane"));
-    auto grid = std::make_unique<xfSubfileControlEx>();
-    grid->SetModel(subfile);
-    const int order = subfile->GetRangeWord();
-    subfile->SetRangeWord(kSplitterId + row * 16 + col);
-    const int made = grid->CreateGrid(subfile, this);
-    subfile->SetRangeWord(order);
-    if (!made)
-        return 0;
-    grid->setProperty("controlId", order);
-    xfSubfileControlEx* raw = grid.get();
-    insertWidget(row, raw);
-    AddComponent(grid.release());
-    raw->OnInitialUpdate();
+    const int made = addGridPane(std::make_unique<xfSubfileControlEx>(), row, col, subfile, true);
     xfTrace(QStringLiteral("xfSplitterControl::CreateSubfilePane END"));
-    return 1;
+    return made;
 }
 
 int xfSplitterControl::CreateFiltersPane(int row, int col, int idealWidth, int idealHeight, xfFormatModel* subfile)
 {
     (void)idealWidth;
-    if (!subfile)
+    if (!subfile || !addGridPane(std::make_unique<xfFiltersGrid>(), row, col, subfile, false))
         return 0;
-    auto grid = std::make_unique<xfFiltersGrid>();
-    grid->SetModel(subfile);
-    const int order = subfile->GetRangeWord();
-    subfile->SetRangeWord(kSplitterId + row * 16 + col);
-    const int made = grid->CreateGrid(subfile, this);
-    subfile->SetRangeWord(order);
-    if (!made)
-        return 0;
-    grid->setProperty("controlId", kSplitterId + row * 16 + col);
-    xfFiltersGrid* raw = grid.get();
-    insertWidget(row, raw);
-    AddComponent(grid.release());
-    raw->OnInitialUpdate();
     m_filterHeight = idealHeight;
     return 1;
 }

@@ -4,6 +4,8 @@
 
 #include <QSplitter>
 
+#include <memory>
+
 class xfFiltersGrid;
 class xfFormatModel;
 class xfSubfileControl;
@@ -78,6 +80,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int addGridPane(std::unique_ptr<xfSubfileControl> grid, int row, int col, xfFormatModel* subfile,
+                    bool keepFormatId);
     void alignOnce();
     // Keys the splitter takes before its panes: Alt+F, and Enter in the
     // filter pane outside Pivora mode. True when the key was eaten.
