@@ -1,6 +1,8 @@
 #include "controls/xfEditControl.h"
 
+#include "controls/xfCalcolatrice.h"
 #include "controls/xfFieldControlServices.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfSessionConfig.h"
@@ -8,6 +10,7 @@
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "model/xfEditCode.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "shell/xfDrawingAndFormatting.h"
@@ -744,4 +747,33 @@ void xfEditControl::contextMenuEvent(QContextMenuEvent* event)
     // the keyboard's menu key arrives here.
     if (event->reason() == QContextMenuEvent::Keyboard)
         ShowContextMenu(event->globalPos().x(), event->globalPos().y());
+}
+
+void xfEditControl::ShowCalculator()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field || field->Def().m_DataType != QLatin1Char('N') || !isEnabled())
+        return;
+    const int length = field->Def().m_Length;
+    const int decimals = field->Def().m_Decimals;
+    const double value = xfParseEditedNumber(text(), length, decimals, xfGetEnvironment()->GetDecimalSeparator());
+    auto* calculator = new xfCalcolatrice(this);
+    calculator->SetTarget(
+        [this](const QString& formatted) {
+            xfFieldModel* target = GetFieldModel();
+            if (!target)
+                return;
+            QString shown;
+            target->FormatValue(shown, formatted, 0);
+            const QChar thousands = xfGetEnvironment()->GetThousandsSeparator();
+            shown.remove(thousands.isNull() ? QLatin1Char(',') : thousands);
+            setText(shown);
+            // Changed by the program: the field's change indicators go on
+            // and the text is stored.
+            m_modified = 1;
+            target->SetChangeIndicators(1);
+            StoreValueToModel();
+        },
+        length, decimals);
+    calculator->Popup(QRect(mapToGlobal(QPoint(0, 0)), size()), value);
 }

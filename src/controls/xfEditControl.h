@@ -35,6 +35,9 @@ public:
     void ShowViewport() override;
     int OnLButtonDblClk(int x, int y) override;
     void OnDragOver(bool entering) override;
+    // Alt+X on a numeric field: the popup calculator over the field, its
+    // result written as the field's text and stored.
+    void ShowCalculator() override;
     int SetControlFocus() override;
     QWidget* GetSelfWidget() override { return this; }
 

@@ -9,15 +9,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-QString xfInputMaskOfPicture(const QString& picture, QChar blank)
+QString xfLineEditMask(const QString& picture, QChar blank, const QString& literals, bool ampersandAny)
 {
-    static const QString meta = QStringLiteral("AaNnXx90Dd#HhBb><!;[]{}\\");
     QString mask;
     for (const QChar c : picture) {
         if (c == QLatin1Char('#')) {
             mask += QLatin1Char('0');
+        } else if (ampersandAny && c == QLatin1Char('&')) {
+            mask += QLatin1Char('x');
         } else {
-            if (meta.contains(c))
+            if (literals.contains(c))
                 mask += QLatin1Char('\\');
             mask += c;
         }
@@ -25,6 +26,11 @@ QString xfInputMaskOfPicture(const QString& picture, QChar blank)
     if (mask.isEmpty())
         return mask;
     return mask + QLatin1Char(';') + blank;
+}
+
+QString xfInputMaskOfPicture(const QString& picture, QChar blank)
+{
+    return xfLineEditMask(picture, blank, QStringLiteral("AaNnXx90Dd#HhBb><!;[]{}\\"), false);
 }
 
 xfMaskedEdit::xfMaskedEdit()

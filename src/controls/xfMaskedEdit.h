@@ -49,3 +49,7 @@ protected:
 // The line-edit input mask of a picture: '#' becomes a digit that may be
 // left out, every other character a fixed one.
 QString xfInputMaskOfPicture(const QString& picture, QChar blank);
+// The line-edit input mask of a picture: '#' a digit that may be left
+// out, with `ampersandAny` '&' any character; the characters of `literals`
+// escaped, every other one as it stands; unfilled positions show `blank`.
+QString xfLineEditMask(const QString& picture, QChar blank, const QString& literals, bool ampersandAny);

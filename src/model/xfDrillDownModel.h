@@ -1,21 +1,13 @@
 #pragma once
 
 #include "environment/xfCommandValues.h"
+#include "model/xfButtonInfo.h"
 #include "model/xfBaseModel.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <vector>
-
-// How the drill-down bar shows a drill-down as a button.
-struct xfButtonInfo
-{
-    int size = 16;
-    bool visible = true;
-    QString text;
-    QString icon;
-};
 
 // The model of one drill-down command of a host job. The job model makes
 // one per drill-down definition of the job and keeps it in its list; the

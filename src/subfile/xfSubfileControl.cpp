@@ -17,6 +17,7 @@
 #include "model/xfSubfileRow.h"
 #include "queries/core/xfJobModel.h"
 #include "subfile/grid/GridDelegate.h"
+#include "subfile/grid/xfSubfileEditControl.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
 #include "subfile/xfSubfileControlEx.h"
@@ -83,13 +84,13 @@ xfSubfileControl::xfSubfileControl()
     setObjectName(QStringLiteral("xfSubfileControl"));
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    // The cell controls of every subfile grid; the editors of later work
-    // replace the plain ones registered here.
+    // The cell controls of every subfile grid; the combo and image cells
+    // of later work replace the plain ones registered here.
     GridDelegate& delegate = Delegate();
-    delegate.RegisterControl(EditControlId, std::make_unique<CellEdit>());
+    delegate.RegisterControl(EditControlId, std::make_unique<xfSubfileEditControl>(this));
     delegate.RegisterControl(ComboControlId, std::make_unique<CellEdit>());
     delegate.RegisterControl(ImageControlId, std::make_unique<CellStaticText>());
-    delegate.RegisterControl(DateMaskControlId, std::make_unique<CellEdit>());
+    delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
     delegate.RegisterControl(ExtComboControlId, std::make_unique<CellEdit>());
 }
@@ -520,8 +521,6 @@ bool xfSubfileControl::hasCurrentDataCell()
         return model->GetColumnField(m_currentField) != nullptr;
     return model->GetCellField(m_currentRecord, m_currentField) != nullptr;
 }
-
-void xfSubfileControl::ShowCalculator() {}
 
 int xfSubfileControl::SubmitFunctionKey(int key)
 {

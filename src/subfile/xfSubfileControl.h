@@ -16,6 +16,8 @@
 class QEvent;
 class QFrame;
 class QKeyEvent;
+class QLineEdit;
+class QMouseEvent;
 struct xfCommandParameter;
 class xfDrawingStyle;
 class xfFieldModel;
@@ -209,6 +211,32 @@ public:
     virtual void ApplyOptionAttribute(xfFieldModel* column, xfSubfileRow* record);
     virtual bool FindNextInputCell(int& row, int& col, bool continuing);
     virtual bool FindPreviousInputCell(int& row, int& col);
+
+    // --- cell editors and the popup calculator ---
+    // The case rule of a character typed into the current cell: upper case
+    // unless the field allows lower case. `speak` echoes it through the
+    // speech (never for a cell that is not displayed on its record).
+    QChar ApplyCellCaseRule(QChar typed, bool speak);
+    // A key of an open cell editor that is the grid's: Ctrl+Left and
+    // Ctrl+Right (with a mask every Ctrl key), and for a mask Up, Down and
+    // Left or Right past its first or last position. True when the grid
+    // took it.
+    bool OnCellEditorKey(QLineEdit& editor, QKeyEvent& key, bool mask);
+    // Checks the text an editor gives back for (row, col) when the user
+    // `changed` it: a refused value shows the field's message once,
+    // empties the editor and keeps the cell current; false then, and the
+    // model keeps its value.
+    bool ValidateEditorText(int row, int col, const QString& text, bool changed);
+    // Writes a calculator result into the cell that is current now.
+    void ApplyCalculatorResult(const QString& formatted);
+
+protected:
+    void commitData(QWidget* editor) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Set while an editor's text is checked (one message per refusal).
+    int m_checkingEditor = 0;
+
+public:
 
     // --- current cell and navigation ---
     // The kit's first placement of the current cell.

@@ -331,6 +331,9 @@ int xfSubfileControl::ApplyCellAttributes(int row, int col, xfSubfileModel* mode
         value = text;
         if (!(kind == 35 && text.startsWith(QLatin1Char('#'))))
             model->FormatCellValue(value, text, -1, column, ownCell);
+        // A position mask shows an empty value as its prompts, not as 0.
+        if (text.isEmpty() && style.GetControl() == DateMaskControlId)
+            value.clear();
     } else {
         value = text;
         if (!text.isEmpty()) {
@@ -447,6 +450,11 @@ int xfSubfileControl::writeCellText(int row, int col, const QString& typed, bool
         const QChar prompt = column->Def().m_DataType == QLatin1Char('N') ? QLatin1Char('_') : QLatin1Char('.');
         while (text.endsWith(prompt))
             text.chop(1);
+        // Then right-adjusted as the field asks.
+        if (column->m_checkFlags & (xfFieldModel::CheckRZ | xfFieldModel::CheckRB)) {
+            const QString digits = text;
+            column->ParseDisplayText(text, digits);
+        }
     } else if (date) {
         QString blank;
         text = typed.trimmed().isEmpty() && xfBlankDateValue(column, blank) ? blank : typed;

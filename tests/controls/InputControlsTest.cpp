@@ -2,6 +2,7 @@
 // QTest keys inside the test form, checked in the window and the models.
 #include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
+#include "controls/xfCalcolatrice.h"
 #include "controls/xfComboBoxControl.h"
 #include "controls/xfCsEditCtrl.h"
 #include "controls/xfDateMaskControl.h"
@@ -642,3 +643,32 @@ TEST(MemoryStatusTest, ASmallBusyMachineIsShortOfMemory)
 }
 
 } // namespace
+
+TEST_F(InputControlsTest, AltXOpensTheCalculatorOverANumericFieldAndStoresItsResult)
+{
+    RecordingField* qty = addField(QStringLiteral("QTY"), 2, QLatin1Char('N'), 5);
+    addField(QStringLiteral("NAME"), 3, QLatin1Char('A'), 5);
+    build();
+    auto* edit = control<xfEditControl>(QStringLiteral("QTY"));
+    ASSERT_NE(edit, nullptr);
+    edit->SetControlFocus();
+    QTest::keyClicks(edit, QStringLiteral("10"));
+    QTest::keyClick(edit, Qt::Key_X, Qt::AltModifier);
+    auto* calculator = qobject_cast<xfCalcolatrice*>(QApplication::activePopupWidget());
+    ASSERT_NE(calculator, nullptr);
+    EXPECT_EQ(calculator->pos(), edit->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(calculator->GetDisplayText(), QStringLiteral("10"));
+    QTest::keyClicks(calculator, QStringLiteral("/4"));
+    QTest::keyClick(calculator, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(edit->text().trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(qty->GetValue().toInt(), 2);
+    EXPECT_TRUE(qty->IsChanged());
+
+    // Not on a character field.
+    auto* name = control<xfEditControl>(QStringLiteral("NAME"));
+    name->SetControlFocus();
+    QTest::keyClick(name, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}

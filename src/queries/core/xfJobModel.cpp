@@ -306,8 +306,8 @@ void xfJobModel::LoadDrillDownModels()
                 caption = command->m_text.mid(slash + 1);
         }
         model->m_caption = caption;
-        model->m_button.text = command->m_text;
-        model->m_button.icon = command->m_icon;
+        model->m_button.m_label = command->m_text;
+        model->m_button.m_iconPath = command->m_icon;
         model->m_commandValues.ResetIndexedValues();
         for (int i = 0; i < command->ParameterCount(); ++i) {
             const xfQvCmdParameter& p = command->m_parameters[size_t(i)];

@@ -1,5 +1,7 @@
 #include "subfile/grid/CellControl.h"
 
+#include "controls/xfMaskedEdit.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -69,6 +71,12 @@ void CellControl::Draw(QPainter& painter, const QRect& rect, const CellStyle& st
     painter.restore();
 }
 
+bool CellControl::GetControlText(const CellStyle& style, QString& shown) const
+{
+    shown = style.GetValue();
+    return true;
+}
+
 QWidget* CellControl::CreateEditor(QWidget* parent, const CellStyle& style) const
 {
     (void)parent;
@@ -97,14 +105,25 @@ bool CellControl::HandleEvent(QEvent* event, const QRect& rect, const CellStyle&
     return false;
 }
 
+QLineEdit* CellEdit::NewLineEdit(QWidget* parent) const
+{
+    return new QLineEdit(parent);
+}
+
+QString CellEdit::InputMask(const CellStyle& style) const
+{
+    return style.GetMask();
+}
+
 QWidget* CellEdit::CreateEditor(QWidget* parent, const CellStyle& style) const
 {
-    auto* edit = new QLineEdit(parent);
+    QLineEdit* edit = NewLineEdit(parent);
     edit->setFrame(false);
     if (style.GetMaxLength() > 0)
         edit->setMaxLength(style.GetMaxLength());
-    if (!style.GetMask().isEmpty())
-        edit->setInputMask(style.GetMask());
+    const QString mask = InputMask(style);
+    if (!mask.isEmpty())
+        edit->setInputMask(mask);
     if (style.Has(CellStyle::HasFont))
         edit->setFont(style.GetFont());
     edit->setAlignment(style.GetAlignment() & Qt::AlignHorizontal_Mask);
@@ -121,6 +140,74 @@ QString CellEdit::GetEditorValue(QWidget* editor) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     return edit ? edit->text() : QString();
+}
+
+namespace {
+
+// Splits a kit mask into its positions and its prompt character.
+void splitKitMask(const QString& kitMask, QString& positions, QChar& prompt)
+{
+    const qsizetype semicolon = kitMask.indexOf(QLatin1Char(';'));
+    positions = semicolon < 0 ? kitMask : kitMask.left(semicolon);
+    prompt = semicolon >= 0 && semicolon + 1 < kitMask.size() ? kitMask.at(semicolon + 1) : QLatin1Char(' ');
+}
+
+bool isKitPlaceholder(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char('&') || QStringLiteral("AaNnXx90Dd").contains(c);
+}
+
+} // namespace
+
+QString GridInputMask(const QString& kitMask)
+{
+    QString positions;
+    QChar prompt;
+    splitKitMask(kitMask, positions, prompt);
+    // Only the separators the line edit would read as mask characters are
+    // escaped: the kit's own placeholders pass through.
+    return xfLineEditMask(positions, prompt, QStringLiteral("><!\\[]{}"), true);
+}
+
+bool GridMaskedText(const QString& kitMask, const QString& value, QString& shown)
+{
+    QString positions;
+    QChar prompt;
+    splitKitMask(kitMask, positions, prompt);
+    shown.clear();
+    qsizetype next = 0;
+    for (const QChar c : positions) {
+        if (isKitPlaceholder(c)) {
+            shown += next < value.size() ? value.at(next++) : prompt;
+        } else {
+            if (next < value.size() && value.at(next) == c)
+                ++next;
+            shown += c;
+        }
+    }
+    return next >= value.size();
+}
+
+QString CellMaskEdit::InputMask(const CellStyle& style) const
+{
+    return GridInputMask(style.GetMask());
+}
+
+bool CellMaskEdit::GetControlText(const CellStyle& style, QString& shown) const
+{
+    shown.clear();
+    if (style.GetValue().isEmpty())
+        return true;
+    return GridMaskedText(style.GetMask(), style.GetValue(), shown);
+}
+
+void CellMaskEdit::Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+                        const QStyleOptionViewItem& option) const
+{
+    QString shown;
+    CellStyle masked = style;
+    masked.SetValue(GetControlText(style, shown) ? shown : QString());
+    CellEdit::Draw(painter, rect, masked, option);
 }
 
 QWidget* CellEditWithScroll::CreateEditor(QWidget* parent, const CellStyle& style) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QEvent;
+class QLineEdit;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -29,6 +30,9 @@ public:
     // A mouse or key event on a cell without an editor (a check box toggles
     // here); `value` receives the new value when it answers true.
     virtual bool HandleEvent(QEvent* event, const QRect& rect, const CellStyle& style, QString& value) const;
+    // The text the cell shows (drawn and copied): its value here; false
+    // when the value cannot be shown.
+    virtual bool GetControlText(const CellStyle& style, QString& shown) const;
 
 protected:
     // The common part of every control's painting: interior and grid lines.
@@ -49,6 +53,37 @@ public:
     QWidget* CreateEditor(QWidget* parent, const CellStyle& style) const override;
     void SetEditorValue(QWidget* editor, const CellStyle& style) const override;
     QString GetEditorValue(QWidget* editor) const override;
+
+protected:
+    // The line edit a cell is typed into (controls with their own key
+    // rules give a subclass).
+    virtual QLineEdit* NewLineEdit(QWidget* parent) const;
+    // The line edit's input mask of a style's mask.
+    virtual QString InputMask(const CellStyle& style) const;
+};
+
+// The line-edit input mask of a kit mask: "#" is a digit that may stay
+// empty, "&" any character, a separator that the line edit would read as a
+// mask character is escaped, and the prompt character follows ";".
+QString GridInputMask(const QString& kitMask);
+// The text a kit mask shows for `value`: the value's characters in the
+// mask's positions, the separators between them (a separator the value
+// already holds is taken once). False when the value does not fit.
+bool GridMaskedText(const QString& kitMask, const QString& value, QString& shown);
+
+// A position mask over a single-line editor (dates, one place per
+// character). The cell shows its value through the mask.
+class CellMaskEdit : public CellEdit
+{
+public:
+    void Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+              const QStyleOptionViewItem& option) const override;
+
+    // The value through the mask; false draws nothing.
+    bool GetControlText(const CellStyle& style, QString& shown) const override;
+
+protected:
+    QString InputMask(const CellStyle& style) const override;
 };
 
 // A multi-line editor with a vertical scroll bar.

@@ -73,6 +73,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     QWidget* editor = GetControl(style.GetControl()).CreateEditor(parent, style);
     m_openEditor = editor;
     m_openControl = style.GetControl();
+    m_openIndex = index;
     return editor;
 }
 

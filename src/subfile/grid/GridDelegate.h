@@ -2,6 +2,7 @@
 
 #include "subfile/grid/CellControl.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -41,6 +42,8 @@ public:
     // The editor open in a cell, if any, and its control.
     QWidget* GetOpenEditor() const { return m_openEditor; }
     QString GetOpenEditorText() const;
+    // The cell of the open editor (invalid when none is open).
+    QModelIndex GetOpenEditorIndex() const { return m_openEditor ? QModelIndex(m_openIndex) : QModelIndex(); }
 
     // Paints one cell of `style` into `rect` (also used for covered rows the
     // view paints itself).
@@ -53,5 +56,6 @@ private:
     std::map<int, std::unique_ptr<CellControl>> m_controls;
     mutable QPointer<QWidget> m_openEditor;
     mutable int m_openControl = 0;
+    mutable QPersistentModelIndex m_openIndex;
     CellStaticText m_static;
 };

@@ -702,7 +702,11 @@ QString GridView::SelectionText() const
         }
         if (!first)
             text += QLatin1Char('\t');
-        text += m_gridModel->GetCellStyle(cell.row(), cell.column()).GetValue();
+        // As the cell shows it (a mask's separators included).
+        const CellStyle style = m_gridModel->GetCellStyle(cell.row(), cell.column());
+        QString shown;
+        if (m_delegate->GetControl(style.GetControl()).GetControlText(style, shown))
+            text += shown;
         first = false;
     }
     return text;

@@ -1,0 +1,207 @@
+// The grid's side of its cell editors (the case rule, the keys that stay
+// with the grid, the check of a value when its editor is left, a click
+// into an edit cell) and of the popup calculator of numeric cells.
+#include "subfile/xfSubfileControl.h"
+
+#include "controls/xfCalcolatrice.h"
+#include "controls/xfFieldControlServices.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
+#include "model/xfEditCode.h"
+#include "model/xfFieldModel.h"
+#include "model/xfSubfileModel.h"
+#include "model/xfSubfileRow.h"
+#include "subfile/grid/GridDelegate.h"
+#include "subfile/grid/xfSubfileEditControl.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNonDisplayIndex = 3;
+
+// Whether a mask editor holds nothing but the mask's separators and
+// prompts.
+bool holdsNoEntry(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+} // namespace
+
+QChar xfSubfileControl::ApplyCellCaseRule(QChar typed, bool speak)
+{
+    int row = -1;
+    int col = -1;
+    NavigationCell cell;
+    if (!GetCurrentCell(row, col) || !GetNavigationCell(row, col, cell))
+        return typed;
+    QChar converted = typed;
+    if (!cell.column->IsLowerCaseAllowed() && !typed.isUpper())
+        converted = typed.toUpper();
+    if (speak && !IsFieldOptionInEffect(xfBaseModel::DspND, kNonDisplayIndex, cell.cell, cell.column, cell.row, 1, 1))
+        xfGetFieldControlServices().SpeakCharacter(converted, cell.column);
+    return converted;
+}
+
+bool xfSubfileControl::OnCellEditorKey(QLineEdit& editor, QKeyEvent& key, bool mask)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    const int code = key.key();
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    bool grids = false;
+    if (ctrl) {
+        grids = mask || code == Qt::Key_Left || code == Qt::Key_Right;
+    } else if (mask) {
+        const bool plain = !(modifiers & Qt::ShiftModifier) && !editor.hasSelectedText();
+        if (code == Qt::Key_Up || code == Qt::Key_Down)
+            grids = true;
+        else if (code == Qt::Key_Left)
+            grids = plain && editor.cursorPosition() == 0;
+        else if (code == Qt::Key_Right)
+            grids = plain && editor.cursorPosition() >= editor.displayText().size();
+    }
+    if (!grids)
+        return false;
+    // The grid's key processing moves the current cell; the editor closes
+    // on the way.
+    QKeyEvent forwarded(key.type(), code, modifiers, key.text(), key.isAutoRepeat(), ushort(key.count()));
+    QCoreApplication::sendEvent(this, &forwarded);
+    return true;
+}
+
+bool xfSubfileControl::ValidateEditorText(int row, int col, const QString& text, bool changed)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    NavigationCell cell;
+    if (!model || !changed || !GetNavigationCell(row, col, cell))
+        return true;
+    xfFieldModel* column = cell.column;
+    auto* editor = qobject_cast<xfSubfileCellEditor*>(Delegate().GetOpenEditor());
+    if (editor && editor->IsMaskEditor() && holdsNoEntry(text))
+        return true;
+    // The field's rules run on a value the user typed.
+    const int pending = column->m_rulesPending;
+    column->m_rulesPending = 1;
+    const int result = column->Validate(text, 1);
+    column->m_rulesPending = pending;
+    if (result == xfFieldModel::Accepted)
+        return true;
+    m_checkingEditor = 1;
+    QString message;
+    column->GetValidationMessage(result, message);
+    if (!message.isEmpty())
+        xfShowMessageBox(this, message, xfMbOk | xfMbIconError);
+    if (editor)
+        editor->clear();
+    m_checkingEditor = 0;
+    // Back on the cell once the move that left it has ended, its editor
+    // open and empty.
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, col] {
+            SetCurrentCell(row, col, 2);
+            if (!IsEditing())
+                edit(Model().index(row, col));
+            if (auto* open = qobject_cast<QLineEdit*>(Delegate().GetOpenEditor()))
+                open->clear();
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+void xfSubfileControl::commitData(QWidget* editor)
+{
+    // A refusal being reported takes nothing (the message box took the
+    // focus from the editor).
+    if (m_checkingEditor)
+        return;
+    auto* cellEditor = qobject_cast<xfSubfileCellEditor*>(editor);
+    const QModelIndex index = Delegate().GetOpenEditorIndex();
+    if (cellEditor && editor == Delegate().GetOpenEditor() && index.isValid()
+        && !ValidateEditorText(index.row(), index.column(), cellEditor->text(), cellEditor->isModified()))
+        return;
+    xfGridWnd::commitData(editor);
+}
+
+void xfSubfileControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    xfGridWnd::mouseReleaseEvent(event);
+    int row = -1;
+    int col = -1;
+    int currentRow = -1;
+    int currentCol = -1;
+    const QPoint point = event->position().toPoint();
+    // A click that extends or toggles a selection starts no editing.
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier || IsEditing()
+        || !HitTest(point, row, col)
+        || !GetCurrentCell(currentRow, currentCol) || currentRow != row || currentCol != col)
+        return;
+    const CellStyle style = Model().GetCellStyle(row, col);
+    NavigationCell cell;
+    if (style.GetControl() != EditControlId || style.GetReadOnly() || !style.GetEnabled()
+        || !GetNavigationCell(row, col, cell))
+        return;
+    edit(Model().index(row, col));
+    auto* editor = qobject_cast<QLineEdit*>(Delegate().GetOpenEditor());
+    if (!editor)
+        return;
+    // A value that fills the field is selected whole; into a shorter one
+    // the caret goes where the click was.
+    if (editor->text().size() == cell.column->GetInputLength()) {
+        editor->selectAll();
+    } else {
+        editor->deselect();
+        editor->setCursorPosition(editor->cursorPositionAt(editor->mapFrom(viewport(), point)));
+    }
+    if (!editor->hasFocus())
+        editor->setFocus(Qt::MouseFocusReason);
+}
+
+// --- popup calculator -------------------------------------------------------------------
+
+void xfSubfileControl::ShowCalculator()
+{
+    NavigationCell cell;
+    if (!isEnabled() || !GetNavigationCell(m_currentRow, m_currentCol, cell))
+        return;
+    xfFieldModel* column = cell.column;
+    const int kind = column->GetControlType();
+    if (column->Def().m_DataType != QLatin1Char('N') || !(kind == 1 || kind == 45))
+        return;
+    const QString text = IsEditing() ? GetEditorText() : Model().GetCellStyle(m_currentRow, m_currentCol).GetValue();
+    const int length = column->Def().m_Length;
+    const int decimals = column->Def().m_Decimals;
+    const double value = xfParseEditedNumber(text, length, decimals, xfGetEnvironment()->GetDecimalSeparator());
+    const QRect rect = visualRect(Model().index(m_currentRow, m_currentCol));
+    auto* calculator = new xfCalcolatrice(viewport());
+    calculator->SetTarget([this](const QString& formatted) { ApplyCalculatorResult(formatted); }, length, decimals);
+    calculator->Popup(QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size()), value);
+}
+
+void xfSubfileControl::ApplyCalculatorResult(const QString& formatted)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    // The cell that is current now (it may have moved while the popup was
+    // open).
+    UpdateCurrentRecordPosition();
+    if (!model || m_currentRecord < 0 || m_currentRow <= 0 || m_currentCol <= 0)
+        return;
+    NavigationCell cell;
+    if (!GetNavigationCell(m_currentRow, m_currentCol, cell) || !cell.cell)
+        return;
+    // An editor open on the cell would give its old text back.
+    if (QWidget* editor = Delegate().GetOpenEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    // Through the cell's edit and back, as a typed value is stored.
+    QString shown;
+    model->FormatCellValue(shown, formatted, -1, cell.column, nullptr);
+    writeCellText(m_currentRow, m_currentCol, shown.trimmed(), false);
+    RedrawRowCol(m_currentRow, m_currentCol, m_currentRow, m_currentCol);
+}
