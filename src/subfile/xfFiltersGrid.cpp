@@ -403,6 +403,17 @@ bool xfFiltersGrid::event(QEvent* event)
                 return true;
             }
         }
+        // Copy and paste work on the filter cells themselves.
+        if (key->matches(QKeySequence::Copy)) {
+            CopySelection();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            if (IsEditing())
+                return xfGridWnd::event(event);
+            PasteClipboard();
+            return true;
+        }
         const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
                            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         // Keys that are not typed text and not the grid's own moves go to

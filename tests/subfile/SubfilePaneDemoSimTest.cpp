@@ -11,6 +11,7 @@
 
 #include "DemoCustomers.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QTableView>
@@ -274,6 +275,18 @@ TEST_F(SubfilePaneDemo, TextTypedInTheOptionColumnIsStoredInUpperCaseAndMarksThe
         EXPECT_EQ(model->m_filterRows.GetAt(1)->FindField(QStringLiteral("CITY"))->GetValueText(),
                   QStringLiteral("Roma"));
     }
+}
+
+TEST_F(SubfilePaneDemo, PastedTextGoesIntoTheFilterCellsAsTypedTextDoes)
+{
+    splitter->SetFilterPaneHeight(xfSplitterControl::kOpenFilterHeight);
+    QApplication::clipboard()->setText(QStringLiteral("xy"));
+    filters->setFocus(Qt::OtherFocusReason);
+    filters->GridView::SetCurrentCell(2, columnOf("OPT"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    xfSubfileRow* row = model->m_filterRows.GetAt(0);
+    EXPECT_EQ(row->FindField(QStringLiteral("OPT"))->GetValueText(), QStringLiteral("XY"));
+    EXPECT_EQ(row->m_status, QLatin1Char('C'));
 }
 
 TEST_F(SubfilePaneDemo, OutsidePivoraModeTheCityDropDownListsTheLoadedCitiesAndADateGetsTheCombo)

@@ -8,6 +8,7 @@
 #include "model/xfFormatModel.h"
 #include "views/xfFormatViewport.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,23 @@ TEST_F(SubfilePaneSizing, AnInputFormatNotYetShownMovesToTheScreensFootAndStopsT
     // 37 rows: the two-row format fits from row 34 (37 - 2 - 1), 14 rows on.
     EXPECT_EQ(below->GetY(), 34);
     EXPECT_EQ(subfile->GetPixelRect(), paneRect(2, 6, 2 + 78 + 4, 34));
+}
+
+TEST_F(SubfilePaneSizing, ASubfileWithoutFieldsKeepsItsRectangleAndGetsBothPanes)
+{
+    xfFormatModel* subfile = qv::test::addSubformat(root, QStringLiteral("SFL"), 6, 10);
+    subfile->m_Type = 2;
+    subfile->SetRootModel(&root);
+    const xfPixelRect kept{10, 20, 300, 200};
+    subfile->SetPixelRect(kept);
+
+    auto* pane = dynamic_cast<xfFormatViewport*>(viewport.CreateSplitterSubfile(subfile));
+
+    EXPECT_EQ(subfile->GetPixelRect(), kept);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetComponentCount(), 2);
+    ASSERT_NE(pane->GetSelfWidget(), nullptr);
+    EXPECT_EQ(pane->GetSelfWidget()->geometry(), QRect(10, 20, 290, 180));
 }
 
 TEST_F(SubfilePaneSizing, OutputFormatsAndHiddenInputsDoNotStopTheSubfile)
