@@ -14,10 +14,26 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <memory>
 
 namespace {
+
+// The bar between the panes: a plain strip of button face.
+class xfSplitterBar : public QSplitterHandle
+{
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        (void)event;
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+    }
+};
 
 xfJobModel* jobOf(xfFormatModel* subfile)
 {
@@ -279,6 +295,11 @@ int xfSplitterControl::PreTranslateMessage(const xfViewportMessage& message)
 {
     (void)message;
     return 0;
+}
+
+QSplitterHandle* xfSplitterControl::createHandle()
+{
+    return new xfSplitterBar(orientation(), this);
 }
 
 bool xfSplitterControl::RouteControlMessage(QEvent* event, xfBaseViewport* field)

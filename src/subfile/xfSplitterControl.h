@@ -74,6 +74,8 @@ public:
     void PassToGridPane(bool value);
 
 protected:
+    // The bar between the panes is filled with the button face.
+    QSplitterHandle* createHandle() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -142,6 +142,9 @@ TEST_F(SubfilePaneDemo, TheOpenFilterPaneShowsItsRowAboveTheGrid)
     EXPECT_GT(dark, 10);
     const QColor face = grid->ColHeaderStyle().GetInterior();
     EXPECT_EQ(image.pixelColor(cell.left() + 3, grid->geometry().top() + 4), face);
+    // Between them the bar in button face.
+    EXPECT_EQ(image.pixelColor(cell.left() + 3, filters->geometry().bottom() + 1),
+              splitter->palette().color(QPalette::Button));
 }
 
 TEST_F(SubfilePaneDemo, AltFOpensTheFilterPaneOnItsSecondRowAndClosesItBackToTheSameColumn)
