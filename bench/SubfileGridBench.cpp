@@ -5,6 +5,8 @@
 // own sort and grouping are measured apart and left out of (c) and (d).
 // Pass marks: at 100 000 records each step stays within 2 times the same
 // step at 100 records, measured in the same run (the best of three each).
+#include "BenchFields.h"
+#include "OffscreenBenchMain.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModelEx.h"
@@ -23,17 +25,6 @@
 #include <memory>
 
 namespace {
-
-xfFieldModel* field(const char* name, char type, int length, int x)
-{
-    auto* f = new xfFieldModel(QString::fromLatin1(name), QLatin1Char(type));
-    f->DefW().m_Length = length;
-    f->DefW().m_Width = length;
-    f->DefW().m_XPos = x;
-    f->DefW().m_YPos = 5;
-    f->DefW().m_ControlType = 2;
-    return f;
-}
 
 struct Times
 {
@@ -78,11 +69,11 @@ Times measure(int records)
     subfile->SetPixelRect({0, 40, 780, 560});
     subfile->SetDisplayed(1);
     subfile->m_noSaving = 1;
-    subfile->AddField(field("CODE", 'A', 6, 2));
-    subfile->AddField(field("NAME", 'A', 30, 10));
-    subfile->AddField(field("CITY", 'A', 15, 42));
-    subfile->AddField(field("GRP", 'A', 4, 58));
-    subfile->AddField(field("BAL", 'N', 11, 64));
+    subfile->AddField(qvbench::benchField("CODE", 'A', 6, 2));
+    subfile->AddField(qvbench::benchField("NAME", 'A', 30, 10));
+    subfile->AddField(qvbench::benchField("CITY", 'A', 15, 42));
+    subfile->AddField(qvbench::benchField("GRP", 'A', 4, 58));
+    subfile->AddField(qvbench::benchField("BAL", 'N', 11, 64));
     for (int i = 0; i < records; ++i) {
         xfSubfileRow* row = subfile->AddRow(i + 1);
         row->GetField(0)->SetValue(QString::number(100000 + (i * 7919) % 900000), false);
@@ -186,10 +177,5 @@ BENCHMARK(BM_SubfileGridSteps)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qvbench::runOffscreenBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Sorting and grouping a subfile of 100 000 rows: the grid regroups on every
 // settings change, so this must stay well under a second.
+#include "BenchFields.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfSubfileRow.h"
@@ -19,22 +20,12 @@ namespace {
 
 constexpr int kRows = 100000;
 
-xfFieldModel* field(const char* name, char type, int length, int x)
-{
-    auto* f = new xfFieldModel(QString::fromLatin1(name), QLatin1Char(type));
-    f->DefW().m_Length = length;
-    f->DefW().m_Width = length;
-    f->DefW().m_XPos = x;
-    f->DefW().m_YPos = 5;
-    return f;
-}
-
 struct Subfile
 {
     Subfile()
     {
-        model.AddField(field("CODE", 'A', 6, 2));
-        model.AddField(field("AMT", 'N', 9, 10));
+        model.AddField(qvbench::benchField("CODE", 'A', 6, 2));
+        model.AddField(qvbench::benchField("AMT", 'N', 9, 10));
         std::mt19937 random(42);
         for (int i = 0; i < kRows; ++i) {
             xfSubfileRow* row = model.AddRow(i + 1);
@@ -139,7 +130,7 @@ qsizetype answerBytes(int i)
 
 xfFieldModel* customerField(const char* name, char type, int length, int decimals, int x)
 {
-    xfFieldModel* f = field(name, type, length, x);
+    xfFieldModel* f = qvbench::benchField(name, type, length, x);
     f->DefW().m_Decimals = decimals;
     f->DefW().m_ControlType = 3;
     return f;

@@ -165,16 +165,33 @@ void xfCmdSrvBar::OnButtonCommand(int id)
     QThread::msleep(100);
     if (xfGetEnvironment()->m_actionCounter.load() != 0)
         return;
-    const int index = id - IdFirstButton;
-    if (index < 0 || index > kMaxButtonIndex || index >= m_buttons.size() || !m_buttons[index]
-        || index >= int(m_infos.size()) || !m_infos[size_t(index)])
+    const xfButtonInfo* info = PressedButtonInfo(id);
+    if (!info)
         return;
     xfJobModel* job = ActiveJob();
     xfFormatModel* target = CommandTargetFormat(job);
     if (!target)
         return;
-    xfWindowMessage message(xfWM_COMMAND, m_infos[size_t(index)]->m_command, 0);
+    xfWindowMessage message(xfWM_COMMAND, info->m_command, 0);
     target->UpdateAllObservers(this, &message);
+}
+
+xfButtonInfo* xfCmdSrvBar::PressedButtonInfo(int id) const
+{
+    const int index = id - IdFirstButton;
+    if (index < 0 || index > kMaxButtonIndex || index >= m_buttons.size() || !m_buttons[index]
+        || index >= int(m_infos.size()))
+        return nullptr;
+    return m_infos[size_t(index)].get();
+}
+
+void xfCmdSrvBar::RefreshPaging()
+{
+    QRect cell;
+    if (CalcButtonCell(cell) && m_pagingNeeded) {
+        DestroyScrollButtons();
+        CreateScrollButtons();
+    }
 }
 
 // --- descriptions ------------------------------------------------------------------------

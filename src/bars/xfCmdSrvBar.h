@@ -137,6 +137,11 @@ protected:
     // The bar's inner rectangle: its client area (the dock draws title and
     // frame outside it).
     QRect InnerRect() const;
+    // The description of pooled button `id` (5000-6000); null when the id
+    // lies outside the pool or the descriptions.
+    xfButtonInfo* PressedButtonInfo(int id) const;
+    // Makes the paging buttons again when not all descriptions fit.
+    void RefreshPaging();
     // The dock the bar lies in, or null.
     QDockWidget* Dock() const;
     // A paging button of the bar (id 4998 or 4999).

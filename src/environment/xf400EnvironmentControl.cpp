@@ -6,6 +6,8 @@
 #include "environment/xfEnvironmentFieldServices.h"
 
 #include "environment/xfEnvironmentModelServices.h"
+#include "environment/xfGatewayNames.h"
+#include "environment/xfLibraryFKeyIcons.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfRegistryValue.h"
 #include "environment/xfSettingsCatalogue.h"
@@ -678,4 +680,31 @@ bool xf400EnvironmentControl::IsPivoraMode() const
     if (m_pivoraModeOverride >= 0)
         return m_pivoraModeOverride != 0;
     return m_userProfile && m_userProfile->GetMode() == 1;
+}
+
+xfLibraryFKeyIcons* xf400EnvironmentControl::GetFKeyIconLibrary(const QString& library)
+{
+    // The name becomes a cache folder and goes into host queries: only an
+    // IBM i name is taken.
+    if (library.isEmpty() || !xfIsValidIbmiName(library))
+        return nullptr;
+    auto it = m_fkeyIconLibraries.find(library);
+    if (it != m_fkeyIconLibraries.end())
+        return it->get();
+    auto icons = std::make_shared<xfLibraryFKeyIcons>(library);
+    icons->Load();
+    m_fkeyIconLibraries.insert(library, icons);
+    return icons.get();
+}
+
+void xf400EnvironmentControl::GetFKeyIcon(int index, const QString& library, QString& name, int& size, int& flag)
+{
+    xfLibraryFKeyIcons* icons = GetFKeyIconLibrary(library);
+    if (!icons)
+        return;
+    const QString found = icons->GetIconName(unsigned(index));
+    if (!found.isEmpty())
+        name = found;
+    size = icons->GetIconSize(unsigned(index));
+    flag = icons->GetIconFlag(unsigned(index));
 }

@@ -178,6 +178,15 @@ public:
     // built on first use. Never null.
     xfDrawingStyle* GetDrawingStyle(const QString& name = QString());
 
+    // --- function-key icons --------------------------------------------------
+    // The icons of a library's function keys: loaded the first time the
+    // library is asked for and kept. Null for an empty name or one that is
+    // not an IBM i name.
+    xfLibraryFKeyIcons* GetFKeyIconLibrary(const QString& library);
+    // Entry `index` of the library's icons: its icon name (only when it has
+    // one), size and flag. An unknown library leaves them unchanged.
+    void GetFKeyIcon(int index, const QString& library, QString& name, int& size, int& flag);
+
     // --- locale separators -------------------------------------------------
     QChar GetDecimalSeparator() const { return m_decimalSeparator; }
     QChar GetThousandsSeparator() const { return m_thousandsSeparator; }

@@ -384,7 +384,11 @@ int xfFieldModel::AddAttribute(std::unique_ptr<xfAttribute> attribute)
             SettingsW().m_attribute2251Mode = 2;
         return 1;
     case 2310: SetDateFormatAttribute(a); return 1;
-    case 2322: DefW().m_ControlType = 804; return 1;
+    case 2322:
+        DefW().m_ControlType = 804;
+        a.SplitRule(condition, value, event);
+        RareW().m_optionListText = value;
+        return 1;
     case 2324:
         DefW().m_Hidden = 1;
         m_noLegendParsing = 1;

@@ -85,6 +85,8 @@ struct xfFieldModelRare : public QSharedData
     xfFieldModelRare();
     QStringList m_checkConditions;
     QString m_attribute2047Text;
+    // The options an option-list field (attribute 2322) lists.
+    QString m_optionListText;
     QString m_auxText;
     QStringList m_listBValues, m_listBConditions;
     QStringList m_listCTexts, m_listCConditions;
@@ -385,6 +387,7 @@ public:
     const QString& GetMText() const { return AnswerTexts().m_mText; }
     void SetDiffersFlag(int flag) { m_differs = flag; }
     const QStringList& GetAllowedValues() const { return Rare().m_valueList; }
+    const QString& GetOptionListText() const { return Rare().m_optionListText; }
     // The shown flag of a message field, passed on to its linked field.
     void SetShown(int on);
     int IsShown() const { return m_shown; }

@@ -1,13 +1,58 @@
 #include "shell/xfMainFrameServices.h"
 
-QWidget* xfMainFrameParts::CreateBarContent(int, QWidget*)
+#include "bars/xfBarButton.h"
+#include "bars/xfCmdSrvBar.h"
+#include "bars/xfFKeysBar.h"
+#include "bars/xfOptionsBar.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "shell/xfMainFrame.h"
+
+#include <QPointer>
+
+namespace {
+
+// The command bars the frame shows, by bar id (null once a bar is gone).
+QPointer<xfCmdSrvBar>* commandBarSlot(int barId)
 {
-    return nullptr;
+    static QPointer<xfCmdSrvBar> bars[3];
+    switch (barId) {
+    case xfMainFrame::IdCmdSrvBar: return &bars[0];
+    case xfMainFrame::IdFKeysBar: return &bars[1];
+    case xfMainFrame::IdOptionsBar: return &bars[2];
+    default: return nullptr;
+    }
 }
 
-bool xfMainFrameParts::BarHasContent(int) const
+} // namespace
+
+QWidget* xfMainFrameParts::CreateBarContent(int barId, QWidget* parent)
 {
-    return false;
+    QPointer<xfCmdSrvBar>* slot = commandBarSlot(barId);
+    if (!slot)
+        return nullptr;
+    xfCmdSrvBar* bar = nullptr;
+    if (barId == xfMainFrame::IdFKeysBar)
+        bar = new xfFKeysBar(parent);
+    else if (barId == xfMainFrame::IdOptionsBar)
+        bar = new xfOptionsBar(parent);
+    else
+        bar = new xfCmdSrvBar(parent);
+    // The bars follow the environment: its active job and its screens.
+    xfGetEnvironment()->AddObserver(bar);
+    *slot = bar;
+    return bar;
+}
+
+bool xfMainFrameParts::BarHasContent(int barId) const
+{
+    const QPointer<xfCmdSrvBar>* slot = commandBarSlot(barId);
+    return slot && *slot && (*slot)->GetButtonInfoCount() > 0;
+}
+
+xfCmdSrvBar* xfMainFrameParts::GetCommandBar(int barId) const
+{
+    const QPointer<xfCmdSrvBar>* slot = commandBarSlot(barId);
+    return slot ? slot->data() : nullptr;
 }
 
 void xfMainFrameParts::TimerStep(xfMainFrame&) {}
@@ -16,7 +61,11 @@ void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
 
 void xfMainFrameParts::InstallCommands(xfMainFrame&) {}
 
-void xfMainFrameParts::SetBarRelayout(int, bool) {}
+void xfMainFrameParts::SetBarRelayout(int barId, bool on)
+{
+    if (xfCmdSrvBar* bar = GetCommandBar(barId))
+        bar->SetRelayout(on);
+}
 
 bool xfMainFrameParts::IsSubfileSettingsAutoHide(const QWidget*) const
 {

@@ -7,6 +7,7 @@
 
 class QWidget;
 class xfBaseModel;
+class xfCmdSrvBar;
 class xfMainFrame;
 
 // The active job of the session views as the main frame's panes read it:
@@ -55,9 +56,13 @@ class xfMainFrameParts
 public:
     virtual ~xfMainFrameParts() = default;
     // The widget a bar shows (the frame takes it); null leaves the bar out.
+    // The command-services, function-key and options bars are the command
+    // bars of src/bars, observers of the environment.
     virtual QWidget* CreateBarContent(int barId, QWidget* parent);
     // Whether a command bar has commands to show.
     virtual bool BarHasContent(int barId) const;
+    // The command bar made for a bar id, while it lives; else null.
+    xfCmdSrvBar* GetCommandBar(int barId) const;
     virtual void TimerStep(xfMainFrame& frame);
     // The subfile settings bar (content of bar 7423) takes the subfile of
     // a grid and shows its first setting.

@@ -1,5 +1,8 @@
 #include "subfile/xfSubfileControl.h"
 
+#include "subfile/xfFiltersGrid.h"
+#include "subfile/xfSplitterControl.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfTrace.h"
@@ -938,7 +941,8 @@ public:
     int GetSubfileCurrentRow(const xfFormatModel* subfile) const override
     {
         for (xfSubfileControl* grid : liveGrids()) {
-            if (grid->GetSubfileModel() != subfile)
+            // The filter pane shares the model but shows no records.
+            if (grid->GetSubfileModel() != subfile || dynamic_cast<xfFiltersGrid*>(grid))
                 continue;
             int row = -1;
             int col = -1;
@@ -969,23 +973,5 @@ void xfInstallSubfileGrid()
         formatWrappers.push_back(std::make_unique<xfGridFormatServices>(xfGetFormatServices()));
         xfSetFormatServices(formatWrappers.back().get());
     }
-    xfRegisterSubfileComponent([](xfFormatViewport& owner, xfFormatModel& format) -> xfBaseViewport* {
-        owner.ComputeFormatRect(&format);
-        // The record format is one line; the pane holds a page of records
-        // and a heading line.
-        const int page = format.GetPagingValue(xfFormatModel::SflPage);
-        if (page > 0) {
-            xfPixelRect rect = format.GetPixelRect();
-            rect.bottom = qMax(rect.bottom, rect.top + int((page + 1) * owner.GetCellHeight()));
-            format.SetPixelRect(rect);
-        }
-        auto grid = std::make_unique<xfSubfileControlEx>();
-        grid->SetModel(&format);
-        if (!grid->CreateGrid(&format, &owner))
-            return nullptr;
-        xfSubfileControlEx* raw = grid.get();
-        owner.AddComponent(grid.release());
-        raw->OnInitialUpdate();
-        return raw;
-    });
+    xfRegisterSplitterPane();
 }

@@ -1,5 +1,6 @@
 // Column headers, covered cells and the header gestures of the subfile grid.
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfSplitterControl.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
@@ -419,6 +420,9 @@ bool xfSubfileControl::OnTrackColWidthEnd(int col, int width)
     BuildColumnHeaders();
     Redraw();
     m_colWidthTracking = 0;
+    // The filter pane's column keeps the subfile column's width.
+    if (auto* splitter = dynamic_cast<xfSplitterControl*>(m_formatViewport); splitter && splitter->GetSubfileGrid() == this)
+        splitter->OnSubfileColumnWidth(col, width);
     xfTrace(QStringLiteral("OnTrackColWidthEnd - End"));
     return true;
 }

@@ -2,6 +2,7 @@
 // window's width, the rows of the flat arrangement, row heights, the
 // visible records and the frozen columns.
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfSplitterControl.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
@@ -518,9 +519,11 @@ void xfSubfileControl::NotifyModelOfVisibleRange(int record, int value)
 void xfSubfileControl::SyncFilterGrid(int leftCol, bool keepLayout)
 {
     // Only a grid under a splitter whose first pane holds the filter grid
-    // has anything to keep in step; the splitter fills this in.
-    (void)leftCol;
-    (void)keepLayout;
+    // has anything to keep in step.
+    auto* splitter = dynamic_cast<xfSplitterControl*>(m_formatViewport);
+    if (!splitter || splitter->GetSubfileGrid() != this)
+        return;
+    splitter->ForwardToFirstPane(leftCol < 0 ? GetLeftCol() : leftCol, keepLayout);
 }
 
 void xfSubfileControl::SetFrozenCols(int cols, int headerCols)

@@ -7,6 +7,7 @@
 #include "controls/xfEditMaskControl.h"
 #include "controls/xfMultilineEditControl.h"
 #include "controls/xfStaticTextControl.h"
+#include "subfile/xfSplitterControl.h"
 
 #include <array>
 
@@ -20,6 +21,8 @@ struct Registry
 
     Registry()
     {
+        // A subfile format shows as its splitter pane.
+        subfile = xfCreateSplitterPane;
         // Output fields and constants are shown by the static text.
         controls[size_t(xfControlClass::StaticText)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfStaticTextControl>();

@@ -151,11 +151,11 @@ public:
     // record or on a written record of the screen; null when none. `current`
     // is the current record.
     xfKeyAttributes* FindActiveKey(int key, quint8 modifiers, xfFormatModel*& current) const;
-
-protected:
     // The key definitions are active when their condition holds on the
     // record's indicators and is not "*DIS".
     static bool isKeyActive(const xfKeyAttributes& key, xfFormatModel& record);
+
+protected:
     // The record of the last answer's master record name (MSTFMTN).
     xfFormatModel* currentRecord() const;
     xfFormatModel* rootFormat() const;

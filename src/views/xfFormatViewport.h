@@ -96,6 +96,35 @@ public:
     virtual int CreateComponent(xfFormatModel* child);
     virtual xfFormatViewport* CreateSubformatViewport(xfFormatModel* child);
     virtual xfBaseViewport* CreateSubfileComponent(xfFormatModel* child);
+    // The subfile pane of a subfile format: placed and sized on the screen
+    // (its left field, its width, how far it may reach down), created by
+    // the registered subfile pane maker and added to the components.
+    virtual xfBaseViewport* CreateSplitterSubfile(xfFormatModel* subfile);
+    // How far down the subfile may reach: the input formats written below
+    // it on the screen stop it (and the ones not created yet move down to
+    // the screen's foot); with none it reaches the screen rows.
+    virtual void FitSubfileBottom(int& bottom, xfFormatModel* container, bool inWindow, xfFormatModel* subfile);
+    // The rows of the screen the format stands on (member m_screenRows).
+    virtual void ComputeScreenRows(bool inWindow, int bottom, xfFormatModel* subfile);
+    // Whether the format (or one of its sub-formats) has a shown field that
+    // takes input; a tab folder counts and may raise the format's height.
+    virtual bool HasInputFields(xfFormatModel* format);
+    // Appends a format to the row list and narrows `limit` to where it
+    // would fit at the screen's foot.
+    virtual void AddFormatBelow(int& limit, xfFormatModel* format);
+    // What the screen-row rule reads of the desktop: the height of the
+    // main window's document area, the screen's size and horizontal
+    // density, the system's major version and the owner format's font size.
+    struct ScreenMetrics
+    {
+        int documentHeight = 0;
+        int screenWidth = 0;
+        int screenHeight = 0;
+        int majorVersion = 6;
+        int dpiX = 96;
+        int fontSize = 0;
+    };
+    virtual ScreenMetrics GetScreenMetrics() const;
     virtual xfBaseViewport* CreateTabComponent(xfFormatModel* child);
     virtual int CreateField(xfFieldModel* field);
     virtual int CreateEditControl(xfFieldModel* field);
@@ -244,6 +273,9 @@ public:
     void SetFormInterface(xfFormInterface* form) { m_form = form; }
 
     int m_screenRows = 35;
+    // Formats met below a subfile while its bottom is fitted (empty
+    // outside FitSubfileBottom).
+    std::vector<xfFormatModel*> m_rowList;
     int m_defaultsDialogOpen = 0;
     // Set while the field defaults are applied from the keyboard.
     int m_defaultsInProgress = 0;

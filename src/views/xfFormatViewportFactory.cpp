@@ -117,8 +117,7 @@ xfFormatViewport* xfFormatViewport::CreateSubformatViewport(xfFormatModel* child
 
 xfBaseViewport* xfFormatViewport::CreateSubfileComponent(xfFormatModel* child)
 {
-    const xfSubformatComponentMaker& maker = xfFindSubfileComponent();
-    return maker ? maker(*this, *child) : nullptr;
+    return CreateSplitterSubfile(child);
 }
 
 xfBaseViewport* xfFormatViewport::CreateTabComponent(xfFormatModel* child)

@@ -2,12 +2,14 @@
 
 #include "common/TestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfLibraryFKeyIcons.h"
 #include "environment/xfTrace.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "platform/RegistryHive.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -23,6 +26,26 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace qv::test {
+
+// Test query answers as "NAME=VALUE|NAME=VALUE" lines, one record a line,
+// read by an installed answer reader in place of the query subsystem's.
+inline bool readAnswerLines(const QString& path, std::vector<xfQueryRecord>& records)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        xfQueryRecord r;
+        for (const QByteArray& cell : line.split('|')) {
+            const qsizetype eq = cell.indexOf('=');
+            r.append({QString::fromUtf8(cell.left(eq)), QString::fromUtf8(cell.mid(eq + 1))});
+        }
+        records.push_back(r);
+    }
+    return true;
+}
 
 // Each test gets fresh hives, config, data and temporary folders and a
 // fresh environment object named after the main client.

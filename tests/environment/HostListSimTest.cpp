@@ -176,3 +176,51 @@ TEST_F(HostListSimTest, DayTestedCachesAreFetchedOnceADay)
 }
 
 } // namespace
+
+namespace {
+
+// The environment's function-key icons: one object per library, loaded on
+// first use from the day-tested answers in the library's folder.
+TEST_F(HostListSimTest, FunctionKeyIconsOfALibrary)
+{
+    xfSetQueryAnswerReader(readAnswerLines);
+    const QString sqlAction = QString::fromLatin1(xfSqlQueryProgramDefault);
+    const xfLibraryFKeyIcons paths(QStringLiteral("QVDEMOLIB"));
+    // Current answers: no extended entries and no customisation; F3 is the
+    // second standard key definition.
+    ASSERT_TRUE(writeFile(paths.ExtendedFilePath(), "\n"));
+    ASSERT_TRUE(writeFile(paths.KeyFilePath(), "XFATYP=5112|XFRULE=R(help)\nXFATYP=5114|XFRULE=R(exit:24:N)\n"));
+    ASSERT_TRUE(writeFile(paths.CustomFilePath(), "\n"));
+
+    // Without a usable name: nothing is made and the out-arguments stay.
+    for (const QString& name : {QString(), QStringLiteral("../X"), QStringLiteral("A/B")}) {
+        EXPECT_EQ(m_env->GetFKeyIconLibrary(name), nullptr);
+        QString icon = QStringLiteral("keep");
+        int size = 7, flag = 9;
+        m_env->GetFKeyIcon(3, name, icon, size, flag);
+        EXPECT_EQ(icon, QStringLiteral("keep"));
+        EXPECT_EQ(size, 7);
+        EXPECT_EQ(flag, 9);
+    }
+    EXPECT_TRUE(m_env->m_fkeyIconLibraries.isEmpty());
+
+    QString icon;
+    int size = 0, flag = -1;
+    m_env->GetFKeyIcon(3, QStringLiteral("QVDEMOLIB"), icon, size, flag);
+    EXPECT_EQ(icon, QStringLiteral("/RES/exit"));
+    EXPECT_EQ(size, 24);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(requests(sqlAction), 0); // every answer was current
+
+    // An entry without an icon keeps the name given; the library is loaded once.
+    icon = QStringLiteral("keep");
+    m_env->GetFKeyIcon(5, QStringLiteral("QVDEMOLIB"), icon, size, flag);
+    EXPECT_EQ(icon, QStringLiteral("keep"));
+    EXPECT_EQ(size, 16);
+    xfLibraryFKeyIcons* library = m_env->GetFKeyIconLibrary(QStringLiteral("QVDEMOLIB"));
+    EXPECT_EQ(library, m_env->m_fkeyIconLibraries.value(QStringLiteral("QVDEMOLIB")).get());
+    EXPECT_EQ(m_env->m_fkeyIconLibraries.size(), 1);
+    xfSetQueryAnswerReader({});
+}
+
+} // namespace

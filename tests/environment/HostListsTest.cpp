@@ -354,29 +354,9 @@ TEST_F(HostListsTest, XmlCommandLineRoundTrips)
 
 // --- function-key icons ---------------------------------------------------
 
-// Test answers as "NAME=VALUE|NAME=VALUE" lines, read by an installed reader
-// in place of the query subsystem's.
-bool readLines(const QString& path, std::vector<xfQueryRecord>& records)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        xfQueryRecord r;
-        for (const QByteArray& cell : line.split('|')) {
-            const qsizetype eq = cell.indexOf('=');
-            r.append({QString::fromUtf8(cell.left(eq)), QString::fromUtf8(cell.mid(eq + 1))});
-        }
-        records.push_back(r);
-    }
-    return true;
-}
-
 TEST_F(HostListsTest, FunctionKeyIconsKeySeriesAndExtendedSeries)
 {
-    xfSetQueryAnswerReader(readLines);
+    xfSetQueryAnswerReader(readAnswerLines);
     int queries = 0;
     const xfSqlQueryRunner runner = [&](const QString&, const QString&) { return ++queries; };
     {

@@ -312,7 +312,12 @@ TEST_F(MainFrameTest, WithoutAnActiveJobTheJobPaneShowsTheConfiguredJobName)
 
 TEST_F(MainFrameTest, WithoutBarContentTheBarsAreAbsentAndCreationStillSucceeds)
 {
-    xfSetMainFrameParts(nullptr);
+    struct NoBars : xfMainFrameParts
+    {
+        QWidget* CreateBarContent(int, QWidget*) override { return nullptr; }
+    };
+    static NoBars none; // outlives the frame, which the fixture ends
+    xfSetMainFrameParts(&none);
     create();
     for (int id : {59392, 59138, 59139, 59140, 2081, 9027})
         EXPECT_EQ(frame->GetBar(id), nullptr) << id;

@@ -6,9 +6,14 @@
 
 #include "bars/xfStatusBar.h"
 #include "controls/xfEditControl.h"
+#include "environment/xfSessionConfig.h"
 #include "foundation/xfResourceStrings.h"
 #include "shell/xfChildFrame.h"
+#include "queries/core/xfJobModel.h"
+#include "shell/xfDoc.h"
 #include "shell/xfFormView.h"
+#include "model/xfSubfileModelEx.h"
+#include "subfile/xfSubfileControlEx.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -71,6 +76,8 @@ TEST_F(SessionWindowSim, TheMenuOpensAsATitledTabAndItsKeysRunTheProgramToItsEnd
     ASSERT_NE(field("QVCUSTFTRKEYS"), nullptr);
     EXPECT_EQ(field("QVMENUFMTCHOICE"), nullptr);
     EXPECT_TRUE(compareWithGolden(QStringLiteral("shell_customer_list"), dumpTab()));
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+        frame->grab().save(qEnvironmentVariable("QV_SHOT"));
 
     press(Qt::Key_F12);
     ASSERT_NE(field("QVMENUFMTCHOICE"), nullptr);
@@ -100,8 +107,13 @@ TEST_F(SessionWindowSim, TheMenuOpensAsATitledTabAndItsKeysRunTheProgramToItsEnd
     EXPECT_EQ(order.last(), QStringLiteral("QUIT")) << order.join(QLatin1Char(' ')).toStdString();
     const qsizetype firstProceed = order.indexOf(QStringLiteral("PROCEED"));
     ASSERT_GT(firstProceed, 1);
+    // Before the first submission only the display file and, for the
+    // function-key bar, the library's key icons (SQL answers fetched as IFS
+    // files) are asked for.
     for (qsizetype i = 1; i < firstProceed; ++i)
-        EXPECT_TRUE(order[i].startsWith(QLatin1String("GETDSP"))) << order.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(order[i].startsWith(QLatin1String("GETDSP")) || order[i] == QLatin1String("QVSQLQRY")
+                    || order[i] == QLatin1String("GETIFSOBJ") || order[i].isEmpty())
+            << order.join(QLatin1Char(' ')).toStdString();
     for (qsizetype i = firstProceed; i < order.size() - 1; ++i)
         EXPECT_NE(order[i], QStringLiteral("START"));
     EXPECT_EQ(count("QUIT"), 1);
@@ -122,23 +134,62 @@ TEST_F(SessionWindowSim, TabAndTheAutomaticAdvanceMoveInScreenOrder)
     ASSERT_EQ(QApplication::focusWidget(), position);
 
     // The city field comes first in the display file but to the right of
-    // the position field on the screen: Tab goes there, and on round to the
-    // first field again; Shift+Tab comes back.
+    // the position field on the screen: Tab goes there, then on to the
+    // list's grid below them; Shift+Tab comes back, and from the first field
+    // round to the grid, the last stop of the screen.
     auto* city = field<xfEditControl>("QVCUSTCTLCITY");
     ASSERT_NE(city, nullptr);
+    auto* grid = tab()->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
     press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), city);
     press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    city->SetControlFocus();
+    QApplication::processEvents();
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), position);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), city);
-    press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), position);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    position->SetControlFocus();
+    QApplication::processEvents();
 
     // A full field moves on by itself, in the same order.
     QTest::keyClicks(position, QString(position->maxLength(), QLatin1Char('A')));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), city);
+}
+
+TEST_F(SessionWindowSim, TheKeypadPlusIsTheFieldExitOfTheListsGrid)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    typeChoice(QStringLiteral("1"));
+    press(Qt::Key_Return);
+    auto* grid = tab()->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(view()->GetDocument(), nullptr);
+    // The list's subfile is the job's active format.
+    xfJobModel& job = view()->GetDocument()->GetJobModel();
+    xfFormatModel* master = job.GetMasterFormat();
+    job.SetMasterFormat(grid->GetSubfileModelEx());
+    const xfSessionConfig kept = xfCurrentSessionConfig();
+    xfCurrentSessionConfig().QVENPFE = 1;
+
+    frame->activateWindow();
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->SetCurrentCell(2, 1, 8);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    press(Qt::Key_Plus, Qt::KeypadModifier);
+    // The option column is the records' only input cell: the next record's.
+    int row = -1;
+    int col = -1;
+    EXPECT_TRUE(grid->GetCurrentCell(row, col));
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 1);
+
+    xfCurrentSessionConfig() = kept;
+    job.SetMasterFormat(master);
 }
 
 TEST_F(SessionWindowSim, ClosingTheMainWindowAsksOnceAndEndsEverySession)

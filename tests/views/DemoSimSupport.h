@@ -39,7 +39,7 @@ inline void useDemoUser(xf400EnvironmentControl& env, int port)
 // XML folder, when `log` is given) and the environment signed on to it as
 // the demo user.
 inline ::testing::AssertionResult startDemoSim(xf400EnvironmentControl& env, simtest::SimProcess& sim,
-                                               QString* log = nullptr)
+                                               QString* log = nullptr, const QStringList& extra = {})
 {
     fixedTestFont();
     xfSetXmlUtf8Mode(1);
@@ -49,6 +49,7 @@ inline ::testing::AssertionResult startDemoSim(xf400EnvironmentControl& env, sim
         *log = QDir(env.GetUserXmlDirectory()).filePath(QStringLiteral("requests.log"));
         arguments << QStringLiteral("--log") << *log;
     }
+    arguments << extra;
     QString error;
     if (!sim.start(arguments, &error))
         return ::testing::AssertionFailure() << error.toStdString();
@@ -96,7 +97,7 @@ protected:
         EnvironmentTest::SetUp();
         if (simtest::simulatorPath().isEmpty())
             GTEST_SKIP() << "no simulator";
-        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log, m_simArguments));
     }
     void TearDown() override
     {
@@ -111,6 +112,8 @@ protected:
     int count(const char* action) const { return simtest::countRequests(m_log, QLatin1String(action)); }
 
     simtest::SimProcess m_sim;
+    // More arguments of the simulator, set before SetUp.
+    QStringList m_simArguments;
     QString m_log;
     std::unique_ptr<xfJobModel> job;
     std::unique_ptr<QWidget> host;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace qvbench {
+
+// The main of a benchmark that shows widgets: the offscreen platform, an
+// application object, then the registered benchmarks.
+inline int runOffscreenBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace qvbench

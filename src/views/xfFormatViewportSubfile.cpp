@@ -1,0 +1,251 @@
+// The subfile pane of a format viewport: where a subfile format's pane is
+// placed, how wide it is and how far down the screen it may reach.
+#include "views/xfFormatViewport.h"
+
+#include "environment/xfTrace.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+xfFormatModel* asFormatModel(xfBaseModel* model)
+{
+    return dynamic_cast<xfFormatModel*>(model);
+}
+
+} // namespace
+
+xfBaseViewport* xfFormatViewport::CreateSplitterSubfile(xfFormatModel* subfile)
+{
+    if (!subfile)
+        return nullptr;
+    xfTrace(QStringLiteral("xfFormatViewport::CreateSplitterSubfile(%1) ").arg(subfile->m_Name));
+    xfFormatModel* parent = subfile->GetParentFormat();
+    const bool inWindow = parent && parent->m_Type == 6;
+
+    // The leftmost shown field gives the pane's left edge; every shown
+    // field's pixel rectangle is its size only.
+    xfFieldModel* leftmost = nullptr;
+    xfFieldModel* firstShown = nullptr;
+    xfFieldModel* last = nullptr;
+    const xfBaseModelList& members = subfile->GetMembers();
+    int fieldCount = 0;
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        auto* field = dynamic_cast<xfFieldModel*>(members.GetAt(i));
+        if (!field)
+            continue;
+        ++fieldCount;
+        last = field;
+        if (field->IsHidden())
+            continue;
+        xfPixelRect size;
+        ConvertRect(xfPixelRect{1, 1, field->GetWidth(), field->GetHeight()}, size, 0x11);
+        field->SetPixelRect(size);
+        if (!firstShown)
+            firstShown = field;
+        if (!leftmost || field->GetXPos() < leftmost->GetXPos())
+            leftmost = field;
+    }
+    xfFieldModel* chosen = leftmost ? leftmost : (firstShown ? firstShown : last);
+    if (chosen) {
+        xfPixelRect cells;
+        cells.left = chosen->GetXPos();
+        cells.top = subfile->GetY();
+        const int width = subfile->GetWidth();
+        cells.right = width < 132 ? cells.left + width + fieldCount / 8 + 4 : cells.left + width;
+        cells.bottom = subfile->GetY() + subfile->GetHeight();
+        xfFormatModel* root = asFormatModel(subfile->GetRootModel());
+        if (!root)
+            root = parent;
+        if (root)
+            FitSubfileBottom(cells.bottom, root, inWindow, subfile);
+        if (cells.left == 0 || cells.left == 1)
+            cells.left = 2;
+        xfPixelRect pixels;
+        ConvertRect(cells, pixels, 1);
+        pixels.left -= 3;
+        pixels.bottom -= 5;
+        subfile->SetPixelRect(pixels);
+    }
+
+    const xfSubformatComponentMaker& maker = xfFindSubfileComponent();
+    return maker ? maker(*this, *subfile) : nullptr;
+}
+
+void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, bool inWindow, xfFormatModel* subfile)
+{
+    int best = 0;
+    int lastLimit = 0;
+    int smallestRow = 0;
+    int shift = 0;
+    bool noneMet = true;
+    ComputeScreenRows(inWindow, bottom, subfile);
+
+    const xfBaseModelList* formats = nullptr;
+    if (!inWindow)
+        formats = container ? &container->GetMembers() : nullptr;
+    else if (!container || container->m_Type != 6)
+        formats = GetFormatModel() ? &GetFormatModel()->GetMembers() : nullptr;
+
+    for (qsizetype i = 0; formats && i < formats->GetCount(); ++i) {
+        xfFormatModel* format = asFormatModel(formats->GetAt(i));
+        if (!format || !container || !container->IsFormatInAnswer(format->m_Name) || format->m_Type == 6)
+            continue;
+        if (inWindow && format == subfile)
+            continue;
+        const int r = format->GetY();
+        if (r + 1 < bottom || format->IsHidden() || !HasInputFields(format))
+            continue;
+        if (smallestRow == 0 || r < smallestRow)
+            smallestRow = r;
+        if (format->m_Type == 2) {
+            if (format->IsComponentCreated()) {
+                --bottom;
+                lastLimit = 0;
+            } else {
+                lastLimit = smallestRow - 1;
+            }
+            best = 0;
+            noneMet = false;
+            break;
+        }
+        if (format->IsComponentCreated()) {
+            --bottom;
+            lastLimit = 0;
+            best = 0;
+            noneMet = false;
+            break;
+        }
+        int limit = r;
+        AddFormatBelow(limit, format);
+        lastLimit = limit;
+        noneMet = false;
+        if ((best != 0 && limit >= best) || limit < r)
+            continue;
+        best = limit;
+        const int s = limit - r;
+        if (shift == 0 || s < shift)
+            shift = std::max(s, 0);
+    }
+
+    if (best != 0 && shift > 0)
+        for (xfFormatModel* format : m_rowList) {
+            format->SetY(format->GetY() + shift);
+            best = std::min(best, format->GetY());
+        }
+
+    if (noneMet) {
+        if (!inWindow) {
+            bottom = m_screenRows;
+        } else {
+            if (bottom >= m_screenRows) {
+                m_screenRows += 10;
+                if (m_screenRows <= bottom)
+                    m_screenRows = bottom + 10;
+            }
+            bottom = m_screenRows;
+        }
+    } else if (best != 0) {
+        bottom = std::max(best, lastLimit);
+    } else if (lastLimit != 0) {
+        bottom = std::max(0, lastLimit);
+    }
+    m_rowList.clear();
+}
+
+void xfFormatViewport::AddFormatBelow(int& limit, xfFormatModel* format)
+{
+    const int y = limit;
+    const int h = format->GetHeight();
+    const int s = m_screenRows;
+    if (m_rowList.empty()) {
+        limit = s - y - h < 0 ? y : s - h - 1;
+    } else if (s - y - h - 1 < limit) {
+        limit = s - y - h - 1;
+    }
+    m_rowList.push_back(format);
+}
+
+bool xfFormatViewport::HasInputFields(xfFormatModel* format)
+{
+    if (!format)
+        return false;
+    const xfBaseModelList& members = format->GetMembers();
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        xfBaseModel* member = members.GetAt(i);
+        if (auto* field = dynamic_cast<xfFieldModel*>(member)) {
+            // A field takes no input when it is protected or shows output
+            // only (a static text).
+            const bool noInput = field->xfBaseModel::IsProtected() != 0 || field->GetControlType() == 2;
+            if (!field->IsHidden() && !noInput && field->GetControlType() != 805)
+                return true;
+            continue;
+        }
+        xfFormatModel* sub = asFormatModel(member);
+        if (!sub)
+            continue;
+        if (sub->m_Type == 7) {
+            if (sub->GetHeight() > format->GetHeight())
+                format->SetHeight(sub->GetHeight());
+            return true;
+        }
+        if (HasInputFields(sub))
+            return true;
+    }
+    return false;
+}
+
+xfFormatViewport::ScreenMetrics xfFormatViewport::GetScreenMetrics() const
+{
+    ScreenMetrics metrics;
+    QWidget* window = GetWindow();
+    QWidget* top = window ? window->window() : nullptr;
+    // The document area of the main window: its workbook when it has one,
+    // else its central widget, else the top window itself.
+    QWidget* area = top;
+    if (auto* main = qobject_cast<QMainWindow*>(top)) {
+        if (auto* mdi = main->findChild<QMdiArea*>())
+            area = mdi;
+        else if (main->centralWidget())
+            area = main->centralWidget();
+    }
+    metrics.documentHeight = area ? area->height() : 0;
+    QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        metrics.screenWidth = screen->geometry().width();
+        metrics.screenHeight = screen->geometry().height();
+        metrics.dpiX = int(screen->logicalDotsPerInchX());
+    }
+    // Every system this client runs on takes the version-6 road.
+    metrics.majorVersion = 6;
+    metrics.fontSize = GetViewportFont().pointSize();
+    return metrics;
+}
+
+void xfFormatViewport::ComputeScreenRows(bool inWindow, int bottom, xfFormatModel* subfile)
+{
+    (void)subfile;
+    const ScreenMetrics m = GetScreenMetrics();
+    const int h = m.documentHeight;
+    int rows = 0;
+    if (m.screenHeight < 768)
+        rows = std::max(h * 66 / 1400, bottom);
+    else if (m.screenWidth > 1024 && m.screenHeight > 768 && m.fontSize > 8)
+        rows = h * 62 / 1400;
+    else if (m.majorVersion < 6 || m.screenWidth <= 1024 || m.screenHeight <= 768 || m.dpiX <= 96)
+        rows = h * 69 / 1400;
+    else
+        rows = h * 63 / 1400;
+    rows += 2;
+    if (inWindow && m.screenHeight > 768)
+        rows -= 5;
+    m_screenRows = rows;
+}

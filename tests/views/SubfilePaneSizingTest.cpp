@@ -1,0 +1,211 @@
+// Where a subfile format's pane goes: its left field, its width, how far it
+// reaches down the screen, and the screen-row rule of the desktop it runs on.
+#include "ControllerTestSupport.h"
+
+#include "common/UiTestForm.h"
+#include "common/UiTestSupport.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "views/xfFormatViewport.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace {
+
+// A format viewport on 7 x 16 cells whose desktop the test sets.
+class PinnedScreenViewport : public xfFormatViewport
+{
+public:
+    ScreenMetrics GetScreenMetrics() const override { return metrics; }
+    ScreenMetrics metrics;
+};
+
+struct SizingCase
+{
+    const char* name;
+    int subfileWidth;
+    int fieldCount;
+    int leftColumn;
+    // An input format on the row under the subfile's own rows (6 to 15).
+    bool inputBelow;
+    bool inputCreated;
+    // Expected cells: left, right, bottom.
+    int left;
+    int right;
+    int bottom;
+};
+
+class SubfilePaneSizing : public ::testing::TestWithParam<SizingCase>
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<QWidget>();
+        host->setGeometry(0, 0, 1024, 768);
+        qv::test::setUpScreenFormat(root, QStringLiteral("DSPF"));
+        viewport.Create(host.get(), nullptr);
+        viewport.SetModel(&root);
+        viewport.SetCellSize(7, 16);
+        // 720 pixels of document on a 1024 x 768 screen: 720 x 69 / 1400 + 2
+        // = 37 rows.
+        viewport.metrics = {720, 1024, 768, 6, 96, 10};
+    }
+
+    // The pixel rectangle the cells give, as the pane is placed.
+    static xfPixelRect paneRect(int left, int top, int right, int bottom)
+    {
+        return {7 * (left - 1) + 3 - 3, 16 * (top - 1) + 3, 7 * (right - 1) + 3, 16 * (bottom - 1) + 3 - 5};
+    }
+
+    std::unique_ptr<QWidget> host;
+    xfFormatModel root;
+    PinnedScreenViewport viewport;
+};
+
+TEST_P(SubfilePaneSizing, PlacesThePaneOnTheScreen)
+{
+    const SizingCase& c = GetParam();
+    xfFormatModel* subfile = qv::test::addSubformat(root, QStringLiteral("SFL"), 6, 10);
+    subfile->m_Type = 2;
+    subfile->SetWidth(c.subfileWidth);
+    for (int i = 0; i < c.fieldCount; ++i)
+        qv::test::addInputField(*subfile, QStringLiteral("F%1").arg(i), c.leftColumn + i, 1, 1, 2);
+    subfile->SetRootModel(&root);
+    root.m_answerFormats << QStringLiteral("SFL");
+    if (c.inputBelow) {
+        xfFormatModel* below = qv::test::addSubformat(root, QStringLiteral("BELOW"), 16, 1);
+        qv::test::addInputField(*below, QStringLiteral("IN"), 2, 1, 10, 1);
+        below->SetComponentCreated(c.inputCreated ? 1 : 0);
+        root.m_answerFormats << QStringLiteral("BELOW");
+    }
+
+    viewport.CreateSplitterSubfile(subfile);
+
+    EXPECT_EQ(viewport.m_screenRows, 37);
+    EXPECT_EQ(subfile->GetPixelRect(), paneRect(c.left, 6, c.right, c.bottom)) << c.name;
+    EXPECT_TRUE(viewport.m_rowList.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubfilePaneSizing,
+    ::testing::Values(
+        // 132 columns: no extra width.
+        SizingCase{"wide", 132, 16, 5, false, false, 5, 5 + 132, 37},
+        // 131 columns with 16 fields: 2 + 4 columns more.
+        SizingCase{"narrower", 131, 16, 5, false, false, 5, 5 + 131 + 2 + 4, 37},
+        // A leftmost field in column 1 starts the pane at column 2.
+        SizingCase{"column one", 78, 6, 1, false, false, 2, 1 + 78 + 0 + 4, 37},
+        // An input format already on the screen one row under the subfile
+        // stops the scan and shortens it by one row.
+        SizingCase{"input below", 78, 6, 2, true, true, 2, 2 + 78 + 4, 15}),
+    [](const ::testing::TestParamInfo<SizingCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(SubfilePaneSizing, AnInputFormatNotYetShownMovesToTheScreensFootAndStopsTheSubfileThere)
+{
+    xfFormatModel* subfile = qv::test::addSubformat(root, QStringLiteral("SFL"), 6, 10);
+    subfile->m_Type = 2;
+    subfile->SetWidth(78);
+    qv::test::addInputField(*subfile, QStringLiteral("F"), 2, 1, 10, 2);
+    subfile->SetRootModel(&root);
+    xfFormatModel* below = qv::test::addSubformat(root, QStringLiteral("BELOW"), 20, 2);
+    qv::test::addInputField(*below, QStringLiteral("IN"), 2, 1, 10, 1);
+    root.m_answerFormats << QStringLiteral("SFL") << QStringLiteral("BELOW");
+
+    viewport.CreateSplitterSubfile(subfile);
+
+    // 37 rows: the two-row format fits from row 34 (37 - 2 - 1), 14 rows on.
+    EXPECT_EQ(below->GetY(), 34);
+    EXPECT_EQ(subfile->GetPixelRect(), paneRect(2, 6, 2 + 78 + 4, 34));
+}
+
+TEST_F(SubfilePaneSizing, ASubfileWithoutFieldsKeepsItsRectangleAndGetsBothPanes)
+{
+    xfFormatModel* subfile = qv::test::addSubformat(root, QStringLiteral("SFL"), 6, 10);
+    subfile->m_Type = 2;
+    subfile->SetRootModel(&root);
+    const xfPixelRect kept{10, 20, 300, 200};
+    subfile->SetPixelRect(kept);
+
+    auto* pane = dynamic_cast<xfFormatViewport*>(viewport.CreateSplitterSubfile(subfile));
+
+    EXPECT_EQ(subfile->GetPixelRect(), kept);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetComponentCount(), 2);
+    ASSERT_NE(pane->GetSelfWidget(), nullptr);
+    EXPECT_EQ(pane->GetSelfWidget()->geometry(), QRect(10, 20, 290, 180));
+}
+
+TEST_F(SubfilePaneSizing, OutputFormatsAndHiddenInputsDoNotStopTheSubfile)
+{
+    xfFormatModel* format = qv::test::addSubformat(root, QStringLiteral("OUT"), 20, 2);
+    qv::test::addInputField(*format, QStringLiteral("TEXT"), 2, 1, 10, 2);
+    EXPECT_FALSE(viewport.HasInputFields(format));
+    xfFieldModel* hidden = qv::test::addInputField(*format, QStringLiteral("HIDDEN"), 2, 1, 10, 1);
+    hidden->DefW().m_Hidden = 1;
+    EXPECT_FALSE(viewport.HasInputFields(format));
+    qv::test::addInputField(*format, QStringLiteral("IN"), 2, 1, 10, 1);
+    EXPECT_TRUE(viewport.HasInputFields(format));
+    // A tab folder counts and lends the format its height.
+    xfFormatModel* other = qv::test::addSubformat(root, QStringLiteral("TABS"), 20, 2);
+    xfFormatModel* folder = qv::test::addSubformat(*other, QStringLiteral("FOLDER"), 20, 6);
+    folder->m_Type = 7;
+    EXPECT_TRUE(viewport.HasInputFields(other));
+    EXPECT_EQ(other->GetHeight(), 6);
+}
+
+struct ScreenCase
+{
+    const char* name;
+    xfFormatViewport::ScreenMetrics metrics;
+    bool inWindow;
+    int bottom;
+    int rows;
+};
+
+class ScreenRows : public ::testing::TestWithParam<ScreenCase>
+{
+};
+
+TEST_P(ScreenRows, FollowTheDesktop)
+{
+    const ScreenCase& c = GetParam();
+    PinnedScreenViewport viewport;
+    viewport.metrics = c.metrics;
+    viewport.ComputeScreenRows(c.inWindow, c.bottom, nullptr);
+    EXPECT_EQ(viewport.m_screenRows, c.rows) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenRows,
+    ::testing::Values(
+        // Below 768 pixels high: 66 / 1400, at least the bottom passed in.
+        ScreenCase{"low", {700, 1024, 600, 6, 96, 10}, false, 10, 700 * 66 / 1400 + 2},
+        ScreenCase{"low keeps bottom", {280, 1024, 600, 6, 96, 10}, false, 20, 20 + 2},
+        // Wide and tall with a font above 8 points: 62 / 1400.
+        ScreenCase{"large font", {1000, 1280, 1024, 6, 96, 10}, false, 10, 1000 * 62 / 1400 + 2},
+        // 1024 x 768 at 120 dpi: not wider than 1024, so 69 / 1400.
+        ScreenCase{"1024 at 120 dpi", {700, 1024, 768, 6, 120, 10}, false, 10, 700 * 69 / 1400 + 2},
+        ScreenCase{"96 dpi", {1000, 1280, 1024, 6, 96, 8}, false, 10, 1000 * 69 / 1400 + 2},
+        // Otherwise 63 / 1400; in a window on a tall screen 5 rows fewer.
+        ScreenCase{"large at 120 dpi", {1000, 1280, 1024, 6, 120, 8}, false, 10, 1000 * 63 / 1400 + 2},
+        ScreenCase{"window", {1000, 1280, 1024, 6, 120, 8}, true, 10, 1000 * 63 / 1400 + 2 - 5}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+} // namespace
