@@ -117,9 +117,9 @@ void xfFrameTimer::UpdateWorkspaceBar()
 
 void xfFrameTimer::RefreshCommandsBar()
 {
-    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
-    auto* job = dynamic_cast<xfJobModel*>(ui->m_activeSessionJob);
-    if (!ui->m_CommandsBar || ui->m_reentryFlag.load() || !job || ui->m_actionCounter.load() != 0)
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    auto* job = dynamic_cast<xfJobModel*>(env->m_activeSessionJob);
+    if (!env->m_CommandsBar || xfGetUIEnvironment()->m_reentryFlag.load() || !job || env->m_actionCounter.load() != 0)
         return;
     xfMainFrame* frame = asMainFrame(m_frame);
     xfCmdSrvBar* bar = xfGetMainFrameParts().GetCommandBar(xfMainFrame::IdCmdSrvBar);
@@ -210,5 +210,5 @@ void xfFrameTimer::RunCommand(const QString& command)
 {
     // With or without an active job the command opens as a new session
     // document in the workbook.
-    xfGetEnvironment()->OpenDocument(command, 1);
+    xfGetUIEnvironment()->OpenDocument(command, 1);
 }
