@@ -95,6 +95,21 @@ TEST_F(FrameTimerSim, NoKeepAliveGoesOutBeforeThePollMadeTheNotificationSession)
     EXPECT_EQ(count("ALIVE"), 1);
 }
 
+TEST_F(FrameTimerSim, TheGatewayPollRunsAQueuedProgramButNotTheUsersOwnName)
+{
+    ASSERT_TRUE(m_sim.notify(m_env->GetUser(), m_env->GetUser()));
+    addDueEvent(xfFrameTimer::KindNotificationPoll);
+    timer().Step();
+    EXPECT_EQ(count("START"), 0);
+
+    ASSERT_TRUE(m_sim.notify(m_env->GetUser(), QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")));
+    addDueEvent(xfFrameTimer::KindNotificationPoll);
+    timer().Step();
+    EXPECT_EQ(count("QVRTVMSG"), 2);
+    EXPECT_EQ(count("START"), 1);
+    EXPECT_EQ(tabs().size(), 1);
+}
+
 TEST_F(FrameTimerSim, APollThatFallsDueWhileMinimisedIsUsedUpWithoutAPoll)
 {
     frame->showMinimized();
