@@ -357,7 +357,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 18);
+    EXPECT_EQ(seen, 23);
 }
 
 TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)
