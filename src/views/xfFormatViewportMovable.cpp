@@ -90,6 +90,9 @@ xfFormatViewport* xfFormatViewport::CreateMovableComponent(xfFormatModel* format
         delete popup;
     } else {
         EnableTopComponent(0);
+        // A popup is a child window of the opener's window: disabling the
+        // opener disabled it too, and the new top is enabled on its own.
+        popup->setEnabled(true);
         if (showNow) {
             m_loadOnShow = 0;
             popup->ShowViewport();

@@ -352,6 +352,7 @@ void answerConfirmWindow(ActionContext& c, DemoJob& job)
         QStringLiteral("QVCUSTCNF"), {},
         formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFTITLE"), QStringLiteral("Conferma opzione %1").arg(job.windowOption))
             + formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFTEXT"), QStringLiteral("Cliente %1 %2").arg(code, customer.name))
+            + formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFCODE"), QString())
             + formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFKEYS"), QStringLiteral("Invio=Conferma F4=Dettaglio F12=Annulla"))));
 }
 
