@@ -59,7 +59,10 @@ QSize xfPrintScaleSize(const QSize& picture, const QSize& logical, const QSize& 
         u /= v;
         v = 1;
     }
-    return QSize(int(page.width() * u), int(page.height() * v));
+    // Truncated, with room for the rounding error of the divisions: an exact
+    // 6400 must not come out as 6399.
+    constexpr double kSlack = 1e-6;
+    return QSize(int(page.width() * u + kSlack), int(page.height() * v + kSlack));
 }
 
 CPrntScreen::CPrntScreen(const QString& documentName)

@@ -26,7 +26,8 @@ TEST(ScreenPrintScale, ThePictureFillsThePageWidthOrHeightKeepingItsProportions)
     const Case cases[] = {
         {QSize(800, 600), QSize(4800, 6600), QSize(4800, 3600)}, // portrait: the page's width
         {QSize(800, 600), QSize(6600, 4800), QSize(6400, 4800)}, // landscape: the page's height
-        {QSize(600, 800), QSize(6600, 4800), QSize(3599, 4800)}, // truncated, never rounded up
+        {QSize(600, 800), QSize(6600, 4800), QSize(3600, 4800)},
+        {QSize(700, 600), QSize(4800, 6600), QSize(4800, 4114)}, // truncated, never rounded up
         {QSize(800, 600), QSize(800, 600), QSize(800, 600)},
         {QSize(0, 600), QSize(4800, 6600), QSize()},
     };
