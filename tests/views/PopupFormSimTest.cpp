@@ -32,39 +32,18 @@ using namespace qv::test;
 
 namespace {
 
-class PopupFormSim : public DemoViewSimTest
+class PopupFormSim : public DemoListSimTest
 {
 protected:
     void SetUp() override
     {
-        DemoViewSimTest::SetUp();
-        if (IsSkipped())
-            return;
-        xfInstallSubfileGrid();
-        xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
-            boxes << text;
-            return xfHeadlessMessageBoxAnswer(kind);
-        });
+        DemoListSimTest::SetUp();
+        if (!IsSkipped())
+            xfInstallSubfileGrid();
     }
-    void TearDown() override
-    {
-        xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
-        DemoViewSimTest::TearDown();
-    }
-
-    // The menu, "1" and Enter: the customer list in the host.
     void openList()
     {
-        ASSERT_TRUE(openDemoMenu(job));
-        viewport = std::make_unique<xfFormatViewport>();
-        showInHost(host, *viewport, job->GetRootFormat());
-        host->activateWindow();
-        auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
-        ASSERT_NE(choice, nullptr);
-        choice->SetControlFocus();
-        QTest::keyClicks(choice, QStringLiteral("1"));
-        QTest::keyClick(choice, Qt::Key_Return);
-        QApplication::processEvents();
+        DemoListSimTest::openList();
         ASSERT_NE(host->findChild<xfSubfileControlEx*>(), nullptr);
     }
     xfFormatModel* root() const { return job->GetRootFormat(); }
@@ -98,8 +77,6 @@ protected:
         xfSubfileMessage message(1, reinterpret_cast<std::uintptr_t>(&option));
         model->UpdateAllObservers(nullptr, &message);
     }
-
-    QStringList boxes;
 };
 
 TEST_F(PopupFormSim, OnlyTheNewestOfTwoWindowsIsEnabledAndDestroyingItEnablesTheOneBelow)

@@ -55,40 +55,26 @@ public:
     int asked = 0;
 };
 
-class ScreenPrintSim : public DemoViewSimTest
+class ScreenPrintSim : public DemoListSimTest
 {
 protected:
     void SetUp() override
     {
-        DemoViewSimTest::SetUp();
+        DemoListSimTest::SetUp();
         if (IsSkipped())
             return;
         printer.path = QDir(m_env->GetUserXmlDirectory()).filePath(QStringLiteral("screen.pdf"));
         xfSetPrintDialog(&printer);
-        xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
-            boxes << text;
-            return xfHeadlessMessageBoxAnswer(kind);
-        });
-        ASSERT_TRUE(openDemoMenu(job));
-        viewport = std::make_unique<xfFormatViewport>();
-        showInHost(host, *viewport, job->GetRootFormat());
-        auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
-        ASSERT_NE(choice, nullptr);
-        choice->SetControlFocus();
-        QTest::keyClicks(choice, QStringLiteral("1"));
-        QTest::keyClick(choice, Qt::Key_Return);
-        QApplication::processEvents();
+        openList();
         ASSERT_NE(host->findChild<QWidget*>(QStringLiteral("QVCUSTFTRKEYS")), nullptr);
     }
     void TearDown() override
     {
         xfSetPrintDialog(nullptr);
-        xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
-        DemoViewSimTest::TearDown();
+        DemoListSimTest::TearDown();
     }
 
     PdfPrinter printer;
-    QStringList boxes;
 };
 
 TEST_F(ScreenPrintSim, TheDemoListPrintsOnOnePageWithTheWindowsProportions)
