@@ -10,6 +10,8 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "shell/xfDrawingAndFormatting.h"
+#include "shell/xfFormView.h"
+#include "views/xfPopupServices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,7 +29,20 @@ bool isWindowRecord(const xfBaseViewport* viewport)
     return format && format->m_Type == 6;
 }
 
+xfPopupServices g_quietServices;
+xfPopupServices* g_services = nullptr;
+
 } // namespace
+
+xfPopupServices& xfGetPopupServices()
+{
+    return g_services ? *g_services : g_quietServices;
+}
+
+void xfSetPopupServices(xfPopupServices* services)
+{
+    g_services = services;
+}
 
 QRect xfPlacePopupRect(QRect rect, const QSize& screen, const QRect& ownerClient, const QRect& frameClient,
                        bool& adjusted)
@@ -281,7 +296,50 @@ bool xfPopupForm::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this || !GetModel())
         return QDialog::eventFilter(watched, event);
-    if (xfTranslateKeypadDecimal(watched, static_cast<QKeyEvent*>(event)))
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (xfTranslateKeypadDecimal(watched, key))
+        return true;
+    if (event->type() == QEvent::KeyPress && popupKey(key))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+bool xfPopupForm::popupKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::AltModifier && key->key() == Qt::Key_Q) {
+        // The field defaults of the window's format, then back to the popup.
+        m_defaultsDialogOpen = 1;
+        ApplyFieldDefaults();
+        m_defaultsDialogOpen = 0;
+        activateWindow();
+        return true;
+    }
+    if (mods == Qt::AltModifier && key->key() == Qt::Key_T) {
+        xfGetPopupServices().SpeakText(windowTitle(), false);
+        return true;
+    }
+    if ((mods & Qt::ControlModifier) && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && GetOwner()) {
+        // The session view under the popups hides its window formats and
+        // the main window takes the keys; the key goes on.
+        xfBaseViewport* top = GetOwner();
+        while (top->GetOwner())
+            top = top->GetOwner();
+        if (auto* view = dynamic_cast<xfFormView*>(top)) {
+            view->HideChildViewports();
+            view->window()->activateWindow();
+        }
+    }
+    return false;
+}
+
+void xfPopupForm::ShowHelp(int kind)
+{
+    if (!m_windowFormat)
+        return;
+    if (kind == 0) {
+        xfGetPopupServices().ShowHelpProperties(*this, m_windowFormat);
+        return;
+    }
+    xfGetPopupServices().OpenFormatHelp(m_windowFormat);
 }

@@ -31,6 +31,8 @@ public:
     void CloseViewport() override;
     void ShowViewport() override;
     void EnableOwnerWindow() override {}
+    // Kind 0: the help properties of the window format; kind 1: its help.
+    void ShowHelp(int kind) override;
     void GotoControl(QWidget* window) override;
     void NextControl() override;
     void PrevControl() override;
@@ -41,6 +43,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The popup's own keys (Alt+Q, Alt+T, Ctrl+Tab); true when consumed.
+    bool popupKey(QKeyEvent* key);
     void placeWindow(xfFormatViewport* placementOwner);
     void setCaption();
 

@@ -21,6 +21,7 @@
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfFormatController.h"
 #include "views/xfPopupForm.h"
+#include "views/xfPopupServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -406,6 +407,40 @@ TEST_F(PopupFormSim, ARewindOfTheStackRefreshesTheListAndReopensBothWindows)
     EXPECT_TRUE(windowOf(detail)->isEnabled());
     EXPECT_TRUE(windowOf(detail)->isVisible());
     EXPECT_EQ(windowOf(detail)->windowTitle(), QStringLiteral("Dettaglio cliente"));
+}
+
+} // namespace
+
+namespace {
+
+class RecordingPopupServices : public xfPopupServices
+{
+public:
+    void OpenFormatHelp(xfFormatModel* format) override { helped << (format ? format->m_Name : QString()); }
+    void SpeakText(const QString& text, bool repeat) override
+    {
+        spoken << text;
+        repeats << repeat;
+    }
+    QStringList helped, spoken;
+    QList<bool> repeats;
+};
+
+TEST_F(PopupFormSim, AltTSpeaksTheCaptionAndTheHelpKeyAsksForTheWindowsHelp)
+{
+    RecordingPopupServices services;
+    xfSetPopupServices(&services);
+    openList();
+    writeOption(1, QStringLiteral("4"));
+    ASSERT_EQ(controller()->OnEnterKey(), 1);
+    ASSERT_EQ(viewport->GetMovableComponentCount(), 1);
+    xfFormatViewport* popup = viewport->GetMovableComponent(0);
+    QTest::keyClick(windowOf(popup), Qt::Key_T, Qt::AltModifier);
+    popup->ShowHelp(1);
+    xfSetPopupServices(nullptr);
+    EXPECT_EQ(services.spoken, QStringList{QStringLiteral("Conferma opzione 4")});
+    EXPECT_EQ(services.repeats, QList<bool>{false});
+    EXPECT_EQ(services.helped, QStringList{QStringLiteral("QVCUSTWIN")});
 }
 
 } // namespace
