@@ -408,6 +408,10 @@ void xfFormView::OnActivateView()
                     view->HideChildViewports();
     }
     g_activeView = this;
+    // This view's own window formats come back, the newest enabled.
+    for (int i = 0; i < GetMovableComponentCount(); ++i)
+        if (xfFormatViewport* popup = GetMovableComponent(i); popup && popup->GetModel())
+            popup->ShowViewportTree();
     if (xfFormatModel* format = GetFormatModel()) {
         xfGetEnvironment()->m_activeSessionJob = m_document ? &m_document->GetJobModel() : nullptr;
         (void)format;

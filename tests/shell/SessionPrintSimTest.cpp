@@ -74,3 +74,53 @@ TEST_F(SessionPrintSim, ThePrintCommandPrintsTheViewsScreenOnOnePage)
 }
 
 } // namespace
+
+#include "controls/xfEditControl.h"
+#include "model/xfModelMessage.h"
+#include "model/xfSubfileModelEx.h"
+#include "subfile/xfSubfileControlEx.h"
+#include "views/xfFormatController.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
+
+namespace {
+
+using SessionWindowFormatsSim = ShellSimTest;
+
+// A session hides its window formats when another session is activated and
+// shows them again, the newest enabled, when it is activated itself.
+TEST_F(SessionWindowFormatsSim, TheWindowFormatsOfASessionComeBackWithIt)
+{
+    xfDoc* document = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
+    ASSERT_NE(document, nullptr);
+    xfFormView* view = document->GetViews().front();
+    auto* choice = view->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
+    ASSERT_NE(choice, nullptr);
+    choice->SetControlFocus();
+    QTest::keyClicks(choice, QStringLiteral("1"));
+    QTest::keyClick(choice, Qt::Key_Return);
+    settle();
+    auto* grid = view->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    grid->selectionModel()->select(grid->model()->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString option = QStringLiteral("4");
+    xfSubfileMessage message(1, reinterpret_cast<std::uintptr_t>(&option));
+    grid->GetSubfileModelEx()->UpdateAllObservers(nullptr, &message);
+    auto* controller = dynamic_cast<xfFormatController*>(view->GetController());
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->OnEnterKey(), 1);
+    settle();
+    ASSERT_EQ(view->GetMovableComponentCount(), 1);
+    QWidget* popup = view->GetMovableComponent(0)->GetWindow();
+    ASSERT_TRUE(popup->isVisible());
+
+    view->HideChildViewports();
+    EXPECT_FALSE(popup->isVisible());
+    view->OnActivateView();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->isEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
