@@ -223,6 +223,8 @@ void xfPopupForm::placeWindow(xfFormatViewport* placementOwner)
         if (auto* frame = qobject_cast<QMainWindow*>(ownerWindow->window()); frame && frame->centralWidget())
             frameClient = QRect(frame->centralWidget()->mapToGlobal(QPoint(0, 0)), frame->centralWidget()->size());
     const QRect placed = xfPlacePopupRect(r, screen, ownerClient, frameClient, m_rectangleAdjusted);
+    // The popup never grows past its layout.
+    setMaximumSize(placed.size());
     setGeometry(placed);
     if (!isVisible())
         show();
