@@ -5,15 +5,20 @@
 #include "environment/xfCustomKeys.h"
 #include "environment/xfEnvironmentHelpers.h"
 #include "environment/xfGatewayNames.h"
+#include "environment/xfHostListSessions.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfQvFtrMap.h"
 #include "environment/xfServerEnvs.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfSettingsCatalogue.h"
+#include "foundation/xfFileHelpers.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
+#include "host/xfEncodedFileRequest.h"
+#include "host/xfQuovane400Response.h"
+#include "host/xfQuovane400Session.h"
 #include "shell/xfBarPosition.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
@@ -24,11 +29,15 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
+#include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -140,10 +149,9 @@ void xfFrameCommandServices::OpenWithDesktop(const QString& target)
     QDesktopServices::openUrl(QUrl::fromUserInput(target));
 }
 
-bool xfFrameCommandServices::SaveSynchronisation(const QString&, const xfCustomKeys&, int, int)
-{
-    return false;
-}
+bool xfFrameCommandServices::WriteSyncDocument(int, int, const QString&) { return false; }
+void xfFrameCommandServices::SetSyncName(const QString&) {}
+void xfFrameCommandServices::GetSyncTarget(QString&, QString&, int&) {}
 
 namespace {
 xfFrameCommandServices* g_services = nullptr;
@@ -679,7 +687,69 @@ void xfMainFrameCommands::SaveSynchronisation()
     if (!services.AskSyncSaveKey(&m_frame, copy, 1, xfGetEnvironment()->m_syncRecording, key))
         return;
     // The first choice of each list ("PRE", "POST") is kept as -1.
-    services.SaveSynchronisation(key, keys, pre - 1, post - 1);
+    SaveSynchronisationOnHost(key, keys, pre - 1, post - 1);
+}
+
+bool xfMainFrameCommands::SaveSynchronisationOnHost(const QString& key, const xfCustomKeys& keys, int pre, int post)
+{
+    xfFrameCommandServices& services = xfGetFrameCommandServices();
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    auto fail = [this] {
+        xfShowMessageBox(&m_frame, xfLoadResourceString(57391), xfMbOk | xfMbIconError);
+        return false;
+    };
+    QString syncFile;
+    xfGetTempFileName(syncFile, QStringLiteral("@SY"));
+    if (syncFile.isEmpty())
+        return fail();
+    const xfTempFileGuard syncGuard(syncFile);
+    services.WriteSyncDocument(pre, post, syncFile);
+    services.SetSyncName(key);
+
+    const QString user = keys.m_userSelected ? keys.m_user : QString();
+    const QString company = keys.m_informationSystemSelected ? keys.m_informationSystem : QString();
+    const QString group = keys.m_groupSelected ? keys.m_group : QString();
+    const QString language = keys.m_languageSelected ? keys.m_language : QString();
+    const QString action = keys.m_standard ? QStringLiteral("QVWRTSYNC") : QStringLiteral("QVWRTCSYNC");
+    const QByteArray request = xfBuildEncodedFileRequest(user, company, group, language, action, {}, syncFile);
+    QString requestFile;
+    xfGetTempFileName(requestFile, QStringLiteral("@XF"));
+    if (request.isEmpty() || requestFile.isEmpty())
+        return fail();
+    const xfTempFileGuard requestGuard(requestFile);
+    {
+        QFile out(requestFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(request) != request.size())
+            return fail();
+    }
+    std::unique_ptr<xfQuovane400Session> session = xfOpenEnvironmentSession();
+    if (!session)
+        return fail();
+    // A name of this save alone: two clients saving at once never meet in
+    // one host file.
+    const QString hostPath = QStringLiteral("/quovane400/temp/sync%1%2.xml")
+                                 .arg(env->m_firstJobSessionKey, QUuid::createUuid().toString(QUuid::Id128));
+    if (session->PutFileInIFS(requestFile, hostPath, 0) != 1) {
+        session->RemoveIFSObject(hostPath);
+        return fail();
+    }
+    QString library, displayFile;
+    int ccsid = 0;
+    services.GetSyncTarget(library, displayFile, ccsid);
+    const QString command = QStringLiteral("CALL QSSFLSTGS PARM('%1' '%2' '' '%3' '%4')")
+                                .arg(xfQuoteLiteralText(library), xfQuoteLiteralText(displayFile),
+                                     xfQuoteLiteralText(key), xfQuoteLiteralText(hostPath));
+    bool saved = false;
+    if (session->ExecuteCommand(command, QString()) == 1) {
+        xfQuovane400Response response;
+        const QByteArray answer = session->GetBody();
+        const int result = response.DecodeHostResponseBuffer(answer.constData(), answer.size());
+        saved = result == xfActionProceed;
+        if (saved && response.m_commandResult.contains(QLatin1Char(';')))
+            session->UpdateDisplayFileDescription(library, displayFile, ccsid);
+    }
+    session->RemoveIFSObject(hostPath);
+    return saved || fail();
 }
 
 // --- tool-bar boxes -------------------------------------------------------------

@@ -102,11 +102,13 @@ public:
     virtual bool InstallReportEditor(QString& program);
     // Opens a file, folder or address with the desktop.
     virtual void OpenWithDesktop(const QString& target);
-    // Saves the recorded synchronisation under `key` on the host (the
-    // document of the recording, the keys' values and the actions); false
-    // with nothing left behind when the upload, the request or its answer
-    // fails.
-    virtual bool SaveSynchronisation(const QString& key, const xfCustomKeys& keys, int pre, int post);
+    // The recorded synchronisation: takes its actions before and after the
+    // keys and writes its document into `path` (which ends the recording);
+    // takes the name it is saved under; answers the display-file library,
+    // the data display file and the character set it belongs to.
+    virtual bool WriteSyncDocument(int pre, int post, const QString& path);
+    virtual void SetSyncName(const QString& name);
+    virtual void GetSyncTarget(QString& library, QString& displayFile, int& ccsid);
 };
 
 xfFrameCommandServices& xfGetFrameCommandServices();
@@ -161,6 +163,10 @@ public:
                                        bool standard);
     // The gateway version the frame compares with.
     static QString GatewayVersion();
+    // Saves the recorded synchronisation on the host under `key`, for the
+    // keys' values that are marked used. A failed upload, request or
+    // answer shows a message; false then. Local and host copies are removed.
+    bool SaveSynchronisationOnHost(const QString& key, const xfCustomKeys& keys, int pre, int post);
 
 private:
     void ToggleFormatBars();

@@ -57,9 +57,9 @@ public:
         key = QStringLiteral("MYKEY");
         return true;
     }
-    bool SaveSynchronisation(const QString& key, const xfCustomKeys&, int pre, int post) override
+    bool WriteSyncDocument(int pre, int post, const QString&) override
     {
-        saved.push_back({key, pre, post});
+        saved.push_back({pre, post});
         return true;
     }
     int TrackPopup(QMenu& menu, const QPoint&) override
@@ -75,7 +75,6 @@ public:
     int passwordDialogs = 0;
     int syncPre = 0, syncPost = 0;
     struct Saved {
-        QString key;
         int pre, post;
     };
     std::vector<Saved> saved;
@@ -257,7 +256,6 @@ TEST_F(MainFrameCommandsTest, SynchronisationChoicesAtTheFirstPositionAreMinusOn
     services.syncPost = 3;
     commands->OnCommand(9266);
     ASSERT_EQ(services.saved.size(), 1u);
-    EXPECT_EQ(services.saved[0].key, QStringLiteral("MYKEY"));
     EXPECT_EQ(services.saved[0].pre, -1);
     EXPECT_EQ(services.saved[0].post, 2);
     env->m_syncRecording = 0;
