@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -129,6 +130,8 @@ public:
     // Builds the frame's menu bar (the items carry their command numbers as
     // object names) once.
     void BuildMenu();
+    // The services tool bar's buttons and boxes report here.
+    void ConnectToolBar();
     // Runs command `id`; `at` is where a pop-up of the command opens. False
     // when the frame does not handle it.
     bool OnCommand(int id, const QPoint& at = QPoint());
@@ -185,7 +188,10 @@ private:
     void SendFormatCommand(int command);
     void HideWorkspaceUnlessBlocked();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     xfMainFrame& m_frame;
+    QPointer<QComboBox> m_commandBox;
     bool m_menuBuilt = false;
 };
 

@@ -5,8 +5,12 @@
 #include "environment/xfCustomKeys.h"
 #include "foundation/xfResourceStrings.h"
 #include "shell/xfMainFrameCommands.h"
+#include "shell/xfServicesToolBar.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace qv::test;
 
@@ -16,10 +20,14 @@ using MainFrameCommandsSim = ShellSimTest;
 
 TEST_F(MainFrameCommandsSim, TypedCommandOpensASessionDocument)
 {
-    xfMainFrameCommands* commands = xfGetMainFrameCommands(*frame);
-    ASSERT_NE(commands, nullptr);
+    // The program typed in the tool bar's command box, then Enter.
+    QComboBox* box = frame->GetToolBar() ? frame->GetToolBar()->GetCommandBox() : nullptr;
+    ASSERT_NE(box, nullptr);
     const int before = count("START");
-    ASSERT_TRUE(commands->RunTypedCommand(QStringLiteral(" demomenu ")));
+    box->lineEdit()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral(" demomenu "));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     settle();
     EXPECT_EQ(count("START"), before + 1);
     // The launcher ran the demo program: its job goes on in a tab.
