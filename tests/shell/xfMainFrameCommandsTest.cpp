@@ -345,3 +345,29 @@ TEST_F(MainFrameCommandsTest, MenuRulesOfTheFrame)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameCommandsTest, CommandBoxTakesTheRecentProgramsOnFocus)
+{
+    env->AddRecentProgram(QStringLiteral("PGMB"));
+    env->AddRecentProgram(QStringLiteral("PGMA"));
+    QComboBox box;
+    box.setEditable(true);
+    // The text being typed comes first, upper-cased, then the recent
+    // programs; the first entry is selected.
+    box.setEditText(QStringLiteral("new"));
+    commands->OnCommandBoxFocus(&box);
+    ASSERT_GE(box.count(), 3);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("NEW"));
+    EXPECT_EQ(box.itemText(1), QStringLiteral("PGMA"));
+    EXPECT_EQ(box.itemText(2), QStringLiteral("PGMB"));
+    EXPECT_EQ(box.currentIndex(), 0);
+    // A text equal to the first recent program is not added twice.
+    box.setEditText(QStringLiteral("pgma"));
+    commands->OnCommandBoxFocus(&box);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("PGMA"));
+    EXPECT_EQ(box.itemText(1), QStringLiteral("PGMB"));
+}
+
+} // namespace
