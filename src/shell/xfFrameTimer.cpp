@@ -2,6 +2,7 @@
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfEnvironmentLocks.h"
+#include "environment/xfHostListSessions.h"
 #include "environment/xfNotificationChannel.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
@@ -159,14 +160,10 @@ void xfFrameTimer::ServeTimerEvent(const xfTimerEvent& event)
 void xfFrameTimer::PollNotifications()
 {
     xf400EnvironmentControl* env = xfGetEnvironment();
-    if (!m_notificationSession) {
-        m_notificationSession = std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent));
-        m_notificationSession->SetURL(env->GetBaseUrl());
-        m_notificationSession->SetSSL(env->IsSSL());
-        m_notificationSession->m_user = env->GetUser();
-        m_notificationSession->m_password = env->GetPassword();
-        m_notificationSession->Connect();
-    }
+    // Made once and kept; a failed connection is tried again at the next
+    // poll that falls due.
+    if (!m_notificationSession)
+        m_notificationSession = xfOpenEnvironmentSession();
     if (env->m_UseNotificationAgent) {
         // Only regular files of the user in the notification folder, named
         // by a bare name, are taken.
@@ -181,7 +178,7 @@ void xfFrameTimer::PollNotifications()
             RunNotifiedCommand(answer.m_action, answer.m_commandResult, true);
         return;
     }
-    if (m_notificationSession->RetrieveMessages(env->GetUser()) <= 0)
+    if (!m_notificationSession || m_notificationSession->RetrieveMessages(env->GetUser()) <= 0)
         return;
     xfQuovane400Response answer;
     if (answer.DecodeHostResponseBuffer(m_notificationSession->GetBuffer(), m_notificationSession->GetBodyLength()))

@@ -50,13 +50,12 @@ xfOutputControlBar::xfOutputControlBar(QWidget* parent)
     m_tabs->addTab(m_sessionStatus, QStringLiteral("Sessione Internet"));
     m_tabs->addTab(m_userMessage, QStringLiteral("User Message"));
     m_tabs->setCurrentIndex(0);
-    xfGetEnvironment()->AddObserver(this);
+    if (xf400EnvironmentControl* env = xfGetEnvironment())
+        env->AddObserver(this);
 }
 
-xfOutputControlBar::~xfOutputControlBar()
-{
-    xfGetEnvironment()->RemoveObserver(this);
-}
+// The observer base lets go of the environment.
+xfOutputControlBar::~xfOutputControlBar() = default;
 
 void xfOutputControlBar::ShowError(const QString& text)
 {

@@ -9,15 +9,13 @@
 #include "bars/xfOptionsBar.h"
 #include "controls/xfFieldViewport.h"
 #include "environment/ui/xfMainWindowAccessors.h"
-#include "environment/xfEnvironmentLocks.h"
+#include "common/RequestGuardSupport.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
 
 #include <QApplication>
 #include <QDockWidget>
 
-#include <condition_variable>
-#include <thread>
 
 using namespace qv::test;
 
@@ -115,29 +113,10 @@ TEST_F(MainWindowAccessorsTest, WhileARequestHoldsTheGuardAFocusChangeSearchesNo
     EXPECT_EQ(viewport.searches, 1);
 
     // A request on another thread holds the guard.
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread request([&] {
-        std::lock_guard<std::recursive_mutex> guard(xfGetRequestGuard());
-        std::unique_lock<std::mutex> lock(m);
-        held = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return release; });
-    });
-    {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return held; });
-    }
+    HeldRequestGuard request;
     xfUpdateViewportCommands(&viewport);
     EXPECT_EQ(viewport.searches, 1);
     EXPECT_EQ(m_env->m_actionCounter.load(), 0);
-    {
-        std::lock_guard<std::mutex> lock(m);
-        release = true;
-    }
-    cv.notify_all();
-    request.join();
 }
 
 TEST_F(MainWindowAccessorsTest, TheStandardButtonsAreMadeOnce)

@@ -4,7 +4,11 @@
 
 #include "shell/ShellSimSupport.h"
 
+#include "bars/xfBarButton.h"
+#include "bars/xfCmdSrvBar.h"
 #include "environment/ui/xfMainWindowAccessors.h"
+#include "common/RequestGuardSupport.h"
+#include "queries/core/xfJobModel.h"
 #include "model/xfTimerEvent.h"
 #include "shell/xfFormView.h"
 #include "shell/xfFrameTimer.h"
@@ -13,6 +17,7 @@
 
 #include <QComboBox>
 #include <QFile>
+
 
 using namespace qv::test;
 
@@ -95,6 +100,21 @@ TEST_F(FrameTimerSim, NoKeepAliveGoesOutBeforeThePollMadeTheNotificationSession)
     EXPECT_EQ(count("ALIVE"), 1);
 }
 
+TEST_F(FrameTimerSim, TheGatewayPollRunsAQueuedProgramButNotTheUsersOwnName)
+{
+    ASSERT_TRUE(m_sim.notify(m_env->GetUser(), m_env->GetUser()));
+    addDueEvent(xfFrameTimer::KindNotificationPoll);
+    timer().Step();
+    EXPECT_EQ(count("START"), 0);
+
+    ASSERT_TRUE(m_sim.notify(m_env->GetUser(), QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")));
+    addDueEvent(xfFrameTimer::KindNotificationPoll);
+    timer().Step();
+    EXPECT_EQ(count("QVRTVMSG"), 2);
+    EXPECT_EQ(count("START"), 1);
+    EXPECT_EQ(tabs().size(), 1);
+}
+
 TEST_F(FrameTimerSim, APollThatFallsDueWhileMinimisedIsUsedUpWithoutAPoll)
 {
     frame->showMinimized();
@@ -165,6 +185,36 @@ TEST_F(FrameTimerSim, AStepDuringADialogOpenedByANotificationCommandDoesNothing)
     EXPECT_EQ(nestedPeriod, 998); // not looked at
     EXPECT_EQ(nestedRequests, 0);
     EXPECT_FALSE(timer().IsInStep());
+}
+
+TEST_F(FrameTimerSim, TheCommandsBarFollowsTheCurrentFieldUnlessARequestHoldsTheGuard)
+{
+    xfInstallMainWindowCommandHelpers();
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    auto* job = dynamic_cast<xfJobModel*>(m_env->m_activeSessionJob);
+    ASSERT_NE(job, nullptr);
+    xfCmdSrvBar* bar = xfGetMainFrameParts().GetCommandBar(xfMainFrame::IdCmdSrvBar);
+    ASSERT_NE(bar, nullptr);
+    m_env->m_actionCounter = 0;
+
+    // A request on another thread holds the guard: the new key is kept,
+    // the bar stays as it is.
+    {
+        HeldRequestGuard request;
+        bar->AddButtonInfo(std::make_unique<xfButtonInfo>());
+        job->m_hoverKey = QStringLiteral("QVMENUFMTCHOICE");
+        timer().Step();
+        EXPECT_EQ(timer().GetCurrentFieldKey(), QStringLiteral("QVMENUFMTCHOICE"));
+        EXPECT_EQ(bar->GetButtonInfoCount(), 1);
+    }
+
+    // The same key again: nothing to do; a new key: the bar is refreshed.
+    timer().Step();
+    EXPECT_EQ(bar->GetButtonInfoCount(), 1);
+    job->m_hoverKey = QStringLiteral("QVMENUFMTOTHER");
+    timer().Step();
+    EXPECT_EQ(bar->GetButtonInfoCount(), 0);
+    xfSetViewportCommandHelpers(nullptr);
 }
 
 TEST_F(FrameTimerSim, TheLastSessionViewIsTheFirstViewOfTheLastDocument)

@@ -213,10 +213,8 @@ int xfCreateViewportButtons(xfFieldViewport* viewport, const xfStandardActions& 
 
 void xfMainWindowCommandHelpers::RefreshCmdSrvBar()
 {
-    if (isTabbedLayout())
-        return;
-    if (xfCmdSrvBar* bar = xfGetCmdSrvBar(); bar && bar->GetButtonInfoCount() > 0)
-        bar->ResetBar();
+    if (!isTabbedLayout() && xfGetCmdSrvBar())
+        xfRefreshCommandsBar();
 }
 
 void xfMainWindowCommandHelpers::StartViewportThread(const xfViewportCommandRequest& request)
