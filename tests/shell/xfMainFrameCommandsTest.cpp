@@ -69,6 +69,13 @@ public:
         return popupChoice;
     }
     void ReloadMenuTree() override { ++menuReloads; }
+    bool PromptQuery(QWidget*, QString& text) override
+    {
+        ++queryPrompts;
+        text = QStringLiteral("select * from qvdemo/custs");
+        return true;
+    }
+    int queryPrompts = 0;
     void OpenWithDesktop(const QString& target) override { desktop.append(target); }
     void RunServiceCommand(int command) override { services.append(command); }
 
@@ -368,6 +375,23 @@ TEST_F(MainFrameCommandsTest, CommandBoxTakesTheRecentProgramsOnFocus)
     commands->OnCommandBoxFocus(&box);
     EXPECT_EQ(box.itemText(0), QStringLiteral("PGMA"));
     EXPECT_EQ(box.itemText(1), QStringLiteral("PGMB"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameCommandsTest, QueryPromptNeedsTheCommandPromptSettingToo)
+{
+    xfGetFrameCommandSettings().queryPrompt = 1;
+    xfCurrentSessionConfig().QVCPRMPT = 0;
+    commands->UpdateCommand(9091, action(9091));
+    EXPECT_TRUE(action(9091)->isEnabled());
+    commands->OnCommand(9091);
+    EXPECT_EQ(services.queryPrompts, 0);
+    xfCurrentSessionConfig().QVCPRMPT = 1;
+    commands->OnCommand(9091);
+    EXPECT_EQ(services.queryPrompts, 1);
 }
 
 } // namespace
