@@ -9,6 +9,7 @@
 #include "bars/xfOptionsBar.h"
 #include "controls/xfFieldViewport.h"
 #include "environment/ui/xfMainWindowAccessors.h"
+#include "model/xfModelMessage.h"
 #include "common/RequestGuardSupport.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
@@ -103,6 +104,26 @@ TEST_F(MainWindowAccessorsTest, TheOptionsBarIsResetExceptInTheTabbedLayout)
         xfResetOptionsBar();
         EXPECT_EQ(bar->GetButtonInfoCount(), layout == 7 ? before : 0);
     }
+}
+
+TEST_F(MainWindowAccessorsTest, InTheTabbedLayoutTheWorkspaceQuestionAsksTheObserversToShowIt)
+{
+    struct ShowCounter : xfModelObserver
+    {
+        void OnUpdate(xfObservedModel*, xfModelMessage* message) override
+        {
+            if (message->GetMessageID() == xfModelMessage::ShowMessage)
+                codes.append(static_cast<xfShowMessage*>(message)->m_code);
+        }
+        QList<int> codes;
+    } observer;
+    m_env->AddObserver(&observer);
+    m_env->m_MainFrameVersion = 7;
+    EXPECT_EQ(xfIsWorkspaceWindowVisible(), 0);
+    EXPECT_EQ(observer.codes, QList<int>{2});
+    m_env->m_MainFrameVersion = 4;
+    EXPECT_EQ(xfIsWorkspaceWindowVisible(), 0);
+    EXPECT_EQ(observer.codes.size(), 1);
 }
 
 TEST_F(MainWindowAccessorsTest, WhileARequestHoldsTheGuardAFocusChangeSearchesNothing)
