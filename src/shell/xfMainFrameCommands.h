@@ -47,8 +47,6 @@ struct xfFrameCommandSettings
     QString helpNavigatorProgram = QStringLiteral("QVHLPNAV");
     QString fastQueryProgram = QStringLiteral("QVFSTQRY");
     QString serverInformationProgram = QStringLiteral("QVSRVINF");
-    // The gateway action that runs a host command for a synchronisation save.
-    QString hostCommandAction = QStringLiteral("QVRUNCMD");
     // The maker's web site.
     QString onlineAddress = QStringLiteral("https://www.quovane400.com");
 };
