@@ -6,6 +6,7 @@
 #include "bars/xfOptionsBar.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfMainFrameCommands.h"
 #include "shell/xfOutputControlBar.h"
 #include "shell/xfServicesToolBar.h"
 
@@ -65,7 +66,10 @@ void xfMainFrameParts::TimerStep(xfMainFrame&) {}
 
 void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
 
-void xfMainFrameParts::InstallCommands(xfMainFrame&) {}
+void xfMainFrameParts::InstallCommands(xfMainFrame& frame)
+{
+    xfInstallMainFrameCommands(frame);
+}
 
 void xfMainFrameParts::SetBarRelayout(int barId, bool on)
 {

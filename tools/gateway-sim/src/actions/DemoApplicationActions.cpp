@@ -252,8 +252,19 @@ QString programOf(const QString& command)
     } else {
         program = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     }
-    program = program.trimmed();
-    return program.section(QLatin1Char('/'), -1);
+    program = program.trimmed().section(QLatin1Char('/'), -1);
+    // The program launcher QVLAUNCH runs the program its one parameter
+    // names: 'EX program company' (a menu item's 'QUOVANE400/EX program
+    // company' alike).
+    if (program == QLatin1String("QVLAUNCH")) {
+        const qsizetype open = text.indexOf(QLatin1Char('\''));
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('\''), open + 1);
+        QString parameter = close > open ? text.mid(open + 1, close - open - 1) : QString();
+        parameter.remove(QLatin1String("QUOVANE400/"));
+        if (parameter.startsWith(QLatin1String("EX ")))
+            return parameter.mid(3).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    }
+    return program;
 }
 
 // The demo application's programs: DEMOMENU (also called DEMO), the batch
