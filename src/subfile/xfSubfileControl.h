@@ -350,6 +350,10 @@ public:
     void SetTopRow(int record) override;
     // --- page rolls of the format controller ---
     bool ShowsRecords() const override;
+    // The user's moves of the vertical scroll bar that reach the last
+    // loaded row go to the format controller as a line down, which may
+    // ask the host for the next page.
+    void ConnectRollScrolling();
     int LoadedRecordCount() const override;
     int FirstVisibleRecord() const override;
     int LastVisibleRecord() const override;

@@ -4,6 +4,12 @@
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSubfileControl.h"
 
+#include "views/xfFormatController.h"
+#include "views/xfFormatViewport.h"
+#include "views/xfViewportEvents.h"
+
+#include <QScrollBar>
+#include <QTimer>
 #include <QtGlobal>
 
 bool xfSubfileControl::ShowsRecords() const
@@ -77,4 +83,29 @@ bool xfSubfileControl::ScrollToRecordNumber(int rrn)
         return false;
     ScrollToPosition(index + 1);
     return true;
+}
+
+void xfSubfileControl::ConnectRollScrolling()
+{
+    QScrollBar* bar = verticalScrollBar();
+    // The action is reported before the bar moves: the check runs once
+    // the new position is shown.
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+        if (action == QAbstractSlider::SliderNoAction || action == QAbstractSlider::SliderSingleStepSub
+            || action == QAbstractSlider::SliderPageStepSub || action == QAbstractSlider::SliderToMinimum)
+            return;
+        QTimer::singleShot(0, this, [this, bar] {
+            if (bar->value() < bar->maximum() || !ShowsRecords())
+                return;
+            xfFormatViewport* owner = GetOwnerFormatViewport();
+            xfFormatViewport* root = owner ? owner->GetRootViewport() : nullptr;
+            auto* controller = root ? dynamic_cast<xfFormatController*>(root->GetController()) : nullptr;
+            if (!controller)
+                return;
+            xfViewportMessage message;
+            message.message = xfWM_VSCROLL;
+            message.wParam = 1; // line down
+            controller->HandleControlMessage(message, this);
+        });
+    });
 }

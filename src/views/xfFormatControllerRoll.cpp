@@ -52,6 +52,14 @@ xfSubfileModel* subfileOfControl(xfFormatModel* root, xfFormatModel* record)
     return asSubfile(root->FindFormatByName(record->m_recordName));
 }
 
+// Scrolling down never asks for a page once the subfile is complete: the
+// whole subfile was loaded, or the host has sent every record it holds.
+bool isComplete(const xfSubfileModel& subfile)
+{
+    const int held = subfile.GetPagingValue(xfFormatModel::SflLastRecord);
+    return subfile.m_allRowsLoaded || (held > 0 && subfile.GetPagingValue(xfFormatModel::SflLastRecordSent) >= held);
+}
+
 bool rollUpTest(const xfFormatModel* record)
 {
     return record && record->TestDisplayCondition();
@@ -214,7 +222,7 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
     }
     if (code == kLineDown || code == kPageDown) {
         root->SetEndKey(Qt::Key_PageDown, false);
-        if (!subfile->m_allRowsLoaded && loaded > 0 && bottom >= loaded) {
+        if (!isComplete(*subfile) && loaded > 0 && bottom >= loaded) {
             if (record && rollUpTest(record)) {
                 Roll(subfile, QStringLiteral("ROLLNEXT"), 1);
                 grid->ScrollToRecordNumber(subfile->GetPagingValue(xfFormatModel::SflTopRrn));

@@ -11,6 +11,8 @@
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfFormatController.h"
 
+#include <QScrollBar>
+
 #include <memory>
 
 using namespace qv::test;
@@ -76,6 +78,13 @@ TEST_F(PageRollSim, PageDownAtTheLastLoadedRowAsksForTheNextPage)
     grid = host->findChild<xfSubfileControlEx*>();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(firstShownRecord(), 16);
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_customer_list_page_2"),
+                                  dumpWidgetTree(host.get(), [this](const QWidget* widget) {
+                                      return widget == grid ? QStringLiteral("first record %1, %2 rows shown")
+                                                                  .arg(firstShownRecord())
+                                                                  .arg(grid->LastVisibleRecord() - grid->FirstVisibleRecord() + 1)
+                                                            : QString();
+                                  })));
     // Between rolls the roll values of the root format rest.
     EXPECT_TRUE(root->m_rollText.isEmpty());
     EXPECT_EQ(root->GetPagingValue(xfFormatModel::SflTopRrn), 1);
@@ -117,6 +126,42 @@ TEST_F(PageRollSim, AKeyRuleSetsTheStatusAndItsIndicatorAndSubmits)
     EXPECT_EQ(watcher->status, 1122);
     EXPECT_EQ(watcher->statusIndicator, 25);
     EXPECT_EQ(count("PROCEED"), 2);
+}
+
+// A list of 20 customers: two pages.
+class PageRollShortListSim : public PageRollSim
+{
+protected:
+    void SetUp() override
+    {
+        m_simArguments << QStringLiteral("--demo-customers") << QStringLiteral("20");
+        PageRollSim::SetUp();
+    }
+    void dragToBottom()
+    {
+        grid = host->findChild<xfSubfileControlEx*>();
+        ASSERT_NE(grid, nullptr);
+        QScrollBar* bar = grid->verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->triggerAction(QAbstractSlider::SliderMove);
+        bar->setSliderDown(false);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(PageRollShortListSim, DraggingTheScrollBarToTheLastRowAsksForTheNextPageOnce)
+{
+    grid->resize(grid->width(), 120); // fewer rows visible than loaded
+    QApplication::processEvents();
+    ASSERT_LT(grid->LastVisibleRecord(), grid->LoadedRecordCount());
+    dragToBottom();
+    EXPECT_EQ(count("ROLLNEXT"), 1);
+    EXPECT_EQ(subfile->GetPagingValue(xfFormatModel::SflLastRecordSent), 20);
+    // The last page is in: further drags stay inside the rows.
+    dragToBottom();
+    dragToBottom();
+    EXPECT_EQ(count("ROLLNEXT"), 1);
 }
 
 } // namespace
