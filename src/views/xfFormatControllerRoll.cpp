@@ -17,8 +17,8 @@
 #include "views/xfFormatViewport.h"
 #include "views/xfSubfileScrollGrid.h"
 #include "views/xfViewportEvents.h"
+#include "views/xfWaitCursor.h"
 
-#include <QApplication>
 
 namespace {
 
@@ -30,13 +30,6 @@ constexpr int kPageDown = 3;
 constexpr int kAidPageUp = 33;
 constexpr int kAidPageDown = 34;
 constexpr int kJobMessageRefresh = 4;
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 xfSubfileModel* asSubfile(xfFormatModel* format)
 {
@@ -257,7 +250,7 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
     auto* session = root ? dynamic_cast<xfQuovane400Session*>(root->GetSession()) : nullptr;
     if (!subfile || !session)
         return 0;
-    WaitCursor waitCursor;
+    xfWaitCursor waitCursor;
     const QStringList writtenBefore = root->m_answerFormats;
     xfFormatModel* record = currentRecord();
     root->m_rollText = subfile->m_Name;

@@ -85,6 +85,19 @@ inline void showInHost(std::unique_ptr<QWidget>& host, xfFormatViewport& viewpor
     host->show();
 }
 
+// The session view closes its document when its viewport closes; here the
+// closing is counted.
+class ClosingViewport : public xfFormatViewport
+{
+public:
+    void CloseViewport() override
+    {
+        ++closed;
+        xfFormatViewport::CloseViewport();
+    }
+    int closed = 0;
+};
+
 // A test on the demo program: the simulator started, its requests logged to
 // m_log, the environment signed on as the demo user. The viewport, its host
 // widget and the job go before the simulator stops. A derived SetUp goes on

@@ -12,19 +12,6 @@ using namespace qv::test;
 
 namespace {
 
-// The session view closes its document when the host program ends; here
-// the closing is counted.
-class ClosingViewport : public xfFormatViewport
-{
-public:
-    void CloseViewport() override
-    {
-        ++closed;
-        xfFormatViewport::CloseViewport();
-    }
-    int closed = 0;
-};
-
 xfSyncDataField data(const QString& record, const QString& field, const QStringList& parts)
 {
     xfSyncDataField d;
