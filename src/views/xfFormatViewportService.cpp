@@ -14,6 +14,7 @@
 #include "views/xfFormatViewportServices.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <iconv.h>
 
@@ -109,6 +110,15 @@ bool xfFormatViewport::RunHostServiceProgram(const QStringList& lines, const QSt
         return false;
     }
 
+    // The job key comes from the host and names files on the IFS: only a
+    // plain key (letters, digits, $ # @ _) may become part of their paths.
+    const QString key = root->m_header[xfFormatModel::JobKey].trimmed();
+    static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z0-9$#@_]{1,18}$"));
+    if (!plainKey.match(key).hasMatch()) {
+        xfTrace(QStringLiteral("RunHostServiceProgram: the job key is not a plain key"));
+        return false;
+    }
+
     QString localInput;
     xfGetTempFileName(localInput, QStringLiteral("QVL"));
     QFile file(localInput);
@@ -127,7 +137,6 @@ bool xfFormatViewport::RunHostServiceProgram(const QStringList& lines, const QSt
         return false;
     }
 
-    const QString key = root->m_header[xfFormatModel::JobKey].trimmed();
     const QString input = QStringLiteral("/quovane400/temp/%1Input.txt").arg(key);
     const QString output = QStringLiteral("/quovane400/temp/%1Output.txt").arg(key);
 

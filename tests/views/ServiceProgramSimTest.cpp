@@ -145,6 +145,14 @@ TEST_F(ServiceProgramSim, AProgramNameThatIsNoIbmiNameSendsNothing)
     EXPECT_EQ(xfServiceProgramName(), QStringLiteral("QVSRVPGM"));
 }
 
+TEST_F(ServiceProgramSim, AJobKeyThatIsNoPlainKeyNamesNoIfsFile)
+{
+    job->GetRootFormat()->m_header[xfFormatModel::JobKey] = QStringLiteral("../../etc/x");
+    EXPECT_FALSE(viewport->RunHostServiceProgram({QStringLiteral("alpha")}, m_output));
+    EXPECT_EQ(count("*UPLOAD"), 0);
+    EXPECT_EQ(count("EXECSCMD"), 0);
+}
+
 TEST(ServiceProgramCommand, PathsAreQuotedWithApostrophesDoubled)
 {
     EXPECT_EQ(xfServiceProgramCommand(QStringLiteral("QVSRVPGM"), QStringLiteral("/a/O'K.txt"),
