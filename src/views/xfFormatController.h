@@ -30,8 +30,7 @@ class xfSubfileModel;
 // runs the format menu's commands.
 //
 // The request cycle, the format stack, the page rolls and the showing of a
-// format are operations of their own works; until they are filled they
-// answer 0 and change nothing.
+// format are operations of their own works (each in its own source file).
 class xfFormatController : public QObject, public xfViewportController
 {
     Q_OBJECT
