@@ -6,6 +6,8 @@
 #include "bars/xfOptionsBar.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfOutputControlBar.h"
+#include "shell/xfServicesToolBar.h"
 
 #include <QPointer>
 
@@ -27,6 +29,10 @@ QPointer<xfCmdSrvBar>* commandBarSlot(int barId)
 
 QWidget* xfMainFrameParts::CreateBarContent(int barId, QWidget* parent)
 {
+    if (barId == xfMainFrame::IdToolBar)
+        return new xfServicesToolBar(parent);
+    if (barId == xfMainFrame::IdOutputBar)
+        return new xfOutputControlBar(parent);
     QPointer<xfCmdSrvBar>* slot = commandBarSlot(barId);
     if (!slot)
         return nullptr;

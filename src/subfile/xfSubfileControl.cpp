@@ -84,6 +84,7 @@ xfSubfileControl::xfSubfileControl()
     setObjectName(QStringLiteral("xfSubfileControl"));
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    SetSelectionMarking(true);
     // The cell controls of every subfile grid; the combo and image cells
     // of later work replace the plain ones registered here.
     GridDelegate& delegate = Delegate();

@@ -266,11 +266,10 @@ public:
     // Sets the indicator the attribute's value part names on the record;
     // with a field, marks the record's cell of that field changed.
     void ApplyOptionValue(const xfAttribute* attribute, xfSubfileRow* record, xfFieldModel* field);
-    // A column header's caption when it has none: A to Z, then AA, AB ...
-    static QString ColumnLetters(int col);
     // The kit's composition of a cell's full style: the cell's own style
-    // (the kit's standard style under it) and the captions of column
-    // headers that got none.
+    // (the kit's standard style under it), the captions of header cells
+    // that got none, the selection's pattern and the colour of negative
+    // numbers.
     void ComposeStyleRowCol(int row, int col, CellStyle& style, bool applyStandard);
     void ComposeCellStyle(int row, int col, CellStyle& style) override;
     // The QVENINP background of an input cell: a vertical gradient between
@@ -295,6 +294,12 @@ public:
     // empties the editor and keeps the cell current; false then, and the
     // model keeps its value.
     bool ValidateEditorText(int row, int col, const QString& text, bool changed);
+    // Text set into the mask cell (row, col) of `style` (a paste): refused
+    // on a read-only cell; cut to the cell's maximum length and fitted to
+    // its mask (refused when it does not fit); a text that is not empty
+    // is stored into the record (marked changed), shown by an editor open
+    // on the cell, and the cell counts as modified.
+    bool SetMaskCellText(int row, int col, const QString& text, const CellStyle& style);
     // Writes a calculator result into the cell that is current now.
     void ApplyCalculatorResult(const QString& formatted);
 

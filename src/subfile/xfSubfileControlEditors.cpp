@@ -116,6 +116,43 @@ bool xfSubfileControl::ValidateEditorText(int row, int col, const QString& text,
     return false;
 }
 
+bool xfSubfileControl::SetMaskCellText(int row, int col, const QString& text, const CellStyle& style)
+{
+    NavigationCell cell;
+    if (!GetNavigationCell(row, col, cell) || !cell.cell)
+        return false;
+    if (!isEnabled() || style.GetReadOnly() || !style.GetEnabled())
+        return false;
+    QString value = text;
+    if (style.GetMaxLength() > 0 && value.size() > style.GetMaxLength())
+        value.truncate(style.GetMaxLength());
+    // Stored as the mask shows it, so that a value with or without the
+    // mask's separators is the same value; one that the mask cannot show
+    // is refused.
+    QString shown;
+    if (!value.isEmpty()
+        && (!GridMaskedText(style.GetMask(), value, shown) || !GridMaskText(style.GetMask()).Fits(shown)))
+        return false;
+    auto* editor = qobject_cast<xfSubfileCellEditor*>(Delegate().GetOpenEditor());
+    const QModelIndex open = Delegate().GetOpenEditorIndex();
+    const bool editing = editor && open.row() == row && open.column() == col;
+    // An empty text only empties the editor: the record keeps its value.
+    if (shown.isEmpty()) {
+        if (editing)
+            editor->clear();
+        return true;
+    }
+    if (!StoreCellValue(row, col, shown))
+        return false;
+    if (editing) {
+        editor->setText(shown);
+        editor->setModified(true);
+    }
+    OnModifyCell(row, col);
+    RedrawRowCol(row, col, row, col);
+    return true;
+}
+
 void xfSubfileControl::commitData(QWidget* editor)
 {
     // A refusal being reported takes nothing (the message box took the

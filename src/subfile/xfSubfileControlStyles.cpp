@@ -20,8 +20,6 @@ namespace {
 constexpr int kNonDisplayIndex = 3;
 constexpr int kProtectIndex = 9;
 constexpr int kNotShownIndex = 13;
-// Letters at most in a column caption.
-constexpr int kMaxCaptionLetters = 9;
 
 bool isDataEntryKind(int kind)
 {
@@ -210,21 +208,26 @@ void xfSubfileControl::ApplyOptionValue(const xfAttribute* attribute, xfSubfileR
 
 // --- composition of a cell's full style ---------------------------------------------
 
-QString xfSubfileControl::ColumnLetters(int col)
-{
-    QString name;
-    for (int n = col; n > 0 && name.size() < kMaxCaptionLetters; n = (n - 1) / 26)
-        name.prepend(QChar(QLatin1Char('A').unicode() + (n - 1) % 26));
-    return name;
-}
-
 void xfSubfileControl::ComposeStyleRowCol(int row, int col, CellStyle& style, bool applyStandard)
 {
     (void)applyStandard; // the kit's request applies the standard style first
     GridView::ComposeCellStyle(row, col, style);
-    // A column header that got no caption is named as spreadsheets do.
-    if (row == 0 && col >= 1 && !style.Has(CellStyle::HasValue))
-        style.SetValue(ColumnLetters(col));
+    // A header cell that got no caption is named or numbered by the kit.
+    if (!style.Has(CellStyle::HasValue)) {
+        const QString caption = HeaderCaption(row, col);
+        if (!caption.isEmpty())
+            style.SetValue(caption);
+    }
+    if (GetSelectionMarking() && IsCellSelected(row, col))
+        style.SetInteriorBrush(SelectionBrush());
+    // The cell being edited keeps its own colours.
+    if (IsEditing() && currentIndex().row() == row && currentIndex().column() == col)
+        return;
+    if (style.HasUserAttribute(GridUserAttribute::NegativeNumberColor) && IsNegativeNumber(style.GetValue())) {
+        const QColor negative = style.GetUserAttribute(GridUserAttribute::NegativeNumberColor).value<QColor>();
+        if (negative.isValid())
+            style.SetTextColor(negative);
+    }
 }
 
 void xfSubfileControl::ComposeCellStyle(int row, int col, CellStyle& style)

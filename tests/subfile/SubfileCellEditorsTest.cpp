@@ -15,6 +15,7 @@
 #include "subfile/grid/xfSubfileEditControl.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
@@ -413,6 +414,234 @@ TEST_F(SubfileCellEditors, AfterADivisionByZeroOrEscTheCalculatorWritesNothing)
         EXPECT_EQ(stored(0), QStringLiteral("10"));
         EXPECT_EQ(record->m_status, QLatin1Char(' '));
     }
+}
+
+} // namespace
+
+// --- mask cells: their keys and pastes --------------------------------------------------
+
+namespace {
+
+TEST(GridMaskText, DeletingClosesTheGroupAndInsertingPushesItOn)
+{
+    const GridMaskText date(QStringLiteral("##.##.##;_"));
+    const struct
+    {
+        const char* shown;
+        int from, to;
+        const char* expected;
+    } deletes[] = {
+        {"31.12.99", 0, 1, "1_.12.99"},
+        {"31.12.99", 1, 4, "3_.2_.99"},
+        {"31.12.99", 2, 3, "31.12.99"}, // a separator alone
+        {"31.12.99", 0, 8, "__.__.__"},
+        {"31.12.99", 7, 8, "31.12.9_"},
+    };
+    for (const auto& d : deletes)
+        EXPECT_EQ(date.Delete(QLatin1String(d.shown), d.from, d.to), QLatin1String(d.expected))
+            << d.shown << " " << d.from << "-" << d.to;
+    const struct
+    {
+        const char* shown;
+        int at;
+        char c;
+        bool insert;
+        const char* expected;
+    } puts[] = {
+        {"3_.12.99", 0, '4', true, "43.12.99"},
+        {"31.12.99", 0, '4', true, "41.12.99"}, // a full group: put in place
+        {"31.12.99", 3, '5', false, "31.52.99"},
+        {"31.12.99", 0, 'x', true, "31.12.99"}, // a letter in a digit place
+        {"31.12.99", 2, '5', true, "31.12.99"}, // a separator
+    };
+    for (const auto& p : puts)
+        EXPECT_EQ(date.Put(QLatin1String(p.shown), p.at, QLatin1Char(p.c), p.insert), QLatin1String(p.expected))
+            << p.shown << " " << p.at << " " << p.c;
+    for (const char* fits : {"31.12.99", "3_.12.99", "__.__.__"})
+        EXPECT_TRUE(date.Fits(QLatin1String(fits))) << fits;
+    for (const char* refused : {"31/12/99", "3a.12.99", "31.12.9", ""})
+        EXPECT_FALSE(date.Fits(QLatin1String(refused))) << refused;
+    const GridMaskText framed(QStringLiteral("(###)"));
+    EXPECT_EQ(framed.FirstEditable(), 1);
+    EXPECT_EQ(framed.LastEditable(), 3);
+    EXPECT_EQ(framed.NextEditable(4), -1);
+    EXPECT_EQ(framed.PreviousEditable(1), -1);
+}
+
+} // namespace
+
+namespace {
+
+class SubfileMaskCells : public SubfileCellEditors
+{
+protected:
+    // A date cell (column 1) shown with "." and a 5-digit cell entered by
+    // places (column 2), `records` records.
+    xfSubfileControlEx& showMasks(int records)
+    {
+        xfFieldModel* day = input(QStringLiteral("DAY"), 'L', 8, 2);
+        day->AddAttribute(subfileAttribute(2197, QStringLiteral("R(*DMY)")));
+        day->AddAttribute(subfileAttribute(2198, QStringLiteral("R('.')")));
+        qty = input(QStringLiteral("QTY"), 'N', 5, 12);
+        qty->AddAttribute(subfileAttribute(2041, QStringLiteral("R(CS)")));
+        for (int r = 0; r < records; ++r)
+            addRow(*fx.subfile, r + 1, {QStringLiteral("01/02/99"), QString()});
+        xfGetEnvironment()->m_columnSeparatorEntry = 1;
+        xfSubfileControlEx& grid = show();
+        EXPECT_EQ(grid.Model().GetCellStyle(2, 1).GetMask(), QStringLiteral("##.##.##"));
+        EXPECT_EQ(grid.Model().GetCellStyle(2, 2).GetMask(), QStringLiteral("#####;_"));
+        return grid;
+    }
+    QLineEdit* openDate(xfSubfileControlEx& grid)
+    {
+        grid.SetCurrentCell(2, 1);
+        grid.edit(grid.Model().index(2, 1));
+        QLineEdit* date = editor(grid);
+        EXPECT_NE(date, nullptr);
+        if (date)
+            date->setCursorPosition(0);
+        return date;
+    }
+    xfFieldModel* qty = nullptr;
+};
+
+TEST_F(SubfileMaskCells, KeysWorkOnTheMasksInputPlaces)
+{
+    xfSubfileControlEx& grid = showMasks(1);
+    QLineEdit* date = openDate(grid);
+    ASSERT_NE(date, nullptr);
+    // The date mask's prompt is a blank.
+    ASSERT_EQ(date->displayText(), QStringLiteral("01.02.99"));
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+        int caret;
+    } steps[] = {
+        {Qt::Key_End, {}, "01.02.99", 8},
+        {Qt::Key_Home, {}, "01.02.99", 0},
+        // Delete takes the place at the caret; its group closes up.
+        {Qt::Key_Delete, {}, "1 .02.99", 0},
+        {Qt::Key_End, {}, "1 .02.99", 8},
+        // Backspace takes the place before the caret, over separators.
+        {Qt::Key_Backspace, {}, "1 .02.9 ", 7},
+        {Qt::Key_Backspace, {}, "1 .02.  ", 6},
+        {Qt::Key_Backspace, {}, "1 .0 .  ", 4},
+        // Insert switches to inserting: a typed digit pushes its group on
+        // while the group has room, and takes its place when it is full.
+        {Qt::Key_Insert, {}, "1 .0 .  ", 4},
+        {Qt::Key_Home, {}, "1 .0 .  ", 0},
+        {Qt::Key_3, {}, "31.0 .  ", 1},
+        {Qt::Key_2, {}, "32.0 .  ", 3},
+        {Qt::Key_1, {}, "32.10.  ", 4},
+        // Back to overwriting.
+        {Qt::Key_Insert, {}, "32.10.  ", 4},
+        {Qt::Key_5, {}, "32.15.  ", 6},
+        // Shift+Home selects back to the first place; Backspace deletes it.
+        {Qt::Key_Home, Qt::ShiftModifier, "32.15.  ", 0},
+        {Qt::Key_Backspace, {}, "  .  .  ", 0},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(date, s.key, s.modifiers);
+        ASSERT_EQ(editor(grid), date) << s.shown;
+        EXPECT_EQ(date->displayText(), QLatin1String(s.shown)) << int(s.key) << " " << s.shown;
+        EXPECT_EQ(date->cursorPosition(), s.caret) << int(s.key) << " " << s.shown;
+    }
+    EXPECT_EQ(current(grid), std::make_pair(2, 1));
+
+    // Shift+End selects to the last place; Shift+Delete cuts.
+    QTest::keyClicks(date, QStringLiteral("311299"));
+    ASSERT_EQ(date->displayText(), QStringLiteral("31.12.99"));
+    QTest::keyClick(date, Qt::Key_Home);
+    QTest::keyClick(date, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(date->selectedText(), QStringLiteral("31.12.99"));
+    QTest::keyClick(date, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(date->displayText(), QStringLiteral("  .  .  "));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("31.12.99"));
+    // A plain Delete of a selection clears it without the clipboard.
+    QTest::keyClicks(date, QStringLiteral("010203"));
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Delete);
+    EXPECT_EQ(date->displayText(), QStringLiteral("  .  .  "));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(SubfileMaskCells, APasteIsCutToTheCellsLengthAndFittedToItsMask)
+{
+    const struct
+    {
+        int col;
+        const char* clipboard;
+        const char* stored; // null: refused, the value stays
+    } cases[] = {
+        {1, "311299", "31/12/99"},
+        {1, "31.12.99", "31/12/99"},
+        {1, "31.12.1999", "31/12/19"}, // cut to the cell's 8 places
+        {1, "AB", nullptr},
+        {2, "12", "12"},
+        {2, "1234567", "12345"},
+        {2, "12a", nullptr},
+    };
+    const int records = int(std::size(cases));
+    xfSubfileControlEx& grid = showMasks(records);
+    for (int i = 0; i < records; ++i) {
+        const auto& c = cases[i];
+        const int row = 2 + i;
+        const QString before = stored(c.col - 1, i);
+        grid.SetCurrentCell(row, c.col);
+        ASSERT_FALSE(grid.IsEditing());
+        QApplication::clipboard()->setText(QLatin1String(c.clipboard));
+        QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+        if (c.stored) {
+            EXPECT_EQ(stored(c.col - 1, i), QLatin1String(c.stored)) << c.clipboard;
+            EXPECT_EQ(fx.subfile->GetRow(i)->m_status, QLatin1Char('C')) << c.clipboard;
+        } else {
+            EXPECT_EQ(stored(c.col - 1, i), before) << c.clipboard;
+            EXPECT_EQ(fx.subfile->GetRow(i)->m_status, QLatin1Char(' ')) << c.clipboard;
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SubfileMaskCells, ShiftInsertPastesIntoTheOpenEditorAndAProtectedCellRefuses)
+{
+    xfSubfileControlEx& grid = showMasks(2);
+    auto protect = subfileAttribute(2041, QStringLiteral("T(05);R(PR)"));
+    fx.subfile->GetColumnCellField(0)->AddAttribute(std::move(protect));
+    fx.subfile->GetRow(1)->m_indicators.SetIndicator(5, true);
+
+    QLineEdit* date = openDate(grid);
+    ASSERT_NE(date, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("150603"));
+    QTest::keyClick(date, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(stored(0), QStringLiteral("15/06/03"));
+    EXPECT_EQ(fx.subfile->GetRow(0)->m_status, QLatin1Char('C'));
+    // A value that fills the field moves on, as one typed full does; the
+    // cell shows it through its mask.
+    QApplication::processEvents();
+    EXPECT_EQ(current(grid), std::make_pair(2, 2));
+    EXPECT_EQ(stored(0), QStringLiteral("15/06/03"));
+    QString shown;
+    ASSERT_TRUE(grid.Delegate().GetControl(xfSubfileControl::DateMaskControlId)
+                    .GetControlText(grid.Model().GetCellStyle(2, 1), shown));
+    EXPECT_EQ(shown, QStringLiteral("15.06.03"));
+    // Into a value that does not fill the field, the open editor shows it.
+    grid.SetCurrentCell(2, 2);
+    grid.edit(grid.Model().index(2, 2));
+    ASSERT_NE(editor(grid), nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("42"));
+    QTest::keyClick(editor(grid), Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_NE(editor(grid), nullptr);
+    EXPECT_EQ(editor(grid)->displayText(), QStringLiteral("42___"));
+    EXPECT_EQ(stored(1), QStringLiteral("42"));
+
+    // Record 1's date is protected: the paste is refused.
+    grid.SetCurrentCell(3, 1);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(stored(0, 1), QStringLiteral("01/02/99"));
+    EXPECT_EQ(fx.subfile->GetRow(1)->m_status, QLatin1Char(' '));
 }
 
 } // namespace

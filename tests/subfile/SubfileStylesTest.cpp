@@ -91,6 +91,40 @@ TEST(SubfileStyles, HeadersWithoutCaptionsReadAToZThenAA)
     EXPECT_TRUE(grid.Model().GetCellStyle(1, 1).GetValue().isEmpty());
 }
 
+TEST(SubfileStyles, RowHeadersWithoutAValueShowTheirRowNumber)
+{
+    fixedTestFont();
+    xfSubfileControl grid;
+    grid.SetRowCount(4);
+    grid.SetColCount(3);
+    const auto rowHeaders = [&grid] {
+        QStringList shown;
+        for (int row = 0; row < 4; ++row)
+            shown << grid.Model().GetCellStyle(row, 0).GetValue();
+        return shown.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(rowHeaders(), QStringLiteral("|1|2|3"));
+    // Numbered from 0, row 1 shows nothing.
+    grid.SetZeroBasedRowHeaders(true);
+    EXPECT_EQ(rowHeaders(), QStringLiteral("||1|2"));
+    grid.SetNumberedRowHeaders(false);
+    EXPECT_EQ(rowHeaders(), QStringLiteral("|||"));
+    // Column numbering off: no letters either.
+    grid.SetNumberedColHeaders(false);
+    EXPECT_TRUE(grid.Model().GetCellStyle(0, 1).GetValue().isEmpty());
+}
+
+TEST(SubfileStyles, NegativeNumbersAsTheGridShowsThem)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"817.35-", true}, {"-817,35", true}, {"1,963.48-", true}, {" -5 ", true}, {"-.5", true},
+        {"817.35", false}, {"0.00-", false},  {"-", false},        {"-A1", false}, {"1-2", false},
+        {"", false},       {"12 -", true},    {"--1", false},
+    };
+    for (const auto& [text, negative] : cases)
+        EXPECT_EQ(GridView::IsNegativeNumber(QLatin1String(text)), negative) << text;
+}
+
 // The customer list: colours sampled at the centre of cells of the
 // "Ragione sociale" column (its text stays in the cell's left half).
 class SubfileStylesDemo : public CustomerListGridTest
@@ -271,6 +305,77 @@ TEST_F(SubfileStylesDemo, InputCellsTakeTheGradientUnlessReverseImage)
     EXPECT_EQ(top, rgb(style->GetBackColor(xfDrawingStyle::RI)));
     style->m_ctrlHotGr = savedBar;
     style->m_window = savedGrid;
+}
+
+TEST_F(SubfileStylesDemo, SelectedCellsShowTheGreyPatternInsteadOfTheHighlight)
+{
+    xfDrawingStyle* style = drawingStyle();
+    const quint32 savedBar = style->m_ctrlHotGr;
+    style->m_ctrlHotGr = 0x0000C0;
+    xfCurrentSessionConfig().QVENINPText = QStringLiteral("A");
+    // The name and option cells of record 1 (the option cell an input cell
+    // with the gradient).
+    const int row = grid->GetFirstRowOfRecord(1);
+    grid->selectionModel()->select(QItemSelection(grid->Model().index(row, option), grid->Model().index(row, name)),
+                                   QItemSelectionModel::Select);
+    repaint();
+    const QColor grey(192, 192, 192);
+    const QColor highlight = grid->palette().color(QPalette::Highlight);
+    for (int col : {option, name}) {
+        const QRect inside = cellRect(1, col).adjusted(1, 1, -2, -2);
+        int greys = 0;
+        int whites = 0;
+        int highlights = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                greys += pixel == grey;
+                whites += pixel == QColor(Qt::white);
+                highlights += pixel == highlight;
+            }
+        }
+        // An even checker under the cell's text.
+        const int area = inside.width() * inside.height();
+        EXPECT_GT(greys, area / 3) << col;
+        EXPECT_GT(whites, area / 3) << col;
+        EXPECT_EQ(highlights, 0) << col;
+    }
+    // The cells of other records keep their own colours.
+    EXPECT_EQ(centre(3, name), rgb(model->GetBackgroundColor()));
+    // Without the grid's marking the palette's highlight shows the selection.
+    grid->SetSelectionMarking(false);
+    repaint();
+    EXPECT_EQ(image.pixelColor(cellRect(1, name).center()), highlight);
+    grid->SetSelectionMarking(true);
+    style->m_ctrlHotGr = savedBar;
+}
+
+TEST_F(SubfileStylesDemo, NegativeNumbersTakeTheColourOfTheirStyle)
+{
+    const int balance = columnOf("BAL");
+    ASSERT_GT(balance, 0);
+    const int negativeRow = grid->GetFirstRowOfRecord(2);
+    const int positiveRow = grid->GetFirstRowOfRecord(0);
+    ASSERT_EQ(grid->Model().GetCellStyle(negativeRow, balance).GetValue(), QStringLiteral("817.35-"));
+    const QColor usual = grid->Model().GetCellStyle(positiveRow, balance).GetTextColor();
+    const QColor red(220, 0, 0);
+    ASSERT_NE(usual, red);
+    grid->StandardStyle().SetUserAttribute(GridUserAttribute::NegativeNumberColor, red);
+    repaint();
+    EXPECT_EQ(grid->Model().GetCellStyle(negativeRow, balance).GetTextColor(), red);
+    EXPECT_EQ(grid->Model().GetCellStyle(positiveRow, balance).GetTextColor(), usual);
+    // Text is smoothed: reddish pixels count.
+    const auto redPixels = [this](int record, int col) {
+        const QRect inside = cellRect(record, col).adjusted(1, 1, -2, -2);
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                count += image.pixelColor(x, y).red() > 150 && image.pixelColor(x, y).green() < 90
+                         && image.pixelColor(x, y).blue() < 90;
+        return count;
+    };
+    EXPECT_GT(redPixels(2, balance), 5);
+    EXPECT_EQ(redPixels(0, balance), 0);
 }
 
 TEST_F(SubfileStylesDemo, ProtectionUnderAConditionHoldsOnlyForItsRecord)

@@ -1,6 +1,7 @@
 #include "subfile/grid/CellControl.h"
 
 #include "controls/xfMaskedEdit.h"
+#include "subfile/grid/GridView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -16,6 +17,7 @@
 namespace {
 
 const QColor kGridLine(0xC0, 0xC0, 0xC0);
+const QColor kPatternBackground(Qt::white);
 
 QString checkedValue(const CellStyle& style)
 {
@@ -28,13 +30,21 @@ QString checkedValue(const CellStyle& style)
 void CellControl::DrawBackground(QPainter& painter, const QRect& rect, const CellStyle& style,
                                  const QStyleOptionViewItem& option)
 {
-    QColor interior = style.GetInterior().isValid() ? style.GetInterior() : option.palette.color(QPalette::Base);
-    if (option.state & QStyle::State_Selected)
-        interior = option.palette.color(QPalette::Highlight);
-    if (style.Has(CellStyle::HasInteriorBrush) && !(option.state & QStyle::State_Selected))
-        painter.fillRect(rect, style.GetInteriorBrush());
-    else
+    // A brush of the style (a gradient, the selection's pattern) wins over
+    // the palette's highlight: a grid that marks its selection in the
+    // style gives the brush.
+    if (style.Has(CellStyle::HasInteriorBrush)) {
+        const QBrush& brush = style.GetInteriorBrush();
+        // A pattern's empty places show the pattern background.
+        if (brush.style() >= Qt::Dense1Pattern && brush.style() <= Qt::DiagCrossPattern)
+            painter.fillRect(rect, kPatternBackground);
+        painter.fillRect(rect, brush);
+    } else {
+        QColor interior = style.GetInterior().isValid() ? style.GetInterior() : option.palette.color(QPalette::Base);
+        if (option.state & QStyle::State_Selected)
+            interior = option.palette.color(QPalette::Highlight);
         painter.fillRect(rect, interior);
+    }
     if (style.GetBorders()) {
         painter.setPen(kGridLine);
         painter.drawLine(rect.topRight(), rect.bottomRight());
@@ -78,6 +88,12 @@ bool CellControl::GetControlText(const CellStyle& style, QString& shown) const
 {
     shown = style.GetValue();
     return true;
+}
+
+bool CellControl::SetControlText(GridView& grid, int row, int col, const QString& text, const CellStyle& style) const
+{
+    (void)style;
+    return grid.StoreCellValue(row, col, text);
 }
 
 QWidget* CellControl::CreateEditor(QWidget* parent, const CellStyle& style) const
@@ -161,6 +177,105 @@ bool isKitPlaceholder(QChar c)
 }
 
 } // namespace
+
+GridMaskText::GridMaskText(const QString& kitMask)
+{
+    splitKitMask(kitMask, m_positions, m_prompt);
+}
+
+bool GridMaskText::IsEditable(int pos) const
+{
+    return pos >= 0 && pos < Size() && isKitPlaceholder(m_positions.at(pos));
+}
+
+int GridMaskText::NextEditable(int pos) const
+{
+    for (int at = qMax(0, pos); at < Size(); ++at)
+        if (IsEditable(at))
+            return at;
+    return -1;
+}
+
+int GridMaskText::PreviousEditable(int pos) const
+{
+    for (int at = qMin(pos, Size()) - 1; at >= 0; --at)
+        if (IsEditable(at))
+            return at;
+    return -1;
+}
+
+int GridMaskText::groupEnd(int pos) const
+{
+    int end = pos;
+    while (IsEditable(end + 1))
+        ++end;
+    return end;
+}
+
+bool GridMaskText::Accepts(int pos, QChar c) const
+{
+    if (!IsEditable(pos) || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        return false;
+    switch (m_positions.at(pos).unicode()) {
+    case '#':
+    case '0':
+    case '9':
+    case 'D':
+    case 'd':
+        return c.isDigit();
+    case 'A':
+    case 'a':
+        return c.isLetter();
+    case 'N':
+    case 'n':
+        return c.isLetterOrNumber();
+    default:
+        return true;
+    }
+}
+
+bool GridMaskText::Fits(const QString& shown) const
+{
+    if (shown.size() != m_positions.size())
+        return false;
+    for (int at = 0; at < Size(); ++at) {
+        const QChar c = shown.at(at);
+        if (IsEditable(at) ? !(c == m_prompt || c == QLatin1Char(' ') || Accepts(at, c)) : c != m_positions.at(at))
+            return false;
+    }
+    return true;
+}
+
+QString GridMaskText::Delete(const QString& shown, int from, int to) const
+{
+    QString result = shown;
+    if (result.size() != m_positions.size())
+        return result;
+    for (int start = NextEditable(from); start >= 0 && start < to;) {
+        const int end = groupEnd(start);
+        // The places of this group that go, and the ones that close up.
+        const int last = qMin(end, to - 1);
+        const int gone = last - start + 1;
+        for (int at = start; at <= end; ++at)
+            result[at] = at + gone <= end ? result.at(at + gone) : m_prompt;
+        start = NextEditable(end + 1);
+    }
+    return result;
+}
+
+QString GridMaskText::Put(const QString& shown, int pos, QChar c, bool insert) const
+{
+    QString result = shown;
+    if (result.size() != m_positions.size() || !Accepts(pos, c))
+        return result;
+    const int end = groupEnd(pos);
+    if (insert && (result.at(end) == m_prompt || result.at(end) == QLatin1Char(' '))) {
+        for (int at = end; at > pos; --at)
+            result[at] = result.at(at - 1);
+    }
+    result[pos] = c;
+    return result;
+}
 
 QString GridInputMask(const QString& kitMask)
 {

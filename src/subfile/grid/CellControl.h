@@ -33,6 +33,9 @@ public:
     // The text the cell shows (drawn and copied): its value here; false
     // when the value cannot be shown.
     virtual bool GetControlText(const CellStyle& style, QString& shown) const;
+    // Text the kit sets into the cell (row, col) of `grid` (a paste): the
+    // grid's store request here. False when the text is refused.
+    virtual bool SetControlText(GridView& grid, int row, int col, const QString& text, const CellStyle& style) const;
 
 protected:
     // The common part of every control's painting: interior and grid lines.
@@ -70,6 +73,42 @@ QString GridInputMask(const QString& kitMask);
 // mask's positions, the separators between them (a separator the value
 // already holds is taken once). False when the value does not fit.
 bool GridMaskedText(const QString& kitMask, const QString& value, QString& shown);
+
+// The places of a kit mask's shown text, one character each, and the
+// editing of them. A run of neighbouring input places is a group (the day,
+// the month ...): deleting closes the gap inside its group, whose last
+// places take the prompt; inserting pushes the group's characters on while
+// its last place is free, and puts the character in place otherwise.
+class GridMaskText
+{
+public:
+    explicit GridMaskText(const QString& kitMask);
+
+    int Size() const { return int(m_positions.size()); }
+    QChar Prompt() const { return m_prompt; }
+    bool IsEditable(int pos) const;
+    // The first input place at or after `pos`, before `pos`; -1 for none.
+    int NextEditable(int pos) const;
+    int PreviousEditable(int pos) const;
+    int FirstEditable() const { return NextEditable(0); }
+    int LastEditable() const { return PreviousEditable(Size()); }
+    // Whether place `pos` takes `c` (digits for "#", letters for "A" ...).
+    bool Accepts(int pos, QChar c) const;
+    // Whether every input place of `shown` holds a character it takes or
+    // the prompt, and the separators are the mask's.
+    bool Fits(const QString& shown) const;
+    // `shown` with the input places of [from, to) deleted.
+    QString Delete(const QString& shown, int from, int to) const;
+    // `shown` with `c` at input place `pos`, inserted or overwriting.
+    QString Put(const QString& shown, int pos, QChar c, bool insert) const;
+
+private:
+    // The input places from `pos` to the end of its group.
+    int groupEnd(int pos) const;
+
+    QString m_positions;
+    QChar m_prompt;
+};
 
 // A position mask over a single-line editor (dates, one place per
 // character). The cell shows its value through the mask.

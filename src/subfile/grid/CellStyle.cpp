@@ -33,6 +33,10 @@ void CellStyle::ApplyFrom(const CellStyle& other)
         m_userData = other.m_userData;
     if (set & HasBorders)
         m_borders = other.m_borders;
+    if (set & HasUserAttributes) {
+        for (auto it = other.m_userAttributes.cbegin(); it != other.m_userAttributes.cend(); ++it)
+            m_userAttributes.insert(it.key(), it.value());
+    }
     if (set & HasInteriorBrush)
         m_interiorBrush = other.m_interiorBrush;
     else if (set & HasInterior)

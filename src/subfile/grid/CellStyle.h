@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QMap>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,12 @@ constexpr int EditWithScroll = 52521;
 constexpr int CheckBox3D = 52523;
 constexpr int Header = 52530;
 } // namespace GridControlId
+
+// User attributes of the kit's styles (values kept by id in a style).
+namespace GridUserAttribute {
+// The text colour of a cell whose value is a negative number (a QColor).
+constexpr int NegativeNumberColor = 52797;
+} // namespace GridUserAttribute
 
 // Everything one cell needs to be painted and edited: its value, control,
 // colours, font, alignment and edit rules. The grid's owner composes one
@@ -44,6 +51,7 @@ public:
         HasUserData = 1u << 13,
         HasBorders = 1u << 14,
         HasInteriorBrush = 1u << 15,
+        HasUserAttributes = 1u << 16,
     };
 
     CellStyle& SetValue(const QString& value)
@@ -157,6 +165,17 @@ public:
         return *this;
     }
 
+    // A user attribute of the kit (GridUserAttribute), kept by id; styles
+    // applied over this one add theirs and replace those of the same id.
+    CellStyle& SetUserAttribute(int id, const QVariant& value)
+    {
+        m_userAttributes.insert(id, value);
+        m_set |= HasUserAttributes;
+        return *this;
+    }
+    QVariant GetUserAttribute(int id) const { return m_userAttributes.value(id); }
+    bool HasUserAttribute(int id) const { return m_userAttributes.contains(id); }
+
     // Copies the members set in `other` over this style's.
     void ApplyFrom(const CellStyle& other);
     bool Has(Member member) const { return (m_set & member) != 0; }
@@ -198,6 +217,7 @@ private:
     QVariant m_userData;
     bool m_borders = true;
     QBrush m_interiorBrush;
+    QMap<int, QVariant> m_userAttributes;
 };
 
 Q_DECLARE_METATYPE(CellStyle)

@@ -495,6 +495,61 @@ void GridView::ClearStyleRanges(int firstRow)
     std::erase_if(m_rangeStyles, [firstRow](const RangeStyle& r) { return r.range.top >= firstRow; });
 }
 
+// --- what a composition adds ---
+
+QBrush GridView::SelectionBrush()
+{
+    return QBrush(QColor(192, 192, 192), Qt::Dense4Pattern);
+}
+
+bool GridView::IsCellSelected(int row, int col) const
+{
+    const QItemSelectionModel* selection = selectionModel();
+    return selection && selection->isSelected(m_gridModel->index(row, col));
+}
+
+QString GridView::ColumnLetters(int col)
+{
+    constexpr int maxLetters = 9;
+    QString name;
+    for (int n = col; n > 0 && name.size() < maxLetters; n = (n - 1) / 26)
+        name.prepend(QChar(QLatin1Char('A').unicode() + (n - 1) % 26));
+    return name;
+}
+
+QString GridView::HeaderCaption(int row, int col) const
+{
+    if (row == 0 && col >= 1 && m_numberedColHeaders)
+        return ColumnLetters(col);
+    if (col == 0 && row >= 1 && m_numberedRowHeaders) {
+        const int number = m_zeroBasedRowHeaders ? row - 1 : row;
+        return number > 0 ? QString::number(number) : QString();
+    }
+    return {};
+}
+
+bool GridView::IsNegativeNumber(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.size() < 2)
+        return false;
+    QStringView digits(value);
+    if (digits.front() == QLatin1Char('-'))
+        digits = digits.mid(1).trimmed();
+    else if (digits.back() == QLatin1Char('-'))
+        digits = digits.chopped(1).trimmed();
+    else
+        return false;
+    bool nonZero = false;
+    for (const QChar c : digits) {
+        if (c.isDigit())
+            nonZero = nonZero || c != QLatin1Char('0');
+        else if (c != QLatin1Char('.') && c != QLatin1Char(','))
+            return false;
+    }
+    return nonZero;
+}
+
 // --- frozen parts ---
 
 void GridView::SetFrozenRows(int rows, int headerRows)
@@ -738,12 +793,18 @@ int GridView::PasteText(const QString& text)
             line.chop(1);
         const QStringList values = line.split(QLatin1Char('\t'));
         for (int j = 0; j < values.size() && col + j < GetColCount(); ++j)
-            if (StoreCellValue(row + i, col + j, values.at(j)))
+            if (SetControlTextRowCol(row + i, col + j, values.at(j)))
                 ++taken;
     }
     if (taken > 0)
         Redraw();
     return taken;
+}
+
+bool GridView::SetControlTextRowCol(int row, int col, const QString& text)
+{
+    const CellStyle style = m_gridModel->GetCellStyle(row, col);
+    return m_delegate->GetControl(style.GetControl()).SetControlText(*this, row, col, text, style);
 }
 
 int GridView::PasteClipboard()

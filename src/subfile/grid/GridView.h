@@ -102,6 +102,34 @@ public:
     void SetStyleRange(const GridRange& range, const CellStyle& style);
     void ClearStyleRanges(int firstRow);
 
+    // --- what a composition adds to a cell's own style ---
+    // Selected cells marked in their style with SelectionBrush() (else the
+    // palette's highlight shows them).
+    void SetSelectionMarking(bool on) { m_selectionMarking = on; }
+    bool GetSelectionMarking() const { return m_selectionMarking; }
+    // The kit's pattern 17 in RGB(192,192,192): an even checker of grey
+    // and the pattern background (white).
+    static QBrush SelectionBrush();
+    bool IsCellSelected(int row, int col) const;
+    // Header cells that got no caption: column headers of row 0 named by
+    // letters, row headers of column 0 numbered by their row (from 0 when
+    // zero-based: row 1 then shows nothing).
+    void SetNumberedColHeaders(bool on) { m_numberedColHeaders = on; }
+    bool GetNumberedColHeaders() const { return m_numberedColHeaders; }
+    void SetNumberedRowHeaders(bool on) { m_numberedRowHeaders = on; }
+    bool GetNumberedRowHeaders() const { return m_numberedRowHeaders; }
+    void SetZeroBasedRowHeaders(bool on) { m_zeroBasedRowHeaders = on; }
+    bool GetZeroBasedRowHeaders() const { return m_zeroBasedRowHeaders; }
+    // The caption a header cell without one gets (empty for other cells).
+    QString HeaderCaption(int row, int col) const;
+    // A column name as spreadsheets give it: A to Z, then AA, AB ... (at
+    // most nine letters).
+    static QString ColumnLetters(int col);
+    // Whether a cell's text is a negative number: digits with decimal and
+    // group marks ("." and ","), a minus sign in front or behind (as edit
+    // codes put it), and some digit that is not 0.
+    static bool IsNegativeNumber(const QString& text);
+
     // --- frozen rows and columns (row 0 and column 0 always stay) ---
     virtual void SetFrozenRows(int rows, int headerRows);
     virtual void SetFrozenCols(int cols, int headerCols);
@@ -136,12 +164,14 @@ public:
     // tabs, rows by line feeds; false when there is nothing to copy.
     bool CopySelection();
     // The clipboard's text into the cells from the current one on, each
-    // through the store request (which may refuse it); answers how many
-    // the store request accepted.
+    // through its control's text setter (which may refuse it); answers how
+    // many were accepted.
     int PasteClipboard();
     // The cells' text without the clipboard.
     QString SelectionText() const;
     int PasteText(const QString& text);
+    // Text set into one cell through its control (which may refuse it).
+    bool SetControlTextRowCol(int row, int col, const QString& text);
 
     // --- redraw ---
     void SetLockUpdate(bool lock);
@@ -246,6 +276,10 @@ private:
     bool m_lockUpdate = false;
     bool m_columnMoves = true;
     bool m_columnResize = true;
+    bool m_selectionMarking = false;
+    bool m_numberedColHeaders = true;
+    bool m_numberedRowHeaders = true;
+    bool m_zeroBasedRowHeaders = false;
     // A header gesture in progress.
     struct Gesture
     {

@@ -17,13 +17,23 @@ public:
     xfSubfileCellEditor(xfSubfileControl* grid, bool mask, QWidget* parent);
 
     bool IsMaskEditor() const { return m_mask; }
+    // The kit mask of a mask editor and the insert switch it shares with
+    // the other cells of its control.
+    void SetKitMask(const QString& kitMask, bool* insertMode);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The mask control's keys: Backspace, Delete, Insert, Home, End, and
+    // typing while the insert switch is on. True when handled.
+    bool maskKey(QKeyEvent& event);
+    void showMasked(const QString& shown, int caret);
+
     QPointer<xfSubfileControl> m_grid;
     bool m_mask;
+    QString m_kitMask;
+    bool* m_insertMode = nullptr;
 };
 
 // Control 10004: the editor of plain input cells.
@@ -55,10 +65,16 @@ public:
     // With column separator entry on, a cell shows its masked text without
     // the prompt characters.
     bool GetControlText(const CellStyle& style, QString& shown) const override;
+    // A paste into the cell: the grid's mask-cell rules.
+    bool SetControlText(GridView& grid, int row, int col, const QString& text, const CellStyle& style) const override;
+    QWidget* CreateEditor(QWidget* parent, const CellStyle& style) const override;
 
 protected:
     QLineEdit* NewLineEdit(QWidget* parent) const override;
 
 private:
     xfSubfileControl* m_grid;
+    // Insert (true) or overwrite typing; Insert switches it for every
+    // mask cell of the grid.
+    mutable bool m_insertMode = false;
 };
