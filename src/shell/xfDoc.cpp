@@ -25,6 +25,7 @@
 #include "shell/xfWaitMessage.h"
 #include "shell/xfWaitMessageEx.h"
 #include "views/xfFormatController.h"
+#include "views/xfWaitCursor.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -51,14 +52,6 @@ constexpr int kMsgHttpError = 57472;
 constexpr int kMsgCloseWarning = 57373;
 // How long the extracted display-file document stays for its viewer.
 constexpr int kExtractedXmlLifeMs = 20000;
-
-// The wait cursor for the length of a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // `text` with each "%s" (and "%ld") replaced by the next argument.
 QString fill(QString text, const QStringList& args)
@@ -280,7 +273,7 @@ void xfDoc::ShowProgramError()
             root->m_header[xfFormatModel::JobKey] = answer.m_jobKey;
         if (root->m_header[xfFormatModel::ProgramKey].isEmpty())
             root->m_header[xfFormatModel::ProgramKey] = answer.m_programKey;
-        WaitCursor waitCursor;
+        xfWaitCursor waitCursor;
         xfRetrieveHostMessages(root);
     }
 }
@@ -566,7 +559,7 @@ bool xfDoc::OnCommand(int id)
         return true;
     case CmdJobLog:
         if (xfFormatModel* root = m_job.GetRootFormat(); root && m_job.GetSession()) {
-            WaitCursor waitCursor;
+            xfWaitCursor waitCursor;
             xfRetrieveHostMessages(root);
         }
         return true;

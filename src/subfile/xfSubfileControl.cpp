@@ -94,6 +94,7 @@ xfSubfileControl::xfSubfileControl()
     delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
     delegate.RegisterControl(ExtComboControlId, std::make_unique<CellEdit>());
+    ConnectRollScrolling();
 }
 
 xfSubfileControl::~xfSubfileControl()

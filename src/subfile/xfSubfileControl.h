@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/xfSubfileScrollGrid.h"
 #include "controls/xfFieldViewport.h"
 #include "subfile/xfGridWnd.h"
 
@@ -85,7 +86,7 @@ public:
 // the controller treat it like any other field control. It holds no cell
 // values: each cell is composed from the subfile model when the kit asks
 // for it and written back when the user commits it.
-class xfSubfileControl : public xfGridWnd, public xfFieldViewport
+class xfSubfileControl : public xfGridWnd, public xfFieldViewport, public xfSubfileScrollGrid
 {
     Q_OBJECT
 public:
@@ -352,6 +353,22 @@ public:
     QRect GetFrozenColsLineRect();
     void PlaceFrozenColsLine();
     void SetTopRow(int record) override;
+    // --- page rolls of the format controller ---
+    bool ShowsRecords() const override;
+    // The user's moves of the vertical scroll bar that reach the last
+    // loaded row go to the format controller as a line down, which may
+    // ask the host for the next page.
+    void ConnectRollScrolling();
+    int LoadedRecordCount() const override;
+    int FirstVisibleRecord() const override;
+    int LastVisibleRecord() const override;
+    bool IsFlatArrangement() const override { return m_flatArrangement != 0; }
+    void ScrollToPosition(int position) override;
+    bool ScrollToRecordNumber(int rrn) override;
+    void RefocusAfterScroll(int fromTop, int recordNumber, int keepFocus) override
+    {
+        RecalcCurrentFocusCell(fromTop, recordNumber, keepFocus);
+    }
     void SetZoom(int percent) override;
 
     // --- other operations ---

@@ -659,32 +659,6 @@ void xfFormatController::EndSubfileWheelScrolling()
 
 // --- operations of other works: quiet until they are filled -----------------------------
 
-int xfFormatController::OnPageDown()
-{
-    return 0;
-}
-
-int xfFormatController::OnPageUp()
-{
-    return 0;
-}
-
-int xfFormatController::Roll(xfFormatModel* subfile, const QString& action, int flag)
-{
-    (void)subfile;
-    (void)action;
-    (void)flag;
-    return 0;
-}
-
-int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* subfile)
-{
-    (void)message;
-    (void)code;
-    (void)subfile;
-    return 0;
-}
-
 void xfFormatController::SpeakText(const QString& text, bool repeat)
 {
     (void)text;

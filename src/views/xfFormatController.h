@@ -18,6 +18,7 @@ class xfFormatViewport;
 class xfJobModel;
 class xfKeyAttributes;
 class xfQuovane400ResponseEx;
+class xfSubfileModel;
 
 // The controller half of every format viewport: the single place where the
 // keys and commands of a form become host requests. It watches the
@@ -29,8 +30,7 @@ class xfQuovane400ResponseEx;
 // runs the format menu's commands.
 //
 // The request cycle, the format stack, the page rolls and the showing of a
-// format are operations of their own works; until they are filled they
-// answer 0 and change nothing.
+// format are operations of their own works (each in its own source file).
 class xfFormatController : public QObject, public xfViewportController
 {
     Q_OBJECT
@@ -130,6 +130,15 @@ public:
     virtual int OnPageUp();
     virtual int Roll(xfFormatModel* subfile, const QString& action, int flag);
     virtual int OnVScroll(unsigned message, int code, xfFieldViewport* subfile);
+    // Page Down (`down`) or Page Up after the format checks of OnPageDown
+    // and OnPageUp.
+    int pageKey(bool down);
+    // The subfile grid of a subfile component (the grid, or the pane that
+    // holds it); null when none.
+    xfFieldViewport* findSubfileGrid(xfBaseViewport* component) const;
+    // The re-show after a roll: values into the controls, the written
+    // records shown, the records the roll's answer no longer writes hidden.
+    void reshowRolled(xfSubfileModel* subfile, const QStringList& writtenBefore);
     // --- services of other works ---
     // Queues a text for speech (`repeat`: also when it equals the last one).
     virtual void SpeakText(const QString& text, bool repeat);

@@ -21,6 +21,7 @@
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
+#include "views/xfWaitCursor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,14 +37,6 @@ constexpr int kMsgRetry = 57470;
 constexpr int kMsgEndedNormally = 57396;
 // The first gateway release that sends the job's messages without asking.
 const char* const kJobLogWithoutAsking = "4.0.0.1";
-
-// The wait cursor for the length of a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString gatewayRelease()
 {
@@ -134,7 +127,7 @@ int xfFormatController::Submit(int key, int modifiers, int keyValue)
 
     int result = 0;
     {
-        WaitCursor waitCursor;
+        xfWaitCursor waitCursor;
         if (session && viewport) {
             if (key == VK_BROWSER_REFRESH) {
                 if (DoRequest(format, answer, QStringLiteral("REFRESH")))
@@ -367,7 +360,7 @@ int xfFormatController::DoErrorNotification(xfQuovane400ResponseEx& answer)
     xfTrace(QStringLiteral("DoErrorNotification()"));
     const QString text = xfLoadResourceString(kMsgJobLogQuestion).replace(QLatin1String("%s"), answer.m_message);
     if (!xfAskBeforeJobLog() || xfMessageBox(text, xfMbYesNo | xfMbIconError) == xfIdYes) {
-        WaitCursor waitCursor;
+        xfWaitCursor waitCursor;
         xfRetrieveHostMessages(GetFormat());
     }
     return 1;

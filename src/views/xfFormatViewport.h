@@ -18,6 +18,7 @@ class xfFieldModel;
 class xfFieldViewport;
 class xfFormatModel;
 class xfJobModel;
+class xfSyncInfo;
 struct xfViewportMessage;
 
 // The viewport of one record format. It turns a format model into a tree
@@ -282,6 +283,17 @@ public:
     // The form of this tree: this viewport's own, else its master's.
     xfFormInterface* GetFormInterface() const;
     void SetFormInterface(xfFormInterface* form) { m_form = form; }
+
+    // --- host service programs and screen synchronisation ---
+    // Writes the lines as fixed 256-byte host-coded records, puts them on
+    // the IFS, has the job call the host's service program over them and
+    // fetches its output file into `localOutput`. A failed upload stops
+    // there. False when a step failed (the output file is then missing or
+    // left as it was).
+    virtual bool RunHostServiceProgram(const QStringList& lines, const QString& localOutput);
+    // Replays a synchronisation record on this screen: the key before, then
+    // each field value followed by the key after.
+    virtual void OnSynchronize(xfSyncInfo* record);
 
     int m_screenRows = 35;
     // Formats met below a subfile while its bottom is fitted (empty

@@ -90,6 +90,19 @@ inline void showInHost(std::unique_ptr<QWidget>& host, xfFormatViewport& viewpor
     host->show();
 }
 
+// The session view closes its document when its viewport closes; here the
+// closing is counted.
+class ClosingViewport : public xfFormatViewport
+{
+public:
+    void CloseViewport() override
+    {
+        ++closed;
+        xfFormatViewport::CloseViewport();
+    }
+    int closed = 0;
+};
+
 // The menu shown by `viewport` in a new host, "1" and Enter: the customer
 // list.
 inline ::testing::AssertionResult openDemoCustomerList(std::unique_ptr<xfJobModel>& job, std::unique_ptr<QWidget>& host,

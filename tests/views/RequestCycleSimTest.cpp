@@ -41,19 +41,6 @@ using namespace qv::test;
 
 namespace {
 
-// The session view closes its document when its viewport closes; here the
-// closing is counted.
-class ClosingViewport : public xfFormatViewport
-{
-public:
-    void CloseViewport() override
-    {
-        ++closed;
-        xfFormatViewport::CloseViewport();
-    }
-    int closed = 0;
-};
-
 class RequestCycleSim : public DemoViewSimTest
 {
 protected:

@@ -451,7 +451,13 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
                    QStringLiteral("QVCUSTCTLPOS"))
             .trimmed()
             .toUpper();
-    if (!position.isEmpty()) {
+    // "#n" positions to the n-th customer (benchmarks page deep in a long
+    // list this way).
+    bool byNumber = false;
+    const int wanted = position.startsWith(QLatin1Char('#')) ? position.mid(1).toInt(&byNumber) : 0;
+    if (byNumber && wanted > 0) {
+        job.top = wanted;
+    } else if (!position.isEmpty()) {
         const QList<DemoCustomer>& all = demoCustomers();
         int best = 0;
         for (int i = 0; i < all.size(); ++i)

@@ -9,12 +9,23 @@
 // Test knobs in the command text: "QVSIMNOREADY" makes SQLI answer without
 // RDYPATH; "QVSIMNOMARKER" names a ready marker that never appears;
 // "QVSIMFAIL" makes EXECSCMD and EXECI answer a program error.
+//
+// EXECSCMD with "CALL PGM(name) PARM('input' 'output')" whose input is a
+// file on the simulated IFS plays a host service program (the command is
+// taken apart by the CL scanner, never run): the input holds fixed 256-byte
+// records in host code (the session's first tables, CCSID 280 from
+// ISO-8859-1); the output gets one text line per record, "OK " and the
+// record's text without its trailing zero bytes and blanks.
 #include "ActionTable.h"
+#include "ClCommand.h"
 #include "DemoScreens.h"
 #include "IfsTree.h"
 #include "SimData.h"
 
 #include "host/xfGatewayPrograms.h"
+#include "host/xfHostCodePage.h"
+
+#include <QFile>
 
 #include <atomic>
 
@@ -62,6 +73,38 @@ bool failing(const ActionContext& c)
     return c.param(QStringLiteral("CMD")).contains(QLatin1String("QVSIMFAIL"));
 }
 
+// The service program over an uploaded input file; false (untouched) when
+// the command is not such a call.
+bool runServiceProgram(ActionContext& c)
+{
+    ClCall call;
+    QString error;
+    if (!parseClCall(c.param(QStringLiteral("CMD")), &call, &error) || call.parameters.size() != 2)
+        return false;
+    const QString input = ifsLocalPath(c, call.parameters.at(0));
+    QFile file(input);
+    if (input.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const xfTranslationTable& fromHost = xfHostCodePage::FromHostTableFor(7);
+    QByteArray out;
+    for (qsizetype at = 0; at + 256 <= bytes.size(); at += 256) {
+        QByteArray record = bytes.mid(at, 256);
+        for (char& b : record)
+            b = char(fromHost[static_cast<unsigned char>(b)]);
+        qsizetype end = record.size();
+        while (end > 0 && (record.at(end - 1) == '\0' || record.at(end - 1) == ' '))
+            --end;
+        out += "OK " + record.left(end) + "\n";
+    }
+    if (!writeIfsFile(c, call.parameters.at(1), out))
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+    else
+        c.answer.setAction(QLatin1String(action::Proceed));
+    return true;
+}
+
 // EXECSCMD: the service program leaves its result in an IFS file.
 void serviceCommand(ActionContext& c)
 {
@@ -70,6 +113,8 @@ void serviceCommand(ActionContext& c)
         c.answer.setProgramError(QStringLiteral("CPF9999"), QStringLiteral("The service program failed."));
         return;
     }
+    if (runServiceProgram(c))
+        return;
     const QString result = QStringLiteral("/QVTMP/CMD%1.xml").arg(++g_counter);
     const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVCMDRES><CMD>"
                                 + AnswerDocument::escape(c.param(QStringLiteral("CMD"))) + "</CMD></QVCMDRES>\n";

@@ -1,0 +1,166 @@
+// A page step of the demo customer list against the gateway simulator with
+// 100 000 customers, offscreen: Page Down at the last loaded row sends the
+// page request, loads the answer and lays the grid out again. Measured with
+// the list positioned at record 100 and at record 50 000 (the best of three
+// steps each). Pass mark: the step at record 50 000 takes at most 2 times
+// the step at record 100, measured in the same run.
+#include "OffscreenBenchMain.h"
+#include "views/DemoSimSupport.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "model/xfFieldModel.h"
+#include "subfile/xfSubfileControl.h"
+#include "views/xfFormatController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Demo
+{
+    simtest::SimProcess sim;
+    std::unique_ptr<xf400EnvironmentControl> env;
+    std::unique_ptr<xfJobModel> job;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<xfFormatViewport> viewport;
+    QString log;
+
+    ~Demo()
+    {
+        viewport.reset();
+        host.reset();
+        job.reset();
+        sim.stop();
+        xfSetEnvironment(nullptr);
+    }
+    xfFormatController* controller() const { return dynamic_cast<xfFormatController*>(viewport->GetController()); }
+    // A value put into the screen: the field model, then its control.
+    bool type(const char* format, const char* field, const QString& text) const
+    {
+        auto* model = dynamic_cast<xfFieldModel*>(
+            job->GetRootFormat()->FindFieldInFormat(QLatin1String(format), QLatin1String(field)));
+        if (!model)
+            return false;
+        model->SetValue(text, true);
+        model->SetChanged(1);
+        viewport->DoDataExchange(0);
+        return true;
+    }
+};
+
+// The environment in fresh folders, the simulator started and the list
+// shown.
+bool openList(Demo& demo, const QString& root)
+{
+    for (const char* sub : {"machine", "config", "data", "tmp"})
+        QDir().mkpath(QDir(root).filePath(QLatin1String(sub)));
+    setenv("QV_MACHINE_ROOT", qPrintable(root + QStringLiteral("/machine")), 1);
+    setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
+    setenv("XDG_DATA_HOME", qPrintable(root + QStringLiteral("/data")), 1);
+    setenv("TMPDIR", qPrintable(root + QStringLiteral("/tmp")), 1);
+    if (qEnvironmentVariableIsEmpty("QV_GATEWAY_SIM"))
+        qputenv("QV_GATEWAY_SIM", QV_GATEWAY_SIM_PATH);
+    demo.env = std::make_unique<xf400EnvironmentControl>();
+    xfSetEnvironment(demo.env.get());
+    demo.env->SetApplicationName(QStringLiteral("QUOVANE400"));
+    xfInstallSubfileGrid();
+    if (!qv::test::startDemoSim(*demo.env, demo.sim, &demo.log,
+                                {QStringLiteral("--demo-customers"), QStringLiteral("100000")})) {
+        fprintf(stderr, "the simulator did not start\n");
+        return false;
+    }
+    if (!qv::test::openDemoMenu(demo.job)) {
+        fprintf(stderr, "the demo menu did not open\n");
+        return false;
+    }
+    demo.viewport = std::make_unique<xfFormatViewport>();
+    qv::test::showInHost(demo.host, *demo.viewport, demo.job->GetRootFormat());
+    if (!demo.type("QVMENUFMT", "CHOICE", QStringLiteral("1"))) {
+        fprintf(stderr, "no choice field\n");
+        return false;
+    }
+    demo.controller()->OnEnterKey();
+    QApplication::processEvents();
+    // The list's control record names its subfile record, as a 5250
+    // subfile control record does: Page Down pages the subfile's grid.
+    if (xfFormatModel* control = demo.job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL")))
+        control->m_recordName = QStringLiteral("QVCUSTSFL");
+    if (!demo.host->findChild<xfSubfileControl*>()) {
+        fprintf(stderr, "no subfile grid after Enter: %s [%s] choice field %s\n",
+                qPrintable(demo.job->GetRootFormat()->m_header[xfFormatModel::DisplayFileName]),
+                qPrintable(demo.job->GetRootFormat()->m_answerFormats.join(QLatin1Char(','))),
+                qPrintable(demo.host->findChild<QLineEdit*>(QStringLiteral("QVMENUFMTCHOICE"))
+                               ? demo.host->findChild<QLineEdit*>(QStringLiteral("QVMENUFMTCHOICE"))->text()
+                               : QStringLiteral("-")));
+        return false;
+    }
+    return true;
+}
+
+// The best of three page steps with the list positioned at `record`.
+double pageStepMs(Demo& demo, int record, int& shownTop)
+{
+    demo.type("QVCUSTCTL", "POS", QStringLiteral("#%1").arg(record));
+    demo.controller()->OnEnterKey();
+    demo.type("QVCUSTCTL", "POS", QString());
+    QApplication::processEvents();
+    xfFormatModel* subfile = demo.job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTSFL"));
+    shownTop = subfile ? subfile->GetPagingValue(xfFormatModel::SflTopRrn) : 0;
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        demo.controller()->OnPageDown();
+        QApplication::processEvents();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        best = best < 0 ? ms : qMin(best, ms);
+    }
+    return best;
+}
+
+void BM_PageRollStep(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    Demo demo;
+    if (!folder.isValid() || !openList(demo, folder.path())) {
+        state.SkipWithError("the demo list did not open");
+        return;
+    }
+    double near = 0;
+    double deep = 0;
+    int nearTop = 0;
+    int deepTop = 0;
+    for (auto _ : state) {
+        near = pageStepMs(demo, 100, nearTop);
+        deep = pageStepMs(demo, 50000, deepTop);
+    }
+    state.counters["top_100"] = nearTop;
+    state.counters["top_50000"] = deepTop;
+    const double ratio = near > 0 ? deep / near : 0;
+    state.counters["step_ms_100"] = near;
+    state.counters["step_ms_50000"] = deep;
+    state.counters["ratio"] = ratio;
+    // Every step is a page request (three at each place).
+    const int requests = simtest::countRequests(demo.log, QStringLiteral("ROLLNEXT"));
+    state.counters["page_requests"] = requests;
+    state.counters["pass_mark"] = 2;
+    state.counters["pass"] = near > 0 && ratio <= 2 && requests == 6 && deepTop == 50000 ? 1 : 0;
+}
+BENCHMARK(BM_PageRollStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return qvbench::runOffscreenBenchmarks(argc, argv);
+}

@@ -1,0 +1,385 @@
+// Page rolls: Page Down, Page Up and the subfile grid's vertical scrolling
+// become scrolling inside the loaded rows, a roll indicator with a normal
+// submission, or a page request to the host.
+#include "views/xfFormatController.h"
+
+#include "controls/xfFieldViewport.h"
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfTrace.h"
+#include "host/xfQuovane400ResponseEx.h"
+#include "host/xfQuovane400Session.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfInd99Model.h"
+#include "model/xfModelMessage.h"
+#include "model/xfSubfileModel.h"
+#include "queries/core/xfJobModel.h"
+#include "views/xfFormatViewport.h"
+#include "views/xfSubfileScrollGrid.h"
+#include "views/xfViewportEvents.h"
+#include "views/xfWaitCursor.h"
+
+
+namespace {
+
+// Scroll codes of the vertical scroll message.
+constexpr int kLineUp = 0;
+constexpr int kLineDown = 1;
+constexpr int kPageUp = 2;
+constexpr int kPageDown = 3;
+constexpr int kAidPageUp = 33;
+constexpr int kAidPageDown = 34;
+constexpr int kJobMessageRefresh = 4;
+
+xfSubfileModel* asSubfile(xfFormatModel* format)
+{
+    return format && format->m_Type == 2 ? dynamic_cast<xfSubfileModel*>(format) : nullptr;
+}
+
+// The subfile record a control record names (its record name), when it is
+// a subfile record of `root`.
+xfSubfileModel* subfileOfControl(xfFormatModel* root, xfFormatModel* record)
+{
+    if (!root || !record || record->m_recordName.isEmpty())
+        return nullptr;
+    return asSubfile(root->FindFormatByName(record->m_recordName));
+}
+
+// Scrolling down never asks for a page once the subfile is complete: the
+// whole subfile was loaded, or the host has sent every record it holds.
+bool isComplete(const xfSubfileModel& subfile)
+{
+    const int held = subfile.GetPagingValue(xfFormatModel::SflLastRecord);
+    return subfile.m_allRowsLoaded || (held > 0 && subfile.GetPagingValue(xfFormatModel::SflLastRecordSent) >= held);
+}
+
+bool rollUpTest(const xfFormatModel* record)
+{
+    return record && record->TestDisplayCondition();
+}
+
+bool rollDownTest(const xfFormatModel* record)
+{
+    return record && record->TestControlCondition();
+}
+
+void setIndicator(xfFormatModel* record, int number)
+{
+    if (record && number > 0 && record->GetIndicators())
+        record->GetIndicators()->SetIndicator(number, true);
+}
+
+// A key rule (attribute 606) asking for a status on a roll key: "1122"
+// (or "01122") for Page Down, "1123" for Page Up, optionally followed by
+// "I" and a two-digit indicator number. True when the rule names the key's
+// status; `indicator` is the number or 0.
+bool keyRuleStatus(xfFormatModel* record, bool down, int& status, int& indicator)
+{
+    const xfAttribute* rule = record ? record->FindAttribute(606) : nullptr;
+    if (!rule)
+        return false;
+    QString condition;
+    QString value;
+    QString event;
+    rule->SplitRule(condition, value, event);
+    const QLatin1String code = down ? QLatin1String("1122") : QLatin1String("1123");
+    if (!value.contains(code))
+        return false;
+    status = down ? 1122 : 1123;
+    indicator = 0;
+    const qsizetype at = value.indexOf(QLatin1Char('I'));
+    if (at >= 0) {
+        bool ok = false;
+        const int n = value.mid(at + 1, 2).toInt(&ok);
+        if (ok)
+            indicator = n;
+    }
+    return true;
+}
+
+} // namespace
+
+int xfFormatController::OnPageDown()
+{
+    xfFormatModel* format = GetFormat();
+    if (!format || format->m_Type == 2)
+        return 0;
+    return pageKey(true);
+}
+
+int xfFormatController::OnPageUp()
+{
+    if (!GetFormat())
+        return 0;
+    return pageKey(false);
+}
+
+int xfFormatController::pageKey(bool down)
+{
+    xfFormatModel* format = GetFormat();
+    xfFormatModel* root = format->GetTopFormat();
+    xfFormatModel* record = currentRecord();
+    if (xfSubfileModel* subfile = subfileOfControl(root, record))
+        record = subfile;
+    bool submit = false;
+    int status = 0;
+    int indicator = 0;
+    if (keyRuleStatus(record, down, status, indicator)) {
+        root->m_pendingStatus = status;
+        submit = true;
+        if (indicator > 0) {
+            root->m_pendingStatusIndicator = indicator;
+            setIndicator(record, indicator);
+        }
+    } else {
+        record = currentRecord();
+    }
+    if (!record)
+        return submit ? Submit(-1, 0, 0) : 0;
+    const bool test = down ? rollUpTest(record) : rollDownTest(record);
+    const int rollIndicator = down ? record->m_displayConditionIndicator : record->m_controlConditionIndicator;
+    xfSubfileModel* subfile = subfileOfControl(root, record);
+    if (!subfile && test) {
+        setIndicator(record, rollIndicator);
+        return Submit(-1, 0, 0);
+    }
+    if (subfile && root->m_answerFormats.contains(subfile->m_Name)) {
+        xfFormatViewport* viewport = GetFormatViewport();
+        xfFormatViewport* rootViewport = viewport ? viewport->GetRootViewport() : nullptr;
+        xfBaseViewport* component = rootViewport ? rootViewport->FindComponentByName(subfile->m_Name) : nullptr;
+        auto* grid = findSubfileGrid(component);
+        if (grid)
+            return OnVScroll(xfWM_VSCROLL, down ? kLineDown : kLineUp, grid);
+    }
+    if (test) {
+        setIndicator(record, rollIndicator);
+        return Submit(-1, 0, 0);
+    }
+    return submit ? Submit(-1, 0, 0) : 0;
+}
+
+xfFieldViewport* xfFormatController::findSubfileGrid(xfBaseViewport* component) const
+{
+    if (!component)
+        return nullptr;
+    if (auto* field = dynamic_cast<xfFieldViewport*>(component)) {
+        auto* grid = dynamic_cast<xfSubfileScrollGrid*>(field);
+        if (grid && grid->ShowsRecords())
+            return field;
+    }
+    // The subfile pane holds the grid among its components.
+    auto* pane = dynamic_cast<xfFormatViewport*>(component);
+    if (!pane)
+        return nullptr;
+    for (int i = 0; i < pane->GetComponentCount(); ++i)
+        if (xfFieldViewport* found = findSubfileGrid(pane->GetComponent(i)))
+            return found;
+    return nullptr;
+}
+
+int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* subfileView)
+{
+    (void)message;
+    auto* grid = dynamic_cast<xfSubfileScrollGrid*>(subfileView);
+    xfSubfileModel* subfile = subfileView ? asSubfile(dynamic_cast<xfFormatModel*>(subfileView->GetModel())) : nullptr;
+    if (!GetFormatViewport() || !grid || !grid->ShowsRecords() || !subfile)
+        return 0;
+    const int top = grid->FirstVisibleRecord();
+    const int bottom = grid->LastVisibleRecord();
+    const int loaded = grid->LoadedRecordCount();
+    xfFormatModel* root = subfile->GetTopFormat();
+    xfFormatModel* record = currentRecord();
+
+    auto scrollUp = [&] { grid->ScrollToPosition(qMax(1, 2 * top - bottom)); };
+
+    if (code == kLineUp || code == kPageUp) {
+        root->SetEndKey(Qt::Key_PageUp, false);
+        if (record && rollDownTest(record)) {
+            if (top <= 1) {
+                Roll(subfile, QStringLiteral("ROLLPREV"), 1);
+                grid->RefocusAfterScroll(0, 0, 1);
+                return 1;
+            }
+            if (subfile->m_allRowsLoaded && subfile->m_pageLoadMode == 1 && record->m_controlConditionIndicator == 0)
+                return 0;
+            scrollUp();
+            grid->RefocusAfterScroll(1, 0, 0);
+            return 1;
+        }
+        if (GetFormat() == subfile)
+            return 0;
+        scrollUp();
+        if (top > 1)
+            grid->RefocusAfterScroll(1, 0, 0);
+        return 1;
+    }
+    if (code == kLineDown || code == kPageDown) {
+        root->SetEndKey(Qt::Key_PageDown, false);
+        if (!isComplete(*subfile) && loaded > 0 && bottom >= loaded) {
+            if (record && rollUpTest(record)) {
+                Roll(subfile, QStringLiteral("ROLLNEXT"), 1);
+                grid->ScrollToRecordNumber(subfile->GetPagingValue(xfFormatModel::SflTopRrn));
+                grid->RefocusAfterScroll(0, 0, 1);
+                return 1;
+            }
+            if (Roll(subfile, QStringLiteral("ROLLNEXT"), 1) == 1) {
+                grid->ScrollToRecordNumber(subfile->GetPagingValue(xfFormatModel::SflTopRrn));
+                if (root->m_rollUpIndicator > 0)
+                    grid->RefocusAfterScroll(0, 0, 1);
+                else
+                    grid->RefocusAfterScroll(1, 0, 0);
+            }
+            return 1;
+        }
+        if (GetFormat() == subfile)
+            return 0;
+        // A page down inside the loaded rows: the last visible row becomes
+        // the first one.
+        grid->ScrollToPosition(qMin(bottom, qMax(loaded, bottom)));
+        grid->RefocusAfterScroll(1, 0, 1);
+        return 1;
+    }
+    return 0;
+}
+
+int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action, int reshow)
+{
+    xfTrace(QStringLiteral("Roll()"));
+    xfSubfileModel* subfile = asSubfile(subfileFormat);
+    xfFormatModel* root = subfileFormat ? subfileFormat->GetTopFormat() : nullptr;
+    auto* session = root ? dynamic_cast<xfQuovane400Session*>(root->GetSession()) : nullptr;
+    if (!subfile || !session)
+        return 0;
+    xfWaitCursor waitCursor;
+    const QStringList writtenBefore = root->m_answerFormats;
+    xfFormatModel* record = currentRecord();
+    root->m_rollText = subfile->m_Name;
+    for (int value : {xfFormatModel::SflRollTop, xfFormatModel::SflTopRrn, xfFormatModel::SflLastRrn,
+                      xfFormatModel::SflLastRecordSent})
+        root->SetPagingValue(value, subfile->GetPagingValue(value));
+    root->m_rollUpIndicator = 0;
+
+    const int sent = subfile->GetPagingValue(xfFormatModel::SflLastRecordSent);
+    const int held = subfile->GetPagingValue(xfFormatModel::SflLastRecord);
+    const bool allReceived = sent >= held;
+    const bool pivora = xfGetEnvironment() && xfGetEnvironment()->IsPivoraMode();
+    QString send;
+    bool localPage = false;
+    int result = 0;
+
+    auto cleanUp = [&] {
+        root->m_rollText.clear();
+        root->SetPagingValue(xfFormatModel::SflTopRrn, 1);
+        root->SetPagingValue(xfFormatModel::SflRollTop, 1);
+    };
+
+    if (action == QLatin1String("ROLLNEXT")) {
+        const bool upTest = rollUpTest(record);
+        const bool localPossible = pivora && upTest && sent < held && subfile->GetRowCount() > 0;
+        if (record && record->TestBothConditions() && (upTest || rollDownTest(record)) && allReceived) {
+            setIndicator(record, record->m_displayConditionIndicator);
+            xfFormatViewport* viewport = GetFormatViewport();
+            if (!viewport || !viewport->ValidateInput() || !viewport->DoDataExchange(1)) {
+                cleanUp();
+                return 0;
+            }
+            subfile->m_rollState = 0;
+            send = QStringLiteral("PROCEED");
+        } else if ((allReceived || localPossible) && upTest) {
+            if (sent > held || localPossible) {
+                subfile->SetPagingValue(xfFormatModel::SflLastRecordSent, held);
+                root->SetPagingValue(xfFormatModel::SflLastRecordSent, held);
+            }
+            setIndicator(record, record->m_displayConditionIndicator);
+            root->m_rollUpIndicator = record->m_displayConditionIndicator;
+            subfile->m_rollState = 2;
+            send = QStringLiteral("ROLLNEXT");
+        } else if (allReceived) {
+            cleanUp();
+            return 0;
+        } else {
+            subfile->m_rollState = 2;
+            if (pivora) {
+                // The next rows come from the subfile's page loading
+                // instead of a roll request.
+                const int remembered = sent;
+                subfile->SetPagingValue(xfFormatModel::SflTopRrn,
+                                        upTest ? sent : subfile->GetPagingValue(xfFormatModel::SflTopRrn) + 100);
+                root->LoadSubfileData(subfile);
+                if (GetFormatViewport())
+                    GetFormatViewport()->DoDataExchange(0);
+                if (subfile->GetPagingValue(xfFormatModel::SflLastRecordSent) > remembered)
+                    subfile->SetPagingValue(xfFormatModel::SflTopRrn, remembered + 1);
+                localPage = true;
+            } else {
+                send = QStringLiteral("ROLLNEXT");
+            }
+        }
+    } else if (action == QLatin1String("ROLLPREV")) {
+        if (!rollDownTest(record)) {
+            cleanUp();
+            return 0;
+        }
+        setIndicator(record, record->m_controlConditionIndicator);
+        subfile->m_rollState = 0;
+        send = QStringLiteral("PROCEED");
+    }
+
+    if (!send.isEmpty()) {
+        result = 1;
+        xfQuovane400ResponseEx answer;
+        if (DoRequest(root, answer, send) && answer.m_displayFileName.trimmed() == root->m_header[xfFormatModel::DisplayFileName].trimmed()) {
+            root->Load(&answer);
+            if (xfFormatModel* parent = record ? record->GetParentFormat() : nullptr;
+                parent && parent->m_isWindow && !root->m_answerFormats.contains(parent->m_Name))
+                root->m_answerFormats << parent->m_Name;
+            if (reshow)
+                reshowRolled(subfile, writtenBefore);
+        }
+    } else if (localPage) {
+        result = 1;
+        reshowRolled(subfile, writtenBefore);
+    }
+    cleanUp();
+    return result;
+}
+
+void xfFormatController::reshowRolled(xfSubfileModel* subfile, const QStringList& writtenBefore)
+{
+    xfFormatViewport* viewport = GetFormatViewport();
+    xfFormatModel* root = subfile->GetTopFormat();
+    if (!viewport)
+        return;
+    viewport->DoDataExchange(0);
+    xfFormatViewport* top = viewport->GetRootViewport();
+    QStringList handled{subfile->m_Name};
+    for (const QString& name : root->m_answerFormats) {
+        if (handled.contains(name))
+            continue;
+        xfBaseViewport* component = top->FindComponentByName(name);
+        if (!component)
+            continue;
+        handled << name;
+        component->DoDataExchange(0);
+        component->ShowViewport();
+    }
+    // Records written before the roll and not by its answer leave the
+    // screen.
+    for (const QString& name : writtenBefore) {
+        if (root->m_answerFormats.contains(name))
+            continue;
+        if (xfFormatModel* gone = root->FindFormatByName(name))
+            gone->SetDisplayed(0);
+        if (xfBaseViewport* component = top->FindComponentByName(name))
+            component->ShowViewport();
+    }
+    // The subfile's own grid shows its new rows.
+    if (xfBaseViewport* component = top->FindComponentByName(subfile->m_Name)) {
+        component->DoDataExchange(0);
+        component->ShowViewport();
+    }
+    if (xf400EnvironmentControl* env = xfGetEnvironment()) {
+        xfJobMessage message(kJobMessageRefresh);
+        env->UpdateAllObservers(nullptr, &message);
+    }
+}

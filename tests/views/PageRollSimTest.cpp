@@ -1,0 +1,167 @@
+// Page rolls on the demo customer list of the gateway simulator: Page Down
+// and Page Up through the format controller, the roll requests and what the
+// grid shows afterwards.
+#include "subfile/SubfileGridDemoSupport.h"
+
+#include "model/xfAttribute.h"
+#include "model/xfFormatModel.h"
+#include "model/xfInd99Model.h"
+#include "model/xfSubfileModel.h"
+#include "model/xfSubfileRow.h"
+#include "subfile/xfSubfileControlEx.h"
+#include "views/xfFormatController.h"
+
+#include <QScrollBar>
+
+#include <memory>
+
+using namespace qv::test;
+
+namespace {
+
+// Keeps what a submission would send before the request consumes it.
+class StatusWatchingController : public xfFormatController
+{
+public:
+    int Submit(int key, int modifiers, int keyValue) override
+    {
+        if (xfFormatModel* format = GetFormat()) {
+            status = format->GetTopFormat()->m_pendingStatus;
+            statusIndicator = format->GetTopFormat()->m_pendingStatusIndicator;
+        }
+        ++submits;
+        return xfFormatController::Submit(key, modifiers, keyValue);
+    }
+    int status = 0;
+    int statusIndicator = 0;
+    int submits = 0;
+};
+
+class PageRollSim : public CustomerListGridTest
+{
+protected:
+    void SetUp() override
+    {
+        CustomerListGridTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        root = job->GetRootFormat();
+        control = root->FindFormatByName(QStringLiteral("QVCUSTCTL"));
+        subfile = root->FindFormatByName(QStringLiteral("QVCUSTSFL"));
+        ASSERT_TRUE(control && subfile);
+        // The list's control record names its subfile record, as the
+        // 5250 control record of a subfile does.
+        control->m_recordName = subfile->m_Name;
+    }
+    xfFormatController* controller() const { return dynamic_cast<xfFormatController*>(viewport->GetController()); }
+    // The relative record number of the first row the grid shows.
+    int firstShownRecord() const
+    {
+        auto* rows = dynamic_cast<xfSubfileModel*>(subfile);
+        xfSubfileRow* row = rows ? rows->GetRow(grid->FirstVisibleRecord() - 1) : nullptr;
+        return row ? row->m_recordNumber : -1;
+    }
+
+    xfFormatModel* root = nullptr;
+    xfFormatModel* control = nullptr;
+    xfFormatModel* subfile = nullptr;
+};
+
+TEST_F(PageRollSim, PageDownAtTheLastLoadedRowAsksForTheNextPage)
+{
+    ASSERT_EQ(grid->LoadedRecordCount(), 15);
+    ASSERT_GE(grid->LastVisibleRecord(), 15);
+    EXPECT_EQ(controller()->OnPageDown(), 1);
+    EXPECT_EQ(count("ROLLNEXT"), 1);
+    EXPECT_EQ(count("PROCEED"), 1); // the menu's Enter only
+    QApplication::processEvents();
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(firstShownRecord(), 16);
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_customer_list_page_2"),
+                                  dumpWidgetTree(host.get(), [this](const QWidget* widget) {
+                                      return widget == grid ? QStringLiteral("first record %1, %2 rows shown")
+                                                                  .arg(firstShownRecord())
+                                                                  .arg(grid->LastVisibleRecord() - grid->FirstVisibleRecord() + 1)
+                                                            : QString();
+                                  })));
+    // Between rolls the roll values of the root format rest.
+    EXPECT_TRUE(root->m_rollText.isEmpty());
+    EXPECT_EQ(root->GetPagingValue(xfFormatModel::SflTopRrn), 1);
+}
+
+TEST_F(PageRollSim, PageUpAtTheTopSendsProceedWithTheRollDownIndicator)
+{
+    // The list's roll-down test holds (indicator 91 is on).
+    ASSERT_TRUE(control->TestControlCondition());
+    EXPECT_EQ(controller()->OnPageUp(), 1);
+    EXPECT_EQ(count("ROLLPREV"), 0);
+    EXPECT_EQ(count("PROCEED"), 2);
+}
+
+TEST_F(PageRollSim, AllRowsReceivedWithoutARollUpIndicatorSendNothing)
+{
+    subfile->SetPagingValue(xfFormatModel::SflLastRecord, subfile->GetPagingValue(xfFormatModel::SflLastRecordSent));
+    control->m_displayConditionIndicator = -1;
+    control->m_displayCondition.clear();
+    control->m_controlConditionIndicator = -1;
+    control->m_controlCondition.clear();
+    const int before = int(simtest::readRequestLog(m_log).size());
+    EXPECT_EQ(controller()->Roll(subfile, QStringLiteral("ROLLNEXT"), 1), 0);
+    EXPECT_EQ(int(simtest::readRequestLog(m_log).size()), before);
+    EXPECT_TRUE(root->m_rollText.isEmpty());
+}
+
+TEST_F(PageRollSim, AKeyRuleSetsTheStatusAndItsIndicatorAndSubmits)
+{
+    auto* watcher = new StatusWatchingController;
+    viewport->InstallController(std::unique_ptr<xfViewportController>(watcher));
+    // A Page Down rule on the subfile record: status 1122 with indicator 25.
+    subfile->AddAttribute(std::make_unique<xfAttribute>(606, QStringLiteral("R(01122I25)")));
+    ASSERT_NE(subfile->FindAttribute(606), nullptr);
+    xfInd99Model* indicators = subfile->GetIndicators();
+    ASSERT_NE(indicators, nullptr);
+    EXPECT_EQ(watcher->OnPageDown(), 1);
+    EXPECT_EQ(watcher->submits, 1);
+    EXPECT_EQ(watcher->status, 1122);
+    EXPECT_EQ(watcher->statusIndicator, 25);
+    EXPECT_EQ(count("PROCEED"), 2);
+}
+
+// A list of 20 customers: two pages.
+class PageRollShortListSim : public PageRollSim
+{
+protected:
+    void SetUp() override
+    {
+        m_simArguments << QStringLiteral("--demo-customers") << QStringLiteral("20");
+        PageRollSim::SetUp();
+    }
+    void dragToBottom()
+    {
+        grid = host->findChild<xfSubfileControlEx*>();
+        ASSERT_NE(grid, nullptr);
+        QScrollBar* bar = grid->verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->triggerAction(QAbstractSlider::SliderMove);
+        bar->setSliderDown(false);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(PageRollShortListSim, DraggingTheScrollBarToTheLastRowAsksForTheNextPageOnce)
+{
+    grid->resize(grid->width(), 120); // fewer rows visible than loaded
+    QApplication::processEvents();
+    ASSERT_LT(grid->LastVisibleRecord(), grid->LoadedRecordCount());
+    dragToBottom();
+    EXPECT_EQ(count("ROLLNEXT"), 1);
+    EXPECT_EQ(subfile->GetPagingValue(xfFormatModel::SflLastRecordSent), 20);
+    // The last page is in: further drags stay inside the rows.
+    dragToBottom();
+    dragToBottom();
+    EXPECT_EQ(count("ROLLNEXT"), 1);
+}
+
+} // namespace
