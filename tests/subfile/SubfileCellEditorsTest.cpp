@@ -13,6 +13,7 @@
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/GridModel.h"
 #include "subfile/grid/xfSubfileEditControl.h"
+#include "views/xfFormInterface.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,20 @@
 using namespace qv::test;
 
 namespace {
+
+// The form's next field is outside the grid: Tab takes the focus away.
+class FocusLeavingForm : public xfFormInterface
+{
+public:
+    explicit FocusLeavingForm(SubfileGridFixture& fx)
+        : m_fx(fx)
+    {
+    }
+    void MoveToNextControl() override { m_fx.host->setFocus(); }
+
+private:
+    SubfileGridFixture& m_fx;
+};
 
 class SpokenCharacters : public xfFieldControlServices
 {
@@ -277,6 +292,9 @@ TEST_F(SubfileCellEditors, ARefusedRangeShowsTheMessageOnceEmptiesTheEditorAndKe
     choice->AddAttribute(subfileAttribute(2115, QStringLiteral("R(1 90)")));
     input(QStringLiteral("NEXT"), 'A', 5, 10);
     xfSubfileRow* record = addRow(*fx.subfile, 1, {QStringLiteral("5"), QString()});
+    FocusLeavingForm form(fx);
+    fx.viewport = std::make_unique<xfFormatViewport>();
+    fx.viewport->SetFormInterface(&form);
     xfSubfileControlEx& grid = show();
     grid.SetCurrentCell(2, 1);
     QTest::keyClick(&grid, Qt::Key_9, Qt::NoModifier);
@@ -307,6 +325,7 @@ TEST_F(SubfileCellEditors, ARefusedRangeShowsTheMessageOnceEmptiesTheEditorAndKe
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(stored(0).toInt(), 42);
     EXPECT_EQ(record->m_status, QLatin1Char('C'));
+    fx.viewport->SetFormInterface(nullptr);
 }
 
 TEST_F(SubfileCellEditors, RightAtTheLastPositionOfADateMaskMovesOnAndCtrlRightIsTheGrids)
