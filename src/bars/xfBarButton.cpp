@@ -2,6 +2,7 @@
 
 #include "bars/xfCmdSrvBar.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/ui/xfNonClientMetrics.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfEnvironmentHelpers.h"
 #include "environment/xfHostListSessions.h"
@@ -139,7 +140,7 @@ void xfBarButton::SetToolTipText(const QString& text)
 
 QFont xfBarButton::ButtonFont()
 {
-    return QApplication::font(xfCmdSrvBar::IsIntegratedLook() ? "QStatusBar" : "QMenu");
+    return xfCmdSrvBar::IsIntegratedLook() ? xfSystemStatusFont() : xfSystemMenuFont();
 }
 
 // --- drawing ----------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "bars/xfPaneInfo.h"
 
+#include "environment/ui/xfNonClientMetrics.h"
 #include "environment/xfDrawingStyle.h"
 
-#include <QApplication>
 
 namespace {
 
@@ -35,7 +35,7 @@ xfPaneInfo::xfPaneInfo()
       m_enabledTextColor(systemColour(xfColMenuText)),
       m_disabledBackColor(systemColour(xfColMenu)),
       m_enabledBackColor(systemColour(xfColMenu)),
-      m_font(QApplication::font("QMenu"))
+      m_font(xfSystemMenuFont())
 {
 }
 

@@ -1,5 +1,6 @@
 #include "bars/xfPopupMenu.h"
 
+#include "environment/ui/xfNonClientMetrics.h"
 #include "environment/xfDrawingStyle.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ xfPopupMenuItemInfo* xfPopupMenu::ItemInfo(const QAction* action)
 int xfPopupMenu::MenuLineHeight()
 {
     // The height of a menu line: the menu font's line with the usual margins.
-    return QFontMetrics(QApplication::font("QMenu")).height() + 6;
+    return QFontMetrics(xfSystemMenuFont()).height() + 6;
 }
 
 int xfPopupMenu::SmallIconSize()

@@ -114,6 +114,12 @@ QString xfNotificationFilePath(const QString& folder, const QString& name)
     if (folder.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
         || name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('.')) || name.contains(QChar(0)))
         return QString();
+    // Only the owner may place files in the folder: a folder others can
+    // write to (or that is not the user's) could hold a planted answer.
+    struct stat dir {};
+    if (::lstat(QFile::encodeName(folder).constData(), &dir) != 0 || !S_ISDIR(dir.st_mode)
+        || dir.st_uid != ::getuid() || (dir.st_mode & 077) != 0)
+        return QString();
     const QString path = QDir(folder).filePath(name);
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())

@@ -60,7 +60,8 @@ void xfFormatNotificationChannelName(xfNotificationChannel& channel, const QStri
 
 // The path of notification file `name` in the notification folder, or an
 // empty text when the name is not a bare file name ("/", "\\", ".." or a
-// leading ".") or the file is not a regular file owned by the user.
+// leading ".") or the file is not a regular file owned by the user, or the
+// folder is not the user's own 0700 folder.
 QString xfNotificationFilePath(const QString& folder, const QString& name);
 
 // One step of the frames' notification consumption: when the channel is

@@ -227,3 +227,9 @@ void xfCopyFolder(const QString& source, const QString& target, bool overwrite, 
     if (move)
         xfRemoveDirectory(source);
 }
+
+xfTempFileGuard::~xfTempFileGuard()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
+
 // Copying, renaming, stamping and removing files and folders, and the
 // client's temporary names.
 //
@@ -85,3 +87,16 @@ void xfRemoveFile(const QString& path, bool makeWritable);
 // sub-folders are removed, and at the end the source folder itself. Links in
 // the source are neither followed nor copied. Errors are not reported.
 void xfCopyFolder(const QString& source, const QString& target, bool overwrite, bool move);
+
+// Removes a local temporary file when its owner's scope ends, whichever way.
+class xfTempFileGuard
+{
+public:
+    explicit xfTempFileGuard(QString path) : m_path(std::move(path)) {}
+    ~xfTempFileGuard();
+    xfTempFileGuard(const xfTempFileGuard&) = delete;
+    xfTempFileGuard& operator=(const xfTempFileGuard&) = delete;
+
+private:
+    QString m_path;
+};

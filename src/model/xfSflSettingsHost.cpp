@@ -5,6 +5,7 @@
 #include "environment/xfGatewayNames.h"
 #include "foundation/CBase64Coder.h"
 #include "foundation/xfFileHelpers.h"
+#include "host/xfEncodedFileRequest.h"
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
@@ -21,23 +22,6 @@
 namespace {
 
 using DocHandle = std::unique_ptr<xmlDoc, xfXmlDocDeleter>;
-
-// Removes a local temporary file when the operation ends, whichever way.
-class TempFileGuard
-{
-public:
-    explicit TempFileGuard(QString path) : m_path(std::move(path)) {}
-    ~TempFileGuard()
-    {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-
-private:
-    QString m_path;
-};
 
 bool isElement(const xmlNode* node, const char* name)
 {
@@ -112,7 +96,7 @@ void xfSflSettingsManager::LoadSettings(xfSflSetting* setting, int mode, xfFilte
     xfGetTempFileName(file, QStringLiteral("@QV"));
     if (file.isEmpty())
         return;
-    TempFileGuard guard(file);
+    xfTempFileGuard guard(file);
     const xfAttribute& a = setting->m_attribute;
     host->GetDefaults(parent->m_header[xfFormatModel::DisplayFileLibrary], a.m_user, a.m_group, a.m_language,
                       a.m_company, key, QString(), QString(), a.m_sequence < 5000 ? 1 : 0, file, 1);
@@ -182,36 +166,11 @@ QByteArray xfSflSettingsManager::BuildSaveRequest(int kind, bool forUser, const 
                                                   const QString& language, const QString& group,
                                                   const QString& user, const QString& localFile, bool isDefault)
 {
-    DocHandle doc(xfXmlNewDocument());
-    if (!doc)
-        return {};
-    xmlNodePtr root = xfXmlNewDocNode(doc.get(), nullptr, "QVDOC", nullptr);
-    xmlDocSetRootElement(doc.get(), root);
-    xmlNodePtr head = xfXmlNewChild(root, nullptr, "QVHEAD", QString());
-    xfXmlNewTextChild(head, nullptr, "USER", user);
-    xfXmlNewTextChild(head, nullptr, "COMPANYID", company);
-    xfXmlNewTextChild(head, nullptr, "QVGRPID", group);
-    xfXmlNewTextChild(head, nullptr, "QVLANGID", language);
     const char* action = kind == 2 ? (forUser ? "QVWRTSFLSFLT" : "QVWRTCSFLSFLT")
                                    : (forUser ? "QVWRTSFLSATR" : "QVWRTCSFLSATR");
-    xfXmlNewTextChildA(head, nullptr, "ACTION", action);
-    xfXmlNewTextChildA(head, nullptr, "DEFAULT", isDefault ? "1" : "0");
-    QByteArray content;
-    QFile local(localFile);
-    if (!localFile.isEmpty() && local.open(QIODevice::ReadOnly))
-        content = local.readAll();
-    if (content.isEmpty()) {
-        xfXmlNewTextChild(head, nullptr, "ENCODEDXML", QString());
-    } else {
-        CBase64Coder coder;
-        coder.Encode(reinterpret_cast<const unsigned char*>(content.constData()), content.size());
-        xmlNodePtr encoded = xfXmlNewTextChild(head, nullptr, "ENCODEDXML", QString::fromLatin1(coder.EncodedText()));
-        xfXmlSetProp(encoded, "encoding", "base64");
-    }
-    QByteArray buffer;
-    if (xfXmlDocumentToBuffer(doc.get(), buffer) <= 0)
-        return {};
-    return buffer;
+    return xfBuildEncodedFileRequest(user, company, group, language, QString::fromLatin1(action),
+                                     {{QStringLiteral("DEFAULT"), isDefault ? QStringLiteral("1") : QStringLiteral("0")}},
+                                     localFile);
 }
 
 int xfSflSettingsManager::SaveSettingsOnHost(int kind, bool forUser, const QString& company,
@@ -235,7 +194,7 @@ int xfSflSettingsManager::SaveSettingsOnHost(int kind, bool forUser, const QStri
     xfGetTempFileName(requestFile, QStringLiteral("@XF"));
     if (requestFile.isEmpty())
         return 0;
-    TempFileGuard guard(requestFile);
+    xfTempFileGuard guard(requestFile);
     {
         QFile out(requestFile);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(request) != request.size()) {

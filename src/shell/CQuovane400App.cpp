@@ -92,9 +92,13 @@ void CQuovane400App::AddAboutCommand()
     xfMainFrame* frame = GetMainWindow();
     if (!frame || m_aboutAction)
         return;
-    QMenu* help = frame->menuBar()->addMenu(QStringLiteral("&?"));
-    m_aboutAction = help->addAction(QStringLiteral("Infor&mazioni su Quovane400 Client..."));
-    m_aboutAction->setObjectName(QString::number(kAboutCommand));
+    // The frame's menu has the item; a frame without its menu gets one.
+    m_aboutAction = frame->menuBar()->findChild<QAction*>(QString::number(kAboutCommand));
+    if (!m_aboutAction) {
+        QMenu* help = frame->menuBar()->addMenu(QStringLiteral("&?"));
+        m_aboutAction = help->addAction(QStringLiteral("Infor&mazioni su Quovane400 Client..."));
+        m_aboutAction->setObjectName(QString::number(kAboutCommand));
+    }
     QObject::connect(m_aboutAction, &QAction::triggered, frame, [this] { OnAppAbout(); });
 }
 

@@ -19,6 +19,7 @@
 #include "shell/xfDocTemplates.h"
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfMainFrameCommands.h"
 #include "shell/xfWorkbook.h"
 
 #include <QCoreApplication>
@@ -141,8 +142,11 @@ bool xfBaseWinApp::InitApplication(const QString& applicationName)
 bool xfBaseWinApp::StoreCommandLine()
 {
     ui().m_commandLine = m_commandLine;
-    if (m_commandLine.contains(QLatin1String("/P")))
+    // "/P": the command and query prompts.
+    if (m_commandLine.contains(QLatin1String("/P"))) {
         xfCurrentSessionConfig().QVCPRMPT = 1;
+        xfGetFrameCommandSettings().queryPrompt = 1;
+    }
     return true;
 }
 

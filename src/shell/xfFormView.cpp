@@ -23,6 +23,7 @@
 #include "shell/xfSessionServices.h"
 #include "shell/xfWorkbook.h"
 #include "subfile/xfSubfileControl.h"
+#include "views/xfPopupForm.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -407,6 +408,10 @@ void xfFormView::OnActivateView()
                     view->HideChildViewports();
     }
     g_activeView = this;
+    // This view's own window formats come back, the newest enabled.
+    for (int i = 0; i < GetMovableComponentCount(); ++i)
+        if (xfFormatViewport* popup = GetMovableComponent(i); popup && popup->GetModel())
+            popup->ShowViewportTree();
     if (xfFormatModel* format = GetFormatModel()) {
         xfGetEnvironment()->m_activeSessionJob = m_document ? &m_document->GetJobModel() : nullptr;
         (void)format;
@@ -589,14 +594,8 @@ bool xfFormView::TranslateKey(QObject* receiver, QKeyEvent* key)
 {
     const xfSessionConfig& config = xfCurrentSessionConfig();
     // The numeric pad's decimal point types a comma.
-    if (config.QVENPTV && (key->modifiers() & Qt::KeypadModifier)
-        && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma || key->key() == Qt::Key_Delete)
-        && key->text() != QLatin1String(",")) {
-        QKeyEvent comma(key->type(), Qt::Key_Comma, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(","),
-                        key->isAutoRepeat(), ushort(key->count()));
-        QApplication::sendEvent(receiver, &comma);
+    if (xfTranslateKeypadDecimal(receiver, key))
         return true;
-    }
     if (key->type() != QEvent::KeyPress)
         return false;
     // The keypad plus is the field exit when the session asks for it. In a
@@ -724,7 +723,9 @@ void xfFormView::OnCommand(int id)
         break;
     }
     case CmdPrintScreen:
-        xfGetDocumentCommandServices().PrintScreen(this);
+        // The view's own screen, unless an installed service printed it.
+        if (!xfGetDocumentCommandServices().PrintScreen(this))
+            PrintScreen();
         break;
     case CmdNavigateBar:
         if (m_frame) {

@@ -71,7 +71,7 @@ public:
     // Activates the next session view of the template (wrapping).
     void ActivateNextSession();
 
-    // Copy and paste of the current field; print screen is not there yet.
+    // Copy and paste of the current field, and the screen print.
     void OnCommand(int id);
     bool IsCommandEnabled(int id) const;
 

@@ -16,7 +16,10 @@
 #include "model/xfModelMessage.h"
 #include "model/xfTimerEvent.h"
 #include "shell/xfDrawingAndFormatting.h"
+#include "shell/xfFrameTimer.h"
 #include "shell/xfMainFrameServices.h"
+#include "shell/xfOutputControlBar.h"
+#include "shell/xfServicesToolBar.h"
 #include "shell/xfWorkbook.h"
 
 #include <QAction>
@@ -128,6 +131,18 @@ QDockWidget* xfMainFrame::GetBar(int id) const
     return findChild<QDockWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
 
+xfServicesToolBar* xfMainFrame::GetToolBar() const
+{
+    QDockWidget* bar = GetBar(IdToolBar);
+    return bar ? qobject_cast<xfServicesToolBar*>(bar->widget()) : nullptr;
+}
+
+xfOutputControlBar* xfMainFrame::GetOutputBar() const
+{
+    QDockWidget* bar = GetBar(IdOutputBar);
+    return bar ? qobject_cast<xfOutputControlBar*>(bar->widget()) : nullptr;
+}
+
 QDockWidget* xfMainFrame::CreateBar(int id, const QString& title)
 {
     // A bar whose subsystem gives it no content is left out.
@@ -207,10 +222,9 @@ int xfMainFrame::Create()
     if (env->m_WorkBookMode)
         m_workbook->SetWorkbookMode(true);
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(400);
+    m_frameTimer = new xfFrameTimer(*this);
+    m_timer = m_frameTimer->GetTimer();
     connect(m_timer, &QTimer::timeout, this, [this] { xfGetMainFrameParts().TimerStep(*this); });
-    m_timer->start();
 
     xfGetMainFrameParts().InstallCommands(*this);
     ShowJobPane(0);

@@ -16,7 +16,10 @@ class QDockWidget;
 class QTimer;
 class xfCustomKeys;
 class xfMenuModel;
+class xfFrameTimer;
 class xfMenuNode;
+class xfOutputControlBar;
+class xfServicesToolBar;
 class xfStatusBar;
 class xfWorkbook;
 
@@ -57,6 +60,11 @@ public:
     xfWorkbook* GetWorkbook() const { return m_workbook; }
     // The bar of `id`; null when it is absent.
     QDockWidget* GetBar(int id) const;
+    // The services tool bar and the output bar; null when absent.
+    xfServicesToolBar* GetToolBar() const;
+    xfOutputControlBar* GetOutputBar() const;
+    // The 400 ms timer's step and its state; null before Create.
+    xfFrameTimer* GetFrameTimer() const { return m_frameTimer; }
     bool IsClosing() const { return m_closing; }
     // True once: the first session document of a hidden start hides the
     // frame until its form has sized it.
@@ -168,6 +176,7 @@ private:
     xfStatusBar* m_statusBar = nullptr;
     xfWorkbook* m_workbook = nullptr;
     QTimer* m_timer = nullptr;
+    xfFrameTimer* m_frameTimer = nullptr;
     QImage m_backgroundPicture;
     int m_backgroundMode = 0;
     int m_messageCount = 0;

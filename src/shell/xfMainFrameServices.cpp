@@ -6,6 +6,9 @@
 #include "bars/xfOptionsBar.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfMainFrameCommands.h"
+#include "shell/xfOutputControlBar.h"
+#include "shell/xfServicesToolBar.h"
 
 #include <QPointer>
 
@@ -27,6 +30,10 @@ QPointer<xfCmdSrvBar>* commandBarSlot(int barId)
 
 QWidget* xfMainFrameParts::CreateBarContent(int barId, QWidget* parent)
 {
+    if (barId == xfMainFrame::IdToolBar)
+        return new xfServicesToolBar(parent);
+    if (barId == xfMainFrame::IdOutputBar)
+        return new xfOutputControlBar(parent);
     QPointer<xfCmdSrvBar>* slot = commandBarSlot(barId);
     if (!slot)
         return nullptr;
@@ -59,7 +66,10 @@ void xfMainFrameParts::TimerStep(xfMainFrame&) {}
 
 void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
 
-void xfMainFrameParts::InstallCommands(xfMainFrame&) {}
+void xfMainFrameParts::InstallCommands(xfMainFrame& frame)
+{
+    xfInstallMainFrameCommands(frame);
+}
 
 void xfMainFrameParts::SetBarRelayout(int barId, bool on)
 {

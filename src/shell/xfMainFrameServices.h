@@ -49,8 +49,9 @@ public:
 
 // The parts of the main frame that other subsystems build: the content of
 // its bars, the step of its timer and its commands. Without one installed
-// no bar has content (a bar without content is absent), the timer step,
-// the commands, the field help and the speaker do nothing.
+// the command bars are the bars' content (other bars are absent), the
+// commands are the frame's own (xfMainFrameCommands), and the timer step,
+// the field help and the speaker do nothing.
 class xfMainFrameParts
 {
 public:

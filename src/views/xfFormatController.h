@@ -90,27 +90,23 @@ public:
     virtual void ResetViewport(xfFormatViewport* viewport);
     virtual int NewFullScreenFormat(xfQuovane400ResponseEx& answer, xfFormatModel* format, xfFormatViewport* viewport);
     virtual int GoBackToFullScreenFormat(xfQuovane400ResponseEx& answer);
-    // Window answers open, reopen or rewind popups; the popup forms fill
-    // these. Until then a window answer leaves the screen as it is.
+    // Window answers open, reopen or rewind popups (xfFormatControllerWindow.cpp).
+    // Opens the answer's window in a popup over `viewport`; the master
+    // record, or null.
     virtual xfFormatModel* NewWindowFormat(xfQuovane400ResponseEx& answer, xfFormatModel* format,
-                                           xfFormatViewport* viewport, xfFormatViewport** popup, int load)
-    {
-        (void)answer, (void)format, (void)viewport, (void)popup, (void)load;
-        return nullptr;
-    }
-    virtual int GoBackToWindowFormat(xfQuovane400ResponseEx& answer)
-    {
-        (void)answer;
-        return 0;
-    }
+                                           xfFormatViewport* viewport, xfFormatViewport** popup, int load);
+    // Opens a window of the display stack again; the popup's viewport, or
+    // this controller's viewport when no popup was opened.
+    virtual xfFormatViewport* ReloadWindowFormat(xfQuovane400ResponseEx& answer);
+    virtual int GoBackToWindowFormat(xfQuovane400ResponseEx& answer);
     // A window record lives in a popup: the popup closes and the owner
-    // viewport's controller handles the answer. False when this format is
-    // not in a popup (the popup forms fill it).
-    virtual bool HandOverToOwner(xfQuovane400ResponseEx& answer, int handler)
-    {
-        (void)answer, (void)handler;
-        return false;
-    }
+    // viewport's controller runs handler 1 (proceed), 2 (new format), 3
+    // (back to a full screen) or 4 (back to a window) with the answer.
+    // False when this format is not in a popup.
+    virtual bool HandOverToOwner(xfQuovane400ResponseEx& answer, int handler);
+    // A window answer for the window this popup shows: loaded in place and
+    // shown again; 0 when the answer's master record is not in this window.
+    virtual int ProceedInWindow(xfQuovane400ResponseEx& answer);
     // The newest display-stack entry below the answer's own whose flag is
     // "N" (a full screen); -1 when none.
     static int LocateFirstValidFullScreen(const QStringList& stack);

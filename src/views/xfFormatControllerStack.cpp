@@ -177,7 +177,10 @@ int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
     int result = 0;
     if (loadsInPlace(*format, answer)) {
         if (answer.m_isWindow) {
-            // Windows open in popups of their own.
+            // Windows open in popups of their own; the popup's own window
+            // is shown again in place.
+            if (format->m_Type == 6 && ProceedInWindow(answer))
+                return 1;
             return DoActionNewFormat(answer);
         }
         if (format->m_Type == 6 && HandOverToOwner(answer, 1))

@@ -309,12 +309,16 @@ void xfFormatViewport::DestroyAllComponentsWindow()
 
 void xfFormatViewport::ResetMovableComponents()
 {
-    for (const Component& c : m_components) {
-        if (!c.viewport)
+    // A subfile format's own mark is cleared; its fields are the grid's.
+    for (auto it = m_components.rbegin(); it != m_components.rend(); ++it) {
+        xfBaseViewport* v = it->live();
+        if (!v)
             continue;
-        if (xfBaseModel* model = c.viewport->GetModel())
+        xfBaseModel* model = v->GetModel();
+        if (model)
             model->SetComponentCreated(0);
-        if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
+        auto* format = dynamic_cast<xfFormatModel*>(model);
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(v); sub && !(format && format->IsSubfile()))
             sub->ResetMovableComponents();
     }
 }

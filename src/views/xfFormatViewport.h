@@ -161,8 +161,6 @@ public:
     // Removes `component` from the list and deletes it.
     virtual int RemoveMovableComponent(xfBaseViewport* component);
     virtual void DestroyComponents();
-    // Popup forms of window formats (their work fills these).
-    virtual void RemoveMovableComponents() {}
     virtual void DestroyAllComponentsWindow();
     // Clears the created marks of all component models, recursively.
     virtual void ResetMovableComponents();
@@ -185,15 +183,6 @@ public:
     // format's navigation memory, which the caller resets.
     virtual xfBaseViewport* FindControlBelow(int row, int left, unsigned orderValue);
     virtual xfBaseViewport* FindControlAbove(int row, int left, unsigned orderValue);
-    // Window formats shown over this format as popups (oldest first) and
-    // whether one of them is active; their work fills these.
-    virtual int GetMovableComponentCount() const { return 0; }
-    virtual xfFormatViewport* GetMovableComponent(int index) const
-    {
-        (void)index;
-        return nullptr;
-    }
-    virtual bool HasActivePopup() const { return false; }
     // The grid pane of the shown subfile `subfile` when it takes the
     // initial focus: with no control chosen yet (`haveControl` false), or
     // when it wins over the cursor priority `orderValue` chosen so far;
@@ -205,12 +194,34 @@ public:
         (void)orderValue;
         return nullptr;
     }
-    // A fixed display-file definition from the local disk as a window format.
-    virtual int CreateMovableComponentFromFile(const QString& path)
-    {
-        (void)path;
-        return 0;
-    }
+    // --- window formats shown as popups over this viewport ---
+    // The popups, oldest first; only the newest is enabled. A popup in the
+    // list belongs to this viewport; one closed or removed is parked in
+    // the job until the job ends.
+    int GetMovableComponentCount() const;
+    xfFormatViewport* GetMovableComponent(int index) const;
+    // Whether a popup is shown over this viewport now.
+    bool HasActivePopup() const;
+    // Opens `format` (a window record) as a popup over this viewport; the
+    // popup's viewport, or null when its window could not be made.
+    virtual xfFormatViewport* CreateMovableComponent(xfFormatModel* format, int ownsModel, int showNow);
+    // A display-file definition on the local disk as a window format whose
+    // model the popup owns; not shown yet.
+    virtual xfFormatViewport* CreateMovableComponentFromFile(const QString& path);
+    // Closes the popup and its window, then enables the one below.
+    virtual void DestroyMovableComponent(xfFormatViewport* popup);
+    virtual void SetMovableComponentOwner(xfFormatViewport* popup);
+    // Takes the popup off the list and parks it in the job; nothing is
+    // enabled.
+    virtual void RemoveComponent(xfFormatViewport* popup);
+    // Closes every popup, oldest first (each one's own popups before it).
+    virtual void RemoveMovableComponents();
+    virtual void EnableTopComponent(int enable);
+    virtual void EnableOwnerWindow();
+    virtual void HideViewportTree();
+    virtual void ShowViewportTree();
+    // Prints the client area of this viewport's window on one page.
+    virtual void PrintScreen();
     // Applies the saved field defaults of the format (one set at once, a
     // choice among several); the defaults work fills it.
     virtual void ApplyFieldDefaults() {}
@@ -323,6 +334,18 @@ protected:
     double m_cellWidth = 7.0;
     double m_cellHeight = 0;
     xfFormInterface* m_form = nullptr;
+    // The popups of window formats (see CreateMovableComponent).
+    // A popup is a window of its own, a child of the opener's window; the
+    // guard tells when Qt has destroyed it with its parent.
+    struct Movable
+    {
+        xfFormatViewport* viewport = nullptr;
+        QPointer<QWidget> window;
+        xfFormatViewport* live() const { return window ? viewport : nullptr; }
+    };
+    std::vector<Movable> m_movable;
+    // Takes the popup off the list; false when it was not there.
+    bool takeMovable(xfFormatViewport* popup);
 };
 
 // The cell size of a measured sample extent (61 characters wide, one line

@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 
+#include <QUrl>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -209,6 +210,15 @@ bool SimProcess::setFault(const QByteArray& setting) const
     r.url = base() + QStringLiteral("/__sim/fault");
     r.method = "POST";
     r.body = setting;
+    return http(r).status == 200;
+}
+
+bool SimProcess::notify(const QString& user, const QString& command) const
+{
+    HttpRequest r;
+    r.url = base() + QStringLiteral("/__sim/notify?user=") + QString::fromLatin1(QUrl::toPercentEncoding(user));
+    r.method = "POST";
+    r.body = command.toUtf8();
     return http(r).status == 200;
 }
 

@@ -145,4 +145,16 @@ TEST_F(NotificationChannelTest, NamesThatLeaveTheFolderAreRefused)
     EXPECT_TRUE(m_env->m_pendingNotification.isEmpty());
 }
 
+TEST_F(NotificationChannelTest, AFolderOthersMayWriteToGivesNoFile)
+{
+    const QString folder = m_env->GetNotificationDirectory();
+    ASSERT_TRUE(qv::test::writeFile(folder + QStringLiteral("/ok.xml"), "x"));
+    ASSERT_FALSE(xfNotificationFilePath(folder, QStringLiteral("ok.xml")).isEmpty());
+    for (mode_t mode : {0770, 0705, 0777}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        EXPECT_TRUE(xfNotificationFilePath(folder, QStringLiteral("ok.xml")).isEmpty()) << std::oct << mode;
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+}
+
 } // namespace

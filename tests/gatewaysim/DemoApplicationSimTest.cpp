@@ -343,7 +343,7 @@ TEST_F(DemoApplicationSim, AnswersNameOnlyFormatsAndFieldsOfTheDefinitions)
 TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeTwo)
 {
     const QSet<QString> inputs{QStringLiteral("CHOICE"), QStringLiteral("QVCUSTCTLPOS"), QStringLiteral("QVCUSTCTLCITY"),
-                                QStringLiteral("QVCUSTSFLOPT")};
+                                QStringLiteral("QVCUSTSFLOPT"), QStringLiteral("QVCUSTCNFCODE")};
     static const QRegularExpression re(QStringLiteral("XFFLDN=\"([^\"]+)\"[^>]*XFCTYP=\"([0-9]+)\""));
     int seen = 0;
     for (const QString& dspf : {QStringLiteral("DEMOMENU"), QStringLiteral("CUSTLIST")}) {
@@ -357,7 +357,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 18);
+    EXPECT_EQ(seen, 24);
 }
 
 TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)

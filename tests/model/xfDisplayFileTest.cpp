@@ -98,9 +98,11 @@ TEST_F(DisplayFileTest, CustomerListParsesIntoATree)
     ASSERT_EQ(file.ParseFile(container, &root), 1);
     EXPECT_EQ(root.m_Name, QStringLiteral("CUSTLIST"));
     EXPECT_EQ(root.GetTextProperty1(), QStringLiteral("Elenco clienti"));
-    // The document lists the formats at rows 22, 6, 1, 3.
+    // The document lists the formats at rows 22, 6, 1, 3 and its two
+    // windows at rows 8 and 12.
     EXPECT_EQ(formatNames(root), (QStringList{QStringLiteral("QVCUSTHDR"), QStringLiteral("QVCUSTCTL"),
-                                              QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTFTR")}));
+                                              QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTWIN"),
+                                              QStringLiteral("QVCUSTWDT"), QStringLiteral("QVCUSTFTR")}));
     xfFormatModel* subfile = root.FindFormatByName(QStringLiteral("QVCUSTSFL"));
     ASSERT_NE(subfile, nullptr);
     EXPECT_TRUE(subfile->IsSubfile());
@@ -164,7 +166,7 @@ TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
         xfDisplayFile file;
         ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
         container = file.GetContainerPath();
-        EXPECT_EQ(formatNames(root).size(), 4);
+        EXPECT_EQ(formatNames(root).size(), 6);
     }
     EXPECT_EQ(countAction(QStringLiteral("GETDSPD")), 1);
     EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);
@@ -176,7 +178,7 @@ TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
         xfFormatModel root;
         xfDisplayFile file;
         ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
-        EXPECT_EQ(formatNames(root).size(), 4);
+        EXPECT_EQ(formatNames(root).size(), 6);
         EXPECT_EQ(qint64(quint32(root.m_displayFileTime[0])) | (qint64(root.m_displayFileTime[1]) << 32), hostStamp);
     }
     EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);

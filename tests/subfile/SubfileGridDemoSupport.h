@@ -38,19 +38,10 @@ protected:
     // The menu, "1" and Enter: the customer list.
     xfSubfileControlEx* openCustomerList()
     {
-        EXPECT_TRUE(openDemoMenu(job));
         viewport = std::make_unique<xfFormatViewport>();
-        showInHost(host, *viewport, job->GetRootFormat());
-        host->activateWindow();
-        auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
-        EXPECT_NE(choice, nullptr);
-        if (!choice)
-            return nullptr;
-        choice->SetControlFocus();
-        QTest::keyClicks(choice, QStringLiteral("1"));
-        QTest::keyClick(choice, Qt::Key_Return);
-        QApplication::processEvents();
-        return host->findChild<xfSubfileControlEx*>();
+        const ::testing::AssertionResult opened = openDemoCustomerList(job, host, *viewport);
+        EXPECT_TRUE(opened);
+        return opened ? host->findChild<xfSubfileControlEx*>() : nullptr;
     }
 
     GridSwitches switches;

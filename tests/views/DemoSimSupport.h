@@ -7,16 +7,21 @@
 
 #include "common/SimHarness.h"
 #include "common/UiTestSupport.h"
+#include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
 #include "host/xfXmlHelpers.h"
 #include "model/xfDisplayFile.h"
 #include "model/xfFormatModel.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -85,6 +90,26 @@ inline void showInHost(std::unique_ptr<QWidget>& host, xfFormatViewport& viewpor
     host->show();
 }
 
+// The menu shown by `viewport` in a new host, "1" and Enter: the customer
+// list.
+inline ::testing::AssertionResult openDemoCustomerList(std::unique_ptr<xfJobModel>& job, std::unique_ptr<QWidget>& host,
+                                                       xfFormatViewport& viewport)
+{
+    ::testing::AssertionResult menu = openDemoMenu(job);
+    if (!menu)
+        return menu;
+    showInHost(host, viewport, job->GetRootFormat());
+    host->activateWindow();
+    auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
+    if (!choice)
+        return ::testing::AssertionFailure() << "the menu has no choice field";
+    choice->SetControlFocus();
+    QTest::keyClicks(choice, QStringLiteral("1"));
+    QTest::keyClick(choice, Qt::Key_Return);
+    QApplication::processEvents();
+    return ::testing::AssertionSuccess();
+}
+
 // A test on the demo program: the simulator started, its requests logged to
 // m_log, the environment signed on as the demo user. The viewport, its host
 // widget and the job go before the simulator stops. A derived SetUp goes on
@@ -118,6 +143,35 @@ protected:
     std::unique_ptr<xfJobModel> job;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<xfFormatViewport> viewport;
+};
+
+// A test on the demo customer list: the message boxes shown are kept in
+// `boxes` (answered as headless), and openList shows the list in the host.
+class DemoListSimTest : public DemoViewSimTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoViewSimTest::SetUp();
+        if (IsSkipped())
+            return;
+        xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
+            boxes << text;
+            return xfHeadlessMessageBoxAnswer(kind);
+        });
+    }
+    void TearDown() override
+    {
+        xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
+        DemoViewSimTest::TearDown();
+    }
+    void openList()
+    {
+        viewport = std::make_unique<xfFormatViewport>();
+        ASSERT_TRUE(openDemoCustomerList(job, host, *viewport));
+    }
+
+    QStringList boxes;
 };
 
 } // namespace qv::test

@@ -1,5 +1,6 @@
 #include "environment/ui/xf400UIEnvironmentControl.h"
 
+#include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfEnvironmentLoading.h"
 #include "environment/xfProfileSettings.h"
@@ -312,6 +313,7 @@ int xfLoadUISettings(const QString& application)
 {
     xfInstallPaletteStyleColours();
     xfInstallEnvironmentDrawingServices();
+    xfInstallMainWindowCommandHelpers();
     return xfLoadUISettings(*xfGetUIEnvironment(), application);
 }
 

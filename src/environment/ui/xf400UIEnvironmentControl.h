@@ -46,6 +46,10 @@ public:
     int InstallComponent(int code, QString& path) override;
     // A new operation of this class: the command as an SQL query document.
     virtual void OpenQueryDocument(const QString& command);
+    // The open documents of the workbook template (0 without it), and the
+    // first view of the last of them that has one (null when none).
+    int GetSessionCount() const;
+    QWidget* GetLastSessionView() const;
 
     void SetMaximizeSession(int flag);
     // Writes the setting only; the member keeps its value for this run.
@@ -86,6 +90,9 @@ public:
     int m_ownJobMode = 0;
     QString m_ownJobName;
     int m_workspaceBarFlag = 0;
+    // The tool bar's application box may choose the information system;
+    // the frames' timer disables it while session views are open.
+    int m_applicationChoice = 1;
     int m_confirmDocumentClose = 0;
     // The process-wide drawing object (fonts, brushes, icon caches), made
     // on first use and reached through xfGetDrawingAndFormatting.

@@ -89,4 +89,17 @@ bool SimData::userProfileXml(const QString& user, int port, bool tls, QByteArray
     return true;
 }
 
+void SimData::queueNotification(const QString& user, const QString& command)
+{
+    std::lock_guard<std::mutex> lock(m_notificationsLock);
+    m_notifications[user.toUpper()].append(command);
+}
+
+QString SimData::takeNotification(const QString& user)
+{
+    std::lock_guard<std::mutex> lock(m_notificationsLock);
+    QStringList& waiting = m_notifications[user.toUpper()];
+    return waiting.isEmpty() ? QString() : waiting.takeFirst();
+}
+
 } // namespace qvsim

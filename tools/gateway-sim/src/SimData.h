@@ -5,7 +5,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <mutex>
 
 namespace qvsim {
 
@@ -38,7 +42,14 @@ public:
     // An IBM i object name: 1-10 of A-Z 0-9 $ # @ _ and ".", not starting with a digit.
     static bool isIbmiName(const QString& name);
 
+    // Notifications waiting for a user (the host programs that ask the
+    // user's client to start a program): the message poll takes the oldest.
+    void queueNotification(const QString& user, const QString& command);
+    QString takeNotification(const QString& user);
+
 private:
+    std::mutex m_notificationsLock;
+    QHash<QString, QStringList> m_notifications;
     QString m_folder;
     UserStore m_users;
     QList<QPair<QString, QString>> m_serverEnv;

@@ -539,6 +539,17 @@ void SimServer::handleControl(const httplib::Request& req, httplib::Response& re
             return;
         }
     }
+    if (path == QLatin1String("/__sim/notify") && req.method == "POST") {
+        const QString user = QString::fromStdString(req.get_param_value("user"));
+        const QString command = QString::fromStdString(req.body).trimmed();
+        if (user.isEmpty() || command.isEmpty()) {
+            setHtml(res, 400, QStringLiteral("Bad Request"), QStringLiteral("A user and a command are needed."));
+            return;
+        }
+        m_data.queueNotification(user, command);
+        json(QJsonObject{{QStringLiteral("queued"), command}});
+        return;
+    }
     if (path == QLatin1String("/__sim/fault/clear") && req.method == "POST") {
         m_faults.clear();
         json(QJsonObject{{QStringLiteral("faults"), m_faults.pending()}});

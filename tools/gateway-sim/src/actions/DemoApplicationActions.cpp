@@ -4,8 +4,12 @@
 // Enter when absent) and the changed fields under QVFMTS. Choice 1 shows the
 // customer list CUSTLIST with its first page; 90, F3 and F12 on the menu end
 // the job; F12 on the list goes back to the menu, F3 ends the job. A wrong
-// choice shows the menu again with a host message. Field and format names
-// are those of the display files in dspf/QVDEMO.
+// choice shows the menu again with a host message. Option 4 on a customer
+// row asks for a confirmation in a window format over the list (Enter
+// carries the option out, F12 leaves it, F4 opens a detail window over the
+// confirmation); REFRESH with MSTFMTN answers the screen of that record, so
+// that the display stack of a window answer can be shown again. Field and
+// format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
 #include "DemoScreens.h"
 #include "DisplayFiles.h"
@@ -27,6 +31,8 @@ constexpr int kAidEnter = 0xF1;
 constexpr int kAidPageUp = 0xF4;
 constexpr int kAidPageDown = 0xF5;
 constexpr int kAidF3 = 0x33;
+constexpr int kAidF4 = 0x34;
+constexpr int kAidF5 = 0x35;
 constexpr int kAidF12 = 0x3C;
 
 // Indicators of the demo screens.
@@ -246,8 +252,19 @@ QString programOf(const QString& command)
     } else {
         program = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     }
-    program = program.trimmed();
-    return program.section(QLatin1Char('/'), -1);
+    program = program.trimmed().section(QLatin1Char('/'), -1);
+    // The program launcher QVLAUNCH runs the program its one parameter
+    // names: 'EX program company' (a menu item's 'QUOVANE400/EX program
+    // company' alike).
+    if (program == QLatin1String("QVLAUNCH")) {
+        const qsizetype open = text.indexOf(QLatin1Char('\''));
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('\''), open + 1);
+        QString parameter = close > open ? text.mid(open + 1, close - open - 1) : QString();
+        parameter.remove(QLatin1String("QUOVANE400/"));
+        if (parameter.startsWith(QLatin1String("EX ")))
+            return parameter.mid(3).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    }
+    return program;
 }
 
 // The demo application's programs: DEMOMENU (also called DEMO), the batch
@@ -312,6 +329,102 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     }
 }
 
+// --- Window formats over the customer list ---------------------------------
+
+// A display-stack entry: KPGM18, a blank, then DSPFNAME, MSTFMTN, library and
+// "N" for a full screen or "Y" for a window.
+QString stackEntry(const DemoJob& job, const QString& master, bool window)
+{
+    return job.programKey.leftJustified(18, QLatin1Char(' '), true) + QLatin1Char(' ')
+           + QStringLiteral("CUSTLIST,%1,%2,%3").arg(master, kDemoLibrary, window ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+// The stack of the list and the windows over it, up to `depth` windows.
+void addWindowStack(ActionContext& c, const DemoJob& job, int depth)
+{
+    c.answer.addStackEntry(stackEntry(job, QStringLiteral("QVCUSTCTL"), false));
+    if (depth >= 1)
+        c.answer.addStackEntry(stackEntry(job, QStringLiteral("QVCUSTCNF"), true));
+    if (depth >= 2)
+        c.answer.addStackEntry(stackEntry(job, QStringLiteral("QVCUSTDET"), true));
+}
+
+void answerConfirmWindow(ActionContext& c, DemoJob& job)
+{
+    const DemoCustomer& customer = demoCustomers().at(job.windowRecord - 1);
+    job.screen = DemoJob::Screen::Confirm;
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTCNF"), false, functionKeys({4, 12}));
+    c.answer.setHeader(QStringLiteral("FMTISWIN"), QStringLiteral("Y"));
+    c.answer.addHeaderFormatName(QStringLiteral("QVCUSTCNF"));
+    addWindowStack(c, job, 1);
+    const QString code = QString::number(customer.code);
+    c.answer.setFormatsXml(formatElement(
+        QStringLiteral("QVCUSTCNF"), {},
+        formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFTITLE"), QStringLiteral("Conferma opzione %1").arg(job.windowOption))
+            + formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFTEXT"), QStringLiteral("Cliente %1 %2").arg(code, customer.name))
+            + formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFCODE"), QString())
+            + formatFieldElement(QStringLiteral("QVCUSTCNF"), QStringLiteral("QVCUSTCNFKEYS"), QStringLiteral("Invio=Conferma F4=Dettaglio F12=Annulla"))));
+}
+
+void answerDetailWindow(ActionContext& c, DemoJob& job, bool rewind)
+{
+    const DemoCustomer& customer = demoCustomers().at(job.windowRecord - 1);
+    job.screen = DemoJob::Screen::Detail;
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTDET"), false, functionKeys({5, 12}));
+    if (rewind)
+        c.answer.setAction(QLatin1String(action::Rewind));
+    c.answer.setHeader(QStringLiteral("FMTISWIN"), QStringLiteral("Y"));
+    c.answer.addHeaderFormatName(QStringLiteral("QVCUSTDET"));
+    addWindowStack(c, job, 2);
+    c.answer.setFormatsXml(formatElement(
+        QStringLiteral("QVCUSTDET"), {},
+        formatFieldElement(QStringLiteral("QVCUSTDET"), QStringLiteral("QVCUSTDETNAME"), customer.name)
+            + formatFieldElement(QStringLiteral("QVCUSTDET"), QStringLiteral("QVCUSTDETCITY"), customer.city)));
+}
+
+// The screen of a record of the display stack, as it stands now.
+void answerStackedScreen(ActionContext& c, DemoJob& job, const QString& master)
+{
+    const bool haveRecord = job.windowRecord >= 1 && job.windowRecord <= demoCustomers().size();
+    if (master == QLatin1String("QVCUSTCNF") && haveRecord)
+        answerConfirmWindow(c, job);
+    else if (master == QLatin1String("QVCUSTDET") && haveRecord)
+        answerDetailWindow(c, job, false);
+    else
+        answerList(c, job, false);
+}
+
+void windowRequest(ActionContext& c, DemoJob& job)
+{
+    const int aid = aidOf(c);
+    const QString master = c.param(QStringLiteral("MSTFMTN")).trimmed();
+    if (c.action == QLatin1String("REFRESH") && !master.isEmpty()) {
+        answerStackedScreen(c, job, master);
+        return;
+    }
+    if (job.screen == DemoJob::Screen::Detail) {
+        if (aid == kAidF5)
+            answerDetailWindow(c, job, true);
+        else
+            answerConfirmWindow(c, job);
+        return;
+    }
+    if (aid == kAidF4) {
+        answerDetailWindow(c, job, false);
+        return;
+    }
+    const DemoCustomer& customer = demoCustomers().at(job.windowRecord - 1);
+    const QString note = aid == kAidF12
+                             ? QStringLiteral("Opzione %1 sul cliente %2 annullata.").arg(job.windowOption).arg(customer.code)
+                             : QStringLiteral("Opzione %1 sul cliente %2 eseguita.").arg(job.windowOption).arg(customer.code);
+    job.windowRecord = 0;
+    job.windowOption.clear();
+    answerList(c, job, false);
+    c.answer.addMessage(0, 0, note);
+}
+
 void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 {
     const QString request = c.action;
@@ -347,7 +460,12 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         if (best > 0)
             job.top = best;
     }
+    if (request == QLatin1String("REFRESH") && !c.param(QStringLiteral("MSTFMTN")).trimmed().isEmpty()) {
+        answerStackedScreen(c, job, c.param(QStringLiteral("MSTFMTN")).trimmed());
+        return;
+    }
     QStringList notes;
+    int confirmRecord = 0;
     for (auto it = values.rows.constBegin(); it != values.rows.constEnd(); ++it) {
         const QString option =
             fieldValue(it.value(), QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTSFLOPT")).trimmed();
@@ -361,8 +479,16 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         }
         if (option != QLatin1String("1") && option != QLatin1String("2") && option != QLatin1String("4"))
             notes << QStringLiteral("Opzione %1 non valida.").arg(option);
+        else if (option == QLatin1String("4") && confirmRecord == 0)
+            confirmRecord = record; // asked in a window first
         else
             notes << QStringLiteral("Opzione %1 sul cliente %2 eseguita.").arg(option).arg(all[record - 1].code);
+    }
+    if (confirmRecord > 0 && notes.isEmpty()) {
+        job.windowRecord = confirmRecord;
+        job.windowOption = QStringLiteral("4");
+        answerConfirmWindow(c, job);
+        return;
     }
     answerList(c, job, false);
     for (const QString& n : notes)
@@ -381,6 +507,8 @@ void displayRequest(ActionContext& c)
     const RequestValues values = requestValues(c);
     if (job.screen == DemoJob::Screen::Menu)
         menuRequest(c, job, values);
+    else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
+        windowRequest(c, job);
     else
         listRequest(c, job, values);
 }

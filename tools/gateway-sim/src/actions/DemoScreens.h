@@ -16,7 +16,7 @@ struct SubfileQuery;
 // One job of the demo application: started by START, driven by display
 // requests, found again by its job key K18 (and only by its own user).
 struct DemoJob {
-    enum class Screen { Menu, List };
+    enum class Screen { Menu, List, Confirm, Detail };
     QString user;
     QString jobName;
     QString jobNumber;
@@ -24,6 +24,10 @@ struct DemoJob {
     QString programKey;   // KPGM18, 18 characters, the job number first
     Screen screen = Screen::Menu;
     int top = 1;          // first record of the customer page shown
+    // The window formats over the list: the customer record and the option
+    // that the confirmation window (and its detail window) are about.
+    int windowRecord = 0;
+    QString windowOption;
 };
 
 constexpr int kDemoPageSize = 15;

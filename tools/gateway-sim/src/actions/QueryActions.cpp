@@ -68,9 +68,16 @@ void spoolFile(ActionContext& c)
     c.entryName = QStringLiteral("spool.txt");
 }
 
+// The user's message poll: the oldest notification queued for the
+// requesting user (through the control path) as the command to start.
 void userMessages(ActionContext& c)
 {
     c.answer.setAction(QLatin1String(action::Proceed));
+    const QString command = c.data ? c.data->takeNotification(c.user) : QString();
+    if (!command.isEmpty()) {
+        c.answer.setHeader(QStringLiteral("CMDRES"), command);
+        return;
+    }
     c.answer.addMessage(1, 0, QStringLiteral("No new messages for %1.").arg(c.param(QStringLiteral("USER"))));
 }
 

@@ -249,6 +249,9 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
         return true;
     }
     QString library = call.parameters[0], dspf = call.parameters[1], format = call.parameters[2];
+    // A synchronisation belongs to the display file as a whole.
+    if (format.trimmed().isEmpty())
+        format = QStringLiteral("SYNC");
     const QString name = call.parameters[3].trimmed();
     const QString hostPath = call.parameters[4];
     if (!objectNames(&library, &dspf, &format)) {
@@ -285,6 +288,10 @@ bool answerSettingsCommand(ActionContext& c, const QString& command)
         forUser = true;
     } else if (save.action == QLatin1String("QVWRTCSFLSFLT")) {
         kind = 2;
+    } else if (save.action == QLatin1String("QVWRTSYNC") || save.action == QLatin1String("QVWRTCSYNC")) {
+        // A recorded synchronisation: the standard one, or one of its keys.
+        kind = 3;
+        forUser = save.action == QLatin1String("QVWRTCSYNC");
     } else {
         hostError(c, 9007, QStringLiteral("QSS0004"), QStringLiteral("Save action %1 is not known.").arg(save.action));
         return true;

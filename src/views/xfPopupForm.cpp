@@ -1,0 +1,347 @@
+// The popup of a window record: creation, placement, caption, keys and
+// closing.
+#include "views/xfPopupForm.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfSessionConfig.h"
+#include "environment/xfTrace.h"
+#include "model/xfAttribute.h"
+#include "model/xfAttributeList.h"
+#include "model/xfFormatModel.h"
+#include "model/xfInd99Model.h"
+#include "shell/xfDrawingAndFormatting.h"
+#include "shell/xfFormView.h"
+#include "views/xfPopupServices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
+
+namespace {
+
+constexpr int kCaptionAttribute = 2172;
+
+bool isWindowRecord(const xfBaseViewport* viewport)
+{
+    auto* format = viewport ? dynamic_cast<xfFormatModel*>(viewport->GetModel()) : nullptr;
+    return format && format->m_Type == 6;
+}
+
+xfPopupServices g_quietServices;
+xfPopupServices* g_services = nullptr;
+
+} // namespace
+
+xfPopupServices& xfGetPopupServices()
+{
+    return g_services ? *g_services : g_quietServices;
+}
+
+void xfSetPopupServices(xfPopupServices* services)
+{
+    g_services = services;
+}
+
+QRect xfPlacePopupRect(QRect rect, const QSize& screen, const QRect& ownerClient, const QRect& frameClient,
+                       bool& adjusted)
+{
+    // QRect's right() and bottom() are inclusive: the edges below are the
+    // exclusive ones.
+    const auto right = [&] { return rect.left() + rect.width(); };
+    const auto bottom = [&] { return rect.top() + rect.height(); };
+    if (right() > screen.width()) {
+        adjusted = true;
+        rect.moveLeft(ownerClient.left());
+        if (right() > screen.width())
+            rect.moveLeft(rect.left() - (right() - screen.width()));
+    }
+    if (bottom() > screen.height()) {
+        adjusted = true;
+        rect.moveTop(ownerClient.top() + ownerClient.height() - rect.height());
+    }
+    if (!frameClient.isNull() && bottom() > frameClient.top() + frameClient.height()) {
+        rect.moveTop(frameClient.top() + frameClient.height() - rect.height());
+        adjusted = true;
+    }
+    if (adjusted) {
+        if (rect.left() < 0)
+            rect.moveLeft(0);
+        if (rect.top() < 0)
+            rect.moveTop(0);
+    }
+    return rect;
+}
+
+QString xfPopupCaption(xfFormatModel* window, bool& anyCaption)
+{
+    anyCaption = false;
+    QString caption;
+    if (!window)
+        return caption;
+    for (xfBaseModel* member : window->GetMembers()) {
+        auto* record = dynamic_cast<xfFormatModel*>(member);
+        if (!record || !window->IsFormatInAnswer(record->m_Name))
+            continue;
+        const xfAttributeList& attributes = record->GetAttributes();
+        for (qsizetype i = 0; i < attributes.GetSize(); ++i) {
+            const xfAttribute* attribute = attributes.GetAt(i);
+            if (!attribute || attribute->m_identifier != kCaptionAttribute)
+                continue;
+            anyCaption = true;
+            QString condition, value, event;
+            attribute->SplitRule(condition, value, event);
+            if (!condition.isEmpty() && !record->GetConditionIndicators().EvaluateCondition(condition))
+                continue;
+            if (value.left(6).toUpper() == QLatin1String("*FKEY:"))
+                break;
+            if (value.startsWith(QLatin1Char('&'))) {
+                // Field names may be kept without their record's prefix.
+                const QString name = value.mid(1).trimmed();
+                xfBaseModel* field = record->FindField(name, false);
+                if (!field && name.startsWith(record->m_Name) && name.size() > record->m_Name.size())
+                    field = record->FindField(name.mid(record->m_Name.size()), false);
+                caption = field ? field->GetValueText() : QString();
+            } else {
+                caption = value;
+            }
+            break;
+        }
+    }
+    return caption;
+}
+
+bool xfTranslateKeypadDecimal(QObject* receiver, QKeyEvent* key)
+{
+    if (!xfCurrentSessionConfig().QVENPTV || !(key->modifiers() & Qt::KeypadModifier))
+        return false;
+    if (key->key() != Qt::Key_Period && key->key() != Qt::Key_Comma && key->key() != Qt::Key_Delete)
+        return false;
+    if (key->text() == QLatin1String(","))
+        return false;
+    QKeyEvent comma(key->type(), Qt::Key_Comma, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(","),
+                    key->isAutoRepeat(), ushort(key->count()));
+    QApplication::sendEvent(receiver, &comma);
+    return true;
+}
+
+xfPopupForm::xfPopupForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("popupForm"));
+    setModal(false);
+    setSizeGripEnabled(false);
+    // Keys of the popup's controls pass here first.
+    qApp->installEventFilter(this);
+}
+
+xfPopupForm::~xfPopupForm()
+{
+    qApp->removeEventFilter(this);
+    if (m_windowFormat && GetModel() == m_windowFormat)
+        m_windowFormat->m_shownInWindow = 0;
+}
+
+int xfPopupForm::CreatePopup(xfFormatModel* format, xfFormatViewport* owner)
+{
+    xfTrace(QStringLiteral("xfPopupForm::CreatePopup()"));
+    m_windowFormat = format;
+    if (!format)
+        return 0;
+    format->GetUserSetting();
+    // The window: bound to the window format, its controller given the model.
+    SetModel(format);
+    if (!Create(this, owner))
+        return 0;
+    SetFormInterface(nullptr);
+    // The initial dialog set-up.
+    format->m_shownInWindow = 1;
+    ComputeCellSize();
+    OnInitialUpdate();
+    if (owner && owner->GetWindow()) {
+        xfFormatViewport* root = owner->GetRootViewport() ? owner->GetRootViewport() : owner;
+        const xfPixelRect cells{format->GetX(), format->GetY(), format->GetX() + format->GetWidth(),
+                                format->GetY() + format->GetHeight()};
+        xfPixelRect pixels;
+        root->ConvertRect(cells, pixels, 1);
+        const QPoint origin = owner->GetWindow()->mapToGlobal(QPoint(0, 0));
+        move(QPoint(pixels.left, pixels.top) + origin);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().center() - rect().center());
+    }
+    xfTrace(QStringLiteral("xfPopupForm::CreatePopup(END)"));
+    return 1;
+}
+
+void xfPopupForm::ShowViewport()
+{
+    xfTrace(QStringLiteral("xfPopupForm::ShowViewport()"));
+    m_shownOnce = true;
+    // Placement is against the first owner that is not itself a window.
+    xfFormatViewport* placementOwner = dynamic_cast<xfFormatViewport*>(GetOwner());
+    while (placementOwner && isWindowRecord(placementOwner))
+        placementOwner = dynamic_cast<xfFormatViewport*>(placementOwner->GetOwner());
+    if (!placementOwner)
+        placementOwner = dynamic_cast<xfFormatViewport*>(GetOwner());
+    if (!m_windowFormat)
+        return;
+    xfFormatViewport::ShowViewport();
+    xfFormatModel* root = m_windowFormat->GetTopFormat();
+    root->m_layoutLeft = 0;
+    root->m_layoutRight = 0;
+    if (placementOwner && placementOwner->GetWindow())
+        placeWindow(placementOwner);
+    setCaption();
+    if (m_dynamicAttributesAllowed)
+        ProcessDynamicAttributesOnShowViewport();
+    if (!isVisible())
+        show();
+    xfTrace(QStringLiteral("xfPopupForm::ShowViewport(END)"));
+}
+
+void xfPopupForm::placeWindow(xfFormatViewport* placementOwner)
+{
+    (void)placementOwner;
+    CalcComponentsLayout();
+    const xfPixelRect& extent = GetComponentExtent();
+    const int w = std::max(extent.right - extent.left, 1);
+    const int h = std::max(extent.bottom - extent.top, 1);
+    // The format's position is in the direct owner's client coordinates.
+    auto* owner = dynamic_cast<xfFormatViewport*>(GetOwner());
+    QWidget* ownerWindow = owner && owner->GetWindow() ? owner->GetWindow() : placementOwner->GetWindow();
+    const xfPixelRect& position = m_windowFormat->GetPixelRect();
+    QRect r(ownerWindow->mapToGlobal(QPoint(extent.left + position.left, extent.top + position.top)), QSize(w, h));
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    QSize screen(drawing ? drawing->GetScreenWidth() : 0, drawing ? drawing->GetScreenHeight() : 0);
+    if (screen.isEmpty())
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            screen = s->geometry().size();
+    const QRect ownerClient(ownerWindow->mapToGlobal(QPoint(0, 0)), ownerWindow->size());
+    QRect frameClient;
+    if (xfGetEnvironment()->m_WorkBookMode)
+        if (auto* frame = qobject_cast<QMainWindow*>(ownerWindow->window()); frame && frame->centralWidget())
+            frameClient = QRect(frame->centralWidget()->mapToGlobal(QPoint(0, 0)), frame->centralWidget()->size());
+    const QRect placed = xfPlacePopupRect(r, screen, ownerClient, frameClient, m_rectangleAdjusted);
+    // The popup never grows past its layout.
+    setMaximumSize(placed.size());
+    setGeometry(placed);
+    if (!isVisible())
+        show();
+}
+
+void xfPopupForm::setCaption()
+{
+    bool any = false;
+    QString caption = xfPopupCaption(m_windowFormat, any);
+    if (!any)
+        m_windowFormat->GetTitleText(caption);
+    setWindowTitle(caption);
+}
+
+void xfPopupForm::CloseViewport()
+{
+    xfTrace(QStringLiteral("xfPopupForm::CloseViewport()"));
+    if (xfFormatModel* format = m_windowFormat) {
+        format->m_shownInWindow = 0;
+        DisconnectModel();
+        m_windowFormat = nullptr;
+        if (m_ownsModel) {
+            // The popup's own display-file model goes with it.
+            m_ownsModel = 0;
+            std::unique_ptr<xfFormatModel> owned(format->GetTopFormat());
+        }
+    }
+    StopViewportTimer();
+    hide();
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        main->update();
+    xfTrace(QStringLiteral("xfPopupForm::CloseViewport(End)"));
+}
+
+void xfPopupForm::GotoControl(QWidget* window)
+{
+    if (window)
+        window->setFocus(Qt::TabFocusReason);
+}
+
+void xfPopupForm::NextControl()
+{
+    focusNextChild();
+}
+
+void xfPopupForm::PrevControl()
+{
+    focusPreviousChild();
+}
+
+void xfPopupForm::closeEvent(QCloseEvent* event)
+{
+    // Only CloseViewport closes a popup.
+    event->ignore();
+}
+
+void xfPopupForm::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!m_shownOnce) {
+        m_dynamicAttributesAllowed = false;
+        ShowViewport();
+        m_dynamicAttributesAllowed = true;
+    }
+}
+
+bool xfPopupForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !GetModel())
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (xfTranslateKeypadDecimal(watched, key))
+        return true;
+    if (event->type() == QEvent::KeyPress && popupKey(key))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool xfPopupForm::popupKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::AltModifier && key->key() == Qt::Key_Q) {
+        // The field defaults of the window's format, then back to the popup.
+        m_defaultsDialogOpen = 1;
+        ApplyFieldDefaults();
+        m_defaultsDialogOpen = 0;
+        activateWindow();
+        return true;
+    }
+    if (mods == Qt::AltModifier && key->key() == Qt::Key_T) {
+        xfGetPopupServices().SpeakText(windowTitle(), false);
+        return true;
+    }
+    if ((mods & Qt::ControlModifier) && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && GetOwner()) {
+        // The session view under the popups hides its window formats and
+        // the main window takes the keys; the key goes on.
+        xfBaseViewport* top = GetOwner();
+        while (top->GetOwner())
+            top = top->GetOwner();
+        if (auto* view = dynamic_cast<xfFormView*>(top)) {
+            view->HideChildViewports();
+            view->window()->activateWindow();
+        }
+    }
+    return false;
+}
+
+void xfPopupForm::ShowHelp(int kind)
+{
+    if (!m_windowFormat)
+        return;
+    if (kind == 0) {
+        xfGetPopupServices().ShowHelpProperties(*this, m_windowFormat);
+        return;
+    }
+    xfGetPopupServices().OpenFormatHelp(m_windowFormat);
+}

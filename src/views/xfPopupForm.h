@@ -1,0 +1,74 @@
+#pragma once
+
+#include "queries/core/xfJobViewport.h"
+#include "views/xfFormatViewport.h"
+
+#include <QDialog>
+#include <QRect>
+
+class QKeyEvent;
+
+// The popup of a window record: a captioned modeless dialog that floats
+// over the viewport that opened it and is at the same time the format
+// viewport of the window record. It has no close button and ignores a
+// close from the window manager: only CloseViewport closes it. A closed
+// popup is parked in its job, which deletes it when the job ends.
+class xfPopupForm : public QDialog, public xfFormatViewport, public xfJobComponent
+{
+    Q_OBJECT
+public:
+    explicit xfPopupForm(QWidget* parent);
+    ~xfPopupForm() override;
+
+    // Binds the popup to `format` and creates its window over `owner`;
+    // nonzero on success.
+    virtual int CreatePopup(xfFormatModel* format, xfFormatViewport* owner);
+    xfFormatModel* GetWindowFormat() const { return m_windowFormat; }
+    bool IsRectangleAdjusted() const { return m_rectangleAdjusted; }
+    bool IsShownOnce() const { return m_shownOnce; }
+
+    // --- the viewport's operations ---
+    void CloseViewport() override;
+    void ShowViewport() override;
+    void EnableOwnerWindow() override {}
+    // Kind 0: the help properties of the window format; kind 1: its help.
+    void ShowHelp(int kind) override;
+    void GotoControl(QWidget* window) override;
+    void NextControl() override;
+    void PrevControl() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The popup's own keys (Alt+Q, Alt+T, Ctrl+Tab); true when consumed.
+    bool popupKey(QKeyEvent* key);
+    void placeWindow(xfFormatViewport* placementOwner);
+    void setCaption();
+
+    xfFormatModel* m_windowFormat = nullptr;
+    bool m_rectangleAdjusted = false;
+    bool m_shownOnce = false;
+    bool m_dynamicAttributesAllowed = true;
+};
+
+// Where a popup goes: `rect` is the popup's rectangle on the screen, the
+// screen is `screen` big, `ownerClient` is the owner's client area on the
+// screen and `frameClient` (when not null) the main frame's client area in
+// workbook mode. `adjusted` is set when the rectangle had to move and stays
+// set; an adjusted rectangle never starts at a negative position.
+QRect xfPlacePopupRect(QRect rect, const QSize& screen, const QRect& ownerClient, const QRect& frameClient,
+                       bool& adjusted);
+
+// The caption of a window record from the caption attributes (2172) of its
+// written records: the first active one of each record, a later record
+// overriding an earlier one; "&FIELD" names a field of that record, a
+// "*FKEY:" value sets nothing. `anyCaption` tells whether some written
+// record had a caption attribute at all.
+QString xfPopupCaption(xfFormatModel* window, bool& anyCaption);
+
+// The keypad's decimal key types a comma when the session asks for it
+// (QVENPTV): the key event is sent again as a comma; true when replaced.
+bool xfTranslateKeypadDecimal(QObject* receiver, QKeyEvent* key);

@@ -1,0 +1,98 @@
+// The services tool bar's templates and the output bar's numbered errors.
+
+#include "environment/EnvTestSupport.h"
+#include "environment/xfSessionConfig.h"
+#include "host/xfQuovane400Message.h"
+#include "model/xfModelMessage.h"
+#include "shell/xfOutputControlBar.h"
+#include "shell/xfServicesToolBar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+using namespace qv::test;
+
+namespace {
+
+class ServicesBarsTest : public EnvironmentTest
+{
+protected:
+    void publishError(const QString& text)
+    {
+        xfQuovane400Message message(1, 0, text);
+        xfErrorMessage shown(1, reinterpret_cast<std::uintptr_t>(&message));
+        m_env->UpdateAllObservers(nullptr, &shown);
+    }
+    void publishClear()
+    {
+        xfErrorMessage cleared(2);
+        m_env->UpdateAllObservers(nullptr, &cleared);
+    }
+};
+
+TEST_F(ServicesBarsTest, TheSharedCommandsSwitchChoosesTheTemplate)
+{
+    struct Case
+    {
+        int shared;
+        bool commandBox;
+        int applicationWidth;
+        int entries;
+    };
+    for (const Case& c : {Case{1, true, 170, 21}, Case{0, false, 252, 20}}) {
+        SCOPED_TRACE(c.shared);
+        xfCurrentSessionConfig().QVSHRCTP = c.shared;
+        xfServicesToolBar bar;
+        EXPECT_EQ(bar.windowTitle(), QStringLiteral("QVToolbar"));
+        EXPECT_EQ(bar.GetCommandBox() != nullptr, c.commandBox);
+        ASSERT_NE(bar.GetApplicationBox(), nullptr);
+        EXPECT_EQ(bar.GetApplicationBox()->width(), c.applicationWidth);
+        EXPECT_EQ(bar.GetApplicationBox()->objectName(), QStringLiteral("10002"));
+        EXPECT_EQ(bar.actions().size(), c.entries);
+        EXPECT_EQ(bar.GetCommandAction(9102)->toolTip(), QStringLiteral("Espande Albero"));
+        EXPECT_EQ(bar.GetCommandAction(9102)->statusTip(), QStringLiteral("Espandi griglia"));
+    }
+    xfCurrentSessionConfig() = xfSessionConfig();
+}
+
+TEST_F(ServicesBarsTest, TheCommandBoxReportsItsTextAndTheButtonsTheirCommands)
+{
+    xfServicesToolBar bar(true);
+    QList<QPair<int, int>> notes;
+    QList<int> commands;
+    QObject::connect(&bar, &xfServicesToolBar::boxNotified, [&](int control, int code) { notes.append({control, code}); });
+    QObject::connect(&bar, &xfServicesToolBar::commandTriggered, [&](int id) { commands.append(id); });
+    bar.GetCommandBox()->setEditText(QStringLiteral("  CALL PGM(QVDEMO/DEMOMENU) "));
+    emit bar.GetCommandBox()->lineEdit()->returnPressed();
+    EXPECT_EQ(notes, (QList<QPair<int, int>>{{10003, 513}}));
+    EXPECT_EQ(bar.CommandText(), QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
+    bar.GetCommandAction(9026)->trigger();
+    EXPECT_EQ(commands, QList<int>{9026});
+}
+
+TEST_F(ServicesBarsTest, ErrorsAreNumberedFromZeroAndAClearStartsAgain)
+{
+    xfOutputControlBar bar;
+    EXPECT_EQ(bar.GetTabs()->tabText(0), QStringLiteral("Sessione Internet"));
+    EXPECT_EQ(bar.GetTabs()->tabText(1), QStringLiteral("User Message"));
+    EXPECT_EQ(bar.GetTabs()->currentIndex(), 0);
+    publishError(QStringLiteral("first"));
+    // Arriving while the status pane is shown, the message pane comes forward.
+    EXPECT_EQ(bar.GetTabs()->currentWidget(), bar.GetUserMessagePane());
+    publishError(QStringLiteral("second"));
+    EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral(" 0  first\n 1  second"));
+    publishClear();
+    EXPECT_TRUE(bar.GetUserMessagePane()->toPlainText().isEmpty());
+    bar.GetTabs()->setCurrentIndex(0);
+    publishError(QStringLiteral("third"));
+    EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral(" 0  third"));
+    EXPECT_EQ(bar.GetTabs()->currentWidget(), bar.GetUserMessagePane());
+    // Other codes change nothing.
+    xfErrorMessage other(3);
+    m_env->UpdateAllObservers(nullptr, &other);
+    EXPECT_EQ(bar.MessageCounter(), 1);
+}
+
+} // namespace
