@@ -284,11 +284,13 @@ public:
     // unless the field allows lower case. `speak` echoes it through the
     // speech (never for a cell that is not displayed on its record).
     QChar ApplyCellCaseRule(QChar typed, bool speak);
-    // A key of an open cell editor that is the grid's: Ctrl+Left and
-    // Ctrl+Right (with a mask every Ctrl key), and for a mask Up, Down and
-    // Left or Right past its first or last position. True when the grid
-    // took it.
-    bool OnCellEditorKey(QLineEdit& editor, QKeyEvent& key, bool mask);
+    // A key of the open cell `editor` that is the grid's goes through the
+    // grid's key processing (cell moves, Tab to the next field, Enter and
+    // the function keys to the host); Esc first closes the editor and gives
+    // the cell its value back.
+    void PassEditorKey(QLineEdit& editor, const QKeyEvent& key);
+    // Scrolls the current cell into view.
+    void ShowCurrentCell();
     // Checks the text an editor gives back for (row, col) when the user
     // `changed` it: a refused value shows the field's message once,
     // empties the editor and keeps the cell current; false then, and the

@@ -50,30 +50,22 @@ QChar xfSubfileControl::ApplyCellCaseRule(QChar typed, bool speak)
     return converted;
 }
 
-bool xfSubfileControl::OnCellEditorKey(QLineEdit& editor, QKeyEvent& key, bool mask)
+void xfSubfileControl::PassEditorKey(QLineEdit& editor, const QKeyEvent& key)
 {
-    const Qt::KeyboardModifiers modifiers = key.modifiers();
-    const int code = key.key();
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    bool grids = false;
-    if (ctrl) {
-        grids = mask || code == Qt::Key_Left || code == Qt::Key_Right;
-    } else if (mask) {
-        const bool plain = !(modifiers & Qt::ShiftModifier) && !editor.hasSelectedText();
-        if (code == Qt::Key_Up || code == Qt::Key_Down)
-            grids = true;
-        else if (code == Qt::Key_Left)
-            grids = plain && editor.cursorPosition() == 0;
-        else if (code == Qt::Key_Right)
-            grids = plain && editor.cursorPosition() >= editor.displayText().size();
-    }
-    if (!grids)
-        return false;
+    if (key.key() == Qt::Key_Escape && &editor == Delegate().GetOpenEditor())
+        closeEditor(&editor, QAbstractItemDelegate::RevertModelCache);
     // The grid's key processing moves the current cell; the editor closes
     // on the way.
-    QKeyEvent forwarded(key.type(), code, modifiers, key.text(), key.isAutoRepeat(), ushort(key.count()));
+    QKeyEvent forwarded(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), ushort(key.count()));
     QCoreApplication::sendEvent(this, &forwarded);
-    return true;
+}
+
+void xfSubfileControl::ShowCurrentCell()
+{
+    int row = -1;
+    int col = -1;
+    if (GetCurrentCell(row, col))
+        scrollTo(Model().index(row, col));
 }
 
 bool xfSubfileControl::ValidateEditorText(int row, int col, const QString& text, bool changed)

@@ -36,6 +36,10 @@ public:
     // Text the kit sets into the cell (row, col) of `grid` (a paste): the
     // grid's store request here. False when the text is refused.
     virtual bool SetControlText(GridView& grid, int row, int col, const QString& text, const CellStyle& style) const;
+    // True when the control's editor sorts out every key itself, Tab, Enter
+    // and Esc included; otherwise the delegate commits on Tab and Enter and
+    // reverts on Esc.
+    virtual bool EditorTakesAllKeys() const { return false; }
 
 protected:
     // The common part of every control's painting: interior and grid lines.

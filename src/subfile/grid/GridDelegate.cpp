@@ -114,3 +114,11 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     model->setData(index, value, Qt::EditRole);
     return true;
 }
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // Keys go straight to an editor that handles them all itself.
+    if (event->type() == QEvent::KeyPress && object == m_openEditor && GetControl(m_openControl).EditorTakesAllKeys())
+        return false;
+    return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -50,6 +50,9 @@ public:
     void PaintCell(QPainter& painter, const QRect& rect, const CellStyle& style,
                    const QStyleOptionViewItem& option) const;
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     static CellStyle styleOf(const QModelIndex& index);
 

@@ -102,10 +102,136 @@ bool xfSubfileCellEditor::maskKey(QKeyEvent& event)
     return true;
 }
 
+namespace {
+
+// Keys a cell editor never keeps: they move the current cell or go to the
+// host.
+bool isGridKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return key >= Qt::Key_F1 && key <= Qt::Key_F24;
+    }
+}
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+} // namespace
+
+bool xfSubfileCellEditor::event(QEvent* event)
+{
+    // Every key of the editor passes here before the line edit sees it,
+    // Tab and Enter included.
+    if (event->type() != QEvent::KeyPress || !m_grid)
+        return QLineEdit::event(event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    m_grid->ShowCurrentCell();
+    switch (routeKey(*key)) {
+    case KeyRoute::Grid:
+        m_grid->PassEditorKey(*this, *key);
+        return true;
+    case KeyRoute::Done:
+        return true;
+    case KeyRoute::Editor:
+        break;
+    }
+    return QLineEdit::event(event);
+}
+
+xfSubfileCellEditor::KeyRoute xfSubfileCellEditor::routeKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const int code = event.key();
+    // The edit control keeps Ctrl+C, Ctrl+Z ... for its text.
+    if (modifiers & Qt::ControlModifier)
+        return m_mask || isArrow(code) ? KeyRoute::Grid : KeyRoute::Editor;
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+        return KeyRoute::Editor;
+    if (isGridKey(code))
+        return KeyRoute::Grid;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    switch (code) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Shift extends the selection as the line edit does.
+        return shift ? KeyRoute::Editor : moveAcross(code == Qt::Key_Right);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return moveLine(code == Qt::Key_Down);
+    default:
+        return KeyRoute::Editor;
+    }
+}
+
+xfSubfileCellEditor::KeyRoute xfSubfileCellEditor::moveAcross(bool right)
+{
+    const QString shown = displayText();
+    const GridMaskText mask(m_kitMask);
+    const bool masked = m_mask && !m_kitMask.isEmpty() && mask.Size() == shown.size();
+    const int caret = cursorPosition();
+    if (hasSelectedText()) {
+        // The caret goes to the selection's start or end (with a mask, to
+        // the input place there), whatever the desktop's keyboard scheme.
+        const int edge = right ? selectionEnd() : selectionStart();
+        const int at = masked ? mask.NextEditable(edge) : edge;
+        setCursorPosition(at < 0 ? mask.LastEditable() + 1 : at);
+        return KeyRoute::Done;
+    }
+    if (!masked) {
+        const bool edge = right ? caret >= shown.size() : caret <= 0;
+        return edge ? KeyRoute::Grid : KeyRoute::Editor;
+    }
+    if (!right) {
+        const int before = mask.PreviousEditable(caret);
+        if (before < 0)
+            return KeyRoute::Grid;
+        setCursorPosition(before);
+        return KeyRoute::Done;
+    }
+    // From the place the caret is on to the next one, or behind the last.
+    const int place = mask.NextEditable(caret);
+    if (place < 0)
+        return KeyRoute::Grid;
+    const int next = mask.NextEditable(place + 1);
+    setCursorPosition(next < 0 ? mask.LastEditable() + 1 : next);
+    return KeyRoute::Done;
+}
+
+xfSubfileCellEditor::KeyRoute xfSubfileCellEditor::moveLine(bool down)
+{
+    // The text itself: the shown one has its line breaks as blanks.
+    const QString shown = text();
+    const int caret = cursorPosition();
+    const int start = caret > 0 ? int(shown.lastIndexOf(QLatin1Char('\n'), caret - 1)) + 1 : 0;
+    const int column = caret - start;
+    if (!down) {
+        if (start == 0)
+            return KeyRoute::Grid;
+        const int above = start >= 2 ? int(shown.lastIndexOf(QLatin1Char('\n'), start - 2)) + 1 : 0;
+        setCursorPosition(qMin(above + column, start - 1));
+        return KeyRoute::Done;
+    }
+    const int end = int(shown.indexOf(QLatin1Char('\n'), caret));
+    if (end < 0)
+        return KeyRoute::Grid;
+    const int after = int(shown.indexOf(QLatin1Char('\n'), end + 1));
+    setCursorPosition(qMin(end + 1 + column, after < 0 ? int(shown.size()) : after));
+    return KeyRoute::Done;
+}
+
 void xfSubfileCellEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (m_grid && m_grid->OnCellEditorKey(*this, *event, m_mask))
-        return;
     if (m_mask && maskKey(*event))
         return;
     const QString typed = event->text();

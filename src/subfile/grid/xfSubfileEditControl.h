@@ -8,8 +8,10 @@
 class xfSubfileControl;
 
 // The line edit a subfile cell is typed into. Typed characters follow the
-// field's case rule; the keys that belong to the grid (see
-// xfSubfileControl::OnCellEditorKey) go to it.
+// field's case rule. The keys that belong to the grid go to it: Tab, Enter,
+// Esc, Page Up, Page Down and the function keys; Left and Right past the
+// first or last place, Up on the first line and Down on the last; Ctrl with
+// an arrow (with a mask, every Ctrl key).
 class xfSubfileCellEditor : public QLineEdit
 {
     Q_OBJECT
@@ -22,9 +24,24 @@ public:
     void SetKitMask(const QString& kitMask, bool* insertMode);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    enum class KeyRoute
+    {
+        Editor, // the line edit's own handling
+        Grid,   // the grid's key processing
+        Done,   // the caret was moved here
+    };
+    KeyRoute routeKey(const QKeyEvent& event);
+    // Left or Right without Shift: a selection collapses, the caret moves
+    // one (input) place, or the grid takes the key at the first or last.
+    KeyRoute moveAcross(bool right);
+    // Up or Down: to the line above or below within a text of several
+    // lines, else the grid's.
+    KeyRoute moveLine(bool down);
+
     // The mask control's keys: Backspace, Delete, Insert, Home, End, and
     // typing while the insert switch is on. True when handled.
     bool maskKey(QKeyEvent& event);
@@ -47,6 +64,7 @@ public:
 
 protected:
     QLineEdit* NewLineEdit(QWidget* parent) const override;
+    bool EditorTakesAllKeys() const override { return true; }
 
 private:
     xfSubfileControl* m_grid;
@@ -68,6 +86,7 @@ public:
     // A paste into the cell: the grid's mask-cell rules.
     bool SetControlText(GridView& grid, int row, int col, const QString& text, const CellStyle& style) const override;
     QWidget* CreateEditor(QWidget* parent, const CellStyle& style) const override;
+    bool EditorTakesAllKeys() const override { return true; }
 
 protected:
     QLineEdit* NewLineEdit(QWidget* parent) const override;
