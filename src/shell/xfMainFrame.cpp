@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QDockWidget>
+#include <QToolBar>
 #include <QMenuBar>
 #include <QStyle>
 #include <QTabBar>
@@ -347,8 +348,16 @@ void xfMainFrame::DockBars(const QList<QPair<int, xfBarPosition>>& places)
         }
         const int length = horizontal ? width() : height();
         if (place.fraction > 0.0) {
+            int size = qMax(1, int(std::lround(place.fraction * length)));
+            // A tool bar is as long as its entries: the fraction only sizes
+            // the bars that lay out their own rows. Cut to the side, the
+            // bars beside it keep their minimum.
+            if (qobject_cast<QToolBar*>(dock->widget())) {
+                const QSize natural = dock->sizeHint();
+                size = qMax(size, horizontal ? natural.width() : natural.height());
+            }
             alongDocks[horizontal ? 0 : 1].append(dock);
-            alongSizes[horizontal ? 0 : 1].append(qMax(1, int(std::lround(place.fraction * length))));
+            alongSizes[horizontal ? 0 : 1].append(size);
         }
         dock->setVisible(!wasHidden);
         previous = dock;

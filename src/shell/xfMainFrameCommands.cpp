@@ -32,7 +32,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -196,17 +195,9 @@ void xfMainFrameCommands::ConnectToolBar()
         return;
     connect(bar, &xfServicesToolBar::commandTriggered, this, [this](int id) { OnCommand(id, QCursor::pos()); });
     connect(bar, &xfServicesToolBar::boxNotified, this, [this, bar](int control, int notification) {
-        // The command box's Enter is taken from its key press (below): the
-        // combo box hands an unhandled Enter to its line edit a second time.
-        if (control == CommandBox && notification == NotifyConfirm)
-            return;
         OnRegisteredCommand(control, notification,
                             control == ApplicationBox ? bar->GetApplicationBox() : bar->GetCommandBox());
     });
-    if (QComboBox* box = bar->GetCommandBox()) {
-        m_commandBox = box;
-        box->lineEdit()->installEventFilter(this);
-    }
     connect(bar, &xfServicesToolBar::applicationChanged, this,
             [this, bar] { OnApplicationChanged(bar->GetApplicationBox()); });
     connect(bar, &xfServicesToolBar::commandBoxFocused, this, [this, bar] {
@@ -299,18 +290,6 @@ void xfMainFrameCommands::BuildMenu()
     }
     if (QAction* navigate = bar->findChild<QAction*>(QStringLiteral("9130")))
         navigate->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
-}
-
-bool xfMainFrameCommands::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_commandBox && watched == m_commandBox->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            OnRegisteredCommand(CommandBox, NotifyConfirm, m_commandBox);
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void xfMainFrameCommands::UpdateMenu(QMenu* menu)

@@ -186,10 +186,7 @@ private:
     void SendFormatCommand(int command);
     void HideWorkspaceUnlessBlocked();
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     xfMainFrame& m_frame;
-    QPointer<QComboBox> m_commandBox;
     bool m_menuBuilt = false;
 };
 

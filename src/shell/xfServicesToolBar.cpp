@@ -85,9 +85,10 @@ void xfServicesToolBar::Build(bool withCommandBox)
             box->setMinimumWidth(kMinimumBoxWidth);
             box->resize(kCommandBoxWidth, box->sizeHint().height());
             box->setMinimumContentsLength(kCommandBoxWidth / qMax(1, box->fontMetrics().averageCharWidth()));
+            // Enter is taken from the line edit's key press: its
+            // returnPressed would come twice, as the line edit leaves Enter
+            // unhandled and the combo box hands it back to it.
             box->lineEdit()->installEventFilter(this);
-            connect(box->lineEdit(), &QLineEdit::returnPressed, this,
-                    [this] { emit boxNotified(IdCommandBox, CommandEntered); });
             m_commandBox = box;
             addWidget(box);
         } else {
@@ -120,7 +121,16 @@ QString xfServicesToolBar::CommandText() const
 
 bool xfServicesToolBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_commandBox && watched == m_commandBox->lineEdit() && event->type() == QEvent::FocusIn)
-        emit commandBoxFocused();
+    if (m_commandBox && watched == m_commandBox->lineEdit()) {
+        if (event->type() == QEvent::FocusIn) {
+            emit commandBoxFocused();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit boxNotified(IdCommandBox, CommandEntered);
+                return true;
+            }
+        }
+    }
     return QToolBar::eventFilter(watched, event);
 }

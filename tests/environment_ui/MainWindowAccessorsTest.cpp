@@ -8,8 +8,10 @@
 #include "bars/xfCommandBarServices.h"
 #include "bars/xfOptionsBar.h"
 #include "controls/xfFieldViewport.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfMainWindowAccessors.h"
 #include "model/xfModelMessage.h"
+#include "queries/core/xfJobModel.h"
 #include "common/RequestGuardSupport.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
@@ -185,6 +187,57 @@ TEST_F(MainWindowAccessorsTest, FindingANamedObjectDropsTheEmptyEntriesOnTheWay)
         EXPECT_EQ(xfFindNamedObject(array, QLatin1String(c.wanted), found, nameOf), c.result);
         EXPECT_EQ(found ? found->name : QString(), c.found ? QLatin1String(c.found) : QString());
         EXPECT_EQ(array.size(), c.left);
+    }
+}
+
+class SubfileMessages : public xfModelObserver
+{
+public:
+    void OnUpdate(xfObservedModel* model, xfModelMessage* message) override
+    {
+        (void)model;
+        if (message && message->GetMessageID() == xfModelMessage::SubfileMessage)
+            codes << static_cast<xfSubfileMessage*>(message)->m_code;
+    }
+    QList<int> codes;
+};
+
+TEST_F(MainWindowAccessorsTest, TheSubfileMessageGoesToTheActiveFormatOnlyWhenItIsASubfile)
+{
+    struct Case
+    {
+        const char* name;
+        bool job;          // an active session
+        int rootType;      // the job's main format
+        int currentType;   // 0: no current format
+        QList<int> root;   // what the main format hears
+        QList<int> current; // what the current format hears
+    };
+    const Case cases[] = {
+        {"no active session", false, 2, 0, {}, {}},
+        {"current subfile", true, 2, 2, {}, {9234}},
+        {"current record format", true, 2, 1, {}, {}},
+        {"no current, main subfile", true, 2, 0, {9234}, {}},
+        {"no current, main record format", true, 1, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xf400UIEnvironmentControl ui;
+        xfFormatModel root, current;
+        root.m_Type = c.rootType;
+        current.m_Type = c.currentType;
+        SubfileMessages toRoot, toCurrent;
+        root.AddObserver(&toRoot);
+        current.AddObserver(&toCurrent);
+        xfJobModel job(&root);
+        if (c.currentType)
+            job.SetMasterFormat(&current);
+        ui.m_activeSessionJob = c.job ? &job : nullptr;
+        ui.SendSubfileMessage(9234);
+        EXPECT_EQ(toRoot.codes, c.root);
+        EXPECT_EQ(toCurrent.codes, c.current);
+        root.RemoveAllObservers();
+        current.RemoveAllObservers();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/xfServicesToolBar.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -39,6 +40,29 @@ TEST_F(MainFrameCommandsSim, TypedCommandOpensASessionDocument)
     m_env->LoadRecentPrograms(recent);
     ASSERT_FALSE(recent.isEmpty());
     EXPECT_EQ(recent.first(), QStringLiteral("DEMOMENU"));
+}
+
+TEST_F(MainFrameCommandsSim, TheDefaultLayoutShowsBothBoxesBesideTheCommandServicesBar)
+{
+    // The tool bar shares the top row with the command-services bar; both
+    // boxes lie inside it, left of the row's end, and the other bar keeps a
+    // place of its own.
+    xfServicesToolBar* bar = frame->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    for (QComboBox* box : {bar->GetApplicationBox(), bar->GetCommandBox()}) {
+        ASSERT_NE(box, nullptr);
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_LE(box->geometry().right(), bar->width());
+    }
+    QDockWidget* tools = qobject_cast<QDockWidget*>(bar->parentWidget());
+    QDockWidget* commands = frame->findChild<QDockWidget*>(QStringLiteral("59138"));
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(commands, nullptr);
+    EXPECT_TRUE(commands->isVisible());
+    EXPECT_EQ(commands->y(), tools->y());
+    EXPECT_GE(commands->x(), tools->geometry().right());
+    EXPECT_GT(commands->width(), 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace qv::test;
 
@@ -65,8 +66,12 @@ TEST_F(ServicesBarsTest, TheCommandBoxReportsItsTextAndTheButtonsTheirCommands)
     QObject::connect(&bar, &xfServicesToolBar::boxNotified, [&](int control, int code) { notes.append({control, code}); });
     QObject::connect(&bar, &xfServicesToolBar::commandTriggered, [&](int id) { commands.append(id); });
     bar.GetCommandBox()->setEditText(QStringLiteral("  CALL PGM(QVDEMO/DEMOMENU) "));
-    emit bar.GetCommandBox()->lineEdit()->returnPressed();
+    // One Enter is one notification, and no other key makes one.
+    QTest::keyClick(bar.GetCommandBox()->lineEdit(), Qt::Key_End);
+    QTest::keyClick(bar.GetCommandBox()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(notes, (QList<QPair<int, int>>{{10003, 513}}));
+    QTest::keyClick(bar.GetCommandBox()->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(notes, (QList<QPair<int, int>>{{10003, 513}, {10003, 513}}));
     EXPECT_EQ(bar.CommandText(), QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
     bar.GetCommandAction(9026)->trigger();
     EXPECT_EQ(commands, QList<int>{9026});

@@ -50,6 +50,10 @@ public:
     // first view of the last of them that has one (null when none).
     int GetSessionCount() const;
     QWidget* GetLastSessionView() const;
+    // Tells the subfile of the active screen that something happened: the
+    // active session's current format (else its main one) gets a subfile
+    // message with `code` when it is itself a subfile format.
+    void SendSubfileMessage(int code);
 
     void SetMaximizeSession(int flag);
     // Writes the setting only; the member keeps its value for this run.

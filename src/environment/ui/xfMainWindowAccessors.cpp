@@ -10,6 +10,7 @@
 #include "environment/xfEnvironmentLocks.h"
 #include "environment/xfSessionConfig.h"
 #include "model/xfModelMessage.h"
+#include "queries/core/xfJobModel.h"
 #include "shell/xfBaseWinApp.h"
 #include "shell/xfDoc.h"
 #include "shell/xfFormView.h"
@@ -266,4 +267,13 @@ QWidget* xf400UIEnvironmentControl::GetLastSessionView() const
             last = views.front();
     }
     return last;
+}
+
+void xf400UIEnvironmentControl::SendSubfileMessage(int code)
+{
+    xfFormatModel* format = xfCmdSrvBar::ActiveOrMainFormat(dynamic_cast<xfJobModel*>(m_activeSessionJob));
+    if (!format || !format->IsSubfile())
+        return;
+    xfSubfileMessage message(code);
+    format->UpdateAllObservers(nullptr, &message);
 }
