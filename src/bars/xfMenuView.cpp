@@ -82,10 +82,13 @@ xfMenuView::~xfMenuView()
 void xfMenuView::FillFromEnvironment()
 {
     const QString& current = xfGetEnvironment()->m_currentMenuFile;
-    if (!current.isEmpty())
+    if (!current.isEmpty()) {
         m_model.LoadMenuFile(current);
-    else
+        m_menuFile = current;
+    } else {
         m_model.LoadLocalMenu(false);
+        m_menuFile = m_model.GetMenuFilePath();
+    }
     AddRootNodes();
 }
 
@@ -95,7 +98,7 @@ void xfMenuView::ReloadMenu()
     clear();
     if (m_workspace)
         m_workspace->ResetSearch();
-    m_model.LoadMenuFile(m_model.GetMenuFilePath());
+    m_model.LoadMenuFile(m_menuFile);
     AddRootNodes();
 }
 
@@ -183,6 +186,11 @@ void xfMenuView::mouseDoubleClickEvent(QMouseEvent* event)
     // A command runs; a folder only expands as the tree does it.
     QTreeWidgetItem* item = itemAt(event->position().toPoint());
     if (RunItem(item)) {
+        event->accept();
+        return;
+    }
+    if (item && item->childCount() > 0 && event->button() == Qt::LeftButton) {
+        item->setExpanded(!item->isExpanded());
         event->accept();
         return;
     }

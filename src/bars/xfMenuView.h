@@ -45,9 +45,13 @@ public:
     // The first fill: the environment's current menu file, else the local
     // menu.
     void FillFromEnvironment();
-    // Empties the tree, resets the search, appends the model's own menu
-    // file and shows it again.
+    // Empties the tree, resets the search, appends the menu file the tree
+    // shows (callers empty the model first) and shows it again.
     void ReloadMenu();
+    // The menu file the tree shows: the one of its first fill until the
+    // frame points it at another (the host menu after a reload).
+    const QString& GetMenuFile() const { return m_menuFile; }
+    void SetMenuFile(const QString& path) { m_menuFile = path; }
     // 1 when the selected item was handed to the callback.
     int RunSelectedItem();
     void AddMenuNode(QTreeWidgetItem* parent, xfMenuNode* node);
@@ -80,6 +84,7 @@ private:
     bool RunItem(QTreeWidgetItem* item);
 
     xfMenuModel m_model;
+    QString m_menuFile;
     RunCallback m_run;
     void* m_userData = nullptr;
     xfWorkspaceWindow* m_workspace = nullptr;

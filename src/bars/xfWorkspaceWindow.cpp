@@ -41,6 +41,8 @@ xfWorkspaceWindow::xfWorkspaceWindow(QWidget* parent) : QWidget(parent)
                              static_cast<QWidget*>(m_tree)})
         watched->installEventFilter(this);
     setMinimumSize(350, 120);
+    resize(minimumSize());
+    LayoutChildren();
     m_tree->FillFromEnvironment();
 }
 
@@ -49,6 +51,11 @@ xfWorkspaceWindow::~xfWorkspaceWindow() = default;
 void xfWorkspaceWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    LayoutChildren();
+}
+
+void xfWorkspaceWindow::LayoutChildren()
+{
     m_edit->setGeometry(5, 5, 230, 20);
     m_button->setGeometry(245, 5, 100, 20);
     m_tabs->setGeometry(0, 35, width(), qMax(0, height() - 35));

@@ -41,6 +41,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Edit and button on the top line, the tab window below them.
+    void LayoutChildren();
     void SearchNodes(xfMenuNode* parent, const QStringList& words);
     void CollapseSubtree(xfMenuNode* node);
 

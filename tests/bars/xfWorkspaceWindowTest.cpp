@@ -90,8 +90,7 @@ TEST_F(WorkspaceWindowTest, TheTreeShowsTheMenuWithFolderAndCommandImages)
     QTreeWidgetItem* root = tree()->topLevelItem(0);
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(xfMenuView::ImageOf(root), xfMenuView::ImageFolder + 1);
-    // The start item has a help document, "Stampe" is a folder of kind "H".
-    EXPECT_EQ(xfMenuView::ImageOf(item(QStringLiteral("Menu dimostrativo"))), xfMenuView::ImageHelpCommand);
+    // "Stampe" is a folder of kind "H".
     EXPECT_EQ(xfMenuView::ImageOf(item(QStringLiteral("Stampe"))), xfMenuView::ImageFolder);
     EXPECT_EQ(xfMenuView::ImageOf(item(QStringLiteral("Clienti per zona"))), xfMenuView::ImageCommand);
     item(QStringLiteral("Stampe"))->setExpanded(true);

@@ -5,6 +5,7 @@
 
 #include "bars/xfMenuView.h"
 #include "bars/xfWorkspaceWindow.h"
+#include "bars/core/xfMenuModel.h"
 
 #include <QDockWidget>
 #include <QTest>
@@ -17,6 +18,24 @@ namespace {
 class WorkspaceShellSim : public ShellSimTest
 {
 protected:
+    void SetUp() override
+    {
+        ShellSimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(workspace(), nullptr);
+        // The demo user's menu from the gateway, as after an application
+        // change: the frame loads it and the tree shows it.
+        xfMenuModel& menu = frame->GetUserMenu();
+        menu.DeleteAllNodes();
+        ASSERT_EQ(menu.LoadFromHost(m_env->GetInformationSystem(), xfCurrentSessionConfig(), true), 1);
+        xfMenuView* tree = workspace()->GetMenuView();
+        tree->SetMenuFile(menu.GetMenuFilePath());
+        tree->GetMenuModel().DeleteAllNodes();
+        tree->ReloadMenu();
+        frame->GetBar(xfMainFrame::IdWorkspaceBar)->show();
+        QApplication::processEvents();
+    }
     xfWorkspaceWindow* workspace() const
     {
         QDockWidget* bar = frame->GetBar(xfMainFrame::IdWorkspaceBar);
@@ -52,22 +71,16 @@ QString treeItems(const QWidget* widget)
 
 TEST_F(WorkspaceShellSim, TheWorkspaceShowsTheDemoMenu)
 {
-    ASSERT_NE(workspace(), nullptr);
-    QDockWidget* bar = frame->GetBar(xfMainFrame::IdWorkspaceBar);
-    bar->show();
-    bar->resize(360, 400);
     workspace()->resize(360, 360);
     QApplication::processEvents();
     EXPECT_TRUE(compareWithGolden(QStringLiteral("shell_workspace_demo_menu"),
-                                  dumpWidgetTree(workspace(), treeItems)));
+                                  dumpWidgetTree(workspace()) + dumpWidgetTree(workspace()->GetMenuView(), treeItems)));
 }
 
 TEST_F(WorkspaceShellSim, ADoubleClickOnACommandOpensANewSessionDocument)
 {
-    ASSERT_NE(workspace(), nullptr);
-    frame->GetBar(xfMainFrame::IdWorkspaceBar)->show();
-    QApplication::processEvents();
     xfMenuView* tree = workspace()->GetMenuView();
+    ASSERT_NE(item(QStringLiteral("Anagrafica clienti")), nullptr);
     item(QStringLiteral("Anagrafica clienti"))->setExpanded(true);
     QApplication::processEvents();
     QTreeWidgetItem* command = item(QStringLiteral("Clienti per zona"));
