@@ -1,6 +1,8 @@
 #include "shell/xfMainFrameCommands.h"
 
 #include "bars/core/xfMenuModel.h"
+#include "bars/xfMenuView.h"
+#include "bars/xfWorkspaceWindow.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfCustomKeys.h"
 #include "environment/xfEnvironmentHelpers.h"
@@ -871,6 +873,14 @@ void xfMainFrameCommands::OnApplicationChanged(QComboBox* box)
     menu.LoadFromHost(ui->GetInformationSystem(), config, false);
     xfGetFrameCommandServices().ReloadMenuTree();
     QDockWidget* workspace = m_frame.GetBar(xfMainFrame::IdWorkspaceBar);
+    // The workspace tree shows the menu just loaded.
+    if (auto* window = workspace ? qobject_cast<xfWorkspaceWindow*>(workspace->widget()) : nullptr) {
+        xfMenuView* tree = window->GetMenuView();
+        if (!menu.GetMenuFilePath().isEmpty())
+            tree->SetMenuFile(menu.GetMenuFilePath());
+        tree->GetMenuModel().DeleteAllNodes();
+        tree->ReloadMenu();
+    }
     if (const xfMenuNode* start = menu.FindDefaultNode()) {
         ui->m_shellFlags[0] = 1;
         config.QVSHRCTP = 0;

@@ -3,7 +3,9 @@
 #include "bars/xfBarButton.h"
 #include "bars/xfCmdSrvBar.h"
 #include "bars/xfFKeysBar.h"
+#include "bars/xfMenuView.h"
 #include "bars/xfOptionsBar.h"
+#include "bars/xfWorkspaceWindow.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameCommands.h"
@@ -34,6 +36,19 @@ QWidget* xfMainFrameParts::CreateBarContent(int barId, QWidget* parent)
         return new xfServicesToolBar(parent);
     if (barId == xfMainFrame::IdOutputBar)
         return new xfOutputControlBar(parent);
+    if (barId == xfMainFrame::IdWorkspaceBar) {
+        // The items run through the frame's commands, installed after the bars.
+        auto* workspace = new xfWorkspaceWindow(parent);
+        QPointer<QWidget> frame(parent);
+        workspace->GetMenuView()->SetRunCallback(
+            [frame](xfMenuNode* node, void*) {
+                if (auto* main = qobject_cast<xfMainFrame*>(frame.data()))
+                    if (xfMainFrameCommands* commands = xfGetMainFrameCommands(*main))
+                        commands->RunMenuNode(node);
+            },
+            parent);
+        return workspace;
+    }
     QPointer<xfCmdSrvBar>* slot = commandBarSlot(barId);
     if (!slot)
         return nullptr;
