@@ -327,6 +327,10 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
 
     if (!send.isEmpty()) {
         result = 1;
+        // The attention code the scroll set (Page Up, Page Down) travels
+        // with the request, as it does with a submission.
+        if (root->m_endKey > 0)
+            root->m_pendingAidCode = root->m_endKey;
         xfQuovane400ResponseEx answer;
         if (DoRequest(root, answer, send) && answer.m_displayFileName.trimmed() == root->m_header[xfFormatModel::DisplayFileName].trimmed()) {
             root->Load(&answer);

@@ -357,7 +357,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 24);
+    EXPECT_EQ(seen, 25);
 }
 
 TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)

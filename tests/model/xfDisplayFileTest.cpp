@@ -102,7 +102,8 @@ TEST_F(DisplayFileTest, CustomerListParsesIntoATree)
     // windows at rows 8 and 12.
     EXPECT_EQ(formatNames(root), (QStringList{QStringLiteral("QVCUSTHDR"), QStringLiteral("QVCUSTCTL"),
                                               QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTWIN"),
-                                              QStringLiteral("QVCUSTWDT"), QStringLiteral("QVCUSTFTR")}));
+                                              QStringLiteral("QVCUSTWDT"), QStringLiteral("QVCUSTSEG"),
+                                              QStringLiteral("QVCUSTFTR")}));
     xfFormatModel* subfile = root.FindFormatByName(QStringLiteral("QVCUSTSFL"));
     ASSERT_NE(subfile, nullptr);
     EXPECT_TRUE(subfile->IsSubfile());
@@ -166,7 +167,7 @@ TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
         xfDisplayFile file;
         ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
         container = file.GetContainerPath();
-        EXPECT_EQ(formatNames(root).size(), 6);
+        EXPECT_EQ(formatNames(root).size(), 7);
     }
     EXPECT_EQ(countAction(QStringLiteral("GETDSPD")), 1);
     EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);
@@ -178,7 +179,7 @@ TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
         xfFormatModel root;
         xfDisplayFile file;
         ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
-        EXPECT_EQ(formatNames(root).size(), 6);
+        EXPECT_EQ(formatNames(root).size(), 7);
         EXPECT_EQ(qint64(quint32(root.m_displayFileTime[0])) | (qint64(root.m_displayFileTime[1]) << 32), hostStamp);
     }
     EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);

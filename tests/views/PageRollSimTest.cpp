@@ -4,12 +4,14 @@
 #include "subfile/SubfileGridDemoSupport.h"
 
 #include "model/xfAttribute.h"
+#include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfFormatController.h"
+#include "views/xfViewportEvents.h"
 
 #include <QScrollBar>
 
@@ -126,6 +128,62 @@ TEST_F(PageRollSim, AKeyRuleSetsTheStatusAndItsIndicatorAndSubmits)
     EXPECT_EQ(watcher->status, 1122);
     EXPECT_EQ(watcher->statusIndicator, 25);
     EXPECT_EQ(count("PROCEED"), 2);
+}
+
+TEST_F(PageRollSim, ARollShowsTheRecordsItsAnswerWritesAndTakesOffTheOthers)
+{
+    // Pages after the first write QVCUSTSEG, which names the page's first
+    // customer; the first page does not.
+    xfFormatModel* pageLine = root->FindFormatByName(QStringLiteral("QVCUSTSEG"));
+    ASSERT_NE(pageLine, nullptr);
+    auto shown = [&] { return pageLine->IsDisplayed() == 1 && viewport->GetRootViewport()->FindComponentByName(pageLine->m_Name); };
+    EXPECT_FALSE(shown());
+
+    EXPECT_EQ(controller()->OnPageDown(), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(root->m_answerFormats.contains(QStringLiteral("QVCUSTSEG")));
+    EXPECT_TRUE(shown());
+    auto* text = dynamic_cast<xfFieldModel*>(pageLine->FindField(QStringLiteral("TEXT"), false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetValueText().trimmed(), QStringLiteral("Segue da cliente 16"));
+
+    // Back to the first page through the roll-down indicator: the line is
+    // not written again and leaves the screen.
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    grid->ScrollToPosition(1);
+    ASSERT_EQ(grid->FirstVisibleRecord(), 1);
+    EXPECT_EQ(controller()->OnVScroll(xfWM_VSCROLL, 0, grid), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(count("ROLLPREV"), 0);
+    EXPECT_FALSE(root->m_answerFormats.contains(QStringLiteral("QVCUSTSEG")));
+    EXPECT_FALSE(shown());
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(firstShownRecord(), 1);
+}
+
+TEST_F(PageRollSim, InPivoraModeTheNextPageIsReadWithoutARollRequest)
+{
+    // The rows the gateway holds for the job are read with READSUBFILE; no
+    // display request (ROLLNEXT or PROCEED) goes out. That path is taken
+    // when the record's roll-up test is false and rows remain to be read.
+    m_env->m_pivoraModeOverride = 1;
+    control->m_displayConditionIndicator = -1;
+    control->m_displayCondition.clear();
+    ASSERT_FALSE(control->TestDisplayCondition());
+    auto* rows = dynamic_cast<xfSubfileModel*>(subfile);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->GetRowCount(), 15);
+    const int proceeds = count("PROCEED");
+    EXPECT_EQ(controller()->Roll(subfile, QStringLiteral("ROLLNEXT"), 1), 1);
+    EXPECT_EQ(count("ROLLNEXT"), 0);
+    EXPECT_EQ(count("PROCEED"), proceeds);
+    EXPECT_EQ(count("READSUBFILE"), 1);
+    EXPECT_GT(rows->GetRowCount(), 15);
+    EXPECT_GT(subfile->GetPagingValue(xfFormatModel::SflLastRecordSent), 15);
+    EXPECT_TRUE(root->m_rollText.isEmpty());
+    m_env->m_pivoraModeOverride = 0;
 }
 
 // A list of 20 customers: two pages.

@@ -154,6 +154,14 @@ void answerList(ActionContext& c, DemoJob& job, bool whole)
                            + formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLPOS"), QString()));
     x += formatElement(QStringLiteral("QVCUSTSFL"), {},
                        customerRows(all.mid(first - 1, count), first) + subfileValues(first, count, total));
+    // Pages after the first also write a line naming the page, so a roll
+    // changes the set of records on the screen.
+    if (first > 1) {
+        c.answer.addHeaderFormatName(QStringLiteral("QVCUSTSEG"));
+        x += formatElement(QStringLiteral("QVCUSTSEG"), {},
+                           formatFieldElement(QStringLiteral("QVCUSTSEG"), QStringLiteral("QVCUSTSEGTEXT"),
+                                              QStringLiteral("Segue da cliente %1").arg(first)));
+    }
     x += formatElement(QStringLiteral("QVCUSTFTR"), {},
                        formatFieldElement(QStringLiteral("QVCUSTFTR"), QStringLiteral("QVCUSTFTRKEYS"), QStringLiteral("F3=Fine F12=Annulla")));
     c.answer.setFormatsXml(x);
