@@ -18,7 +18,6 @@
 namespace {
 
 bool g_commandBarLock = false;
-bool g_viewportButtonsCreated = false;
 
 // A rectangle with the exclusive right and bottom of the layout arithmetic.
 struct Box
@@ -65,14 +64,17 @@ bool xfCmdSrvBar::IsCommandBarLocked()
     return g_commandBarLock;
 }
 
+// One flag serves the bar and the frame's viewport-button maker: the maker sets it
+// once a field viewport's buttons are on the bar, a drop batch clears it so the
+// next viewport makes them again.
 void xfCmdSrvBar::SetViewportButtonsCreated(bool on)
 {
-    g_viewportButtonsCreated = on;
+    xfGetEnvironment()->m_standardButtonsMark = on ? 1 : 0;
 }
 
 bool xfCmdSrvBar::ViewportButtonsCreated()
 {
-    return g_viewportButtonsCreated;
+    return xfGetEnvironment()->m_standardButtonsMark != 0;
 }
 
 QColor xfCmdSrvBar::ColourOf(quint32 bgr)

@@ -24,7 +24,7 @@ bool isFolder(const xfMenuNode& node)
 
 bool hasHelpDocuments(const xfMenuNode& node)
 {
-    return node.m_helpHolder && !node.m_helpHolder->GetAttributes().IsEmpty();
+    return node.m_helpHolder && !node.m_helpHolder->GetHelpDocuments().empty();
 }
 
 // The pictures of the twelve images: closed and open folders, commands,

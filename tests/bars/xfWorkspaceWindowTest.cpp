@@ -84,7 +84,7 @@ protected:
     QStringList ran;
 };
 
-TEST_F(WorkspaceWindowTest, TheTreeShowsTheMenuWithFolderAndCommandImages)
+TEST_F(WorkspaceWindowTest, TheTreeShowsTheMenuWithFolderCommandAndHelpImages)
 {
     ASSERT_EQ(tree()->topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree()->topLevelItem(0);
@@ -93,6 +93,8 @@ TEST_F(WorkspaceWindowTest, TheTreeShowsTheMenuWithFolderAndCommandImages)
     // "Stampe" is a folder of kind "H".
     EXPECT_EQ(xfMenuView::ImageOf(item(QStringLiteral("Stampe"))), xfMenuView::ImageFolder);
     EXPECT_EQ(xfMenuView::ImageOf(item(QStringLiteral("Clienti per zona"))), xfMenuView::ImageCommand);
+    // A node whose holder carries a help document shows the help image.
+    EXPECT_EQ(xfMenuView::ImageOf(item(QStringLiteral("Menu dimostrativo"))), xfMenuView::ImageHelpCommand);
     item(QStringLiteral("Stampe"))->setExpanded(true);
     EXPECT_EQ(xfMenuView::ImageOf(item(QStringLiteral("Stampe"))), xfMenuView::ImageFolder + 1);
     EXPECT_EQ(window->GetSearchButton()->text(), QStringLiteral("Cerca"));

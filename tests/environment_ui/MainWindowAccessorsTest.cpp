@@ -157,6 +157,14 @@ TEST_F(MainWindowAccessorsTest, TheStandardButtonsAreMadeOnce)
     EXPECT_TRUE(bar->GetButtonInfo(0)->m_deleteMark);
     EXPECT_TRUE(bar->GetButtonInfo(2)->m_inquiryMark);
     EXPECT_EQ(m_env->m_standardButtonsMark, 1);
+    // The bar reads the same mark, so an update does not take the buttons away;
+    // a drop batch clears it and the next viewport makes its buttons again.
+    EXPECT_TRUE(xfCmdSrvBar::ViewportButtonsCreated());
+    xfCmdSrvBar::SetViewportButtonsCreated(false);
+    bar->ResetBar();
+    EXPECT_EQ(xfCreateViewportButtons(&viewport, actions), 0);
+    EXPECT_EQ(bar->GetButtonInfoCount(), 3);
+    EXPECT_TRUE(xfCmdSrvBar::ViewportButtonsCreated());
 }
 
 TEST_F(MainWindowAccessorsTest, FindingANamedObjectDropsTheEmptyEntriesOnTheWay)
