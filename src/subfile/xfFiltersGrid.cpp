@@ -29,7 +29,36 @@ bool isPivora()
     return xfGetEnvironment()->IsPivoraMode();
 }
 
+xfFilterConditionChooser& conditionChooser()
+{
+    static xfFilterConditionChooser chooser;
+    return chooser;
+}
+
 } // namespace
+
+void xfSetFilterConditionChooser(xfFilterConditionChooser chooser)
+{
+    conditionChooser() = std::move(chooser);
+}
+
+bool xfFiltersGrid::OpenConditionDialog(int row, int col)
+{
+    if (!isPivora())
+        return false;
+    xfFiltersGridField* cell = GetFilterCell(row, col);
+    xfFieldModel* field = columnField(col);
+    if (!cell || !field || !conditionChooser())
+        return false;
+    if (IsEditing())
+        CommitCurrentEditor();
+    QString condition = cell->GetValueText();
+    bool advanced = cell->m_advanced != 0;
+    if (!conditionChooser()(field, *this, col, condition, advanced))
+        return false;
+    cell->m_advanced = advanced ? 1 : 0;
+    return SetFilterText(row, col, condition);
+}
 
 xfFiltersGrid::xfFiltersGrid()
 {
@@ -414,6 +443,17 @@ bool xfFiltersGrid::event(QEvent* event)
             PasteClipboard();
             return true;
         }
+        // In Pivora mode F8 and "W" (with or without Alt) on a filter cell ask
+        // for a condition in the dialog; once the cell's editor is open the
+        // keys are the editor's, so "W" can be typed.
+        if (isPivora() && (key->key() == Qt::Key_F8 || key->key() == Qt::Key_W)
+            && !(key->modifiers() & Qt::ControlModifier) && !IsEditing()) {
+            const QModelIndex at = currentIndex();
+            if (at.isValid() && GetFilterCell(at.row(), at.column())) {
+                OpenConditionDialog(at.row(), at.column());
+                return true;
+            }
+        }
         const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
                            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         // Keys that are not typed text and not the grid's own moves go to
@@ -446,8 +486,11 @@ void xfFiltersGrid::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifie
     // any other cell opens its editor on its whole text.
     if (!GetFilterCell(row, col))
         return;
-    if (isPivora() && IsDateCell(columnField(col)))
+    if (isPivora() && IsDateCell(columnField(col))) {
+        GridView::SetCurrentCell(row, col);
+        OpenConditionDialog(row, col);
         return;
+    }
     GridView::SetCurrentCell(row, col);
     const QModelIndex index = Model().index(row, col);
     edit(index);

@@ -27,6 +27,11 @@ public:
     xfFiltersGrid();
     ~xfFiltersGrid() override;
 
+    // Opens the condition dialog for a filter cell (Pivora mode only): the
+    // chosen condition replaces the cell's text and sets its advanced flag.
+    // Answers whether a condition was taken.
+    bool OpenConditionDialog(int row, int col);
+
     int CreateGrid(xfFormatModel* format, xfFormatViewport* viewport) override;
     void OnInitialUpdate() override;
     void ShowViewport() override;
@@ -89,3 +94,13 @@ protected:
     void OnScrolled() override;
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
 };
+
+// The filter condition dialog comes with its own work; until then the
+// chooser answers "cancelled" and the cell keeps its text. It gets the
+// column's field, the grid, the column, the cell's text and whether the cell
+// holds an advanced condition; on OK it answers true with the condition and
+// whether the advanced operator was chosen.
+using xfFilterConditionChooser =
+    std::function<bool(xfFieldModel* field, xfFiltersGrid& grid, int col, QString& condition, bool& advanced)>;
+void xfSetFilterConditionChooser(xfFilterConditionChooser chooser);
+

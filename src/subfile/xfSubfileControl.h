@@ -557,3 +557,8 @@ void xfInstallSubfileGrid();
 // until one is installed the command does nothing.
 using xfSubfileAttributesDialogOpener = std::function<void(xfSubfileModel& model, xfSubfileControl& grid)>;
 void xfSetSubfileAttributesDialogOpener(xfSubfileAttributesDialogOpener opener);
+// The saved filters' commands (8000 + n applies, 8200 + n deletes entry n of
+// the format's filter list) come with the saved filters' own work; until
+// then the grid takes them and does nothing.
+using xfSavedFilterCommand = std::function<void(xfSubfileControl& grid, int id)>;
+void xfSetSavedFilterCommand(xfSavedFilterCommand command);

@@ -26,7 +26,18 @@ xfSubfileAttributesDialogOpener& attributesDialogOpener()
     return opener;
 }
 
+xfSavedFilterCommand& savedFilterCommand()
+{
+    static xfSavedFilterCommand command;
+    return command;
+}
+
 } // namespace
+
+void xfSetSavedFilterCommand(xfSavedFilterCommand command)
+{
+    savedFilterCommand() = std::move(command);
+}
 
 void xfSetSubfileAttributesDialogOpener(xfSubfileAttributesDialogOpener opener)
 {
@@ -46,8 +57,14 @@ bool xfSubfileControl::OnViewCommand(int id)
     case CmdSelectLastRecord: SelectLastRecord(); return true;
     case CmdSelectNextRecord: SelectNextRecord(); return true;
     case CmdSelectPreviousRecord: SelectPreviousRecord(); return true;
-    default: return false;
+    default: break;
     }
+    if ((id >= 8000 && id <= 8100) || (id >= 8200 && id <= 8300)) {
+        if (savedFilterCommand())
+            savedFilterCommand()(*this, id);
+        return true;
+    }
+    return false;
 }
 
 void xfSubfileControl::OnEasyReading()

@@ -327,6 +327,89 @@ TEST_F(SubfilePaneDemo, OutsidePivoraModeTheCityDropDownListsTheLoadedCitiesAndA
     EXPECT_EQ(filters->Model().GetCellStyle(2, city).GetControl(), int(xfFiltersGrid::FilterComboControlId));
 }
 
+TEST_F(SubfilePaneDemo, InPivoraModeF8WAndAClickOnADateAskForAConditionThatReplacesTheCellsText)
+{
+    struct Call
+    {
+        int col;
+        QString text;
+        bool advanced;
+    };
+    std::vector<Call> calls;
+    bool answer = true;
+    xfSetFilterConditionChooser([&](xfFieldModel* field, xfFiltersGrid&, int col, QString& condition, bool& advanced) {
+        EXPECT_NE(field, nullptr);
+        calls.push_back({col, condition, advanced});
+        condition = QStringLiteral(">= 20260101");
+        advanced = true;
+        return answer;
+    });
+    m_env->m_pivoraModeOverride = 1;
+    model->ClearFilterRows();
+    splitter->SetFilterPaneHeight(xfSplitterControl::kOpenFilterHeight);
+    const int date = columnOf("DATE");
+    const int city = columnOf("CITY");
+    ASSERT_GT(date, 0);
+    filters->setFocus(Qt::OtherFocusReason);
+    auto cellOf = [&](int col) {
+        return dynamic_cast<xfFiltersGridField*>(
+            model->m_filterRows.GetAt(0)->FindField(QString::fromLatin1(col == date ? "DATE" : "CITY")));
+    };
+
+    // A click on a date cell opens the dialog; OK replaces the text and sets the advanced flag.
+    QTest::mouseClick(filters->viewport(), Qt::LeftButton, {}, filters->visualRect(filters->Model().index(2, date)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].col, date);
+    EXPECT_EQ(calls[0].text, QString());
+    EXPECT_FALSE(calls[0].advanced);
+    ASSERT_NE(cellOf(date), nullptr);
+    EXPECT_EQ(cellOf(date)->GetValueText(), QStringLiteral(">= 20260101"));
+    EXPECT_EQ(cellOf(date)->m_advanced, 1);
+    EXPECT_EQ(model->m_filterRows.GetAt(0)->m_status, QLatin1Char('C'));
+
+    // F8 on the same cell hands the dialog the cell's text and flag; a cancel keeps both.
+    answer = false;
+    press(Qt::Key_F8);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].text, QStringLiteral(">= 20260101"));
+    EXPECT_TRUE(calls[1].advanced);
+    EXPECT_EQ(cellOf(date)->GetValueText(), QStringLiteral(">= 20260101"));
+
+    // "W" and Alt+W on a combo cell with no editor open ask too; in an open editor "w" is typed.
+    filters->GridView::SetCurrentCell(2, city);
+    press(Qt::Key_W);
+    press(Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(calls.size(), 4u);
+    type(QStringLiteral("a"));
+    ASSERT_TRUE(filters->IsEditing());
+    press(Qt::Key_W);
+    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(filters->GetEditorText(), QStringLiteral("aw"));
+    filters->CommitCurrentEditor();
+
+    // Outside Pivora mode the keys and the click ask nothing.
+    m_env->m_pivoraModeOverride = 0;
+    filters->GridView::SetCurrentCell(2, date);
+    press(Qt::Key_F8);
+    EXPECT_FALSE(filters->OpenConditionDialog(2, date));
+    EXPECT_EQ(calls.size(), 4u);
+    xfSetFilterConditionChooser(nullptr);
+}
+
+TEST_F(SubfilePaneDemo, TheSavedFilterCommandsAreTakenByTheGrid)
+{
+    std::vector<int> ids;
+    xfSetSavedFilterCommand([&](xfSubfileControl&, int id) { ids.push_back(id); });
+    for (const int id : {8000, 8100, 8200, 8300})
+        EXPECT_TRUE(grid->OnViewCommand(id)) << id;
+    for (const int id : {7999, 8101, 8199, 8301})
+        EXPECT_FALSE(grid->OnViewCommand(id)) << id;
+    EXPECT_EQ(ids, (std::vector<int>{8000, 8100, 8200, 8300}));
+    xfSetSavedFilterCommand(nullptr);
+    EXPECT_TRUE(grid->OnViewCommand(8001));
+}
+
 } // namespace
 
 namespace {

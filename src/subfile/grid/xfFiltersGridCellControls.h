@@ -29,8 +29,8 @@ private:
 };
 
 // The date cell of the filter pane in Pivora mode (control 10017): static
-// text showing its choice; F8, "W" and a click open the condition dialog,
-// which comes with its own work (until then they do nothing).
+// text showing its choice; F8, "W" and a click open the condition dialog
+// (the grid's OpenConditionDialog).
 class xfFiltersGridDateControl : public CellControl
 {
 public:
