@@ -245,8 +245,8 @@ void xfFormView::OnFirstShow()
     m_firstShowDone = true;
     if (root->m_isWindow) {
         // The answer shows a window record: the record named by the master
-        // format becomes the job's selection. Its movable pop-up comes with
-        // the window formats' work; the view shows the format meanwhile.
+        // format opens in a popup over the view and becomes the job's
+        // selection.
         ShowViewport();
         const QString masterName = root->m_header[xfFormatModel::MasterFormatName];
         if (xfFormatModel* record = masterName.isEmpty() ? nullptr : root->FindFormatByName(masterName)) {
@@ -255,6 +255,23 @@ void xfFormView::OnFirstShow()
             record->CopyHeader(*root);
             record->SetDisplayed(1);
             record->m_controllerActive = 1;
+            // The popup shows the window record that holds the record (or
+            // the record itself when it is the window).
+            auto* window = dynamic_cast<xfFormatModel*>(record->GetOwnerModel());
+            if (record->m_Type == 6 || !window || window->m_Type != 6)
+                window = record;
+            if (window->m_Type == 6) {
+                if (window != record && !window->m_answerFormats.contains(window->m_Name))
+                    window->m_answerFormats << window->m_Name;
+                window->CopyHeader(*root);
+                window->SetDisplayed(1);
+                window->m_shownInWindow = 1;
+                if (CreateMovableComponent(window, 0, 1))
+                    if (auto* job = jobOfView(this)) {
+                        job->m_windowFormat = window;
+                        job->m_currentFormat = record;
+                    }
+            }
             root->SetJobSelection(record);
         }
         xfJobMessage shown(4);

@@ -237,6 +237,12 @@ xfFormInterface* xfFormatViewport::GetFormInterface() const
 {
     if (m_form)
         return m_form;
+    // The nearest form up the owners: the fields of a window's popup move
+    // inside the popup, not in the session view under it.
+    int depth = 0;
+    for (const xfBaseViewport* v = m_owner; v && depth < 64; v = v->GetOwner(), ++depth)
+        if (auto* owner = dynamic_cast<const xfFormatViewport*>(v); owner && owner->m_form)
+            return owner->m_form;
     auto* master = dynamic_cast<xfFormatViewport*>(m_master);
     return master && master != this ? master->GetFormInterface() : nullptr;
 }

@@ -2,7 +2,9 @@
 // closing.
 #include "views/xfPopupForm.h"
 
+#include "controls/xfEditControl.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfDrawingStyle.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "model/xfAttribute.h"
@@ -10,13 +12,17 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "shell/xfDrawingAndFormatting.h"
+#include "queries/core/xfJobModel.h"
 #include "shell/xfFormView.h"
+#include "subfile/xfSubfileControl.h"
 #include "views/xfPopupServices.h"
+#include "views/xfViewportEvents.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScreen>
 
 namespace {
@@ -27,6 +33,18 @@ bool isWindowRecord(const xfBaseViewport* viewport)
 {
     auto* format = viewport ? dynamic_cast<xfFormatModel*>(viewport->GetModel()) : nullptr;
     return format && format->m_Type == 6;
+}
+
+// The format that holds the cursor in `job`: the format of its active
+// viewport, else its current format.
+xfFormatModel* activeFormat(xfJobModel* job)
+{
+    if (!job)
+        return nullptr;
+    xfViewportPlace place;
+    if (job->GetActiveViewport() && xfGetJobViewportServices().Describe(job->GetActiveViewport(), place) && place.format)
+        return place.format;
+    return job->m_currentFormat;
 }
 
 xfPopupServices g_quietServices;
@@ -126,6 +144,16 @@ bool xfTranslateKeypadDecimal(QObject* receiver, QKeyEvent* key)
     return true;
 }
 
+QColor xfPopupBackground(const xfFormatModel* window)
+{
+    if (!window)
+        return QColor();
+    const quint32 back = window->GetBackColor();
+    if (back == xfGetStyleColourSource().SystemColour(xfColBtnFace))
+        return QColor();
+    return QColor(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF));
+}
+
 xfPopupForm::xfPopupForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -154,7 +182,8 @@ int xfPopupForm::CreatePopup(xfFormatModel* format, xfFormatViewport* owner)
     SetModel(format);
     if (!Create(this, owner))
         return 0;
-    SetFormInterface(nullptr);
+    // The popup is the form of its fields, not the session view under it.
+    SetFormInterface(this);
     // The initial dialog set-up.
     format->m_shownInWindow = 1;
     ComputeCellSize();
@@ -197,6 +226,11 @@ void xfPopupForm::ShowViewport()
         ProcessDynamicAttributesOnShowViewport();
     if (!isVisible())
         show();
+    // The integrated look draws the popup's background itself: the whole
+    // window is drawn again (queued, so a show that a paint started does
+    // not paint inside its own paint).
+    if (xfGetEnvironment()->m_integratedLook)
+        update();
     xfTrace(QStringLiteral("xfPopupForm::ShowViewport(END)"));
 }
 
@@ -283,6 +317,11 @@ void xfPopupForm::closeEvent(QCloseEvent* event)
 
 void xfPopupForm::paintEvent(QPaintEvent* event)
 {
+    // The window format's background, unless it is the desktop's own.
+    if (const QColor back = xfPopupBackground(m_windowFormat); back.isValid()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), back);
+    }
     QDialog::paintEvent(event);
     if (!m_shownOnce) {
         m_dynamicAttributesAllowed = false;
@@ -301,9 +340,51 @@ bool xfPopupForm::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (xfTranslateKeypadDecimal(watched, key))
         return true;
+    if (event->type() == QEvent::KeyPress && fieldExitKey(watched, key))
+        return true;
     if (event->type() == QEvent::KeyPress && popupKey(key))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+bool xfPopupForm::fieldExitKey(QObject* receiver, QKeyEvent* key)
+{
+    if (!xfCurrentSessionConfig().QVENPFE || key->key() != Qt::Key_Plus || !(key->modifiers() & Qt::KeypadModifier))
+        return false;
+    auto* format = dynamic_cast<xfFormatModel*>(GetModel());
+    xfFormatModel* active = activeFormat(format ? dynamic_cast<xfJobModel*>(format->GetJobModelLink()) : nullptr);
+    if (!active)
+        return false;
+    if (active->m_Type == 2) {
+        // In a subfile record: the next input cell of that subfile's grid.
+        xfBaseViewport* component = FindComponentByName(active->m_Name);
+        auto* grid = dynamic_cast<xfSubfileControl*>(component);
+        if (!grid)
+            if (auto* pane = dynamic_cast<xfFormatViewport*>(component))
+                grid = dynamic_cast<xfSubfileControl*>(pane->FindComponentByModel(active));
+        if (grid)
+            grid->MoveToNextInputCell();
+        return true;
+    }
+    // Elsewhere the key is Tab: an edit field does its own Field Exit and
+    // moves on through this form; any other control just moves on.
+    if (qobject_cast<xfEditControl*>(receiver))
+        return false;
+    NextControl();
+    return true;
+}
+
+bool xfPopupForm::event(QEvent* event)
+{
+    if (event->type() == xfWindowMessageEvent::EventType()) {
+        auto* posted = static_cast<xfWindowMessageEvent*>(event);
+        if (posted->m_message == kSynchronizeMessage) {
+            if (posted->m_lParam)
+                OnSynchronize(reinterpret_cast<xfSyncInfo*>(posted->m_lParam));
+            return true;
+        }
+    }
+    return QDialog::event(event);
 }
 
 bool xfPopupForm::popupKey(QKeyEvent* key)

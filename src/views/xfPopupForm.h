@@ -1,8 +1,10 @@
 #pragma once
 
 #include "queries/core/xfJobViewport.h"
+#include "views/xfFormInterface.h"
 #include "views/xfFormatViewport.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QRect>
 
@@ -12,8 +14,9 @@ class QKeyEvent;
 // over the viewport that opened it and is at the same time the format
 // viewport of the window record. It has no close button and ignores a
 // close from the window manager: only CloseViewport closes it. A closed
-// popup is parked in its job, which deletes it when the job ends.
-class xfPopupForm : public QDialog, public xfFormatViewport, public xfJobComponent
+// popup is parked in its job, which deletes it when the job ends. It is
+// the form of its own fields: their focus moves stay inside the popup.
+class xfPopupForm : public QDialog, public xfFormatViewport, public xfJobComponent, public xfFormInterface
 {
     Q_OBJECT
 public:
@@ -37,7 +40,18 @@ public:
     void NextControl() override;
     void PrevControl() override;
 
+    // --- the form of the popup's fields ---
+    void MoveToNextControl() override { NextControl(); }
+    void MoveToPreviousControl() override { PrevControl(); }
+    QWidget* GetFormWindow() const override { return const_cast<xfPopupForm*>(this); }
+
+    // The screen synchronisation message the environment posts to the
+    // views whose screen matches (an xfWindowMessageEvent whose lParam is
+    // the record).
+    static constexpr unsigned kSynchronizeMessage = 1068;
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +59,8 @@ protected:
 private:
     // The popup's own keys (Alt+Q, Alt+T, Ctrl+Tab); true when consumed.
     bool popupKey(QKeyEvent* key);
+    // The keypad plus as Field Exit (QVENPFE); true when consumed.
+    bool fieldExitKey(QObject* receiver, QKeyEvent* key);
     void placeWindow(xfFormatViewport* placementOwner);
     void setCaption();
 
@@ -72,3 +88,8 @@ QString xfPopupCaption(xfFormatModel* window, bool& anyCaption);
 // The keypad's decimal key types a comma when the session asks for it
 // (QVENPTV): the key event is sent again as a comma; true when replaced.
 bool xfTranslateKeypadDecimal(QObject* receiver, QKeyEvent* key);
+
+// The colour a popup paints behind its fields: the window format's
+// background when it differs from the desktop's button face; an invalid
+// colour (the dialog's own background) otherwise.
+QColor xfPopupBackground(const xfFormatModel* window);

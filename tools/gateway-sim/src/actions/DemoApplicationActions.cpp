@@ -8,7 +8,8 @@
 // row asks for a confirmation in a window format over the list (Enter
 // carries the option out, F12 leaves it, F4 opens a detail window over the
 // confirmation); REFRESH with MSTFMTN answers the screen of that record, so
-// that the display stack of a window answer can be shown again. Field and
+// that the display stack of a window answer can be shown again. DEMOWIN
+// starts on that confirmation window, with no screen under it. Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
 #include "DemoScreens.h"
@@ -543,6 +544,14 @@ void startDemoJob(ActionContext& c)
         c.answer.setHeader(QStringLiteral("JOBNAME"), job.jobName);
         c.answer.setHeader(QStringLiteral("JOBNUMBER"), job.jobNumber);
         c.answer.addMessage(0, 0, QStringLiteral("Job %1 submitted.").arg(job.jobName));
+        return;
+    }
+    // DEMOWIN starts on a window: the confirmation of option 4 on the first
+    // customer, with nothing of the program shown under it yet.
+    if (programOf(c.param(QStringLiteral("CMD"))) == QLatin1String("DEMOWIN")) {
+        job.windowRecord = 1;
+        job.windowOption = QStringLiteral("4");
+        answerConfirmWindow(c, job);
         return;
     }
     answerMenu(c, job);
