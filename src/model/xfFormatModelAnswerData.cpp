@@ -6,6 +6,8 @@
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModelEx.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 xfFormatMessageState& xfFormatModel::EnsureMessageState()
@@ -98,13 +100,29 @@ void xfSubfileModelEx::DeleteRow(xfSubfileRow* row)
 
 int xfSubfileModelEx::DeleteRowsAbove(int recordNumber)
 {
-    std::vector<xfSubfileRow*> doomed;
+    // The data rows shown numbered above it go, in one pass over each list:
+    // a long subfile may lose many rows at once.
+    QSet<const xfSubfileRow*> doomed;
     for (int i = 0; i < m_displayRows.GetSize(); ++i) {
-        xfSubfileRow* row = m_displayRows.GetAt(i);
-        if (!row->m_folder && !row->m_summary && row->m_recordNumber > recordNumber)
-            doomed.push_back(row);
+        const xfSubfileRow* row = m_displayRows.GetAt(i);
+        if (row && !row->m_folder && !row->m_summary && row->m_recordNumber > recordNumber)
+            doomed.insert(row);
     }
-    for (xfSubfileRow* row : doomed)
-        DeleteRow(row);
+    if (doomed.isEmpty())
+        return 0;
+    const auto keepOthers = [&doomed](xfSubfileRows& rows) {
+        std::vector<xfSubfileRow*> kept;
+        kept.reserve(size_t(rows.GetSize()));
+        for (int i = 0; i < rows.GetSize(); ++i)
+            if (xfSubfileRow* row = rows.GetAt(i); !doomed.contains(row))
+                kept.push_back(row);
+        rows.RemoveAll();
+        for (xfSubfileRow* row : kept)
+            rows.AddRow(row);
+    };
+    keepOthers(m_displayRows);
+    keepOthers(m_allRows);
+    std::erase_if(m_ownedAllRows,
+                  [&doomed](const std::unique_ptr<xfSubfileRow>& owned) { return doomed.contains(owned.get()); });
     return int(doomed.size());
 }

@@ -16,6 +16,7 @@
 #include "model/xfJobModelLink.h"
 #include "model/xfModelMessage.h"
 #include "model/xfSflFilterList.h"
+#include "model/xfSubfileLocalStore.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileModelEx.h"
 
@@ -41,6 +42,21 @@ bool isProfileMode()
 xfSubfileModel* asSubfile(xfFormatModel* format)
 {
     return format && format->m_Type == 2 ? dynamic_cast<xfSubfileModel*>(format) : nullptr;
+}
+
+// Every subfile of the tree drops the rows it held ahead of its page.
+void forgetHeldRows(xfFormatModel* format)
+{
+    for (xfBaseModel* member : format->GetMembers()) {
+        if (member->GetKind() != xfBaseModel::FormatModel)
+            continue;
+        auto* child = dynamic_cast<xfFormatModel*>(member);
+        if (!child)
+            continue;
+        if (xfSubfileModel* subfile = asSubfile(child))
+            xfSubfileLocalStore::Forget(subfile);
+        forgetHeldRows(child);
+    }
 }
 
 // The job model of a format, else of its top format.
@@ -562,6 +578,9 @@ int xfFormatModel::Load(xfQuovane400Response* response)
     for (xfBaseModel* member : m_members)
         if (xfFormatModel* format = asFormat(member))
             format->SetDisplayed(0);
+    // A new answer may write any subfile again: rows held ahead of a page
+    // are of the load before it.
+    forgetHeldRows(this);
 
     if (streaming && !tree) {
         streaming->DecodeHostResponseModel(this);
@@ -781,6 +800,8 @@ int xfFormatModel::LoadSubfileData(xfFormatModel* subfile)
     clock.start();
     if (!subfile)
         return 0;
+    if (xfSubfileModel* model = asSubfile(subfile))
+        xfSubfileLocalStore::Forget(model);
     subfile->m_queryOrdered = 0;
     xfFormatModel* parent = subfile->GetParentFormat();
     xfJobModelLink* job = jobOf(subfile);
@@ -830,6 +851,8 @@ bool xfFormatModel::RequestSubfileRows(xfFormatModel* subfile, int from, int to,
     if (!subfile)
         return false;
     subfile->m_queryOrdered = 0;
+    if (xfSubfileModel* model = asSubfile(subfile))
+        xfSubfileLocalStore::Forget(model);
     if (!subfile->GetParentFormat() || !jobOf(subfile))
         return false;
     QByteArray query;

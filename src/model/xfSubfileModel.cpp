@@ -4,6 +4,7 @@
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileCell.h"
 #include "model/xfSubfileRow.h"
+#include "model/xfSubfileLocalStore.h"
 #include "model/xfSubfileServices.h"
 
 #include <algorithm>
@@ -101,6 +102,8 @@ int xfSubfileModel::HasCursorRequest(int flag)
 
 void xfSubfileModel::DeleteAllRows()
 {
+    // Rows held ahead of the shown page belong to the rows that go.
+    xfSubfileLocalStore::Forget(this);
     m_rows.RemoveAll();
     m_ownedRows.clear();
 }

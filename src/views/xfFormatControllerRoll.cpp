@@ -12,7 +12,9 @@
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
 #include "model/xfModelMessage.h"
+#include "model/xfSubfileLocalStore.h"
 #include "model/xfSubfileModel.h"
+#include "model/xfSubfileModelEx.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfSubfileScrollGrid.h"
@@ -63,6 +65,17 @@ bool rollDownTest(const xfFormatModel* record)
     return record && record->TestControlCondition();
 }
 
+// The rows of one page of a subfile: its page size (SFLPAG), else its
+// page length, else 100.
+int rowsPerPage(xfFormatModel& subfile)
+{
+    if (const int page = subfile.GetPagingValue(xfFormatModel::SflPage); page > 0)
+        return page;
+    if (const int length = subfile.GetPagingValue(xfFormatModel::SflPageLength); length > 0)
+        return length;
+    return 100;
+}
+
 void setIndicator(xfFormatModel* record, int number)
 {
     if (record && number > 0 && record->GetIndicators())
@@ -95,6 +108,14 @@ bool keyRuleStatus(xfFormatModel* record, bool down, int& status, int& indicator
             indicator = n;
     }
     return true;
+}
+
+// The component that shows the record `name` of the screen. It is looked
+// up by its model: a subfile pane answers its grid for any name.
+xfBaseViewport* recordComponent(xfFormatViewport& top, xfFormatModel& root, const QString& name)
+{
+    xfFormatModel* record = root.FindFormatByName(name);
+    return record ? top.FindComponentByModel(record) : nullptr;
 }
 
 } // namespace
@@ -275,7 +296,7 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
 
     if (action == QLatin1String("ROLLNEXT")) {
         const bool upTest = rollUpTest(record);
-        const bool localPossible = pivora && upTest && sent < held && subfile->GetRowCount() > 0;
+        const bool localPossible = pivora && upTest && sent < held && xfSubfileLocalStore::HeldRowCount(subfile) > 0;
         if (record && record->TestBothConditions() && (upTest || rollDownTest(record)) && allReceived) {
             setIndicator(record, record->m_displayConditionIndicator);
             xfFormatViewport* viewport = GetFormatViewport();
@@ -300,12 +321,22 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
         } else {
             subfile->m_rollState = 2;
             if (pivora) {
-                // The next rows come from the subfile's page loading
-                // instead of a roll request.
+                // The next rows come from the subfile's local store, or
+                // from the subfile's page loading, instead of a roll
+                // request.
                 const int remembered = sent;
-                subfile->SetPagingValue(xfFormatModel::SflTopRrn,
-                                        upTest ? sent : subfile->GetPagingValue(xfFormatModel::SflTopRrn) + 100);
-                root->LoadSubfileData(subfile);
+                const int page = rowsPerPage(*subfile);
+                auto* rows = dynamic_cast<xfSubfileModelEx*>(subfile);
+                xfSubfileLocalStore* store = xfSubfileLocalStore::Find(subfile);
+                if (!rows || !store || store->Release(*rows, page) == 0) {
+                    subfile->SetPagingValue(xfFormatModel::SflTopRrn,
+                                            upTest ? sent : subfile->GetPagingValue(xfFormatModel::SflTopRrn) + 100);
+                    root->LoadSubfileData(subfile);
+                    // What the read brought beyond the next page waits in
+                    // the local store for the pages after it.
+                    if (rows)
+                        xfSubfileLocalStore::Of(subfile).Hold(*rows, remembered + page);
+                }
                 if (GetFormatViewport())
                     GetFormatViewport()->DoDataExchange(0);
                 if (subfile->GetPagingValue(xfFormatModel::SflLastRecordSent) > remembered)
@@ -327,6 +358,9 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
 
     if (!send.isEmpty()) {
         result = 1;
+        // The answer may write the subfile again: what was held ahead of
+        // the page is of the load before it.
+        xfSubfileLocalStore::Forget(subfile);
         // The attention code the scroll set (Page Up, Page Down) travels
         // with the request, as it does with a submission.
         if (root->m_endKey > 0)
@@ -334,9 +368,12 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
         xfQuovane400ResponseEx answer;
         if (DoRequest(root, answer, send) && answer.m_displayFileName.trimmed() == root->m_header[xfFormatModel::DisplayFileName].trimmed()) {
             root->Load(&answer);
-            if (xfFormatModel* parent = record ? record->GetParentFormat() : nullptr;
-                parent && parent->m_isWindow && !root->m_answerFormats.contains(parent->m_Name))
-                root->m_answerFormats << parent->m_Name;
+            // The window the record lies in stays written and shown.
+            if (xfFormatModel* parent = record ? record->GetParentFormat() : nullptr; parent && parent->m_isWindow) {
+                if (!root->m_answerFormats.contains(parent->m_Name))
+                    root->m_answerFormats << parent->m_Name;
+                parent->SetDisplayed(1);
+            }
             if (reshow)
                 reshowRolled(subfile, writtenBefore);
         }
@@ -356,11 +393,14 @@ void xfFormatController::reshowRolled(xfSubfileModel* subfile, const QStringList
         return;
     viewport->DoDataExchange(0);
     xfFormatViewport* top = viewport->GetRootViewport();
+    // A record the answer writes for the first time gets its component
+    // now, as the show of a screen makes the ones still missing.
+    CreateWrittenSubformats(root->m_answerFormats);
     QStringList handled{subfile->m_Name};
     for (const QString& name : root->m_answerFormats) {
         if (handled.contains(name))
             continue;
-        xfBaseViewport* component = top->FindComponentByName(name);
+        xfBaseViewport* component = recordComponent(*top, *root, name);
         if (!component)
             continue;
         handled << name;
@@ -374,7 +414,7 @@ void xfFormatController::reshowRolled(xfSubfileModel* subfile, const QStringList
             continue;
         if (xfFormatModel* gone = root->FindFormatByName(name))
             gone->SetDisplayed(0);
-        if (xfBaseViewport* component = top->FindComponentByName(name))
+        if (xfBaseViewport* component = recordComponent(*top, *root, name))
             component->ShowViewport();
     }
     // The subfile's own grid shows its new rows.

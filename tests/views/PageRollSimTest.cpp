@@ -7,12 +7,15 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfInd99Model.h"
+#include "model/xfSubfileLocalStore.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfFormatController.h"
 #include "views/xfViewportEvents.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QScrollBar>
 
 #include <memory>
@@ -163,6 +166,51 @@ TEST_F(PageRollSim, ARollShowsTheRecordsItsAnswerWritesAndTakesOffTheOthers)
     EXPECT_EQ(firstShownRecord(), 1);
 }
 
+TEST_F(PageRollSim, ARecordWrittenByTheRollGetsItsFieldWidgetsAndLosesThemWhenItGoes)
+{
+    auto pageLine = [this] { return host->findChild<QLabel*>(QStringLiteral("QVCUSTSEGTEXT")); };
+    auto lineShown = [&] { return pageLine() && pageLine()->isVisible(); };
+    EXPECT_FALSE(lineShown());
+
+    EXPECT_EQ(controller()->OnPageDown(), 1);
+    QApplication::processEvents();
+    ASSERT_TRUE(lineShown());
+    EXPECT_EQ(pageLine()->text().trimmed(), QStringLiteral("Segue da cliente 16"));
+    // The line is painted where the record stands: its text is drawn.
+    const QImage painted = pageLine()->grab().toImage();
+    bool ink = false;
+    for (int y = 0; y < painted.height() && !ink; ++y)
+        for (int x = 0; x < painted.width() && !ink; ++x)
+            ink = qGray(painted.pixel(x, y)) < 100;
+    EXPECT_TRUE(ink);
+
+    // A page on: the record is written again with the new page's value.
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    grid->ScrollToPosition(grid->LoadedRecordCount());
+    EXPECT_EQ(controller()->OnVScroll(xfWM_VSCROLL, 1, grid), 1);
+    QApplication::processEvents();
+    ASSERT_TRUE(lineShown());
+    EXPECT_EQ(pageLine()->text().trimmed(), QStringLiteral("Segue da cliente 31"));
+
+    // A page back: written again, with that page's value.
+    auto pageBack = [&] {
+        grid = host->findChild<xfSubfileControlEx*>();
+        ASSERT_NE(grid, nullptr);
+        grid->ScrollToPosition(1);
+        EXPECT_EQ(controller()->OnVScroll(xfWM_VSCROLL, 0, grid), 1);
+        QApplication::processEvents();
+    };
+    pageBack();
+    ASSERT_TRUE(lineShown());
+    EXPECT_EQ(pageLine()->text().trimmed(), QStringLiteral("Segue da cliente 16"));
+
+    // Back to the first page: the record is not written and leaves the
+    // screen.
+    pageBack();
+    EXPECT_FALSE(lineShown());
+}
+
 TEST_F(PageRollSim, InPivoraModeTheNextPageIsReadWithoutARollRequest)
 {
     // The rows the gateway holds for the job are read with READSUBFILE; no
@@ -183,6 +231,88 @@ TEST_F(PageRollSim, InPivoraModeTheNextPageIsReadWithoutARollRequest)
     EXPECT_GT(rows->GetRowCount(), 15);
     EXPECT_GT(subfile->GetPagingValue(xfFormatModel::SflLastRecordSent), 15);
     EXPECT_TRUE(root->m_rollText.isEmpty());
+    m_env->m_pivoraModeOverride = 0;
+}
+
+TEST_F(PageRollSim, InPivoraModeRowsHeldLocallyGiveTheNextPageWithoutAnyRequest)
+{
+    m_env->m_pivoraModeOverride = 1;
+    control->m_displayConditionIndicator = -1;
+    control->m_displayCondition.clear();
+    auto* rows = dynamic_cast<xfSubfileModel*>(subfile);
+    ASSERT_NE(rows, nullptr);
+    // The first local page is read from the gateway: one page more is
+    // shown, the rest of what the read brought waits in the local store.
+    ASSERT_EQ(controller()->Roll(subfile, QStringLiteral("ROLLNEXT"), 1), 1);
+    ASSERT_EQ(count("READSUBFILE"), 1);
+    EXPECT_EQ(rows->GetRowCount(), 30);
+    EXPECT_EQ(subfile->GetPagingValue(xfFormatModel::SflLastRecordSent), 30);
+    // The read brought records 1 to 200.
+    const int held = xfSubfileLocalStore::HeldRowCount(rows);
+    EXPECT_EQ(held, 170);
+
+    // Page Down at the last loaded row: the next page comes from the local
+    // store and nothing goes out at all.
+    const int requests = int(simtest::readRequestLog(m_log).size());
+    QApplication::processEvents();
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    grid->ScrollToPosition(grid->LoadedRecordCount());
+    EXPECT_EQ(controller()->OnVScroll(xfWM_VSCROLL, 1, grid), 1);
+    EXPECT_EQ(int(simtest::readRequestLog(m_log).size()), requests);
+    EXPECT_EQ(rows->GetRowCount(), 45);
+    EXPECT_EQ(subfile->GetPagingValue(xfFormatModel::SflLastRecordSent), 45);
+    EXPECT_EQ(xfSubfileLocalStore::HeldRowCount(rows), held - 15);
+    // The rows from the store carry their values, in record order, and
+    // the grid shows the new page from its first row.
+    for (int i = 0; i < rows->GetRowCount(); ++i)
+        ASSERT_EQ(rows->GetRow(i)->m_recordNumber, i + 1);
+    xfSubfileRow* first = rows->GetRow(30);
+    ASSERT_NE(first, nullptr);
+    xfFieldModel* code = first->FindField(QStringLiteral("QVCUSTSFLCODE"));
+    if (!code)
+        code = first->FindField(QStringLiteral("CODE"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ((code->GetValue().trimmed().toInt() - 1000) / 3, 30); // the 31st customer
+    QApplication::processEvents();
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->LoadedRecordCount(), 45);
+    EXPECT_LE(grid->FirstVisibleRecord(), 31);
+    EXPECT_EQ(grid->LastVisibleRecord(), 45);
+
+    // And once more.
+    grid->ScrollToPosition(grid->LoadedRecordCount());
+    EXPECT_EQ(controller()->OnVScroll(xfWM_VSCROLL, 1, grid), 1);
+    EXPECT_EQ(int(simtest::readRequestLog(m_log).size()), requests);
+    EXPECT_EQ(rows->GetRowCount(), 60);
+
+    // A new answer may write the subfile again: nothing held survives it.
+    ASSERT_GT(xfSubfileLocalStore::HeldRowCount(rows), 0);
+    controller()->Submit(-1, 0, 0);
+    EXPECT_EQ(count("PROCEED"), 2);
+    EXPECT_EQ(xfSubfileLocalStore::HeldRowCount(rows), 0);
+    m_env->m_pivoraModeOverride = 0;
+}
+
+TEST_F(PageRollSim, InPivoraModeARollUpRecordWithRowsHeldLocallyStillAsksTheProgram)
+{
+    // Both roll tests of the list hold: the first page read brings the
+    // whole subfile, of which one page is shown and the rest held.
+    m_env->m_pivoraModeOverride = 1;
+    auto* rows = dynamic_cast<xfSubfileModel*>(subfile);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(control->TestDisplayCondition());
+    ASSERT_EQ(controller()->Roll(subfile, QStringLiteral("ROLLNEXT"), 1), 1);
+    EXPECT_EQ(count("READSUBFILE"), 1);
+    EXPECT_EQ(count("ROLLNEXT"), 0);
+    EXPECT_GT(xfSubfileLocalStore::HeldRowCount(rows), 0);
+    // The record rolls itself: its program is asked for the next page with
+    // every row reported received, and what was held goes.
+    EXPECT_EQ(controller()->Roll(subfile, QStringLiteral("ROLLNEXT"), 1), 1);
+    EXPECT_EQ(count("ROLLNEXT"), 1);
+    EXPECT_EQ(count("READSUBFILE"), 1);
+    EXPECT_EQ(xfSubfileLocalStore::HeldRowCount(rows), 0);
     m_env->m_pivoraModeOverride = 0;
 }
 
