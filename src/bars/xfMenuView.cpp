@@ -96,8 +96,10 @@ void xfMenuView::ReloadMenu()
 {
     m_dropHighlight = nullptr;
     clear();
-    if (m_workspace)
+    if (m_workspace) {
         m_workspace->ResetSearch();
+        m_workspace->ForgetMatches();
+    }
     m_model.LoadMenuFile(m_menuFile);
     AddRootNodes();
 }

@@ -45,8 +45,9 @@ public:
     // The first fill: the environment's current menu file, else the local
     // menu.
     void FillFromEnvironment();
-    // Empties the tree, resets the search, appends the menu file the tree
-    // shows (callers empty the model first) and shows it again.
+    // Empties the tree, resets the search and forgets its matches, appends
+    // the menu file the tree shows (callers empty the model first) and
+    // shows it again.
     void ReloadMenu();
     // The menu file the tree shows: the one of its first fill until the
     // frame points it at another (the host menu after a reload).

@@ -68,6 +68,19 @@ void xfWorkspaceWindow::ResetSearch()
     m_nextSearchIsNew = true;
 }
 
+void xfWorkspaceWindow::ForgetMatches()
+{
+    m_matches.clear();
+    m_currentMatch = 0;
+    m_firstMatchPending = true;
+}
+
+void xfWorkspaceWindow::ShowSearchPrompt()
+{
+    m_edit->setFocus(Qt::OtherFocusReason);
+    m_edit->selectAll();
+}
+
 void xfWorkspaceWindow::OnSearch()
 {
     if (!m_nextSearchIsNew) {

@@ -31,6 +31,11 @@ public:
 
     void OnSearch();
     void ResetSearch();
+    // The tree was emptied: the matches point at nodes that are gone.
+    void ForgetMatches();
+    // The caret goes to the search edit with its text selected, so that
+    // what the user types next is a new search.
+    void ShowSearchPrompt();
     void SelectNextMatch();
     void SelectPreviousMatch();
     // The bar's key handling: true when the key is eaten.

@@ -7,6 +7,7 @@
 #include "bars/xfCmdSrvBar.h"
 #include "bars/xfCommandBarServices.h"
 #include "bars/xfOptionsBar.h"
+#include "bars/xfWorkspaceWindow.h"
 #include "controls/xfFieldViewport.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfMainWindowAccessors.h"
@@ -73,6 +74,10 @@ TEST_F(MainWindowAccessorsTest, BeforeTheMainWindowEveryAccessorIsNullAndTheHelp
     xfHideSflSettingsBar();
     xfShowWorkspaceWindow(true);
     EXPECT_EQ(xfIsWorkspaceWindowVisible(), 0);
+    EXPECT_EQ(xfFindDefaultMenuNode(), nullptr);
+    xfShowMenuSearchPrompt();
+    xf400UIEnvironmentControl ui;
+    ui.ReloadHostMenu(1);
     CountingViewport viewport;
     xfUpdateViewportCommands(&viewport);
     EXPECT_EQ(viewport.searches, 0);
@@ -91,6 +96,20 @@ TEST_F(MainWindowAccessorsTest, TheAccessorsFindTheFrameAndItsBars)
     frame->GetBar(xfMainFrame::IdCmdSrvBar)->hide();
     EXPECT_EQ(xfGetCmdSrvBar(), nullptr);
     EXPECT_NE(xfGetOptionsBar(), nullptr);
+}
+
+TEST_F(MainWindowAccessorsTest, TheWorkspaceWindowIsShownAndHiddenByTheFrame)
+{
+    m_env->m_MainFrameVersion = 4;
+    create();
+    xfWorkspaceWindow* window = xfGetWorkspaceWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, frame->GetBar(xfMainFrame::IdWorkspaceBar)->widget());
+    xfShowWorkspaceWindow(true);
+    EXPECT_EQ(xfIsWorkspaceWindowVisible(), 1);
+    xfShowWorkspaceWindow(false);
+    EXPECT_EQ(xfIsWorkspaceWindowVisible(), 0);
+    EXPECT_TRUE(frame->GetBar(xfMainFrame::IdWorkspaceBar)->isHidden());
 }
 
 TEST_F(MainWindowAccessorsTest, TheOptionsBarIsResetExceptInTheTabbedLayout)

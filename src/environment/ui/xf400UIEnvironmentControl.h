@@ -50,6 +50,12 @@ public:
     // first view of the last of them that has one (null when none).
     int GetSessionCount() const;
     QWidget* GetLastSessionView() const;
+    // The workspace's menu downloaded again for the current information
+    // system and session configuration (`force` 1: even when the cached copy
+    // is current) and its tree rebuilt from the file; the frame's copy of
+    // the menu, which the typed commands are checked against, follows.
+    // Nothing without a workspace window.
+    void ReloadHostMenu(int force);
     // Tells the subfile of the active screen that something happened: the
     // active session's current format (else its main one) gets a subfile
     // message with `code` when it is itself a subfile format.

@@ -3,8 +3,11 @@
 #include "bars/xfBarButton.h"
 #include "bars/xfCmdSrvBar.h"
 #include "bars/xfCommandBarServices.h"
+#include "bars/core/xfMenuModel.h"
 #include "bars/xfFKeysBar.h"
+#include "bars/xfMenuView.h"
 #include "bars/xfOptionsBar.h"
+#include "bars/xfWorkspaceWindow.h"
 #include "controls/xfFieldViewport.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfEnvironmentLocks.h"
@@ -111,9 +114,9 @@ xfOptionsBar* xfGetOptionsBar()
     return qobject_cast<xfOptionsBar*>(barContent(xfMainFrame::IdOptionsBar));
 }
 
-QWidget* xfGetWorkspaceWindow()
+xfWorkspaceWindow* xfGetWorkspaceWindow()
 {
-    return barContent(xfMainFrame::IdWorkspaceBar);
+    return qobject_cast<xfWorkspaceWindow*>(barContent(xfMainFrame::IdWorkspaceBar));
 }
 
 void xfDoWaitCursor(int n)
@@ -154,9 +157,9 @@ void xfRefreshFKeysBar()
 
 void xfShowWorkspaceWindow(bool show)
 {
-    xfMainFrame* frame = xfGetMainFrame();
-    QDockWidget* bar = frame ? frame->GetBar(xfMainFrame::IdWorkspaceBar) : nullptr;
-    if (bar)
+    if (!xfGetWorkspaceWindow())
+        return;
+    if (QDockWidget* bar = xfGetMainFrame()->GetBar(xfMainFrame::IdWorkspaceBar))
         bar->setVisible(show);
 }
 
@@ -169,6 +172,18 @@ int xfIsWorkspaceWindowVisible()
     }
     QWidget* window = xfGetWorkspaceWindow();
     return window && window->isVisibleTo(xfGetMainFrame()) ? 1 : 0;
+}
+
+xfMenuNode* xfFindDefaultMenuNode()
+{
+    xfWorkspaceWindow* window = xfGetWorkspaceWindow();
+    return window ? window->GetMenuView()->GetMenuModel().FindDefaultNode() : nullptr;
+}
+
+void xfShowMenuSearchPrompt()
+{
+    if (xfWorkspaceWindow* window = xfGetWorkspaceWindow())
+        window->ShowSearchPrompt();
 }
 
 void xfUpdateViewportCommands(xfFieldViewport* viewport)
@@ -267,6 +282,29 @@ QWidget* xf400UIEnvironmentControl::GetLastSessionView() const
             last = views.front();
     }
     return last;
+}
+
+// --- the host menu ---------------------------------------------------------
+
+void xf400UIEnvironmentControl::ReloadHostMenu(int force)
+{
+    xfWorkspaceWindow* window = xfGetWorkspaceWindow();
+    if (!window)
+        return;
+    xfMenuView* tree = window->GetMenuView();
+    xfMenuModel& model = tree->GetMenuModel();
+    model.LoadFromHost(xfGetEnvironment()->GetInformationSystem(), xfCurrentSessionConfig(), force != 0);
+    // The tree shows the file the download filled (the local menu keeps
+    // its own when the host names none).
+    if (!model.GetMenuFilePath().isEmpty())
+        tree->SetMenuFile(model.GetMenuFilePath());
+    model.DeleteAllNodes();
+    tree->ReloadMenu();
+    if (xfMainFrame* frame = xfGetMainFrame()) {
+        xfMenuModel& typed = frame->GetUserMenu();
+        typed.DeleteAllNodes();
+        typed.LoadMenuFile(tree->GetMenuFile());
+    }
 }
 
 void xf400UIEnvironmentControl::SendSubfileMessage(int code)

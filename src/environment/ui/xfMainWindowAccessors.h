@@ -24,7 +24,9 @@ class xfCmdSrvBar;
 class xfFieldViewport;
 class xfFKeysBar;
 class xfMainFrame;
+class xfMenuNode;
 class xfOptionsBar;
+class xfWorkspaceWindow;
 
 // The main window (two names for one function).
 QMainWindow* xfGetMainWnd();
@@ -41,8 +43,8 @@ xfCmdSrvBar* xfGetCmdSrvBar();
 xfCmdSrvBar* xfGetCommandsBar();
 QStatusBar* xfGetStatusBar();
 xfOptionsBar* xfGetOptionsBar();
-// The workspace bar's window.
-QWidget* xfGetWorkspaceWindow();
+// The workspace bar's window (the host menu tree and its search line).
+xfWorkspaceWindow* xfGetWorkspaceWindow();
 
 // 1 shows the wait cursor, -1 takes it away.
 void xfDoWaitCursor(int n);
@@ -57,6 +59,12 @@ void xfShowWorkspaceWindow(bool show);
 // In the tabbed layout the environment's observers are told to show the
 // workspace (show message 2) and the answer is 0.
 int xfIsWorkspaceWindowVisible();
+// The start item of the menu the workspace shows: its one node of kind
+// "D"; null without a workspace window, or with none or more than one.
+xfMenuNode* xfFindDefaultMenuNode();
+// The caret goes to the workspace's search edit, ready for a new search;
+// nothing without a workspace window.
+void xfShowMenuSearchPrompt();
 
 // A field took the focus: the field's job buttons go and, when no request
 // holds the guard and no other action is under way, the command-services
