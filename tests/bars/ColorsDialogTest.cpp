@@ -111,6 +111,8 @@ TEST_F(ColorsDialogTest, LevelsWithoutAUsableNameShow59197AndWriteNothing)
         {"QVDEMO", "..", "C"},
         {"qv demo", "", "U"},
         {"QVDEMO", "00 1", "CU"},
+        {"QVDEMO", "012345678/", "CU"}, // a number's tenth character is checked too
+        {"QVDEMO", "01234567890", "C"},  // too long
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " / " + c.company + " / " + c.levels);
@@ -127,6 +129,15 @@ TEST_F(ColorsDialogTest, LevelsWithoutAUsableNameShow59197AndWriteNothing)
         EXPECT_FALSE(dialog.isVisible()); // the dialog closes all the same
         EXPECT_TRUE(styleFiles().isEmpty());
     }
+}
+
+TEST(StyleNamePartTest, CodesThatMayNameAStyleFile)
+{
+    for (const char* good : {"A", "001", "0123456789", "QVDEMO", "SYS_1", "$#@"})
+        EXPECT_TRUE(xfDrawingStyles::IsStyleNamePart(QString::fromLatin1(good))) << good;
+    for (const char* bad : {"", ".", "..", "A.B", "a", "01234567890", "012345678/", "0/", "A B", "ABCDEFGHIJK"})
+        EXPECT_FALSE(xfDrawingStyles::IsStyleNamePart(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(xfDrawingStyles::IsStyleNamePart(QStringLiteral("\u0663AB")));
 }
 
 TEST_F(ColorsDialogTest, ResetToDefaultShowsTheBuiltInColoursWithoutSaving)
