@@ -372,6 +372,53 @@ bool xfDrawingStyle::ApplyValue(const QString& element, long value, bool hostFor
     return false;
 }
 
+bool xfDrawingStyle::GetHostValue(const QString& element, quint32& colour) const
+{
+    const QByteArray name = element.toLatin1();
+    for (const Element& e : kHostColours) {
+        if (name == e.name) {
+            colour = this->*(e.member);
+            return true;
+        }
+    }
+    struct Plain {
+        const char* name;
+        quint32 value;
+    } const plain[] = {{"BTNFACECLR", m_btnFace},
+                       {"FKEYBARCLR", m_fkeyBar},
+                       {"OPTSBARCLR", m_optsBar},
+                       {"CMDBARCLR", m_cmdBar},
+                       // What the grids draw their alternate rows with.
+                       {"GRIDALTCLR", m_alternateRow}};
+    for (const Plain& p : plain) {
+        if (name == p.name) {
+            colour = p.value;
+            return true;
+        }
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        if (name == kHostTextNames[i]) {
+            colour = m_hostText[i];
+            return true;
+        }
+        if (name == kHostBackNames[i]) {
+            colour = m_hostBack[i];
+            return true;
+        }
+    }
+    for (int i = 0; i < kCombinations; ++i) {
+        if (element == CombinationElement(i, true)) {
+            colour = m_comboBack[size_t(i)];
+            return true;
+        }
+        if (element == CombinationElement(i, false)) {
+            colour = m_comboText[size_t(i)];
+            return true;
+        }
+    }
+    return false;
+}
+
 quint32 xfDrawingStyle::GetOptionsBarColor() const
 {
     if (xfStyleIntegratedLook() && xfCurrentSessionConfig().QVWRID)

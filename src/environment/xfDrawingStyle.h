@@ -62,6 +62,10 @@ public:
     // Sets the member that a value element of an XFSTYLE (`hostFormat`
     // false) or XFGSTYLE (true) names; false when the name is not one.
     bool ApplyValue(const QString& element, long value, bool hostFormat);
+    // The colour that a value element of XFGSTYLE sets, read back (what a
+    // style file written from this style would hold); false when the name
+    // is not one.
+    bool GetHostValue(const QString& element, quint32& colour) const;
 
     quint32 GetOptionsBarColor() const;
     quint32 GetBarColor() const;

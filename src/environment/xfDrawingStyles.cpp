@@ -25,16 +25,6 @@ namespace {
 const QString kDefaultName = QStringLiteral("DEFAULT");
 const QString kHostDefaultName = QStringLiteral("IP");
 
-// A user or information-system code that becomes part of a style file name:
-// the characters of an IBM i name. Information-system codes are often
-// numbers ("001"), so a leading digit is let through; no separator, blank or
-// ".." can pass.
-bool isStyleNamePart(const QString& part)
-{
-    return !part.isEmpty() && !part.contains(QLatin1Char('.'))
-           && (xfIsValidIbmiName(part) || xfIsValidIbmiName(QLatin1Char('X') + part.left(9)));
-}
-
 QString joinPath(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -87,6 +77,14 @@ QString activeInformationSystem()
 }
 
 } // namespace
+
+bool xfDrawingStyles::IsStyleNamePart(const QString& part)
+{
+    return !part.isEmpty() && !part.contains(QLatin1Char('.'))
+           && (xfIsValidIbmiName(part)
+               || (part.at(0) >= QLatin1Char('0') && part.at(0) <= QLatin1Char('9')
+                   && xfIsValidIbmiName(QLatin1Char('X') + part.mid(1))));
+}
 
 xfDrawingStyle* xfDrawingStyles::FindStyle(const QString& name) const
 {
@@ -255,7 +253,7 @@ void xfDrawingStyles::LoadHostDefaultStyle(xfQuovane400Session& session)
 void xfDrawingStyles::LoadSystemStyles(xfQuovane400Session& session)
 {
     for (const QString& code : SystemCodes())
-        if (isStyleNamePart(code))
+        if (IsStyleNamePart(code))
             loadNamedHostStyle(session, code, code + QStringLiteral(".xml"));
 }
 
@@ -272,7 +270,7 @@ void xfDrawingStyles::LoadUserSystemStyles(xfQuovane400Session& session)
     if (!xfIsValidIbmiName(user))
         return;
     for (const QString& code : SystemCodes()) {
-        if (!isStyleNamePart(code))
+        if (!IsStyleNamePart(code))
             continue;
         const QString name = QStringLiteral("%1_%2").arg(user, code);
         loadNamedHostStyle(session, name, name + QStringLiteral(".xml"));

@@ -21,6 +21,12 @@ class xfDrawingStyles
 public:
     static inline const QString kHostFolder = QStringLiteral("/quovane400/styles");
 
+    // A user or information-system code that may become part of a style
+    // file name: the characters of an IBM i name (a leading digit let
+    // through, since information-system codes are often numbers), never a
+    // separator, a blank or a dot.
+    static bool IsStyleNamePart(const QString& part);
+
     // The style of that name ("DEFAULT" when empty), built when missing.
     xfDrawingStyle* GetStyle(const QString& name);
     // The most specific host style for the active session; null when none.

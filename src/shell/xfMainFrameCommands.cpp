@@ -1,6 +1,7 @@
 #include "shell/xfMainFrameCommands.h"
 
 #include "bars/core/xfMenuModel.h"
+#include "bars/xfColorsDlg.h"
 #include "bars/xfMenuView.h"
 #include "bars/xfWorkspaceWindow.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
@@ -499,6 +500,7 @@ bool xfMainFrameCommands::OnCommand(int id, const QPoint& at)
         return true;
     }
     case 9222: OpenDataFolder(); return true;
+    case 9230: xfShowColorsDialog(&m_frame); return true;
     case 9229: services.RunPostItCommand(); return true;
     case 9236: ToggleSpeak(); return true;
     case 9265:

@@ -269,6 +269,11 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         && QByteArray::fromStdString(req.get_header_value("Content-Type")).startsWith("application/qv-file-encoded");
     if (isUpload) {
         action = kUploadAction;
+        // The host path of the upload's path block (EBCDIC, blank padded).
+        QByteArray block = translatePostBodyFromHost(QByteArray::fromStdString(req.body.substr(0, 1024)));
+        while (block.endsWith(' '))
+            block.chop(1);
+        log.object = QString::fromLatin1(block);
     } else if (isProgram && req.method == "POST") {
         doc = parseRequestDocument(QByteArray::fromStdString(req.body));
         log.bodyCoding = doc.hostCoded ? QStringLiteral("ebcdic") : QStringLiteral("utf-8");
@@ -284,13 +289,13 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     log.action = action;
     // The IFS object an IFS action names, so that tests can follow which
     // objects were asked for and in what order.
-    for (const char* name : {"IFSOBJNAME", "PATH"}) {
+    for (const char* name : {"IFSOBJNAME", "PATH", "IFSPATH"}) {
         const QString key = QString::fromLatin1(name);
         QString value = doc.value(key);
         for (const auto& p : query)
             if (value.isEmpty() && p.first == key)
                 value = p.second;
-        if (!value.isEmpty()) {
+        if (!value.isEmpty() && log.object.isEmpty()) {
             log.object = value;
             break;
         }

@@ -36,8 +36,10 @@ QString ifsRoot(const ActionContext& c)
 {
     const QString root = ifsRootOverride().isEmpty() ? QDir(c.data->folder()).filePath(QStringLiteral("ifs"))
                                                      : ifsRootOverride();
-    // The gateway's own work folder (settings uploads land there) always exists.
+    // The gateway's own work folder (settings uploads land there) and its
+    // styles folder (the colour dialogs upload there) always exist.
     QDir().mkpath(root + QStringLiteral("/quovane400/temp"));
+    QDir().mkpath(root + QStringLiteral("/quovane400/styles"));
     return QFileInfo(root).absoluteFilePath();
 }
 
