@@ -249,7 +249,7 @@ TEST_F(ButtonXPTest, TheSourceValueGivesPictureCaptionAndKey)
     EXPECT_EQ(QKeySequence::mnemonic(button(QStringLiteral("B7"))->text()), QKeySequence(Qt::ALT | Qt::Key_S));
     EXPECT_TRUE(QKeySequence::mnemonic(button(QStringLiteral("B8"))->text()).isEmpty());
 
-    // Pressing sends the button's key, with the button as the cursor field.
+    // Pressing sends the button's key.
     QTest::mouseClick(button(QStringLiteral("B1")), Qt::LeftButton);
     QTest::mouseClick(button(QStringLiteral("B3")), Qt::LeftButton);
     QTest::mouseClick(button(QStringLiteral("B5")), Qt::LeftButton);
