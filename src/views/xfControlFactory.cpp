@@ -1,5 +1,6 @@
 #include "views/xfControlFactory.h"
 
+#include "controls/xfButtonXP.h"
 #include "controls/xfComboBoxControl.h"
 #include "controls/xfCsEditCtrl.h"
 #include "controls/xfDateMaskControl.h"
@@ -45,6 +46,10 @@ struct Registry
         };
         controls[size_t(xfControlClass::ComboBox)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfComboBoxControl>();
+        };
+        // Button fields: the themed button.
+        controls[size_t(xfControlClass::ButtonXP)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfButtonXP>();
         };
     }
 };

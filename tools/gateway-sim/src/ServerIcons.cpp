@@ -62,6 +62,16 @@ QByteArray containerOf(const QString& iconName, const QByteArray& iconFile)
     return packed.open(QIODevice::ReadOnly) ? packed.readAll() : QByteArray();
 }
 
+// A 16 x 16 JPEG in one colour (30, 100, 200), as a button's picture.
+QByteArray demoPhotoJpeg()
+{
+    return QByteArray::fromBase64(
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4RDgsLEBYQERMU"
+        "FRUVDA8XGBYUGBIUFRT/2wBDAQMEBAUEBQkFBQkUDQsNFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU"
+        "FBQUFBQUFBT/wAARCAAQABADASIAAhEBAxEB/8QAFQABAQAAAAAAAAAAAAAAAAAAAAf/xAAUEAEAAAAAAAAAAAAAAAAAAAAA/8QA"
+        "FQEBAQAAAAAAAAAAAAAAAAAABwj/xAAUEQEAAAAAAAAAAAAAAAAAAAAA/9oADAMBAAIRAxEAPwCNAKlBj//Z");
+}
+
 QByteArray buildAnswer(const QString& name)
 {
     if (name == QLatin1String("OK.ZDF"))
@@ -77,6 +87,8 @@ QByteArray buildAnswer(const QString& name)
         qToLittleEndian<quint32>(length, icon.data() + 6 + 8);
         return containerOf(QStringLiteral("broken.ico"), icon);
     }
+    if (name == QLatin1String("PHOTO.ZDF"))
+        return containerOf(QStringLiteral("photo.jpg"), demoPhotoJpeg());
     if (name == QLatin1String("JUNK.ZDF"))
         return QByteArrayLiteral("This is no icon container.\n");
     return {};

@@ -13,6 +13,7 @@ namespace qvsim {
 //   OK.ZDF      ok.ico, 16 x 16 and 24 x 24, green
 //   OK32.ZDF    ok32.ico, 32 x 32, green
 //   PLAIN.ZDF   plain.ico, 16 x 16, blue (no "32" variant)
+//   PHOTO.ZDF   photo.jpg, a 16 x 16 JPEG in blue (a picture, no icon)
 //   BROKEN.ZDF  broken.ico whose directory entry runs past the file's end
 //   JUNK.ZDF    bytes that are no container
 struct ServerIconAnswer {
