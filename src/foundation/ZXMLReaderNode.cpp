@@ -12,10 +12,29 @@ const QString& ZXMLReaderNode::GetName() const
     return m_name;
 }
 
+namespace {
+
+// The text of the collected bytes. A field's text is short and nearly
+// always ASCII: that is widened byte by byte into a string of its size,
+// without the general decoder's set-up; anything else goes through it.
+QString textOfBytes(const char* bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        if (uchar(bytes[i]) >= 0x80)
+            return QString::fromUtf8(bytes, size);
+    QString text(size, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = char16_t(uchar(bytes[i]));
+    return text;
+}
+
+} // namespace
+
 const QString& ZXMLReaderNode::GetText() const
 {
     if (m_textFilled && !m_textMade && !m_chars.empty()) {
-        m_text = QString::fromUtf8(m_chars.data(), qsizetype(m_chars.size()));
+        m_text = textOfBytes(m_chars.data(), qsizetype(m_chars.size()));
         m_textMade = true;
     }
     return m_text;

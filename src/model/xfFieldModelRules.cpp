@@ -664,33 +664,37 @@ int xfFieldModel::MatchesCommand(int reserved, const xfHostCommand& command, int
 void xfFieldModel::ApplyCommandActivation()
 {
     m_commandMarkers = {0, 0, 0, 0};
-    xfFormatModel* owner = ownerFormat();
-    xfFormatModel* root = rootFormat();
-    if (owner && root && m_Name.startsWith(QLatin1String("ICMNACT"))
-        && (owner->m_Name == QLatin1String("QVT1") || owner->m_Name == QLatin1String("QVT1W"))
-        && root->m_Name == QLatin1String("QVCMNACTD")) {
-        m_commandMarkers[0] = 1;
-        m_autoEnter = 1;
-        return;
+    // Runs for every cell of every answer row: the name is tested before the
+    // owner and root are looked up.
+    if (m_Name.startsWith(QLatin1String("ICMNACT"))) {
+        xfFormatModel* owner = ownerFormat();
+        xfFormatModel* root = rootFormat();
+        if (owner && root && (owner->m_Name == QLatin1String("QVT1") || owner->m_Name == QLatin1String("QVT1W"))
+            && root->m_Name == QLatin1String("QVCMNACTD")) {
+            m_commandMarkers[0] = 1;
+            m_autoEnter = 1;
+            return;
+        }
     }
     if (!IsCommandCapable())
         return;
+    // The category names are literals: asking allocates nothing.
     const xfFieldServices& services = xfGetFieldServices();
-    const auto any = [&](const char* category) {
-        for (const xfHostCommand* c : services.GetCommands(QLatin1String(category)))
+    const auto any = [&](const QString& category) {
+        for (const xfHostCommand* c : services.GetCommands(category))
             if (c && MatchesCommand(0, *c, 1))
                 return true;
         return false;
     };
-    if (any("1"))
+    if (any(QStringLiteral("1")))
         m_commandMarkers[0] = 1;
-    if (any("2")) {
+    if (any(QStringLiteral("2"))) {
         m_commandMarkers[0] = 1;
         m_autoEnter = 1;
     }
-    if (any("5"))
+    if (any(QStringLiteral("5")))
         m_commandMarkers[1] = 1;
-    if (any("3"))
+    if (any(QStringLiteral("3")))
         m_commandMarkers[2] = 1;
 }
 

@@ -93,6 +93,11 @@ TEST(ZXMLReader, TextsOfElements)
         {"<A>x<B/>y</A>", "B", ""},
         {"<A>Tom &amp; &quot;Jerry&quot; &#x20AC;</A>", "A", QStringLiteral("Tom & \"Jerry\" \u20ac")},
         {"<A>a<![CDATA[<raw>]]>b</A>", "A", "ab"},
+        // plain ASCII, the highest ASCII byte, and UTF-8 at either end
+        {"<A>QVCUSTSFL 0123\t~</A>", "A", QStringLiteral("QVCUSTSFL 0123\t~")},
+        {"<A>x\x7f</A>", "A", QString::fromLatin1("x\x7f")},
+        {"<A>Citt\xc3\xa0</A>", "A", QStringLiteral("Citt\u00e0")},
+        {"<A>\xe2\x82\xac 12</A>", "A", QStringLiteral("\u20ac 12")},
     };
     for (const Case& c : cases) {
         RecordingReader reader;
