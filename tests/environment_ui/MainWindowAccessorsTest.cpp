@@ -268,4 +268,48 @@ TEST_F(MainWindowAccessorsTest, TheSubfileMessageGoesToTheActiveFormatOnlyWhenIt
     }
 }
 
+TEST_F(MainWindowAccessorsTest, WithARecordFormatCurrentTheSubfileTheScreenShowsHearsTheMessage)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasSubfile; // the screen says it holds a subfile
+        bool shown;      // the screen names the subfile as shown
+        bool window;     // the job's window format is the screen
+        QList<int> heard;
+    };
+    const Case cases[] = {
+        {"shown subfile", true, true, false, {9233}},
+        {"subfile not shown", true, false, false, {}},
+        {"screen without subfile", false, true, false, {}},
+        {"the window's subfile", true, true, true, {9233}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xf400UIEnvironmentControl ui;
+        xfFormatModel screen, current;
+        screen.m_Type = 1;
+        current.m_Type = 1;
+        auto* subfile = new xfFormatModel;
+        subfile->m_Type = 2;
+        subfile->m_Name = QStringLiteral("CUSTSFL");
+        screen.AddFormat(subfile);
+        screen.m_hasSubfile = c.hasSubfile ? 1 : 0;
+        if (c.shown)
+            screen.m_shownFormatNames << QStringLiteral("CUSTSFL");
+        SubfileMessages heard;
+        subfile->AddObserver(&heard);
+        xfFormatModel own;
+        own.m_Type = 1;
+        xfJobModel job(c.window ? &own : &screen);
+        if (c.window)
+            job.m_windowFormat = &screen;
+        job.SetMasterFormat(&current);
+        ui.m_activeSessionJob = &job;
+        ui.SendSubfileMessage(9233);
+        EXPECT_EQ(heard.codes, c.heard);
+        subfile->RemoveAllObservers();
+    }
+}
+
 } // namespace

@@ -309,9 +309,29 @@ void xf400UIEnvironmentControl::ReloadHostMenu(int force)
 
 void xf400UIEnvironmentControl::SendSubfileMessage(int code)
 {
-    xfFormatModel* format = xfCmdSrvBar::ActiveOrMainFormat(dynamic_cast<xfJobModel*>(m_activeSessionJob));
-    if (!format || !format->IsSubfile())
+    auto* job = dynamic_cast<xfJobModel*>(m_activeSessionJob);
+    xfFormatModel* format = xfCmdSrvBar::ActiveOrMainFormat(job);
+    if (!format)
+        return;
+    xfFormatModel* target = format->IsSubfile() ? format : nullptr;
+    if (!target) {
+        // The subfile of the screen: the window's when one is open, else the
+        // one under the job's own format's screen.
+        xfFormatModel* own = job->GetRootFormat();
+        xfFormatModel* screen = job->GetWindowFormat();
+        if (!screen && own)
+            screen = own->GetParentFormat() ? own->GetParentFormat() : own;
+        if (!screen || !screen->m_hasSubfile)
+            return;
+        const xfBaseModelList& members = screen->GetMembers();
+        for (qsizetype i = 0; !target && i < members.GetCount(); ++i) {
+            auto* child = dynamic_cast<xfFormatModel*>(members.GetAt(i));
+            if (child && child->IsSubfile() && screen->IsShownFormatName(child->m_Name))
+                target = child;
+        }
+    }
+    if (!target)
         return;
     xfSubfileMessage message(code);
-    format->UpdateAllObservers(nullptr, &message);
+    target->UpdateAllObservers(nullptr, &message);
 }
