@@ -183,6 +183,21 @@ protected:
         viewport = std::make_unique<xfFormatViewport>();
         ASSERT_TRUE(openDemoCustomerList(job, host, *viewport));
     }
+    xfFormatModel* root() const { return job->GetRootFormat(); }
+    // A window record of the list's display file, ready to be shown as if
+    // an answer had written its record.
+    xfFormatModel* window(const char* name, const char* record)
+    {
+        xfFormatModel* w = root()->FindFormatByName(QLatin1String(name));
+        xfFormatModel* r = root()->FindFormatByName(QLatin1String(record));
+        EXPECT_TRUE(w && r) << name;
+        if (!w || !r)
+            return nullptr;
+        root()->m_answerFormats << QLatin1String(record);
+        w->SetDisplayed(1);
+        r->SetDisplayed(1);
+        return w;
+    }
 
     QStringList boxes;
 };

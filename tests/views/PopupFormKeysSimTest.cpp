@@ -24,18 +24,12 @@ namespace {
 class PopupFormKeysSim : public DemoListSimTest
 {
 protected:
-    xfFormatModel* root() const { return job->GetRootFormat(); }
     // The window record `name` over the list, its record `record` written.
     xfPopupForm* openWindow(const char* name, const char* record)
     {
-        xfFormatModel* w = root()->FindFormatByName(QLatin1String(name));
-        xfFormatModel* r = root()->FindFormatByName(QLatin1String(record));
-        EXPECT_TRUE(w && r) << name;
-        if (!w || !r)
+        xfFormatModel* w = window(name, record);
+        if (!w)
             return nullptr;
-        root()->m_answerFormats << QLatin1String(record);
-        w->SetDisplayed(1);
-        r->SetDisplayed(1);
         auto* popup = dynamic_cast<xfPopupForm*>(viewport->CreateMovableComponent(w, 0, 1));
         QApplication::processEvents();
         return popup;
