@@ -242,6 +242,9 @@ public:
             OwnedW().m_tagText = tag;
     }
     quint32 GetDisplayFlags() const { return m_dspFlags; }
+    // The display bits a two-character program-to-system code sets (the
+    // value of a field a reference display attribute names).
+    static quint32 ReferenceDisplayFlags(const QString& code);
     // Sets `flag` so that it always holds (an empty condition), or clears it.
     void SetDisplayFlag(quint32 flag, bool on);
     quint32 GetColourBits() const { return m_colourBits; }

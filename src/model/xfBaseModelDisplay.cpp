@@ -293,6 +293,15 @@ void xfBaseModel::AddReferenceDisplayAttribute(const xfAttribute& attribute)
     services.Trace(QStringLiteral("xfBaseModel::AddReferenceDisplayAttribute(END)"));
 }
 
+quint32 xfBaseModel::ReferenceDisplayFlags(const QString& code)
+{
+    if (code.size() != 2)
+        return 0;
+    xfBaseModel probe;
+    probe.decodeReferenceValue(code.toUpper(), QString());
+    return probe.m_dspFlags;
+}
+
 int xfBaseModel::IsProtected()
 {
     m_protected = 0;

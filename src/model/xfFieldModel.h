@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -286,6 +287,11 @@ public:
     virtual int CheckNumericComparison(const xfAttribute& attribute, const QString& text, const QString& op);
     virtual int CheckTextComparison(const xfAttribute& attribute, const QString& text, const QString& op) const;
     virtual quint32 GetActiveDisplayAttributes(const xfInd99Model& indicators) const;
+    // The display bits this field's reference display attributes (2041
+    // "&NAME") set for one record: each names a field whose value is a
+    // program-to-system code; `fieldOf` finds it in the record.
+    quint32 GetReferencedDisplayFlags(const xfInd99Model& indicators,
+                                      const std::function<const xfBaseModel*(const QString&)>& fieldOf) const;
     virtual quint32 GetActiveColor(const xfInd99Model& indicators) const;
     virtual quint32 GetBackColorFor(quint32 colour) const;
     virtual int GetAttributeCombination(quint32 bits) const;

@@ -244,6 +244,25 @@ quint32 xfFieldModel::GetActiveDisplayAttributes(const xfInd99Model& indicators)
     return result;
 }
 
+quint32 xfFieldModel::GetReferencedDisplayFlags(
+    const xfInd99Model& indicators, const std::function<const xfBaseModel*(const QString&)>& fieldOf) const
+{
+    quint32 result = 0;
+    const xfAttributeList& list = GetAttributes();
+    for (qsizetype i = 0; i < list.GetSize(); ++i) {
+        const xfAttribute* attribute = list.GetAt(i);
+        if (!attribute || attribute->m_identifier != 2041)
+            continue;
+        QString condition, value, event;
+        attribute->SplitRule(condition, value, event);
+        if (!value.startsWith(QLatin1Char('&')) || !holdsUnder(&indicators, condition))
+            continue;
+        if (const xfBaseModel* field = fieldOf(value.mid(1).trimmed()))
+            result |= ReferenceDisplayFlags(field->GetValueText().trimmed());
+    }
+    return result;
+}
+
 quint32 xfFieldModel::GetActiveColor(const xfInd99Model& indicators) const
 {
     const xfFieldStyleColours style = xfGetFieldServices().GetStyleColours(QString());

@@ -150,7 +150,18 @@ int xfSubfileControl::ApplyCellStyle(int row, int col, xfSubfileModel* model, in
     // unless reverse image or non-display is in effect.
     const int control = style.GetControl();
     const bool gradientControl = control == EditControlId || control == DateMaskControlId || control == ComboControlId;
-    const bool skip = reverse || (control == EditControlId && hidden) || (control == DateMaskControlId && kind == 2);
+    // An edit cell first takes the display attributes its record's
+    // program-to-system fields give it.
+    quint32 referenced = 0;
+    if (control == EditControlId) {
+        const auto fieldOf = [record](const QString& name) -> const xfBaseModel* { return record->FindField(name); };
+        referenced = cell->GetReferencedDisplayFlags(record->m_indicators, fieldOf);
+        if (column != cell)
+            referenced |= column->GetReferencedDisplayFlags(record->m_indicators, fieldOf);
+    }
+    const bool skip = reverse || (referenced & xfBaseModel::DspRI)
+                      || (control == EditControlId && (hidden || (referenced & xfBaseModel::DspND)))
+                      || (control == DateMaskControlId && kind == 2);
     QBrush gradient;
     if (gradientControl && !skip
         && InputCellGradient(xfCurrentSessionConfig().QVENINPText, colourOf(drawing->m_ctrlHotGr),

@@ -8,6 +8,7 @@
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfSessionConfig.h"
 #include "model/xfAttribute.h"
+#include "model/xfInd99Model.h"
 #include "model/xfSubfileRow.h"
 
 #include <QImage>
@@ -305,6 +306,65 @@ TEST_F(SubfileStylesDemo, InputCellsTakeTheGradientUnlessReverseImage)
     EXPECT_EQ(top, rgb(style->GetBackColor(xfDrawingStyle::RI)));
     style->m_ctrlHotGr = savedBar;
     style->m_window = savedGrid;
+}
+
+TEST_F(SubfileStylesDemo, AComboCellAppliesNoReferencedDisplayAttributesAndKeepsItsGradient)
+{
+    xfDrawingStyle* style = drawingStyle();
+    const quint32 savedBar = style->m_ctrlHotGr;
+    const quint32 savedGrid = style->m_window;
+    style->m_ctrlHotGr = 0x0000C0; // red (0x00BBGGRR)
+    style->m_window = 0xFFFFFF;
+    xfCurrentSessionConfig().QVENINPText = QStringLiteral("A");
+    // The option cell (a value list, so a combo cell) names the city as its
+    // program-to-system field; "21" would be reverse image.
+    model->GetColumnCellField(option - 1)->AddAttribute(std::make_unique<xfAttribute>(2041, QStringLiteral("R(&CITY)")));
+    model->GetRow(1)->FindField(QStringLiteral("CITY"))->SetValue(QStringLiteral("21"), false);
+    repaint();
+    ASSERT_EQ(grid->Model().GetCellStyle(grid->GetFirstRowOfRecord(1), option).GetControl(),
+              int(xfSubfileControl::ComboControlId));
+    const QRect cell = cellRect(1, option);
+    EXPECT_NE(image.pixelColor(cell.center().x(), cell.top() + 1), image.pixelColor(cell.center().x(), cell.bottom() - 2));
+    style->m_ctrlHotGr = savedBar;
+    style->m_window = savedGrid;
+}
+
+// The display bits an edit cell takes from its record's program-to-system
+// fields before its gradient test.
+TEST(SubfileStyles, ReferencedDisplayAttributesOfARecord)
+{
+    struct Case
+    {
+        const char* rule;
+        const char* value; // the named field's value; null: no such field
+        bool indicator25;
+        quint32 flags;
+    };
+    const Case cases[] = {
+        {"R(&CITY)", "21", false, xfBaseModel::DspRI},
+        {"R(&CITY)", "27", false, xfBaseModel::DspND | xfBaseModel::DspHiddenByRef},
+        {"R(&CITY)", "20", false, 0},
+        {"R(&CITY)", "Roma", false, 0},
+        {"R(&CITY)", nullptr, false, 0},
+        {"T(25);R(&CITY)", "21", false, 0},
+        {"T(25);R(&CITY)", "21", true, xfBaseModel::DspRI},
+        {"R(ND)", "21", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        SCOPED_TRACE(c.value ? c.value : "none");
+        xfFieldModel field;
+        field.AddAttribute(std::make_unique<xfAttribute>(2041, QLatin1String(c.rule)));
+        xfFieldModel city;
+        if (c.value)
+            city.SetValue(QLatin1String(c.value), false);
+        xfInd99Model indicators;
+        indicators.SetIndicator(25, c.indicator25);
+        const quint32 flags = field.GetReferencedDisplayFlags(indicators, [&](const QString& name) -> const xfBaseModel* {
+            return c.value && name == QLatin1String("CITY") ? &city : nullptr;
+        });
+        EXPECT_EQ(flags & (xfBaseModel::DspRI | xfBaseModel::DspND | xfBaseModel::DspHiddenByRef), c.flags);
+    }
 }
 
 TEST_F(SubfileStylesDemo, SelectedCellsShowTheGreyPatternInsteadOfTheHighlight)
