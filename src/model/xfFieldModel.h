@@ -437,6 +437,9 @@ public:
     quint8 m_statusField : 1 = 0;
     quint8 m_dspinfoField : 1 = 0;
     quint8 m_selected : 1 = 0;
+    // The value is taken as it stands: its field references ("&NAME") are
+    // not replaced when it is put into the field.
+    quint8 m_literal : 1 = 0;
 
     // A subfile cell's own flags (xfSubfileCell), here where the field's
     // bits leave room: the cell shows its first field for want of one whose

@@ -198,6 +198,16 @@ public:
     int m_frozenCols = -1;
     QStringList m_filteredFieldNames;
     int m_rollState = 0;
+    // Loading the whole subfile: mode 1 with a row count above 0, or mode 2,
+    // asks that every record be fetched page after page as soon as the
+    // subfile is written. Otherwise a row limit above 0 caps how many
+    // records are fetched that way. The complete-refresh marker is set while
+    // the grid is shown again after such a fetch.
+    int m_loadAllMode = 0;
+    int m_loadAllRowCount = 0;
+    int m_rowLimit = 0;
+    int m_completeRefresh = 0;
+    bool AsksToBeShownComplete() const { return (m_loadAllMode == 1 && m_loadAllRowCount > 0) || m_loadAllMode == 2; }
     xfSubfileRows m_filterRows;
     int m_columnSort = 0;
     int m_firstFieldsOrderRead = 1;

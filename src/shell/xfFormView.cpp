@@ -563,6 +563,12 @@ QWidget* xfFormView::GetFormWindow() const
     return const_cast<xfFormView*>(this);
 }
 
+void xfFormView::RefreshDocumentTitle()
+{
+    if (m_document)
+        m_document->SetTitle();
+}
+
 void xfFormView::GotoControl(QWidget* window)
 {
     if (!window)

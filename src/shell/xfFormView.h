@@ -79,6 +79,7 @@ public:
     void MoveToNextControl() override;
     void MoveToPreviousControl() override;
     QWidget* GetFormWindow() const override;
+    void RefreshDocumentTitle() override;
 
     // The extent the last size calculation found (pixels).
     const QRect& GetFormExtent() const { return m_formExtent; }

@@ -14,4 +14,7 @@ public:
     virtual void MoveToNextControl() {}
     virtual void MoveToPreviousControl() {}
     virtual QWidget* GetFormWindow() const { return nullptr; }
+    // Builds the title of the session document the form shows again (a
+    // page roll may have changed the values it is made of).
+    virtual void RefreshDocumentTitle() {}
 };

@@ -122,9 +122,10 @@ public:
     // Leaves the queued key and mouse events of the window unapplied
     // (QVENCBU).
     virtual void DiscardPendingInput();
-    // Pages the subfiles of the answer that are shown complete in, one
-    // request a page; filled with the page rolls.
-    virtual void CompleteSubfiles(xfQuovane400ResponseEx& answer) { (void)answer; }
+    // Pages in the rest of the subfiles the answer writes that are shown
+    // complete, or up to their row limit, one request a page, and shows
+    // them again.
+    virtual void CompleteSubfiles(xfQuovane400ResponseEx& answer);
     // --- page rolls and subfile scrolling ---
     virtual int OnPageDown();
     virtual int OnPageUp();

@@ -21,6 +21,8 @@
 #include "views/xfViewportEvents.h"
 #include "views/xfWaitCursor.h"
 
+#include <QPointer>
+
 
 namespace {
 
@@ -313,7 +315,9 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
             }
             setIndicator(record, record->m_displayConditionIndicator);
             root->m_rollUpIndicator = record->m_displayConditionIndicator;
-            subfile->m_rollState = 2;
+            // A subfile loaded whole is not waiting for the grid to take
+            // the next page.
+            subfile->m_rollState = subfile->m_loadAllRowCount > 0 ? 0 : 2;
             send = QStringLiteral("ROLLNEXT");
         } else if (allReceived) {
             cleanUp();
@@ -385,6 +389,50 @@ int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action
     return result;
 }
 
+void xfFormatController::CompleteSubfiles(xfQuovane400ResponseEx& answer)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    if (env && env->IsPivoraMode())
+        return;
+    xfFormatViewport* viewport = GetFormatViewport();
+    if (viewport && !viewport->GetModel())
+        viewport = dynamic_cast<xfFormatViewport*>(viewport->GetOwner());
+    if (!viewport)
+        return;
+    QPointer<xfFormatController> self(this);
+    for (const QString& name : answer.m_formatNames) {
+        xfBaseViewport* component = viewport->FindComponentByName(name);
+        auto* subfile = component ? asSubfile(dynamic_cast<xfFormatModel*>(component->GetModel())) : nullptr;
+        if (!subfile)
+            continue;
+        const bool complete = subfile->AsksToBeShownComplete();
+        if (!complete && subfile->m_rowLimit <= 0)
+            continue;
+        auto* controller = complete ? dynamic_cast<xfFormatController*>(viewport->GetController()) : this;
+        if (!controller)
+            continue;
+        const QString subfileName = subfile->m_Name;
+        auto loaded = [&] { return subfile->GetPagingValue(xfFormatModel::SflLastRecordSent); };
+        auto wanted = [&] {
+            const int total = subfile->GetPagingValue(xfFormatModel::SflLastRecord);
+            return complete ? total : qMin(total, subfile->m_rowLimit);
+        };
+        // Each page must bring rows: a host that answers a page without new
+        // records would otherwise be asked for it for ever.
+        for (int before = loaded(); before < wanted(); before = loaded()) {
+            if (controller->Roll(subfile, QStringLiteral("ROLLNEXT"), complete ? 1 : 0) == 0 || !self || loaded() <= before)
+                break;
+        }
+        if (!self)
+            return;
+        if (xfBaseViewport* shown = viewport->FindComponentByName(subfileName)) {
+            subfile->m_completeRefresh = 1;
+            shown->ShowViewport();
+            subfile->m_completeRefresh = 0;
+        }
+    }
+}
+
 void xfFormatController::reshowRolled(xfSubfileModel* subfile, const QStringList& writtenBefore)
 {
     xfFormatViewport* viewport = GetFormatViewport();
@@ -407,6 +455,10 @@ void xfFormatController::reshowRolled(xfSubfileModel* subfile, const QStringList
         component->DoDataExchange(0);
         component->ShowViewport();
     }
+    // The records shown may carry the screen's title fields.
+    if (xfFormatModel* shown = top->GetFormatModel(); shown && !shown->m_shownInWindow)
+        if (xfFormInterface* form = top->GetFormInterface())
+            form->RefreshDocumentTitle();
     // Records written before the roll and not by its answer leave the
     // screen.
     for (const QString& name : writtenBefore) {

@@ -65,7 +65,7 @@ void xfFormatViewport::OnSynchronize(xfSyncInfo* record)
         auto* field = dynamic_cast<xfFieldModel*>(target->FindFieldInFormat(data.m_recordName, data.m_fieldName));
         if (!field)
             continue;
-        const QString value = root->SubstituteFieldRefs(data.Value());
+        const QString value = field->m_literal ? data.Value() : root->SubstituteFieldRefs(data.Value());
         field->SetValue(value, true);
         field->SetChanged(1);
         if (record->m_afterKey >= 0) {

@@ -129,6 +129,27 @@ TEST_F(FormatSyncSim, ASubfileRecordIsSkippedWithoutTheKeyAfter)
     EXPECT_NE(host->findChild<QWidget*>(QStringLiteral("QVCUSTFTRKEYS")), nullptr);
 }
 
+TEST_F(FormatSyncSim, FieldReferencesAreReplacedUnlessTheFieldTakesItsValueLiterally)
+{
+    auto* field = dynamic_cast<xfFieldModel*>(
+        job->GetRootFormat()->FindFieldInFormat(QStringLiteral("QVMENUFMT"), QStringLiteral("CHOICE")));
+    ASSERT_NE(field, nullptr);
+    const QString reference = QStringLiteral("&MENUFMT.CHOICE");
+    for (const bool literal : {false, true}) {
+        SCOPED_TRACE(literal ? "literal" : "references replaced");
+        field->SetValue(QStringLiteral("5"), true);
+        field->m_literal = literal;
+        xfSyncInfo record;
+        record.m_apply = 1;
+        record.m_dataFields = {data(QStringLiteral("QVMENUFMT"), QStringLiteral("CHOICE"), {reference})};
+        viewport->OnSynchronize(&record);
+        EXPECT_EQ(choice(), literal ? reference.left(choice().size()) : QStringLiteral("5"));
+        EXPECT_EQ(choice().startsWith(QLatin1Char('&')), literal);
+    }
+    field->m_literal = 0;
+    EXPECT_EQ(count("PROCEED"), 0);
+}
+
 TEST_F(FormatSyncSim, NoRecordDoesNothing)
 {
     viewport->OnSynchronize(nullptr);

@@ -11,6 +11,8 @@
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
 #include "subfile/xfSubfileControlEx.h"
+#include "host/xfQuovane400ResponseEx.h"
+#include "views/xfFormInterface.h"
 #include "views/xfFormatController.h"
 #include "views/xfViewportEvents.h"
 
@@ -350,6 +352,93 @@ TEST_F(PageRollShortListSim, DraggingTheScrollBarToTheLastRowAsksForTheNextPageO
     dragToBottom();
     dragToBottom();
     EXPECT_EQ(count("ROLLNEXT"), 1);
+}
+
+// A list of 40 customers: three pages of 15.
+class PageRollThreePagesSim : public PageRollSim
+{
+protected:
+    void SetUp() override
+    {
+        m_simArguments << QStringLiteral("--demo-customers") << QStringLiteral("40");
+        PageRollSim::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        rows = dynamic_cast<xfSubfileModel*>(subfile);
+        ASSERT_NE(rows, nullptr);
+    }
+    int received() const { return subfile->GetPagingValue(xfFormatModel::SflLastRecordSent); }
+    xfSubfileModel* rows = nullptr;
+};
+
+struct CompletionCase {
+    const char* name;
+    int mode, rowCount, rowLimit;
+    int rollRequests; // ROLLNEXT requests the Enter leads to
+    int received;     // records received afterwards, the last one shown last
+};
+
+class SubfileCompletionSim : public PageRollThreePagesSim, public ::testing::WithParamInterface<CompletionCase>
+{
+};
+
+TEST_P(SubfileCompletionSim, TheEnterPagesInTheRecordsTheSubfileAsksFor)
+{
+    const CompletionCase& c = GetParam();
+    rows->m_loadAllMode = c.mode;
+    rows->m_loadAllRowCount = c.rowCount;
+    rows->m_rowLimit = c.rowLimit;
+    ASSERT_EQ(controller()->OnEnterKey(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(count("ROLLNEXT"), c.rollRequests);
+    EXPECT_EQ(received(), c.received);
+    EXPECT_EQ(rows->m_completeRefresh, 0);
+    // The grid shows the page the last request brought.
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    xfSubfileRow* last = rows->GetRow(grid->LoadedRecordCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_recordNumber, c.received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SubfileCompletionSim,
+    ::testing::Values(CompletionCase{"NotAsked", 0, 0, 0, 0, 15},
+                      CompletionCase{"LoadAllWithARowCount", 1, 40, 0, 2, 40},
+                      CompletionCase{"LoadAllWithoutARowCount", 1, 0, 0, 0, 15},
+                      CompletionCase{"SecondLoadAllMode", 2, 0, 0, 2, 40},
+                      CompletionCase{"RowLimitWithinTheList", 0, 0, 20, 1, 30},
+                      CompletionCase{"RowLimitBeyondTheList", 0, 0, 500, 2, 40}),
+    [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PageRollThreePagesSim, PagingStopsAtARequestThatBringsNoRecords)
+{
+    // The next page fails at the gateway: the Enter gives up after that
+    // one roll (with the transport's own retries) and keeps the first page,
+    // instead of asking until the gateway relents.
+    ASSERT_TRUE(m_sim.setFault("action=ROLLNEXT&status=503&count=50"));
+    rows->m_loadAllMode = 2;
+    ASSERT_EQ(controller()->OnEnterKey(), 1);
+    QApplication::processEvents();
+    EXPECT_LT(count("ROLLNEXT"), 10);
+    EXPECT_EQ(received(), 15);
+}
+
+// Counts the form's title refreshes.
+class TitleCountingForm : public xfFormInterface
+{
+public:
+    void RefreshDocumentTitle() override { ++refreshed; }
+    int refreshed = 0;
+};
+
+TEST_F(PageRollSim, ARollRefreshesTheTitleOfTheSessionDocument)
+{
+    TitleCountingForm form;
+    viewport->SetFormInterface(&form);
+    EXPECT_EQ(controller()->OnPageDown(), 1);
+    EXPECT_EQ(form.refreshed, 1);
+    viewport->SetFormInterface(nullptr);
 }
 
 } // namespace
