@@ -207,6 +207,11 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
     xfSubfileModel* subfile = subfileView ? asSubfile(dynamic_cast<xfFormatModel*>(subfileView->GetModel())) : nullptr;
     if (!GetFormatViewport() || !grid || !grid->ShowsRecords() || !subfile)
         return 0;
+    // Every path but the two early refusals ends the grid's scroll.
+    auto finish = [grid](int result) {
+        grid->EndScroll(0);
+        return result;
+    };
     const int top = grid->FirstVisibleRecord();
     const int bottom = grid->LastVisibleRecord();
     const int loaded = grid->LoadedRecordCount();
@@ -221,20 +226,20 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
             if (top <= 1) {
                 Roll(subfile, QStringLiteral("ROLLPREV"), 1);
                 grid->RefocusAfterScroll(0, 0, 1);
-                return 1;
+                return finish(1);
             }
             if (subfile->m_allRowsLoaded && subfile->m_pageLoadMode == 1 && record->m_controlConditionIndicator == 0)
                 return 0;
             scrollUp();
             grid->RefocusAfterScroll(1, 0, 0);
-            return 1;
+            return finish(1);
         }
         if (GetFormat() == subfile)
             return 0;
         scrollUp();
         if (top > 1)
             grid->RefocusAfterScroll(1, 0, 0);
-        return 1;
+        return finish(1);
     }
     if (code == kLineDown || code == kPageDown) {
         root->SetEndKey(Qt::Key_PageDown, false);
@@ -243,7 +248,7 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
                 Roll(subfile, QStringLiteral("ROLLNEXT"), 1);
                 grid->ScrollToRecordNumber(subfile->GetPagingValue(xfFormatModel::SflTopRrn));
                 grid->RefocusAfterScroll(0, 0, 1);
-                return 1;
+                return finish(1);
             }
             if (Roll(subfile, QStringLiteral("ROLLNEXT"), 1) == 1) {
                 grid->ScrollToRecordNumber(subfile->GetPagingValue(xfFormatModel::SflTopRrn));
@@ -252,7 +257,7 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
                 else
                     grid->RefocusAfterScroll(1, 0, 0);
             }
-            return 1;
+            return finish(1);
         }
         if (GetFormat() == subfile)
             return 0;
@@ -260,9 +265,9 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
         // the first one.
         grid->ScrollToPosition(qMin(bottom, qMax(loaded, bottom)));
         grid->RefocusAfterScroll(1, 0, 1);
-        return 1;
+        return finish(1);
     }
-    return 0;
+    return finish(0);
 }
 
 int xfFormatController::Roll(xfFormatModel* subfileFormat, const QString& action, int reshow)

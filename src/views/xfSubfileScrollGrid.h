@@ -27,4 +27,8 @@ public:
     // Chooses the cell that takes the focus again (fromTop, record number,
     // keep focus).
     virtual void RefocusAfterScroll(int fromTop, int recordNumber, int keepFocus) = 0;
+    // The scroll the controller handled is over (`code` 0: the scroll
+    // message's end code). Nothing to do for a grid without a pending
+    // scroll state.
+    virtual void EndScroll(int code) { (void)code; }
 };
