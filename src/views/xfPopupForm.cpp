@@ -345,7 +345,7 @@ bool xfPopupForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this && GetModel() && toolTip(widget, static_cast<QHelpEvent*>(event)))
+        if (widget && widget->window() == this && GetModel() && toolTip(static_cast<QHelpEvent*>(event)))
             return true;
         return QDialog::eventFilter(watched, event);
     }
@@ -471,7 +471,7 @@ bool xfPopupForm::IsTabHeld()
     return g_tabHeld;
 }
 
-bool xfPopupForm::toolTip(QWidget* receiver, QHelpEvent* help)
+bool xfPopupForm::toolTip(QHelpEvent* help)
 {
     xfToolHitInfo info;
     if (OnToolHitTest(mapFromGlobal(help->globalPos()), &info) < 0) {
@@ -485,7 +485,6 @@ bool xfPopupForm::toolTip(QWidget* receiver, QHelpEvent* help)
     const QString text = info.tool->toolTip();
     if (text.isEmpty())
         return false;
-    (void)receiver;
     QToolTip::showText(help->globalPos(), text, info.tool);
     return true;
 }

@@ -82,7 +82,7 @@ private:
     bool popupKey(QKeyEvent* key);
     // A tool tip asked over the popup or one of its controls; true when
     // answered here.
-    bool toolTip(QWidget* receiver, QHelpEvent* help);
+    bool toolTip(QHelpEvent* help);
     // The keypad plus as Field Exit (QVENPFE); true when consumed.
     bool fieldExitKey(QObject* receiver, QKeyEvent* key);
     void placeWindow(xfFormatViewport* placementOwner);

@@ -81,8 +81,9 @@ TEST_F(PopupPointSim, TheConfirmationWindowGivesTheCursorToItsOwnInputField)
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(popup->GetCurrentControl()->GetWindow(), code);
     EXPECT_EQ(QApplication::focusWidget(), code);
-    if (xfBaseViewport* under = viewport->GetCurrentControl())
+    if (xfBaseViewport* under = viewport->GetCurrentControl()) {
         EXPECT_FALSE(popup->isAncestorOf(under->GetWindow()));
+    }
 }
 
 TEST_F(PopupPointSim, AFieldTheHostPutsTheCursorOnWinsOverTheFirstInputField)
@@ -265,8 +266,9 @@ TEST_F(PopupPointSim, DragsOverThePopupGoToTheViewportAtTheirPoint)
         QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(popup.get(), &move);
         EXPECT_EQ(move.isAccepted(), accept == 1);
-        if (accept)
+        if (accept) {
             EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        }
     }
     EXPECT_EQ(popup->overs, (QList<QPoint>{at, at}));
 
