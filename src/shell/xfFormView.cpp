@@ -244,12 +244,17 @@ void xfFormView::OnFirstShow()
         return;
     m_firstShowDone = true;
     if (root->m_isWindow) {
-        // The answer shows a window record: the record named by the master
-        // format opens in a popup over the view and becomes the job's
-        // selection.
-        ShowViewport();
+        // The answer shows a window record: the view fits itself to the
+        // window, then the record named by the master format opens in a
+        // popup over the view and becomes the job's selection.
         const QString masterName = root->m_header[xfFormatModel::MasterFormatName];
-        if (xfFormatModel* record = masterName.isEmpty() ? nullptr : root->FindFormatByName(masterName)) {
+        xfFormatModel* record = masterName.isEmpty() ? nullptr : root->FindFormatByName(masterName);
+        xfFormatModel* fitted = record;
+        if (auto* holder = record ? dynamic_cast<xfFormatModel*>(record->GetOwnerModel()) : nullptr;
+            holder && record->m_Type != 6 && holder->m_Type == 6)
+            fitted = holder;
+        FitToWindowFormat(fitted ? fitted : root, 1);
+        if (record) {
             if (!root->m_answerFormats.contains(record->m_Name))
                 root->m_answerFormats << record->m_Name;
             record->CopyHeader(*root);
@@ -317,6 +322,43 @@ void xfFormView::ProcessDynamicAttributesOnShowViewport()
     if (hasPendingAutoEnter(GetFormatModel()))
         return;
     xfFormatViewport::ProcessDynamicAttributesOnShowViewport();
+}
+
+void xfFormView::FitToWindowFormat(xfFormatModel* window, int margins)
+{
+    xfTrace(QStringLiteral("xfFormView::FitToWindowFormat()"));
+    xfMainFrame* main = MainFrame();
+    if (window && !xfGetEnvironment()->m_MaximizeSession) {
+        // The window stands where the host put it: the view reaches to its
+        // right and bottom edges, so the popup sits over the view.
+        // (Measured here, not stored: the popup places the window itself.)
+        // A format that declares no size is a whole screen of 80 by 24.
+        const int w = window->GetWidth() ? window->GetWidth() : 80;
+        const int h = window->GetHeight() ? window->GetHeight() : 24;
+        const xfPixelRect cells{window->GetX(), window->GetY(), window->GetX() + w, window->GetY() + h};
+        xfPixelRect r;
+        ConvertRect(cells, r, 1);
+        const QSize form(std::max(r.right, 1), std::max(r.bottom, 1));
+        m_surface->resize(form);
+        m_formExtent = QRect(QPoint(0, 0), form);
+        const QRect client = main && main->GetWorkbook() ? main->GetWorkbook()->viewport()->rect() : QRect();
+        m_maxWidth = client.isEmpty() ? form.width() : client.width();
+        m_maxHeight = client.isEmpty() ? form.height() : client.height();
+        const bool workbookTabs = main && main->GetWorkbook() && main->GetWorkbook()->IsWorkbookMode();
+        if (m_frame && !m_frame->isMaximized() && !workbookTabs) {
+            // The frame: the view's size with the margins, plus what the
+            // frame puts around the view, kept inside the document area.
+            const QSize view = margins ? form + QSize(20, 30) : QSize(0, 0);
+            const QSize around = m_frame->size() - size();
+            const int width = std::min(view.width() + around.width(), int(m_maxWidth));
+            const int height = std::min(view.height() + around.height(), int(m_maxHeight) + 17);
+            m_frame->resize(std::max(width, 1), std::max(height, 1));
+        }
+    }
+    xfFormatViewport::ShowViewport();
+    if (m_document)
+        m_document->SetTitle();
+    xfTrace(QStringLiteral("xfFormView::FitToWindowFormat(END)"));
 }
 
 void xfFormView::CalcFormSize()

@@ -64,6 +64,11 @@ public:
     // Sizes the view (and, unless sessions are maximised, its frame) to
     // the components of the format.
     void CalcFormSize();
+    // The first screen is a window: unless sessions are maximised the view
+    // takes the window's place on the screen (up to its right and bottom
+    // edges) and its frame that size with the margins when `margins`; then
+    // the format is shown.
+    void FitToWindowFormat(xfFormatModel* window, int margins) override;
     // The view became the active session view.
     void OnActivateView();
     // The session views hide their window formats.

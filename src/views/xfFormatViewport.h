@@ -14,6 +14,7 @@
 #include <vector>
 
 class QEvent;
+class QMimeData;
 class xfFieldModel;
 class xfFieldViewport;
 class xfFormatModel;
@@ -38,6 +39,19 @@ public:
 xfBell& xfGetBell();
 // Null restores the default bell.
 void xfSetBell(xfBell* bell);
+
+// What a tool-tip hit test tells of the control under a point: the
+// control's window stands for its id, the viewport's window owns the tip,
+// and the text is asked of the control when the tip shows.
+struct xfToolHitInfo
+{
+    QWidget* tool = nullptr;
+    QWidget* owner = nullptr;
+    bool textByCallback = false;
+    // Not a button: the tip is centred under the point and tracked
+    // (0x80000002).
+    quint32 flags = 0;
+};
 
 class xfFormatViewport : public xfBaseViewport
 {
@@ -81,6 +95,15 @@ public:
     // Scrolls the hosting view back to (0, 0); an embedded viewport asks its
     // owner, the scrolling form does it.
     virtual void ScrollToOrigin();
+    // The hosting view takes the size of a window format shown as its
+    // screen (with the frame's margins when `margins`), then the format is
+    // shown. The session view fills it; here the format is only shown.
+    virtual void FitToWindowFormat(xfFormatModel* window, int margins)
+    {
+        (void)window;
+        (void)margins;
+        xfFormatViewport::ShowViewport();
+    }
     // The job re-validates its drill-down list and the format tells its
     // other observers (model event 1, data 5).
     virtual void ReloadDrillDown();
@@ -89,6 +112,30 @@ public:
     virtual xfBaseViewport* ComponentFromPoint(const QPoint& windowPoint) const;
     // The top viewport of this tree (this one when it is the top).
     xfFormatViewport* GetRootViewport() const;
+    // The control id (order value) of the component under a point of the
+    // viewport's window, -1 when no component with a window is there; with
+    // `info`, fills it as a tool-tip hit test.
+    virtual int HitTestComponent(int x, int y, xfToolHitInfo* info) const;
+    // The sub-format (not a subfile record) whose rectangle holds a point of
+    // the viewport's window: left < x, top < y < bottom and, unless
+    // `openRight`, x < right; null when none.
+    virtual xfFormatModel* FindFormatModelAtPoint(int x, int y, bool openRight) const;
+    // A drag over a point of the viewport's window: 1 when a drop would be
+    // taken there. Format drag and drop fills it; here nothing is taken.
+    virtual int OnDragOverComponents(const QPoint& point)
+    {
+        (void)point;
+        return 0;
+    }
+    // A drop of `data` with the drop effect `effect` at a point of the
+    // viewport's window: the field's answer, 0 when nothing took it.
+    virtual int OnDropOnComponent(const QMimeData* data, int effect, const QPoint& point)
+    {
+        (void)data;
+        (void)effect;
+        (void)point;
+        return 0;
+    }
 
     // --- component factory ---
     virtual int CreateNamedComponents(const QStringList& names);

@@ -9,7 +9,9 @@
 #include "model/xfModelMessage.h"
 #include "queries/core/xfJobModel.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QWidget>
 
 namespace {
 
@@ -155,4 +157,50 @@ xfFormatViewport* xfFormatViewport::GetRootViewport() const
 {
     auto* master = dynamic_cast<xfFormatViewport*>(m_master);
     return master ? master : const_cast<xfFormatViewport*>(this);
+}
+
+int xfFormatViewport::HitTestComponent(int x, int y, xfToolHitInfo* info) const
+{
+    xfBaseViewport* component = ComponentFromPoint(QPoint(x, y));
+    QWidget* tool = component ? component->GetWindow() : nullptr;
+    if (!tool)
+        return -1;
+    const int id = component->GetModel() ? int(component->GetModel()->GetRangeWord()) : 0;
+    if (info) {
+        info->tool = tool;
+        info->owner = GetWindow();
+        info->textByCallback = true;
+        // Buttons keep the plain tip; other controls get it centred and
+        // tracked.
+        info->flags = qobject_cast<QAbstractButton*>(tool) ? 0u : 0x80000002u;
+    }
+    return id;
+}
+
+xfFormatModel* xfFormatViewport::FindFormatModelAtPoint(int x, int y, bool openRight) const
+{
+    xfFormatModel* format = GetFormatModel();
+    if (!format || !format->IsVisible())
+        return nullptr;
+    for (const Component& c : m_components) {
+        xfBaseViewport* v = c.live();
+        xfBaseModel* model = v ? v->GetModel() : nullptr;
+        if (!model || !model->IsVisible())
+            continue;
+        auto* sub = dynamic_cast<xfFormatModel*>(model);
+        if (!sub || sub->m_Type == 2)
+            continue;
+        // Embedded sub-formats draw into this window; one with a window of
+        // its own (a dynamic-SQL format excepted) takes the point in it.
+        QPoint p(x, y);
+        QWidget* own = v->GetWindow();
+        if (own && GetWindow() && own != GetWindow() && !sub->m_Name.startsWith(QLatin1String("DSF_")))
+            p = own->mapFromGlobal(GetWindow()->mapToGlobal(p));
+        if (p.x() < 0 || p.y() < 0)
+            continue;
+        const xfPixelRect& r = sub->GetPixelRect();
+        if (r.left < p.x() && r.top < p.y() && p.y() < r.bottom && (openRight || p.x() < r.right))
+            return sub;
+    }
+    return nullptr;
 }

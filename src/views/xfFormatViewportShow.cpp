@@ -192,6 +192,15 @@ void xfFormatViewport::FindInitialControl()
     auto* masterViewport = dynamic_cast<xfFormatViewport*>(m_master);
     const bool window = format->m_Type == 6;
     xfFormatViewport* target = masterViewport && !window ? masterViewport : this;
+    // A record inside a popup chooses for that popup, not for the screen
+    // under it: the nearest owner that shows a window record takes it.
+    if (target != this)
+        for (xfBaseViewport* owner = m_owner; owner && owner != m_master; owner = owner->GetOwner())
+            if (auto* popup = dynamic_cast<xfFormatViewport*>(owner); popup && popup->GetFormatModel()
+                && popup->GetFormatModel()->m_Type == 6) {
+                target = popup;
+                break;
+            }
     // The record the last answer names, and the subfile record of a
     // subfile control record; sub-formats search without them.
     xfFormatModel* current = nullptr;
@@ -237,7 +246,9 @@ void xfFormatViewport::FindInitialControl()
             continue;
         if (auto* field = dynamic_cast<xfFieldModel*>(model)) {
             const int type = field->GetControlType();
-            if (!(field->IsVisible() || (type == 1 && !field->IsProtected())) || !field->IsShown())
+            // Shown: no display condition (0x2000) that fails on the
+            // record's indicators.
+            if (!(field->IsVisible() || (type == 1 && !field->IsProtected())) || !field->IsDisplayConditionMet())
                 continue;
             if (neverFocused(type) || field->IsProtected())
                 continue;

@@ -13,6 +13,7 @@
 #include "model/xfInd99Model.h"
 #include "shell/xfDrawingAndFormatting.h"
 #include "queries/core/xfJobModel.h"
+#include "shell/xfChildFrame.h"
 #include "shell/xfFormView.h"
 #include "subfile/xfSubfileControl.h"
 #include "views/xfPopupServices.h"
@@ -20,10 +21,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 
 namespace {
 
@@ -49,6 +56,8 @@ xfFormatModel* activeFormat(xfJobModel* job)
 
 xfPopupServices g_quietServices;
 xfPopupServices* g_services = nullptr;
+// Tab between its press and its release, as the popups' key filter saw it.
+bool g_tabHeld = false;
 
 } // namespace
 
@@ -160,6 +169,8 @@ xfPopupForm::xfPopupForm(QWidget* parent)
     setObjectName(QStringLiteral("popupForm"));
     setModal(false);
     setSizeGripEnabled(false);
+    // The popup is a drop target for its fields.
+    setAcceptDrops(true);
     // Keys of the popup's controls pass here first.
     qApp->installEventFilter(this);
 }
@@ -332,12 +343,23 @@ void xfPopupForm::paintEvent(QPaintEvent* event)
 
 bool xfPopupForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && GetModel() && toolTip(static_cast<QHelpEvent*>(event)))
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The desktop tells no key's state: Tab is held from its press to its
+    // release (Ctrl+Tab over a drag changes the session).
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        if (event->type() == QEvent::KeyPress || !key->isAutoRepeat())
+            g_tabHeld = event->type() == QEvent::KeyPress;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this || !GetModel())
         return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
     if (xfTranslateKeypadDecimal(watched, key))
         return true;
     if (event->type() == QEvent::KeyPress && fieldExitKey(watched, key))
@@ -405,10 +427,7 @@ bool xfPopupForm::popupKey(QKeyEvent* key)
     if ((mods & Qt::ControlModifier) && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && GetOwner()) {
         // The session view under the popups hides its window formats and
         // the main window takes the keys; the key goes on.
-        xfBaseViewport* top = GetOwner();
-        while (top->GetOwner())
-            top = top->GetOwner();
-        if (auto* view = dynamic_cast<xfFormView*>(top)) {
+        if (xfFormView* view = GetSessionView()) {
             view->HideChildViewports();
             view->window()->activateWindow();
         }
@@ -421,8 +440,93 @@ void xfPopupForm::ShowHelp(int kind)
     if (!m_windowFormat)
         return;
     if (kind == 0) {
-        xfGetPopupServices().ShowHelpProperties(*this, m_windowFormat);
+        // The help properties of the format under the mouse.
+        ShowHelpAt(mapFromGlobal(QCursor::pos()));
         return;
     }
     xfGetPopupServices().OpenFormatHelp(m_windowFormat);
+}
+
+void xfPopupForm::ShowHelpAt(const QPoint& point)
+{
+    if (!m_windowFormat)
+        return;
+    // With no format under the point there is nothing to describe.
+    if (xfFormatModel* format = FindFormatModelAtPoint(point.x(), point.y(), false))
+        xfGetPopupServices().ShowHelpProperties(*this, format);
+}
+
+xfFormView* xfPopupForm::GetSessionView() const
+{
+    xfBaseViewport* top = GetOwner();
+    if (!top)
+        return nullptr;
+    while (top->GetOwner())
+        top = top->GetOwner();
+    return dynamic_cast<xfFormView*>(top);
+}
+
+bool xfPopupForm::IsTabHeld()
+{
+    return g_tabHeld;
+}
+
+bool xfPopupForm::toolTip(QHelpEvent* help)
+{
+    xfToolHitInfo info;
+    if (OnToolHitTest(mapFromGlobal(help->globalPos()), &info) < 0) {
+        // No control there: no tip.
+        QToolTip::hideText();
+        help->ignore();
+        return true;
+    }
+    // The text is asked of the control: its own tip text, else the control
+    // answers the tip itself.
+    const QString text = info.tool->toolTip();
+    if (text.isEmpty())
+        return false;
+    QToolTip::showText(help->globalPos(), text, info.tool);
+    return true;
+}
+
+void xfPopupForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The session the popup belongs to comes to the front.
+    if (xfFormView* view = GetSessionView()) {
+        if (xfChildFrame* frame = view->GetFrame())
+            frame->ActivateFrame();
+        else
+            view->window()->activateWindow();
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void xfPopupForm::dragMoveEvent(QDragMoveEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && IsTabHeld()) {
+        // Ctrl+Tab over a drag goes on to the next session.
+        if (xfFormView* view = GetSessionView()) {
+            view->ActivateNextSession();
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (OnDragOverComponents(event->position().toPoint())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void xfPopupForm::dropEvent(QDropEvent* event)
+{
+    if (OnDropOnComponent(event->mimeData(), int(event->dropAction()), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }

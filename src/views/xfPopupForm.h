@@ -8,7 +8,12 @@
 #include <QDialog>
 #include <QRect>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QHelpEvent;
 class QKeyEvent;
+class xfFormView;
 
 // The popup of a window record: a captioned modeless dialog that floats
 // over the viewport that opened it and is at the same time the format
@@ -40,6 +45,18 @@ public:
     void NextControl() override;
     void PrevControl() override;
 
+    // The control id under a point of the popup, -1 for none; `info`
+    // filled as a tool-tip hit test.
+    int OnToolHitTest(const QPoint& point, xfToolHitInfo* info) const { return HitTestComponent(point.x(), point.y(), info); }
+    // Kind 0 of the help for a point of the popup: the format under it.
+    void ShowHelpAt(const QPoint& point);
+    // The session view at the top of the popup's owner chain; null without
+    // an owner or when the chain does not end in one.
+    xfFormView* GetSessionView() const;
+    // Whether Tab is held now, as far as the client saw its key go down
+    // and not yet up.
+    static bool IsTabHeld();
+
     // --- the form of the popup's fields ---
     void MoveToNextControl() override { NextControl(); }
     void MoveToPreviousControl() override { PrevControl(); }
@@ -55,10 +72,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A drop target for its fields.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The popup's own keys (Alt+Q, Alt+T, Ctrl+Tab); true when consumed.
     bool popupKey(QKeyEvent* key);
+    // A tool tip asked over the popup or one of its controls; true when
+    // answered here.
+    bool toolTip(QHelpEvent* help);
     // The keypad plus as Field Exit (QVENPFE); true when consumed.
     bool fieldExitKey(QObject* receiver, QKeyEvent* key);
     void placeWindow(xfFormatViewport* placementOwner);
