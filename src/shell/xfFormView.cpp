@@ -1,6 +1,7 @@
 // The session form view: the root format viewport of a session document
 // inside a scroll area, its size, activation, keys and end.
 #include "shell/xfFormView.h"
+#include "views/xfViewportHelpers.h"
 
 #include "controls/xfFieldViewport.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
@@ -249,11 +250,7 @@ void xfFormView::OnFirstShow()
         // popup over the view and becomes the job's selection.
         const QString masterName = root->m_header[xfFormatModel::MasterFormatName];
         xfFormatModel* record = masterName.isEmpty() ? nullptr : root->FindFormatByName(masterName);
-        xfFormatModel* fitted = record;
-        if (auto* holder = record ? dynamic_cast<xfFormatModel*>(record->GetOwnerModel()) : nullptr;
-            holder && record->m_Type != 6 && holder->m_Type == 6)
-            fitted = holder;
-        FitToWindowFormat(fitted ? fitted : root, 1);
+        FitToWindowFormat(xfWindowOfMaster(*root, masterName), 1);
         if (record) {
             if (!root->m_answerFormats.contains(record->m_Name))
                 root->m_answerFormats << record->m_Name;

@@ -3,6 +3,7 @@
 // the viewport that owns the popup; a rewind rebuilds the windows of the
 // host's display stack.
 #include "views/xfFormatController.h"
+#include "views/xfViewportHelpers.h"
 
 #include "environment/xfTrace.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -269,6 +270,9 @@ int xfFormatController::GoBackToWindowFormat(xfQuovane400ResponseEx& answer)
                 && loadFile(format, screen.m_displayFileLibrary, screen.m_displayFileName, answer.m_displayFileCcsid)) {
                 format->Load(&screen);
                 if (screen.m_isWindow) {
+                    // The session view takes the size of the window the
+                    // refreshed screen shows; the replay reopens it.
+                    viewport->FitToWindowFormat(xfWindowOfMaster(*format, screen.m_masterFormatName), 1);
                     start = 0;
                 } else {
                     viewport->CreateComponents();

@@ -1,5 +1,7 @@
 #include "views/xfViewportHelpers.h"
 
+#include "model/xfFormatModel.h"
+
 namespace {
 xfViewportCommandHelpers* g_helpers = nullptr;
 }
@@ -28,4 +30,14 @@ void xfStartViewportThread(const xfViewportCommandRequest& request)
 void xfUpdateViewportCommandsOnFocus(xfFieldViewport* viewport)
 {
     xfGetViewportCommandHelpers().UpdateViewportCommandsOnFocus(viewport);
+}
+
+xfFormatModel* xfWindowOfMaster(xfFormatModel& screen, const QString& masterName)
+{
+    const QString name = masterName.trimmed();
+    xfFormatModel* record = name.isEmpty() ? nullptr : screen.FindFormatByName(name);
+    if (!record)
+        return &screen;
+    auto* holder = dynamic_cast<xfFormatModel*>(record->GetOwnerModel());
+    return record->m_Type != 6 && holder && holder->m_Type == 6 ? holder : record;
 }

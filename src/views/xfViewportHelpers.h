@@ -9,6 +9,11 @@
 class xfFieldViewport;
 class xfFormatModel;
 
+// The window record a screen's master format names: the record itself, or
+// the window record that holds it; `screen` itself when the name finds no
+// record.
+xfFormatModel* xfWindowOfMaster(xfFormatModel& screen, const QString& masterName);
+
 // What the pending-command worker gets of a field: copies taken on the
 // user-interface thread, so the worker never reads a widget or a model
 // that the user-interface thread may change meanwhile. The worker hands its

@@ -533,7 +533,9 @@ TEST_F(GatewaySim, FaultsDamageTheAnswerItself)
     ASSERT_EQ(addFault("packing=deflated-xml&truncate=1").status, 200);
     const HttpResult cut = http(get(idle));
     EXPECT_EQ(cut.contentType, "application/qv-deflated-xml-doc");
-    EXPECT_EQ(cut.body.size(), whole.size() / 2);
+    // Half of its own packed size; the answer carries the time, so two
+    // answers differ by a byte or two once deflated.
+    EXPECT_NEAR(double(cut.body.size()), double(whole.size()) / 2, 2.0);
     EXPECT_TRUE(inflateZlib(cut.body).isEmpty());
 
     // A ZIP answer whose entry's checksum was altered.
