@@ -132,17 +132,6 @@ xfFieldModel::xfFieldModel(const xfFieldModel& source)
 
 xfFieldModel::~xfFieldModel() = default;
 
-void xfFieldModel::operator delete(xfFieldModel* field, std::destroying_delete_t)
-{
-    // The whole object's memory (a derived model's included), found before
-    // it ends.
-    void* memory = dynamic_cast<void*>(field);
-    const bool rowOwnsMemory = field->m_inRowBlock != 0;
-    field->~xfFieldModel();
-    if (!rowOwnsMemory)
-        ::operator delete(memory);
-}
-
 xfFieldModelRare::xfFieldModelRare()
     : m_checkConditions(xfBaseModel::blankConditions(10))
 {

@@ -13,7 +13,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
 class xfFormatModel;
@@ -174,10 +173,6 @@ public:
     explicit xfFieldModel(const xfFieldModel& source);
     xfFieldModel& operator=(const xfFieldModel&) = delete;
     ~xfFieldModel() override;
-    // A field model may live in the memory of its subfile row (the row's
-    // record fields are made in one block with the row): deleting it ends
-    // it like any other, and its memory goes back with the row's.
-    static void operator delete(xfFieldModel* field, std::destroying_delete_t);
 
     // --- construction (base model slots) ---
     void InitMembers() override;
@@ -450,10 +445,6 @@ public:
 
 protected:
     quint8 m_madeAsField : 1 = 0;
-    // Made in a subfile row's block (xfSubfileRow::MakeRecordRow): its
-    // memory is the row's.
-    quint8 m_inRowBlock : 1 = 0;
-    friend class xfSubfileRow;
 
 public:
     // True for an object made as a record's field (xfSubfileCell::AsField):

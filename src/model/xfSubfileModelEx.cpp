@@ -76,7 +76,11 @@ void xfSubfileModelEx::DeleteAllMembers()
 
 xfSubfileRow* xfSubfileModelEx::AddRow(int recordNumber)
 {
-    std::unique_ptr<xfSubfileRow> row = xfSubfileRow::MakeRecordRow(m_templateRow.m_fields, m_templateRow.m_cells.size());
+    auto row = std::make_unique<xfSubfileRow>();
+    row->m_fields.reserve(m_templateRow.m_fields.size());
+    row->m_cells.reserve(m_templateRow.m_cells.size());
+    for (xfFieldModel* f : m_templateRow.m_fields)
+        row->AddField(xfSubfileRow::MakeRecordField(*f), -1);
     row->m_recordNumber = recordNumber;
     row->m_ownsFields = 1;
     arrangeNewRow(*row);

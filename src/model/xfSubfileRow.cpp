@@ -69,59 +69,12 @@ void xfSubfileRow::DeleteContents()
     m_captionField = nullptr;
 }
 
-namespace {
-
-// What MakeRecordField makes of a definition.
-bool recordFieldIsCell(const xfFieldModel& definition)
-{
-    return !(definition.IsHidden() || definition.Def().m_ControlType == 805);
-}
-
-size_t recordFieldSize(const xfFieldModel& definition)
-{
-    return recordFieldIsCell(definition) ? sizeof(xfSubfileCell) : sizeof(xfFieldModel);
-}
-
-static_assert(sizeof(xfSubfileRow) % alignof(xfSubfileCell) == 0 && sizeof(xfSubfileCell) % alignof(xfSubfileCell) == 0
-                  && sizeof(xfFieldModel) % alignof(xfSubfileCell) == 0 && alignof(xfSubfileCell) >= alignof(xfFieldModel)
-                  && alignof(xfSubfileCell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
-              "a row's block keeps its fields aligned");
-
-} // namespace
-
 xfFieldModel* xfSubfileRow::MakeRecordField(const xfFieldModel& definition)
 {
     // Only a field that gets a cell of its own pays for the cell's lists.
-    if (!recordFieldIsCell(definition))
+    if (definition.IsHidden() || definition.Def().m_ControlType == 805)
         return new xfFieldModel(definition);
     return new xfSubfileCell(definition, xfSubfileCell::AsField);
-}
-
-std::unique_ptr<xfSubfileRow> xfSubfileRow::MakeRecordRow(const xfFieldsList& definitions, size_t cellCount)
-{
-    size_t room = sizeof(xfSubfileRow);
-    for (const xfFieldModel* d : definitions)
-        room += recordFieldSize(*d);
-    char* block = static_cast<char*>(::operator new(room));
-    std::unique_ptr<xfSubfileRow> row;
-    try {
-        row.reset(::new (block) xfSubfileRow);
-    } catch (...) {
-        ::operator delete(block);
-        throw;
-    }
-    row->m_fields.reserve(definitions.size());
-    row->m_cells.reserve(cellCount);
-    char* next = block + sizeof(xfSubfileRow);
-    for (const xfFieldModel* d : definitions) {
-        xfFieldModel* field = recordFieldIsCell(*d)
-            ? static_cast<xfFieldModel*>(::new (next) xfSubfileCell(*d, xfSubfileCell::AsField))
-            : ::new (next) xfFieldModel(*d);
-        field->m_inRowBlock = 1;
-        next += recordFieldSize(*d);
-        row->AddField(field, -1);
-    }
-    return row;
 }
 
 void xfSubfileRow::AddField(xfFieldModel* field, int index)

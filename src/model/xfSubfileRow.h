@@ -72,15 +72,6 @@ public:
     // AsField) when it will show in a cell, so that AddField takes it as its
     // own cell; a plain copy otherwise.
     static xfFieldModel* MakeRecordField(const xfFieldModel& definition);
-    // A record's row with the copies of `definitions` (as MakeRecordField
-    // makes them) added as its fields, and room for `cellCount` cells. The
-    // row and its fields' copies are one block of memory: one allocation a
-    // row instead of one a field, the fields of a row lying together. A
-    // field of the block is deleted as any other; the block goes with the row.
-    static std::unique_ptr<xfSubfileRow> MakeRecordRow(const xfFieldsList& definitions, size_t cellCount);
-    // A row made by MakeRecordRow holds more than the row itself: every row
-    // goes back whole.
-    static void operator delete(void* row) { ::operator delete(row); }
     // The cell at `index`, made an object of its own first when it is the
     // row's field as well, so that it can take more fields or merged fields;
     // null for an index outside the list.
