@@ -378,4 +378,39 @@ TEST(SubfileRowIsolationTest, RemovingAndDroppingCellsKeepsTheRecordsFields)
     EXPECT_EQ(copy.FindField(QStringLiteral("C"))->GetValue(), QStringLiteral("C2"));
 }
 
+// A record's fields of every kind (hidden ones, which get no cell, between
+// fields shown in cells) each keep their own value, and deleting single
+// cells, then the rows, ends each field once.
+TEST(SubfileRowIsolationTest, ARecordsHiddenAndShownFieldsKeepTheirValuesUntilTheRowGoes)
+{
+    xfSubfileModelEx model;
+    model.AddField(subfileField(QStringLiteral("A"), 'A', 5, 2, 5));
+    xfFieldModel* hidden = subfileField(QStringLiteral("H"), 'A', 8, 0, 0);
+    hidden->DefW().m_Hidden = 1;
+    model.AddField(hidden);
+    model.AddField(subfileField(QStringLiteral("N"), 'N', 7, 10, 5, 2));
+    xfSubfileRow* first = addRow(model, 1, {"A1", "HIDDEN1", "12.50"});
+    xfSubfileRow* second = addRow(model, 2, {"A2", "HIDDEN2", "3"});
+    ASSERT_EQ(first->GetFieldCount(), 3);
+    ASSERT_EQ(first->GetCellCount(), 2);
+    EXPECT_FALSE(first->GetField(1)->IsMadeAsField());
+    EXPECT_EQ(first->GetField(1)->GetValue(), QStringLiteral("HIDDEN1"));
+    EXPECT_EQ(second->GetField(1)->GetValue(), QStringLiteral("HIDDEN2"));
+    EXPECT_DOUBLE_EQ(first->GetField(2)->GetNumber(), 12.5);
+    EXPECT_EQ(second->GetCell(1)->GetValue(), QStringLiteral("3"));
+
+    first->RemoveCell(1);
+    EXPECT_EQ(first->GetFieldCount(), 2);
+    EXPECT_EQ(first->FindField(QStringLiteral("N")), nullptr);
+    EXPECT_EQ(first->FindField(QStringLiteral("H"))->GetValue(), QStringLiteral("HIDDEN1"));
+    second->SeparateCell(0)->AddField(second->GetField(1));
+    EXPECT_EQ(second->GetCell(0)->GetFieldCount(), 2);
+    EXPECT_EQ(second->GetField(0)->GetValue(), QStringLiteral("A2"));
+
+    model.DeleteAllRows();
+    EXPECT_EQ(model.GetRows().GetSize(), 0);
+    xfSubfileRow* again = addRow(model, 3, {"A3", "HIDDEN3", "1"});
+    EXPECT_EQ(again->GetCell(0)->GetValue(), QStringLiteral("A3"));
+}
+
 } // namespace
