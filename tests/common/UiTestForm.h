@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace qv::test {
@@ -90,5 +91,24 @@ private:
     QWidget* m_window;
     QWidget* m_current = nullptr;
 };
+
+// Shows `format` in `viewport` on `host` and brings the host up; `filter`
+// (when given) sees the host's messages after the format's controller, so
+// it sees each message before the controller takes it. Answers the form the
+// field controls move the focus through; the caller waits for the window.
+inline std::unique_ptr<UiTestForm> showFormatInHost(QWidget& host, xfFormatViewport& viewport, xfFormatModel& format,
+                                                    QObject* filter)
+{
+    viewport.Create(&host, nullptr);
+    if (filter)
+        host.installEventFilter(filter);
+    viewport.SetModel(&format);
+    viewport.OnInitialUpdate();
+    viewport.ShowViewport();
+    auto form = std::make_unique<UiTestForm>(viewport, &host);
+    host.show();
+    host.activateWindow();
+    return form;
+}
 
 } // namespace qv::test

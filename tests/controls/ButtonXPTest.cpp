@@ -140,14 +140,7 @@ protected:
     void build()
     {
         viewport = std::make_unique<xfFormatViewport>();
-        viewport->Create(host.get(), nullptr);
-        host->installEventFilter(&recorder);
-        viewport->SetModel(&format);
-        viewport->OnInitialUpdate();
-        viewport->ShowViewport();
-        form = std::make_unique<UiTestForm>(*viewport, host.get());
-        host->show();
-        host->activateWindow();
+        form = showFormatInHost(*host, *viewport, format, &recorder);
         ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     }
 

@@ -129,16 +129,7 @@ protected:
     void build()
     {
         viewport = std::make_unique<xfFormatViewport>();
-        viewport->Create(host.get(), nullptr);
-        // After the format's controller, so the counter sees each message
-        // before the controller takes it.
-        host->installEventFilter(&counter);
-        viewport->SetModel(&format);
-        viewport->OnInitialUpdate();
-        viewport->ShowViewport();
-        form = std::make_unique<UiTestForm>(*viewport, host.get());
-        host->show();
-        host->activateWindow();
+        form = showFormatInHost(*host, *viewport, format, &counter);
         ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     }
 
