@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/xfFieldModel.h"
+#include "model/xfRowMemory.h"
 
 #include <cstdint>
 #include <utility>
@@ -131,6 +132,7 @@ public:
     // A cell copies a field model, never another cell's lists.
     xfSubfileCell(const xfSubfileCell&) = delete;
     ~xfSubfileCell() override;
+    XF_ROW_MEMORY_OPERATORS
 
     QString GetValue() override;
     void SetValue(const QString& text, bool notify) override;

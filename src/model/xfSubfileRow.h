@@ -60,6 +60,7 @@ public:
     virtual ~xfSubfileRow();
     xfSubfileRow(const xfSubfileRow&) = delete;
     xfSubfileRow& operator=(const xfSubfileRow&) = delete;
+    XF_ROW_MEMORY_OPERATORS
 
     void DeleteContents();
     // Inserts the field (index -1 appends) and gives it a cell: hidden
