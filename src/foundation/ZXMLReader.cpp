@@ -43,10 +43,12 @@ struct ZXMLReader::Events
         auto* reader = static_cast<ZXMLReader*>(ctx);
         if (reader->m_done)
             return;
+        ZXMLReaderNode* started = nullptr;
         guarded(reader, [&] {
             if (reader->m_depth == reader->m_stack.size())
                 reader->m_stack.push_back(std::make_unique<ZXMLReaderNode>());
             ZXMLReaderNode* node = reader->m_stack[reader->m_depth].get();
+            started = node;
             // Element names live in the parser's dictionary for the whole
             // parse: the node points at them instead of copying each.
             // A node mostly meets the same element again (the same cell of
@@ -62,7 +64,11 @@ struct ZXMLReader::Events
             ++reader->m_depth;
             reader->m_current = node;
             reader->OnStartElement();
+            node->KeepAttributes();
         });
+        // The parser's attributes go with this event, kept or not.
+        if (started)
+            started->DropAttributes();
         stopWhenAsked(reader);
     }
 

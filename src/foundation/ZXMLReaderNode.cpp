@@ -15,18 +15,22 @@ const QString& ZXMLReaderNode::GetName() const
 namespace {
 
 // The text of the collected bytes. A field's text is short and nearly
-// always ASCII: that is widened byte by byte into a string of its size,
-// without the general decoder's set-up; anything else goes through it.
+// always ASCII: that is found eight bytes at a time and widened by the
+// library's Latin-1 reader, without the general decoder's set-up; anything
+// else goes through it.
 QString textOfBytes(const char* bytes, qsizetype size)
 {
-    for (qsizetype i = 0; i < size; ++i)
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ull)
+            return QString::fromUtf8(bytes, size);
+    }
+    for (; i < size; ++i)
         if (uchar(bytes[i]) >= 0x80)
             return QString::fromUtf8(bytes, size);
-    QString text(size, Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < size; ++i)
-        to[i] = char16_t(uchar(bytes[i]));
-    return text;
+    return QString::fromLatin1(bytes, size);
 }
 
 } // namespace
@@ -59,10 +63,10 @@ const QByteArray& ZXMLReaderNode::GetCharacters() const
 const ZXMLNodePropertyArray& ZXMLReaderNode::GetProperties() const
 {
     if (!m_propertiesMade) {
-        for (const Attribute& a : m_attributes) {
-            const QByteArrayView value = bytesAt(a.value, a.valueLength);
+        for (int i = 0, n = GetAttributeCount(); i < n; ++i) {
+            const QByteArrayView value = GetAttributeValueBytes(i);
             // An empty value stays an empty (not a null) string.
-            m_properties.Add(QString::fromUtf8(bytesAt(a.name, a.nameLength)),
+            m_properties.Add(QString::fromUtf8(GetAttributeNameBytes(i)),
                              value.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(value));
         }
         m_propertiesMade = true;
@@ -86,10 +90,10 @@ ZXMLNodeProperty* ZXMLReaderNode::GetProperty(const QString& name, QString* valu
 
 bool ZXMLReaderNode::GetAttributeBytes(QByteArrayView name, QByteArrayView* value) const
 {
-    for (const Attribute& a : m_attributes) {
-        if (bytesAt(a.name, a.nameLength) == name) {
+    for (int i = 0, n = GetAttributeCount(); i < n; ++i) {
+        if (GetAttributeNameBytes(i) == name) {
             if (value)
-                *value = bytesAt(a.value, a.valueLength);
+                *value = GetAttributeValueBytes(i);
             return true;
         }
     }
@@ -108,6 +112,7 @@ void ZXMLReaderNode::SetName(const QString& name)
 
 void ZXMLReaderNode::AddProperty(const QString& name, const QString& value)
 {
+    KeepAttributes();
     addAttributeBytes(name.toUtf8(), value.toUtf8());
     if (m_propertiesMade)
         m_properties.Add(name, value);
@@ -165,14 +170,7 @@ void ZXMLReaderNode::start(const char* const* attributes)
     // Cleared, not freed: the buffers keep their room for the next element.
     m_attributeBytes.clear();
     m_attributes.clear();
-    for (const char* const* a = attributes; a && a[0]; a += 2) {
-        Attribute attribute;
-        attribute.name = quint32(m_attributeBytes.size());
-        attribute.nameLength = quint32(m_attributeBytes.appendText(a[0]));
-        attribute.value = quint32(m_attributeBytes.size());
-        attribute.valueLength = quint32(m_attributeBytes.appendText(a[1]));
-        m_attributes.push_back(attribute);
-    }
+    m_lent = attributes && attributes[0] ? attributes : nullptr;
     m_chars.clear();
     m_hasChars = false;
     m_textFilled = false;
@@ -193,6 +191,20 @@ void ZXMLReaderNode::start(const char* const* attributes)
     if (m_propertiesMade) {
         m_properties.DeleteAll();
         m_propertiesMade = false;
+    }
+}
+
+void ZXMLReaderNode::KeepAttributes()
+{
+    const char* const* lent = m_lent;
+    m_lent = nullptr;
+    for (const char* const* a = lent; a && a[0]; a += 2) {
+        Attribute attribute;
+        attribute.name = quint32(m_attributeBytes.size());
+        attribute.nameLength = quint32(m_attributeBytes.appendText(a[0]));
+        attribute.value = quint32(m_attributeBytes.size());
+        attribute.valueLength = quint32(m_attributeBytes.appendText(a[1]));
+        m_attributes.push_back(attribute);
     }
 }
 

@@ -49,17 +49,39 @@ public:
     QByteArrayView GetNameBytes() const { return m_nameView; }
     bool GetAttributeBytes(QByteArrayView name, QByteArrayView* value = nullptr) const;
     // The attributes by position, in document order, as bytes.
-    int GetAttributeCount() const { return int(m_attributes.size()); }
+    int GetAttributeCount() const
+    {
+        if (!m_lent)
+            return int(m_attributes.size());
+        int count = 0;
+        for (const char* const* a = m_lent; a[0]; a += 2)
+            ++count;
+        return count;
+    }
     QByteArrayView GetAttributeNameBytes(int index) const
     {
+        if (m_lent)
+            return lentBytes(m_lent[2 * index]);
         const Attribute& a = m_attributes[size_t(index)];
         return bytesAt(a.name, a.nameLength);
     }
     QByteArrayView GetAttributeValueBytes(int index) const
     {
+        if (m_lent)
+            return lentBytes(m_lent[2 * index + 1]);
         const Attribute& a = m_attributes[size_t(index)];
         return bytesAt(a.value, a.valueLength);
     }
+
+    // While the start handler runs, the attributes are the parser's own
+    // bytes, lent for that event only; the reader calls KeepAttributes after
+    // it, which copies them into the node for the rest of the element. A
+    // start handler that has read all it will need of them calls
+    // DropAttributes instead: nothing is copied, and for the rest of the
+    // element it has none but the properties already made (most elements
+    // of a long answer are read so).
+    void KeepAttributes();
+    void DropAttributes() noexcept { m_lent = nullptr; }
     // The collected characters as bytes (empty while none arrived).
     QByteArrayView GetCharacterBytes() const { return QByteArrayView(m_chars.data(), qsizetype(m_chars.size())); }
 
@@ -107,8 +129,9 @@ public:
 
 private:
     // Bytes collected for an element: the buffer keeps its room from one
-    // element to the next. Names, values and field texts are short, so they
-    // are copied byte by byte, without a library copy call for each.
+    // element to the next. Names, values and field texts are short: the
+    // shortest (an attribute's one-letter name) are copied byte by byte, the
+    // others by the library's copy, which moves them a word at a time.
     class CharBuffer
     {
     public:
@@ -125,7 +148,7 @@ private:
             if (m_size + length > m_capacity)
                 grow(m_size + length);
             char* to = m_data + m_size;
-            if (length <= 64) {
+            if (length < 8) {
                 for (size_t i = 0; i < length; ++i)
                     to[i] = bytes[i];
             } else {
@@ -159,6 +182,10 @@ private:
     {
         return QByteArrayView(m_attributeBytes.data() + offset, qsizetype(length));
     }
+    static QByteArrayView lentBytes(const char* text)
+    {
+        return text ? QByteArrayView(text, qsizetype(std::strlen(text))) : QByteArrayView("", 0);
+    }
 
     void start(const char* const* attributes);
     void forgetCharacters();
@@ -168,6 +195,8 @@ private:
     bool m_nameShared = false;
     CharBuffer m_attributeBytes;
     std::vector<Attribute> m_attributes;
+    // The parser's attribute list while it is lent (see KeepAttributes).
+    const char* const* m_lent = nullptr;
     CharBuffer m_chars;
     bool m_hasChars = false;
     bool m_textFilled = false;

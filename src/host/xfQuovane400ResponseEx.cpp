@@ -294,10 +294,16 @@ void xfQuovane400ResponseEx::StartElementCallback()
         if (m_subState == Between)
             startFormatElement();
         else if (m_subState == InFormatElement) {
-            if (name == "QVROW" && !m_inRow)
+            if (name == "QVROW" && !m_inRow) {
                 startRow();
-            else
+            } else {
                 m_subState = InFieldElement;
+                if (m_inRow)
+                    startFieldInRow();
+            }
+        } else if (m_subState == InFieldElement) {
+            // An element inside a field: the field's end is worked out then.
+            m_rowElement = RowElementUnknown;
         }
         break;
     default:
@@ -479,35 +485,83 @@ bool xfQuovane400ResponseEx::isRowElement(const ZXMLReaderNode& node, const char
     return is;
 }
 
+// The row's own elements (record number, indicators, change mark) are known
+// by name; a cell whose element carries no attribute but O, as nearly every
+// cell of a long answer, is found at once, so that the parser's attributes
+// need no copy. Anything else is worked out at the element's end.
+void xfQuovane400ResponseEx::startFieldInRow()
+{
+    ZXMLReaderNode& node = *GetCurrentNode();
+    m_rowElement = RowElementUnknown;
+    m_rowElementCell = nullptr;
+    if (!m_rowRecordNumberSeen && isRowElement(node, m_knownRrn, "RRN"))
+        m_rowElement = RowRecordNumber;
+    else if (!m_rowIndicatorsSeen && isRowElement(node, m_knownInd99, "IND99"))
+        m_rowElement = RowIndicators;
+    else if (!m_rowChangeMarkSeen && isRowElement(node, m_knownReadc, "READC"))
+        m_rowElement = RowChangeMark;
+    if (m_rowElement != RowElementUnknown) {
+        node.DropAttributes();
+        return;
+    }
+    if (!m_currentRow || !m_currentFormat)
+        return;
+    const CellAttributes attributes = cellAttributes(node);
+    if (attributes.hasE || attributes.hasM || attributes.hasB || attributes.hasA || attributes.hasName)
+        return;
+    if (!m_cells)
+        m_cells = std::make_unique<CellIndex>();
+    m_rowElementCell = m_cells->Find(*m_currentRow, attributes.hasO ? attributes.o : node.GetNameBytes());
+    m_rowElement = RowCellFound;
+    node.DropAttributes();
+}
+
 void xfQuovane400ResponseEx::endFieldInRow()
 {
     ZXMLReaderNode& node = *GetCurrentNode();
     const QByteArrayView name = node.GetNameBytes();
-    if (!m_rowRecordNumberSeen && isRowElement(node, m_knownRrn, "RRN")) {
+    int kind = m_rowElement;
+    m_rowElement = RowElementUnknown;
+    if (kind == RowElementUnknown) {
+        if (!m_rowRecordNumberSeen && isRowElement(node, m_knownRrn, "RRN"))
+            kind = RowRecordNumber;
+        else if (!m_rowIndicatorsSeen && isRowElement(node, m_knownInd99, "IND99"))
+            kind = RowIndicators;
+        else if (!m_rowChangeMarkSeen && isRowElement(node, m_knownReadc, "READC"))
+            kind = RowChangeMark;
+    }
+    switch (kind) {
+    case RowRecordNumber:
         m_rowRecordNumberSeen = 1;
         m_rowRecordNumber = xfResponseDecimal(node.GetCharacterBytes());
         return;
-    }
-    if (!m_rowIndicatorsSeen && isRowElement(node, m_knownInd99, "IND99")) {
+    case RowIndicators:
         m_rowIndicatorsSeen = 1;
         if (m_currentRow)
             m_currentRow->m_indicators.LoadIndicators(latin1Text(node), true);
         return;
-    }
-    if (!m_rowChangeMarkSeen && isRowElement(node, m_knownReadc, "READC")) {
+    case RowChangeMark: {
         m_rowChangeMarkSeen = 1;
         const QByteArrayView bytes = node.GetCharacterBytes();
         if (m_currentRow && !bytes.isEmpty())
             m_currentRow->m_status = uchar(bytes[0]) < 0x80 ? QChar(QLatin1Char(bytes[0])) : node.GetText().at(0);
         return;
     }
+    default:
+        break;
+    }
     if (!m_currentRow || !m_currentFormat)
         return;
-    const CellAttributes attributes = cellAttributes(node);
-    const QByteArrayView o = attributes.hasO ? attributes.o : name;
-    if (!m_cells)
-        m_cells = std::make_unique<CellIndex>();
-    xfFieldModel* cell = m_cells->Find(*m_currentRow, o);
+    CellAttributes attributes;
+    QByteArrayView o;
+    xfFieldModel* cell = m_rowElementCell;
+    if (kind != RowCellFound) {
+        attributes = cellAttributes(node);
+        o = attributes.hasO ? attributes.o : name;
+        if (!m_cells)
+            m_cells = std::make_unique<CellIndex>();
+        cell = m_cells->Find(*m_currentRow, o);
+    }
     if (!cell)
         return;
     m_cells->Activate(*cell);

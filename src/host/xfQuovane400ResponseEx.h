@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class xfFieldModel;
 class xfFormatModel;
 class xfSubfileModelEx;
 class xfSubfileRow;
@@ -83,6 +84,7 @@ private:
     void startRow();
     void endHeaderElement();
     void endFormatDataElement();
+    void startFieldInRow();
     void endFieldInRow();
     void endFormatLevelField();
     void endRow();
@@ -116,6 +118,12 @@ private:
     int m_rowRecordNumberSeen = 0;
     int m_rowIndicatorsSeen = 0;
     int m_rowChangeMarkSeen = 0;
+    // What the open element of a row is, worked out at its start: one of
+    // the row's own elements, a cell found then (its attributes were all
+    // read), or not known before its end.
+    enum RowElement { RowElementUnknown, RowRecordNumber, RowIndicators, RowChangeMark, RowCellFound };
+    int m_rowElement = RowElementUnknown;
+    xfFieldModel* m_rowElementCell = nullptr; // of RowCellFound; may be null
     QByteArray m_keptBuffer;
     QString m_keptPath;
 

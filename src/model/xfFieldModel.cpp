@@ -22,42 +22,64 @@ double xfWideToDouble(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+    const QChar* c = text.constData();
+    while (i < n && (c[i] == QLatin1Char(' ') || c[i] == QLatin1Char('\t')))
         ++i;
-    // Called for every numeric value an answer stores: the usual short
-    // number is gathered on the stack.
-    QVarLengthArray<char, 64> digits;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        digits.append(char(text.at(i++).unicode()));
-    bool point = false;
-    bool any = false;
-    // A whole number of up to 15 digits is exact as it is counted up.
+    const qsizetype start = i;
+    bool negative = false;
+    if (i < n && (c[i] == QLatin1Char('-') || c[i] == QLatin1Char('+')))
+        negative = c[i++] == QLatin1Char('-');
+    // Called for every numeric value an answer stores. Up to 15 digits
+    // make an exact whole number, and a power of ten up to 10^15 is exact
+    // too: one division of the two is the correctly rounded value, the same
+    // the C++ reader gives.
+    static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     qint64 whole = 0;
-    int wholeDigits = 0;
+    int digitCount = 0;
+    int decimals = -1; // -1: no point yet
     for (; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits.append(char(c.unicode()));
-            any = true;
-            if (++wholeDigits <= 15)
-                whole = whole * 10 + (c.unicode() - '0');
-        } else if (c == QLatin1Char('.') && !point) {
+        const char16_t u = c[i].unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (++digitCount > 15)
+                break;
+            whole = whole * 10 + (u - u'0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (u == u'.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (digitCount == 0)
+        return 0.0;
+    if (digitCount <= 15) {
+        double value = double(whole);
+        if (decimals > 0)
+            value /= kTens[decimals];
+        return negative ? -value : value;
+    }
+    // A longer number: a sign, its digits and one point are gathered and
+    // read by the C++ reader as they stand but for a leading plus.
+    QVarLengthArray<char, 64> digits;
+    if (negative)
+        digits.append('-');
+    bool point = false;
+    for (i = start + ((start < n && (c[start] == QLatin1Char('-') || c[start] == QLatin1Char('+'))) ? 1 : 0); i < n;
+         ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= u'0' && u <= u'9') {
+            digits.append(char(u));
+        } else if (u == u'.' && !point) {
             digits.append('.');
             point = true;
         } else {
             break;
         }
     }
-    if (!any)
-        return 0.0;
-    if (!point && wholeDigits <= 15)
-        return digits[0] == '-' ? -double(whole) : double(whole);
-    // Only a sign, digits and one point are gathered: the C++ reader takes
-    // them as they stand but for a leading plus.
     const char* first = digits.constData();
     const char* last = first + digits.size();
-    if (*first == '+')
-        ++first;
     double value = 0.0;
     const auto [end, error] = std::from_chars(first, last, value);
     if (error == std::errc() && end == last)
@@ -211,8 +233,10 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
 {
     // answer data: the definition's parts travel with the copy
     // the definition flags travel in the shared settings (below)
-    if (!s.Rare().m_conditionTexts.isEmpty())
-        RareW().m_conditionTexts = s.Rare().m_conditionTexts;
+    // Most definitions have no rare part: the source's is looked up once.
+    const xfFieldModelRare& rare = s.Rare();
+    if (!rare.m_conditionTexts.isEmpty())
+        RareW().m_conditionTexts = rare.m_conditionTexts;
     m_forceLoad = s.m_forceLoad;
     m_Name = s.m_Name;
     // The fixed definition is shared; the spare words start cleared and the
@@ -251,11 +275,11 @@ void xfFieldModel::copyFrom(const xfFieldModel& s)
 
     if (!s.GetAttributeText().isEmpty())
         ShownW().m_attributeText = s.GetAttributeText();
-    if (!s.Rare().m_auxText.isEmpty())
-        RareW().m_auxText = s.Rare().m_auxText;
+    if (!rare.m_auxText.isEmpty())
+        RareW().m_auxText = rare.m_auxText;
     m_dateRequired = s.m_dateRequired;
-    if (!s.Rare().m_defaultDateExpression.isEmpty())
-        RareW().m_defaultDateExpression = s.Rare().m_defaultDateExpression;
+    if (!rare.m_defaultDateExpression.isEmpty())
+        RareW().m_defaultDateExpression = rare.m_defaultDateExpression;
     m_dateSeparatorOption = s.m_dateSeparatorOption;
     // The settings are shared; image options, the first two kept words,
     // command keys and control options start at their initial values in a

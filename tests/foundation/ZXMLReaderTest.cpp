@@ -148,6 +148,61 @@ TEST(ZXMLReader, AttributesBecomeProperties)
     EXPECT_EQ(reader.names, (QStringList{"xmlns:ss", "ss:V", "e"}));
 }
 
+// The attributes read the same at the start and at the end of an element,
+// by position, by name and as properties; an element whose start handler
+// dropped them has none at its end, and its neighbours keep theirs.
+TEST(ZXMLReader, AttributesAtStartAndEndAndDropped)
+{
+    class Reader : public ZXMLReader
+    {
+    public:
+        QStringList atStart;
+        QStringList atEnd;
+
+    protected:
+        static QString describe(const ZXMLReaderNode& node)
+        {
+            QStringList parts;
+            for (int i = 0; i < node.GetAttributeCount(); ++i)
+                parts << QString::fromUtf8(node.GetAttributeNameBytes(i)) + "="
+                             + QString::fromUtf8(node.GetAttributeValueBytes(i));
+            QByteArrayView o;
+            const bool hasO = node.GetAttributeBytes("O", &o);
+            QString property;
+            node.GetProperty("O", &property);
+            return node.GetName() + "[" + parts.join(',') + "] O:" + (hasO ? QString::fromUtf8(o) : "-") + " "
+                   + property + " #" + QString::number(node.GetProperties().GetSize());
+        }
+        void OnStartElement() override
+        {
+            ZXMLReaderNode* node = GetCurrentNode();
+            atStart << describe(*node);
+            if (node->GetName() == "DROP")
+                node->DropAttributes();
+        }
+        void OnEndElement() override { atEnd << describe(*GetCurrentNode()); }
+    } reader;
+    reader.ParseMemory(R"(<R><A O="one" e=""/><DROP O="two"/><B O="thr&amp;ee">t</B><C/></R>)");
+    EXPECT_EQ(reader.GetResult(), 0);
+    const QStringList expectedStart = {
+        "R[] O:-  #0",
+        "A[O=one,e=] O:one one #2",
+        "DROP[O=two] O:two two #1",
+        "B[O=thr&ee] O:thr&ee thr&ee #1",
+        "C[] O:-  #0",
+    };
+    EXPECT_EQ(reader.atStart, expectedStart);
+    // Properties made at the start stay; the dropped element has no bytes.
+    const QStringList expectedEnd = {
+        "A[O=one,e=] O:one one #2",
+        "DROP[] O:- two #1",
+        "B[O=thr&ee] O:thr&ee thr&ee #1",
+        "C[] O:-  #0",
+        "R[] O:-  #0",
+    };
+    EXPECT_EQ(reader.atEnd, expectedEnd);
+}
+
 TEST(ZXMLReader, DoneFlagSilencesTheRestOfTheParse)
 {
     RecordingReader reader;

@@ -12,6 +12,9 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
+#include <vector>
+#include <charconv>
+#include <cstring>
 
 TEST(FieldModelStructure, NameAndLetterConstructorDefaults)
 {
@@ -372,4 +375,37 @@ TEST(FieldModelValue, WideTextToNumber)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(xfWideToDouble(QString::fromLatin1(c.text)), c.expected) << c.text;
     EXPECT_TRUE(std::signbit(xfWideToDouble(QStringLiteral("-0"))));
+}
+
+// Decimal texts read to the very double the C++ reader gives, bit for bit:
+// short numbers take a shortcut that must round as the library does.
+TEST(FieldModelValue, WideTextToNumberIsTheLibrarysDouble)
+{
+    std::vector<QByteArray> texts = {"0.1", "0.3", "-12345.67", "1.005", "123456789.012345", "99999999999999.9",
+                                     "5.", ".5", "  -0.00", "+.25", "0.000000000000001", "1234567890.12345",
+                                     "9007199254740993", "0.1234567890123456", "-98765.4321"};
+    quint64 state = 88172645463325252ull; // a fixed sequence: the same texts every run
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const int digitCount = 1 + int(next() % 15);
+        QByteArray digits;
+        for (int d = 0; d < digitCount; ++d)
+            digits += char('0' + next() % 10);
+        const int point = int(next() % (digitCount + 1));
+        texts.push_back((next() % 2 ? "-" : "") + digits.left(point) + "." + digits.mid(point));
+    }
+    for (const QByteArray& text : texts) {
+        QByteArray plain = text.trimmed();
+        if (plain.startsWith('+'))
+            plain.remove(0, 1);
+        double expected = 0.0;
+        std::from_chars(plain.constData(), plain.constData() + plain.size(), expected);
+        const double got = xfWideToDouble(QString::fromLatin1(text));
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text.constData() << " " << got << " " << expected;
+    }
 }
