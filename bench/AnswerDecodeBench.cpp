@@ -16,9 +16,10 @@
 // "--timings-only" the memory figures (for a profiler, which would follow
 // the children); "--decode-once N" decodes N rows once and leaves without
 // freeing them, so that a heap profiler (heaptrack) shows where the rows'
-// bytes are. Every benchmark, baselines and decoders alike, runs three times
-// (--benchmark_repetitions=N sets another count) and its fastest run counts:
-// what a busy machine adds to a run is never less than nothing.
+// bytes are. Every benchmark, baselines and decoders alike, runs five times
+// (--benchmark_repetitions=N sets another count), the runs of the decoders
+// and their baselines interleaved in random order, and its fastest run
+// counts: what a busy machine adds to a run is never less than nothing.
 #include "AnswerDocument.h"
 #include "DemoCustomers.h"
 #include "actions/DemoScreens.h"
@@ -597,17 +598,38 @@ int main(int argc, char** argv)
     if (!memoryOnly) {
         // Before the benchmarks, whose heap the children would inherit.
         treeLinearityMark(marks, 3);
-        // Three runs of each benchmark unless the command line says otherwise.
+        // Unless the command line says otherwise: five runs of each
+        // benchmark, those of a decoder and of its baseline interleaved in
+        // random order, so that a slow spell of a shared machine falls on
+        // both sides of a ratio alike.
         std::vector<char*> args(argv, argv + argc);
-        char threeRuns[] = "--benchmark_repetitions=3";
-        if (std::none_of(args.begin(), args.end(),
-                         [](const char* a) { return std::strncmp(a, "--benchmark_repetitions", 23) == 0; }))
-            args.push_back(threeRuns);
+        const auto given = [&args](const char* option) {
+            return std::any_of(args.begin(), args.end(),
+                               [option](const char* a) { return std::strncmp(a, option, std::strlen(option)) == 0; });
+        };
+        char fiveRuns[] = "--benchmark_repetitions=5";
+        char interleaved[] = "--benchmark_enable_random_interleaving=true";
+        if (!given("--benchmark_repetitions"))
+            args.push_back(fiveRuns);
+        if (!given("--benchmark_enable_random_interleaving"))
+            args.push_back(interleaved);
+        const bool filtered = given("--benchmark_filter");
         int count = int(args.size());
         args.push_back(nullptr);
         benchmark::Initialize(&count, args.data());
         RecordingReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (filtered) {
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+        } else {
+            // One size at a time, smallest first: the heap a large answer
+            // leaves behind would weigh on the runs of a small one. The
+            // tree benchmarks by themselves, last (see above).
+            for (int rows : kSizes)
+                benchmark::RunSpecifiedBenchmarks(
+                    &reporter,
+                    "BM_(SaxParse|StreamingDecode|HeaderThenModel|HeaderPass)/" + std::to_string(rows) + "$");
+            benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Tree");
+        }
         benchmark::Shutdown();
         std::printf("\n");
         timeMarks(reporter, marks);

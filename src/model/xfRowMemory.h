@@ -33,3 +33,23 @@ std::size_t LargestSlot();
 #define XF_ROW_MEMORY_OPERATORS                                                                                        \
     static void* operator new(std::size_t size) { return xfRowMemory::Allocate(size); }                                \
     static void operator delete(void* object, std::size_t size) noexcept { xfRowMemory::Release(object, size); }
+
+// The same memory for a row's small lists (its fields, its cells), as a
+// standard allocator.
+template <class T>
+struct xfRowAllocator
+{
+    using value_type = T;
+    xfRowAllocator() noexcept = default;
+    template <class U>
+    xfRowAllocator(const xfRowAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(xfRowMemory::Allocate(n * sizeof(T))); }
+    void deallocate(T* items, std::size_t n) noexcept { xfRowMemory::Release(items, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const xfRowAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};

@@ -10,9 +10,10 @@
 class xfSubfileRow;
 class xfSubfileCell;
 
-// Field models of a row or a cell, in order; the lists own nothing.
-using xfFieldsList = std::vector<xfFieldModel*>;
-using xfSubfileRowCells = std::vector<xfSubfileCell*>;
+// Field models of a row or a cell, in order; the lists own nothing. They live
+// with the rows, in the row memory.
+using xfFieldsList = std::vector<xfFieldModel*, xfRowAllocator<xfFieldModel*>>;
+using xfSubfileRowCells = std::vector<xfSubfileCell*, xfRowAllocator<xfSubfileCell*>>;
 
 // The fields of a cell and its merged fields, in one word: a cell nearly
 // always holds one field and no merged field, so that field is held in

@@ -139,3 +139,24 @@ TEST(RowMemory, SubfileRowsAndCellsComeAndGo)
     rows.clear();
     EXPECT_EQ(xfRowMemory::BlockCount(), before);
 }
+
+// A row's list grows from the blocks into the general heap and back, its
+// items kept, and leaves no block behind.
+TEST(RowMemory, ListsGrowAcrossTheLargestSlot)
+{
+    const std::size_t before = xfRowMemory::BlockCount();
+    {
+        std::vector<std::uintptr_t, xfRowAllocator<std::uintptr_t>> list;
+        for (std::uintptr_t i = 0; i < 1000; ++i)
+            list.push_back(i * 7);
+        for (std::uintptr_t i = 0; i < 1000; ++i)
+            ASSERT_EQ(list[i], i * 7);
+        list.resize(10);
+        list.shrink_to_fit();
+        EXPECT_EQ(list.back(), 63u);
+        if (xfRowMemory::InBlocks()) {
+            EXPECT_GT(xfRowMemory::BlockCount(), before);
+        }
+    }
+    EXPECT_EQ(xfRowMemory::BlockCount(), before);
+}
