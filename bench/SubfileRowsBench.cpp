@@ -2,6 +2,7 @@
 // settings change, so this must stay well under a second.
 #include "BenchFields.h"
 #include "model/xfFieldModel.h"
+#include "model/xfRowMemory.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfSubfileRow.h"
 #include "model/xfSubfileRows.h"
@@ -154,7 +155,9 @@ void BM_RowMemory(benchmark::State& state)
         for (int i = 0; i < count; ++i)
             answer += answerBytes(i);
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // The heap's bytes in use and those of the row memory, which holds
+        // the rows, their cells and their lists.
+        const size_t before = mallinfo2().uordblks + xfRowMemory::UsedBytes();
         for (int i = 0; i < count; ++i) {
             const CustomerValues v = customer(i);
             xfSubfileRow* row = model->AddRow(i + 1);
@@ -169,7 +172,7 @@ void BM_RowMemory(benchmark::State& state)
                 cell->SetValue(*values[c], true);
             }
         }
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = mallinfo2().uordblks + xfRowMemory::UsedBytes();
         perRow = double(after - before) / count;
         answerPerRow = double(answer) / count;
         benchmark::DoNotOptimize(model->GetRowCount());

@@ -122,6 +122,7 @@ public:
         }
         if (++block->used == block->capacity)
             unlink(index, block);
+        m_usedBytes += block->slotSize;
         return object;
     }
 
@@ -130,6 +131,7 @@ public:
         Block* block = blockOf(object);
         const std::size_t index = classOf(block->slotSize);
         Guard guard(m_spin);
+        m_usedBytes -= block->slotSize;
         if (--block->used == 0) {
             if (block->listed)
                 unlink(index, block);
@@ -147,6 +149,12 @@ public:
     {
         Guard guard(m_spin);
         return m_blocks;
+    }
+
+    std::size_t usedBytes()
+    {
+        Guard guard(m_spin);
+        return m_usedBytes;
     }
 
 private:
@@ -204,6 +212,7 @@ private:
     std::array<void*, kSpareBlocks> m_spare {};
     std::size_t m_spareCount = 0;
     std::size_t m_blocks = 0;
+    std::size_t m_usedBytes = 0;
 };
 
 // Never destroyed: objects may still go after the end of main.
@@ -245,6 +254,15 @@ std::size_t BlockCount()
 {
 #ifndef XF_ROW_MEMORY_HEAP
     return memory().blockCount();
+#else
+    return 0;
+#endif
+}
+
+std::size_t UsedBytes()
+{
+#ifndef XF_ROW_MEMORY_HEAP
+    return memory().usedBytes();
 #else
     return 0;
 #endif

@@ -20,9 +20,12 @@ void* Allocate(std::size_t size);
 void Release(void* object, std::size_t size) noexcept;
 
 // For tests and benchmarks: the blocks that hold objects now (not the kept
-// empty ones), whether this build uses blocks at all, and the largest size
-// a block serves.
+// empty ones), the bytes in use, whether this build uses blocks at all, and
+// the largest size a block serves.
 std::size_t BlockCount();
+// The bytes of the slots handed out and not given back (the objects'
+// sizes rounded up to their slots), as the general heap counts its own.
+std::size_t UsedBytes();
 bool InBlocks();
 std::size_t LargestSlot();
 } // namespace xfRowMemory

@@ -238,6 +238,26 @@ void xfSubfileRows::rankTexts(std::vector<SortKey>& keys, std::vector<QString>& 
     }
 }
 
+void xfSubfileRows::prefetchCells(size_t r, size_t cellIndex) const
+{
+    constexpr size_t kRowAhead = 24, kListAhead = 16, kCellAhead = 8, kValueAhead = 4;
+    const size_t n = m_rows.size();
+    if (r + kRowAhead < n)
+        __builtin_prefetch(m_rows[r + kRowAhead]);
+    if (r + kListAhead < n)
+        __builtin_prefetch(m_rows[r + kListAhead]->m_cells.data() + cellIndex);
+    if (r + kCellAhead < n) {
+        const xfSubfileRowCells& cells = m_rows[r + kCellAhead]->m_cells;
+        if (cellIndex < cells.size())
+            __builtin_prefetch(cells[cellIndex]);
+    }
+    if (r + kValueAhead < n) {
+        const xfSubfileRowCells& cells = m_rows[r + kValueAhead]->m_cells;
+        if (cellIndex < cells.size())
+            __builtin_prefetch(cells[cellIndex]->m_value.constData());
+    }
+}
+
 bool xfSubfileRows::sortByKeys()
 {
     // The values are read once per row instead of once per comparison. Date
@@ -253,7 +273,15 @@ bool xfSubfileRows::sortByKeys()
         bool textual = false;
         // The rows' fields share a few definitions: each is asked once.
         const xfFieldModel* plainDefinition = nullptr;
+        const int cellIndex = m_sortIndexes[i];
         for (size_t r = 0; r < n; ++r) {
+            // Rows in any order lie anywhere in memory, and each value is
+            // reached through its row, the row's cell list and the cell:
+            // those of the rows ahead are asked for in stages, so that the
+            // memory fetches of many rows overlap instead of following one
+            // another.
+            if (cellIndex >= 0)
+                prefetchCells(r, size_t(cellIndex));
             bool merged = false;
             xfFieldModel* f = sortField(m_rows[r], int(i), &merged);
             if (!f)

@@ -101,6 +101,8 @@ private:
         bool merged = false; // the field's cell shows merged fields
     };
     static void rankTexts(std::vector<SortKey>& keys, std::vector<QString>& texts, size_t column, size_t count);
+    // Asks for the memory of the cells the rows ahead of `r` are sorted on.
+    void prefetchCells(size_t r, size_t cellIndex) const;
     bool sortByKeys();
     // The keys of the last sort, valid while the rows keep the sorted order:
     // the cell index of sort key `i` is `cells[i]`.

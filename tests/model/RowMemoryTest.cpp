@@ -49,6 +49,7 @@ struct Filled
 TEST(RowMemory, ObjectsOfEachSizeAreApartAlignedAndGivenBack)
 {
     const std::size_t before = xfRowMemory::BlockCount();
+    const std::size_t usedBefore = xfRowMemory::UsedBytes();
     for (std::size_t size : {std::size_t(1), std::size_t(8), std::size_t(16), std::size_t(17), std::size_t(152),
                              std::size_t(200), std::size_t(511), xfRowMemory::LargestSlot()}) {
         // More than one block holds at the 16-byte size.
@@ -60,8 +61,10 @@ TEST(RowMemory, ObjectsOfEachSizeAreApartAlignedAndGivenBack)
         EXPECT_TRUE(filled.intact()) << size;
         if (xfRowMemory::InBlocks()) {
             EXPECT_GT(xfRowMemory::BlockCount(), before) << size;
+            EXPECT_EQ(xfRowMemory::UsedBytes() - usedBefore, 150000 * ((size + 15) / 16 * 16)) << size;
         }
         filled.release();
+        EXPECT_EQ(xfRowMemory::UsedBytes(), usedBefore) << size;
         EXPECT_EQ(xfRowMemory::BlockCount(), before) << size;
     }
 }
