@@ -485,6 +485,19 @@ bool xfQuovane400ResponseEx::isRowElement(const ZXMLReaderNode& node, const char
     return is;
 }
 
+// Which of the row's own elements, not seen yet in this row, the node is;
+// RowElementUnknown for any other.
+int xfQuovane400ResponseEx::rowOwnElement(const ZXMLReaderNode& node)
+{
+    if (!m_rowRecordNumberSeen && isRowElement(node, m_knownRrn, "RRN"))
+        return RowRecordNumber;
+    if (!m_rowIndicatorsSeen && isRowElement(node, m_knownInd99, "IND99"))
+        return RowIndicators;
+    if (!m_rowChangeMarkSeen && isRowElement(node, m_knownReadc, "READC"))
+        return RowChangeMark;
+    return RowElementUnknown;
+}
+
 // The row's own elements (record number, indicators, change mark) are known
 // by name; a cell whose element carries no attribute but O, as nearly every
 // cell of a long answer, is found at once, so that the parser's attributes
@@ -492,14 +505,8 @@ bool xfQuovane400ResponseEx::isRowElement(const ZXMLReaderNode& node, const char
 void xfQuovane400ResponseEx::startFieldInRow()
 {
     ZXMLReaderNode& node = *GetCurrentNode();
-    m_rowElement = RowElementUnknown;
+    m_rowElement = rowOwnElement(node);
     m_rowElementCell = nullptr;
-    if (!m_rowRecordNumberSeen && isRowElement(node, m_knownRrn, "RRN"))
-        m_rowElement = RowRecordNumber;
-    else if (!m_rowIndicatorsSeen && isRowElement(node, m_knownInd99, "IND99"))
-        m_rowElement = RowIndicators;
-    else if (!m_rowChangeMarkSeen && isRowElement(node, m_knownReadc, "READC"))
-        m_rowElement = RowChangeMark;
     if (m_rowElement != RowElementUnknown) {
         node.DropAttributes();
         return;
@@ -522,14 +529,8 @@ void xfQuovane400ResponseEx::endFieldInRow()
     const QByteArrayView name = node.GetNameBytes();
     int kind = m_rowElement;
     m_rowElement = RowElementUnknown;
-    if (kind == RowElementUnknown) {
-        if (!m_rowRecordNumberSeen && isRowElement(node, m_knownRrn, "RRN"))
-            kind = RowRecordNumber;
-        else if (!m_rowIndicatorsSeen && isRowElement(node, m_knownInd99, "IND99"))
-            kind = RowIndicators;
-        else if (!m_rowChangeMarkSeen && isRowElement(node, m_knownReadc, "READC"))
-            kind = RowChangeMark;
-    }
+    if (kind == RowElementUnknown)
+        kind = rowOwnElement(node);
     switch (kind) {
     case RowRecordNumber:
         m_rowRecordNumberSeen = 1;

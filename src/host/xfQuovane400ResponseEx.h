@@ -95,6 +95,7 @@ private:
     // this suffix; `known` keeps the name's bytes in the parser's
     // dictionary once met (null before, and again at each format element).
     bool isRowElement(const ZXMLReaderNode& node, const char*& known, QByteArrayView suffix) const;
+    int rowOwnElement(const ZXMLReaderNode& node);
 
     xfParsedFormatMap m_parsedFormats;
     int m_state = OutsideDocument;
