@@ -224,7 +224,21 @@ void xfSubfileRows::rankTexts(std::vector<SortKey>& keys, std::vector<QString>& 
     std::vector<quint32> byText(distinct.size());
     for (quint32 d = 0; d < byText.size(); ++d)
         byText[d] = d;
-    std::sort(byText.begin(), byText.end(), [&distinct](quint32 a, quint32 b) {
+    // The first four units of each text, packed highest first, order two
+    // texts as their comparison does whenever they differ there (a shorter
+    // text is padded with zero, below every unit but zero itself); only
+    // texts alike in those units are compared whole.
+    std::vector<quint64> head(distinct.size());
+    for (size_t d = 0; d < distinct.size(); ++d) {
+        quint64 packed = 0;
+        const QStringView text = distinct[d];
+        for (qsizetype u = 0; u < 4; ++u)
+            packed = (packed << 16) | (u < text.size() ? text[u].unicode() : 0u);
+        head[d] = packed;
+    }
+    std::sort(byText.begin(), byText.end(), [&distinct, &head](quint32 a, quint32 b) {
+        if (head[a] != head[b])
+            return head[a] < head[b];
         return distinct[a].compare(distinct[b], Qt::CaseSensitive) < 0;
     });
     std::vector<quint32> rankOf(distinct.size());

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 class SubfileRowsTest : public ::testing::Test
@@ -190,6 +192,26 @@ TEST_F(SubfileRowsTest, DescendingSortIsTheReverseOfAscending)
     rows.m_ascending = 1;
     rows.Sort({QStringLiteral("AMT")});
     EXPECT_EQ(code(0) + code(1) + code(2), "CBA");
+}
+
+// Texts alike in their first units, shorter texts, a zero unit and texts
+// past the Latin range sort as a comparison of their units says.
+TEST_F(SubfileRowsTest, TextsSortByTheirUnitsWhateverTheirStart)
+{
+    const QStringList texts = {QStringLiteral("ABCDF"), QStringLiteral("ABCDE"), QStringLiteral("ABCD"),
+                               QStringLiteral("AB"),    QString(QChar(u'A')) + QChar(u'B') + QChar(0) + QChar(u'Z'),
+                               QStringLiteral("ABCDEF"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("Z"),
+                               QStringLiteral("ABD"),   QStringLiteral("")};
+    for (int i = 0; i < texts.size(); ++i)
+        addRow(model, i + 1, {texts[i], "1"});
+    model.GetRows().Sort({QStringLiteral("CODE")});
+    QStringList expected = texts;
+    std::sort(expected.begin(), expected.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    QStringList got;
+    for (int i = 0; i < texts.size(); ++i)
+        got << code(i);
+    EXPECT_EQ(got, expected);
 }
 
 TEST(SubfileSummaryFieldTest, ParsesItemsOfTotalsAndGroups)
