@@ -25,10 +25,10 @@ double xfWideToDouble(const QString& text)
     const QChar* c = text.constData();
     while (i < n && (c[i] == QLatin1Char(' ') || c[i] == QLatin1Char('\t')))
         ++i;
-    const qsizetype start = i;
     bool negative = false;
     if (i < n && (c[i] == QLatin1Char('-') || c[i] == QLatin1Char('+')))
         negative = c[i++] == QLatin1Char('-');
+    const qsizetype firstDigit = i;
     // Called for every numeric value an answer stores. Up to 15 digits
     // make an exact whole number, and a power of ten up to 10^15 is exact
     // too: one division of the two is the correctly rounded value, the same
@@ -66,8 +66,7 @@ double xfWideToDouble(const QString& text)
     if (negative)
         digits.append('-');
     bool point = false;
-    for (i = start + ((start < n && (c[start] == QLatin1Char('-') || c[start] == QLatin1Char('+'))) ? 1 : 0); i < n;
-         ++i) {
+    for (i = firstDigit; i < n; ++i) {
         const char16_t u = c[i].unicode();
         if (u >= u'0' && u <= u'9') {
             digits.append(char(u));

@@ -18,6 +18,12 @@
 
 namespace
 {
+#ifdef XF_ROW_MEMORY_HEAP
+constexpr bool kInBlocks = false;
+#else
+constexpr bool kInBlocks = true;
+#endif
+
 constexpr std::size_t kBlockSize = std::size_t(2) << 20;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargestSlot = 512;
@@ -227,13 +233,11 @@ namespace xfRowMemory
 {
 void* Allocate(std::size_t size)
 {
-#ifndef XF_ROW_MEMORY_HEAP
-    if (size > 0 && size <= kLargestSlot) {
+    if (kInBlocks && size > 0 && size <= kLargestSlot) {
         if (void* object = memory().allocate(size))
             return object;
         throw std::bad_alloc();
     }
-#endif
     return ::operator new(size);
 }
 
@@ -241,40 +245,27 @@ void Release(void* object, std::size_t size) noexcept
 {
     if (!object)
         return;
-#ifndef XF_ROW_MEMORY_HEAP
-    if (size > 0 && size <= kLargestSlot) {
+    if (kInBlocks && size > 0 && size <= kLargestSlot) {
         memory().release(object);
         return;
     }
-#endif
     ::operator delete(object, size);
 }
 
+// Both are 0 where the general heap serves every object.
 std::size_t BlockCount()
 {
-#ifndef XF_ROW_MEMORY_HEAP
     return memory().blockCount();
-#else
-    return 0;
-#endif
 }
 
 std::size_t UsedBytes()
 {
-#ifndef XF_ROW_MEMORY_HEAP
     return memory().usedBytes();
-#else
-    return 0;
-#endif
 }
 
 bool InBlocks()
 {
-#ifndef XF_ROW_MEMORY_HEAP
-    return true;
-#else
-    return false;
-#endif
+    return kInBlocks;
 }
 
 std::size_t LargestSlot()
