@@ -222,6 +222,11 @@ public:
 
     // --- values ---
     virtual QString GetValue();
+    // The value GetValue gives, read in place without a copy, where the field
+    // has no value list and no default to apply (most cells of subfile rows);
+    // false where GetValue must be asked. The view holds until the value
+    // changes.
+    virtual bool ValueInPlace(QStringView& view) const;
     virtual void SetValue(const QString& text, bool notify);
     virtual QString GetPreviousValue() const { return AnswerTexts().m_previousValue; }
     virtual int IsPreviousValueKept() const { return m_previousValueKept; }
@@ -358,6 +363,9 @@ public:
     const xfFieldModelRare& Rare() const;
     xfFieldModelRare& RareW();
     bool hasRare() const { return m_answerTexts && m_answerTexts.constData()->m_rare; }
+    bool hasListA() const;
+    bool hasListB() const;
+    bool isDefaultedValue() const;
     // Edit code, edit word and list A, read through Edit() and written
     // through EditW(); they travel in the settings part.
     const xfFieldModelEdit& Edit() const;

@@ -91,11 +91,35 @@ void xfGetDateFormatCode(const QString& name, int& code)
 // ---------------------------------------------------------------------------
 // Reading and setting
 
+bool xfFieldModel::hasListB() const
+{
+    return hasRare() && !Rare().m_listBValues.isEmpty();
+}
+
+bool xfFieldModel::hasListA() const
+{
+    return m_settings && !m_settings.constData()->m_edit.m_listAValues.isEmpty() && !IsFiltersGridField();
+}
+
+bool xfFieldModel::isDefaultedValue() const
+{
+    // An empty value, or a numeric zero, gives way to the field's default.
+    return m_value.isEmpty() || (Def().m_DataType == QLatin1Char('N') && m_value == QLatin1String("0"));
+}
+
+bool xfFieldModel::ValueInPlace(QStringView& view) const
+{
+    if (hasListB() || hasListA() || isDefaultedValue())
+        return false;
+    view = m_value;
+    return true;
+}
+
 QString xfFieldModel::GetValue()
 {
     // Most fields (the cells of subfile rows) have neither list: the parts
     // are looked at only when the field has them.
-    const bool listB = hasRare() && !Rare().m_listBValues.isEmpty();
+    const bool listB = hasListB();
     if (listB && (m_outOfAnswer || m_value.isEmpty())) {
         const xfFieldModelRare& rare = Rare();
         m_value.clear();
@@ -105,7 +129,7 @@ QString xfFieldModel::GetValue()
                 break;
             }
     }
-    if (!listB && m_settings && !m_settings.constData()->m_edit.m_listAValues.isEmpty() && !IsFiltersGridField()) {
+    if (!listB && hasListA()) {
         const xfFieldModelEdit& edit = m_settings.constData()->m_edit;
         m_value.clear();
         for (qsizetype i = 0; i < edit.m_listAValues.size(); ++i)
@@ -114,7 +138,7 @@ QString xfFieldModel::GetValue()
                 break;
             }
     }
-    if (!m_value.isEmpty() && (Def().m_DataType != QLatin1Char('N') || m_value != QLatin1String("0")))
+    if (!isDefaultedValue())
         return m_value;
     const xfAttribute* a = GetActiveAttribute(2037);
     if (!a)

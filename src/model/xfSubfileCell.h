@@ -136,6 +136,9 @@ public:
     XF_ROW_MEMORY_OPERATORS
 
     QString GetValue() override;
+    // A cell of merged fields joins their values: only a record's field
+    // reads its value in place.
+    bool ValueInPlace(QStringView& view) const override { return m_madeAsField && xfFieldModel::ValueInPlace(view); }
     void SetValue(const QString& text, bool notify) override;
 
     // Appends a field; the first becomes active; every field of the cell and

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <unordered_map>
+#include <deque>
 #include <unordered_set>
 
 namespace {
@@ -32,6 +32,33 @@ void chainAfter(xfSubfileRow* previous, xfSubfileRow* row)
     row->m_previousSibling = previous;
     if (previous)
         previous->m_nextSibling = row;
+}
+
+// The quicksort of the rows (middle pivot, both ends walking in): every way
+// of sorting takes it, so that rows of equal keys end in the same order
+// whichever way sorted them. `compare` answers below, equal or above zero.
+template <typename T, typename Compare>
+void hoareSort(T* items, long first, long last, const Compare& compare)
+{
+    while (first < last) {
+        const T pivot = items[first + (last - first) / 2];
+        long i = first;
+        long j = last;
+        while (i <= j) {
+            while (compare(items[i], pivot) < 0)
+                ++i;
+            while (compare(items[j], pivot) > 0)
+                --j;
+            if (i <= j) {
+                std::swap(items[i], items[j]);
+                ++i;
+                --j;
+            }
+        }
+        if (first < j)
+            hoareSort(items, first, j, compare);
+        first = i;
+    }
 }
 
 } // namespace
@@ -90,7 +117,7 @@ void xfSubfileRows::SetStateField(const QString& name)
 
 void xfSubfileRows::SetSortFields(const QStringList& names)
 {
-    m_sortedKeys = {};
+    dropSortedKeys();
     m_orderFieldNames.clear();
     xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
     m_sortIndexes.fill(-1);
@@ -151,25 +178,7 @@ int xfSubfileRows::CompareRows(xfSubfileRow* a, xfSubfileRow* b) const
 
 void xfSubfileRows::quickSort(int first, int last)
 {
-    while (first < last) {
-        xfSubfileRow* pivot = m_rows[size_t(first + (last - first) / 2)];
-        int i = first;
-        int j = last;
-        while (i <= j) {
-            while (CompareRows(m_rows[size_t(i)], pivot) < 0)
-                ++i;
-            while (CompareRows(m_rows[size_t(j)], pivot) > 0)
-                --j;
-            if (i <= j) {
-                std::swap(m_rows[size_t(i)], m_rows[size_t(j)]);
-                ++i;
-                --j;
-            }
-        }
-        if (first < j)
-            quickSort(first, j);
-        first = i;
-    }
+    hoareSort(m_rows.data(), first, last, [this](xfSubfileRow* a, xfSubfileRow* b) { return CompareRows(a, b); });
 }
 
 xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) const
@@ -194,61 +203,77 @@ xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) c
     return nullptr;
 }
 
-void xfSubfileRows::rankTexts(std::vector<SortKey>& keys, std::vector<QString>& texts, size_t column, size_t count)
+void xfSubfileRows::rankTexts(size_t column, size_t count)
 {
-    // Each distinct text is sorted once; the rows take its rank through the
-    // index of their text among the distinct ones.
-    struct TextHash
-    {
-        size_t operator()(QStringView text) const noexcept
-        {
-            quint64 h = 1469598103934665603ull; // FNV-1a over the UTF-16 units
-            for (QChar c : text)
-                h = (h ^ c.unicode()) * 1099511628211ull;
-            return size_t(h);
-        }
+    // Each distinct text is found through a hash table (open addressing) and
+    // sorted once; the rows take its rank. While the table fills, a row's key
+    // holds the number of its distinct text.
+    SortBuffers& b = m_sortBuffers;
+    const size_t n = m_rows.size();
+    const auto isText = [](const SortKey& k) { return k.type && k.type != u'N'; };
+    b.distinct.clear();
+    b.table.assign(1024, 0); // a power of two, at least twice the distinct texts
+    const auto place = [&b](size_t hash, quint32 slot) {
+        const size_t mask = b.table.size() - 1;
+        size_t i = hash & mask;
+        while (b.table[i])
+            i = (i + 1) & mask;
+        b.table[i] = slot;
     };
-    std::unordered_map<QStringView, quint32, TextHash> seen;
-    seen.reserve(1024);
-    std::vector<quint32> idOfRow(texts.size(), 0);
-    std::vector<QStringView> distinct;
-    for (size_t r = 0; r < texts.size(); ++r) {
-        const SortKey& k = keys[r * count + column];
-        if (!k.type || k.type == u'N')
+    for (size_t r = 0; r < n; ++r) {
+        SortKey& k = b.keys[r * count + column];
+        if (!isText(k))
             continue;
-        const auto [it, added] = seen.try_emplace(QStringView(texts[r]), quint32(distinct.size()));
-        if (added)
-            distinct.push_back(it->first);
-        idOfRow[r] = it->second;
+        const QStringView text = b.texts[r];
+        const size_t hash = qHash(text, 0);
+        const size_t mask = b.table.size() - 1;
+        size_t i = hash & mask;
+        quint32 id = 0;
+        for (;; i = (i + 1) & mask) {
+            const quint32 slot = b.table[i];
+            if (!slot) {
+                id = quint32(b.distinct.size());
+                b.distinct.push_back(text);
+                b.table[i] = id + 1;
+                if (2 * b.distinct.size() > b.table.size()) {
+                    b.table.assign(2 * b.table.size(), 0);
+                    for (quint32 d = 0; d < b.distinct.size(); ++d)
+                        place(qHash(b.distinct[d], 0), d + 1);
+                }
+                break;
+            }
+            if (b.distinct[slot - 1] == text) {
+                id = slot - 1;
+                break;
+            }
+        }
+        k.number = double(id);
     }
-    std::vector<quint32> byText(distinct.size());
-    for (quint32 d = 0; d < byText.size(); ++d)
-        byText[d] = d;
     // The first four units of each text, packed highest first, order two
     // texts as their comparison does whenever they differ there (a shorter
     // text is padded with zero, below every unit but zero itself); only
     // texts alike in those units are compared whole.
-    std::vector<quint64> head(distinct.size());
-    for (size_t d = 0; d < distinct.size(); ++d) {
+    std::vector<std::pair<quint64, quint32>>& byText = b.byText;
+    byText.resize(b.distinct.size());
+    for (quint32 d = 0; d < b.distinct.size(); ++d) {
         quint64 packed = 0;
-        const QStringView text = distinct[d];
+        const QStringView text = b.distinct[d];
         for (qsizetype u = 0; u < 4; ++u)
             packed = (packed << 16) | (u < text.size() ? text[u].unicode() : 0u);
-        head[d] = packed;
+        byText[d] = {packed, d};
     }
-    std::sort(byText.begin(), byText.end(), [&distinct, &head](quint32 a, quint32 b) {
-        if (head[a] != head[b])
-            return head[a] < head[b];
-        return distinct[a].compare(distinct[b], Qt::CaseSensitive) < 0;
+    std::sort(byText.begin(), byText.end(), [&b](const auto& x, const auto& y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        return b.distinct[x.second].compare(b.distinct[y.second], Qt::CaseSensitive) < 0;
     });
-    std::vector<quint32> rankOf(distinct.size());
+    b.ranks.resize(byText.size());
     for (quint32 rank = 0; rank < byText.size(); ++rank)
-        rankOf[byText[rank]] = rank;
-    for (size_t r = 0; r < texts.size(); ++r) {
-        SortKey& k = keys[r * count + column];
-        if (k.type && k.type != u'N')
-            k.number = double(rankOf[idOfRow[r]]);
-        texts[r].clear();
+        b.ranks[byText[rank].second] = rank;
+    for (size_t r = 0; r < n; ++r) {
+        SortKey& k = b.keys[r * count + column];
+        if (isText(k))
+            k.number = double(b.ranks[size_t(k.number)]);
     }
 }
 
@@ -272,6 +297,22 @@ void xfSubfileRows::prefetchCells(size_t r, size_t cellIndex) const
     }
 }
 
+void xfSubfileRows::dropSortedKeys()
+{
+    m_sortedKeys.rows.clear();
+    m_sortedKeys.keys.clear();
+    m_sortedKeys.count = 0;
+    m_sortedKeys.cells.clear();
+}
+
+void xfSubfileRows::fitSortBuffers(size_t rows)
+{
+    if (m_sortBuffers.texts.capacity() <= 2 * rows + 4096)
+        return;
+    m_sortBuffers = {};
+    m_sortedKeys = {};
+}
+
 bool xfSubfileRows::sortByKeys()
 {
     // The values are read once per row instead of once per comparison. Date
@@ -281,8 +322,13 @@ bool xfSubfileRows::sortByKeys()
     using Key = SortKey;
     const size_t count = size_t(m_sortFieldCount);
     const size_t n = m_rows.size();
-    std::vector<Key> keys(n * count);
-    std::vector<QString> texts(n);
+    fitSortBuffers(n);
+    SortBuffers& b = m_sortBuffers;
+    b.keys.assign(n * count, Key{});
+    b.texts.resize(n);
+    // Texts read in place are views of the fields' values; the others are
+    // held here while their column is ranked.
+    std::deque<QString> held;
     for (size_t i = 0; i < count; ++i) {
         bool textual = false;
         // The rows' fields share a few definitions: each is asked once.
@@ -300,77 +346,74 @@ bool xfSubfileRows::sortByKeys()
             xfFieldModel* f = sortField(m_rows[r], int(i), &merged);
             if (!f)
                 continue;
-            keys[r * count + i].merged = merged;
+            Key& k = b.keys[r * count + i];
+            k.merged = merged;
             const xfFieldModel* linked = f->GetLinkedField();
             if (linked && linked != plainDefinition) {
                 if (linked->Settings().m_programDateCode > 0 || linked->FindAttribute(2197))
                     return false;
                 plainDefinition = linked;
             }
-            Key& k = keys[r * count + i];
             k.type = f->Def().m_DataType.unicode();
             if (f->Def().m_DataType == QLatin1Char('N')) {
                 k.number = f->GetNumber();
             } else {
-                texts[r] = f->GetValue();
+                QStringView& text = b.texts[r];
+                if (!f->ValueInPlace(text)) {
+                    held.push_back(f->GetValue());
+                    text = held.back();
+                }
                 textual = true;
             }
         }
         if (textual)
-            rankTexts(keys, texts, i, count);
+            rankTexts(i, count);
+        held.clear();
     }
-    const Key* base = keys.data();
-    auto compare = [base, count](size_t a, size_t b) {
-        const Key* ka = base + a * count;
-        const Key* kb = base + b * count;
-        for (size_t i = 0; i < count; ++i, ++ka, ++kb) {
-            if (!ka->type || !kb->type)
-                return 0;
-            if (ka->type != kb->type)
-                continue;
-            if (ka->number != kb->number)
-                return ka->number < kb->number ? -1 : 1;
-        }
-        return 0;
-    };
-    std::vector<size_t> order(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = i;
-    // The same quicksort as the general path, on the row positions.
-    const auto sort = [&](auto& self, long first, long last) -> void {
-        while (first < last) {
-            const size_t pivot = order[size_t(first + (last - first) / 2)];
-            long i = first;
-            long j = last;
-            while (i <= j) {
-                while (compare(order[size_t(i)], pivot) < 0)
-                    ++i;
-                while (compare(order[size_t(j)], pivot) > 0)
-                    --j;
-                if (i <= j) {
-                    std::swap(order[size_t(i)], order[size_t(j)]);
-                    ++i;
-                    --j;
-                }
+    const Key* keys = b.keys.data();
+    const auto order = [](double a, double b) { return a != b ? (a < b ? -1 : 1) : 0; };
+    // One key of one type in every row (a sort on one column): the keys are
+    // sorted with their row numbers beside them instead of through them.
+    bool single = count == 1;
+    for (size_t r = 0; single && r < n; ++r)
+        single = keys[r].type && keys[r].type == keys[0].type;
+    b.order.resize(n);
+    if (single) {
+        b.single.resize(n);
+        for (size_t r = 0; r < n; ++r)
+            b.single[r] = {keys[r].number, r};
+        hoareSort(b.single.data(), 0, long(n) - 1,
+                  [&order](const auto& x, const auto& y) { return order(x.first, y.first); });
+        for (size_t r = 0; r < n; ++r)
+            b.order[r] = b.single[r].second;
+    } else {
+        for (size_t r = 0; r < n; ++r)
+            b.order[r] = r;
+        hoareSort(b.order.data(), 0, long(n) - 1, [keys, count, &order](size_t x, size_t y) {
+            const Key* kx = keys + x * count;
+            const Key* ky = keys + y * count;
+            for (size_t i = 0; i < count; ++i, ++kx, ++ky) {
+                if (!kx->type || !ky->type)
+                    return 0;
+                if (kx->type != ky->type)
+                    continue;
+                if (const int c = order(kx->number, ky->number))
+                    return c;
             }
-            if (first < j)
-                self(self, first, j);
-            first = i;
-        }
-    };
-    sort(sort, 0, long(n) - 1);
-    std::vector<xfSubfileRow*> sorted(n);
-    std::vector<Key> sortedKeys(n * count);
-    for (size_t i = 0; i < n; ++i) {
-        sorted[i] = m_rows[order[i]];
-        std::copy_n(keys.begin() + std::ptrdiff_t(order[i] * count), count,
-                    sortedKeys.begin() + std::ptrdiff_t(i * count));
+            return 0;
+        });
     }
-    m_rows.swap(sorted);
+    b.rows.resize(n);
+    std::vector<Key>& sortedKeys = m_sortedKeys.keys;
+    sortedKeys.resize(n * count);
+    for (size_t i = 0; i < n; ++i) {
+        b.rows[i] = m_rows[b.order[i]];
+        std::copy_n(keys + b.order[i] * count, count, sortedKeys.begin() + std::ptrdiff_t(i * count));
+    }
+    m_rows.swap(b.rows);
     // Grouping follows the sort on the same fields: it compares these keys
     // instead of the values while the rows stay in this order.
     m_sortedKeys.rows = m_rows;
-    m_sortedKeys.keys.swap(sortedKeys);
     m_sortedKeys.count = count;
     m_sortedKeys.cells.assign(m_sortIndexes.begin(), m_sortIndexes.begin() + std::ptrdiff_t(count));
     return true;
@@ -474,7 +517,7 @@ void xfSubfileRows::GroupBy(const QStringList& names)
 
     SetGroupFields(names);
     if (m_groupLevelCount == 0 || m_rows.empty()) {
-        m_sortedKeys = {};
+        dropSortedKeys();
         return;
     }
     // Where the rows were just sorted on the group fields, two rows are in
@@ -514,7 +557,7 @@ void xfSubfileRows::GroupBy(const QStringList& names)
         row->m_level = level;
         ++position;
     }
-    m_sortedKeys = {};
+    dropSortedKeys();
 }
 
 // --- folders ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -212,6 +213,52 @@ TEST_F(SubfileRowsTest, TextsSortByTheirUnitsWhateverTheirStart)
     for (int i = 0; i < texts.size(); ++i)
         got << code(i);
     EXPECT_EQ(got, expected);
+}
+
+// Thousands of distinct texts, some rows showing a value of their own list
+// instead of the value they hold, and the same rows sorted again after most
+// of them are gone: every sort orders the rows by the text they show, and the
+// grouping that follows finds one group per text.
+TEST_F(SubfileRowsTest, SortAndGroupFollowTheShownTextsAtAnyCount)
+{
+    QSet<QString> shown;
+    for (int i = 0; i < 6000; ++i) {
+        const QString value = QStringLiteral("K%1").arg((i * 7919) % 2500);
+        xfSubfileRow* row = addRow(model, i + 1, {value, "1"});
+        // Asked for its value only by the sort: the list's entry is shown.
+        const QString fixed = QStringLiteral("K%1X").arg(i % 5);
+        if (i % 13 == 0)
+            row->GetField(0)->EditW().m_listAValues << fixed;
+        shown.insert(i % 13 == 0 ? fixed : value);
+    }
+    xfSubfileRows& rows = model.GetRows();
+    const auto expectSorted = [&](int count) {
+        ASSERT_EQ(rows.GetSize(), count);
+        QSet<int> records;
+        for (int i = 0; i < count; ++i) {
+            records.insert(rows.GetAt(i)->m_recordNumber);
+            if (i > 0) {
+                ASSERT_LE(QString::compare(code(i - 1), code(i)), 0) << i;
+            }
+        }
+        EXPECT_EQ(records.size(), count);
+    };
+    rows.Sort({QStringLiteral("CODE")});
+    expectSorted(6000);
+    rows.GroupBy({QStringLiteral("CODE")});
+    EXPECT_EQ(rows.GetAt(rows.GetSize() - 1)->m_groupNumber + 1, shown.size());
+
+    // Five rows left, sorted on the same column and on two.
+    std::vector<xfSubfileRow*> kept;
+    for (int i = 0; i < 5; ++i)
+        kept.push_back(rows.GetAt(i * 1000));
+    rows.RemoveAll();
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        rows.AddRow(*it);
+    rows.Sort({QStringLiteral("CODE")});
+    expectSorted(5);
+    rows.Sort({QStringLiteral("AMT"), QStringLiteral("CODE")});
+    expectSorted(5);
 }
 
 TEST(SubfileSummaryFieldTest, ParsesItemsOfTotalsAndGroups)

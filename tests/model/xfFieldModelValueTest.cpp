@@ -231,6 +231,48 @@ TEST(FieldModelValues, ConditionedListsAndDefaultValue)
     EXPECT_EQ(n->GetValue(), QStringLiteral("5"));
 }
 
+// The value read in place is the value GetValue gives, wherever the field
+// has no list and no default to apply; elsewhere GetValue must be asked.
+TEST(FieldModelValues, ValueReadInPlaceOnlyWhereItIsTheValue)
+{
+    struct Case
+    {
+        const char* what;
+        char type;
+        const char* value;
+        int attribute; // 0: none
+        const char* rule;
+        bool listA;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"text", 'A', "ABC", 0, "", false, true},
+        {"number", 'N', "12", 0, "", false, true},
+        {"numeric zero without default", 'N', "0", 0, "", false, false},
+        {"empty", 'A', "", 0, "", false, false},
+        {"numeric zero with default", 'N', "0", 2037, "T();R('5');E()", false, false},
+        {"conditioned list", 'A', "Q", 110, "T();R(Y);E()", false, false},
+        {"fixed list", 'A', "Q", 0, "", true, false},
+    };
+    for (const Case& c : cases) {
+        xfFormatModel format;
+        auto owned = makeField(QStringLiteral("F"), c.type, 3);
+        xfFieldModel* f = owned.get();
+        format.AddField(owned.release());
+        if (c.attribute)
+            f->AddAttribute(makeAttribute(c.attribute, QString::fromLatin1(c.rule)));
+        if (c.listA)
+            f->EditW().m_listAValues << QStringLiteral("FIXED");
+        f->SetValue(QString::fromLatin1(c.value), false);
+        QStringView view;
+        EXPECT_EQ(f->ValueInPlace(view), c.inPlace) << c.what;
+        if (c.inPlace) {
+            EXPECT_EQ(view, f->GetValue()) << c.what;
+            EXPECT_EQ(view.data(), f->m_value.constData()) << c.what;
+        }
+    }
+}
+
 TEST(FieldModelValues, ValueListEntries)
 {
     auto f = makeField(QStringLiteral("C"), 'A', 1);
