@@ -32,6 +32,7 @@
 #include "model/xfDisplayFile.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModel.h"
+#include "platform/MemoryStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -565,6 +566,8 @@ void isolate(const QString& root)
 
 int main(int argc, char** argv)
 {
+    // The client's heap policy, as the decoders run under it.
+    qv::platform::KeepFreedMemory();
     QTemporaryDir root;
     isolate(root.path());
     QCoreApplication app(argc, argv);

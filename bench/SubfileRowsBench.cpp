@@ -6,6 +6,7 @@
 #include "model/xfSubfileModelEx.h"
 #include "model/xfSubfileRow.h"
 #include "model/xfSubfileRows.h"
+#include "platform/MemoryStatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -230,4 +231,14 @@ BENCHMARK(BM_SortGroupFoldersAgainstStableSort)->UseManualTime()->Unit(benchmark
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The rows are sorted under the client's heap policy.
+int main(int argc, char** argv)
+{
+    qv::platform::KeepFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -117,7 +117,7 @@ void xfSubfileRows::SetStateField(const QString& name)
 
 void xfSubfileRows::SetSortFields(const QStringList& names)
 {
-    dropSortedKeys();
+    m_sortedKeys = {};
     m_orderFieldNames.clear();
     xfTrace(QStringLiteral("m_orderFieldNames.RemoveAll();"));
     m_sortIndexes.fill(-1);
@@ -203,13 +203,11 @@ xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) c
     return nullptr;
 }
 
-void xfSubfileRows::rankTexts(size_t column, size_t count)
+void xfSubfileRows::rankTexts(SortBuffers& b, size_t n, size_t column, size_t count)
 {
     // Each distinct text is found through a hash table (open addressing) and
     // sorted once; the rows take its rank. While the table fills, a row's key
     // holds the number of its distinct text.
-    SortBuffers& b = m_sortBuffers;
-    const size_t n = m_rows.size();
     const auto isText = [](const SortKey& k) { return k.type && k.type != u'N'; };
     b.distinct.clear();
     b.table.assign(1024, 0); // a power of two, at least twice the distinct texts
@@ -297,22 +295,6 @@ void xfSubfileRows::prefetchCells(size_t r, size_t cellIndex) const
     }
 }
 
-void xfSubfileRows::dropSortedKeys()
-{
-    m_sortedKeys.rows.clear();
-    m_sortedKeys.keys.clear();
-    m_sortedKeys.count = 0;
-    m_sortedKeys.cells.clear();
-}
-
-void xfSubfileRows::fitSortBuffers(size_t rows)
-{
-    if (m_sortBuffers.texts.capacity() <= 2 * rows + 4096)
-        return;
-    m_sortBuffers = {};
-    m_sortedKeys = {};
-}
-
 bool xfSubfileRows::sortByKeys()
 {
     // The values are read once per row instead of once per comparison. Date
@@ -322,8 +304,7 @@ bool xfSubfileRows::sortByKeys()
     using Key = SortKey;
     const size_t count = size_t(m_sortFieldCount);
     const size_t n = m_rows.size();
-    fitSortBuffers(n);
-    SortBuffers& b = m_sortBuffers;
+    SortBuffers b;
     b.keys.assign(n * count, Key{});
     b.texts.resize(n);
     // Texts read in place are views of the fields' values; the others are
@@ -367,7 +348,7 @@ bool xfSubfileRows::sortByKeys()
             }
         }
         if (textual)
-            rankTexts(i, count);
+            rankTexts(b, n, i, count);
         held.clear();
     }
     const Key* keys = b.keys.data();
@@ -517,7 +498,7 @@ void xfSubfileRows::GroupBy(const QStringList& names)
 
     SetGroupFields(names);
     if (m_groupLevelCount == 0 || m_rows.empty()) {
-        dropSortedKeys();
+        m_sortedKeys = {};
         return;
     }
     // Where the rows were just sorted on the group fields, two rows are in
@@ -557,7 +538,7 @@ void xfSubfileRows::GroupBy(const QStringList& names)
         row->m_level = level;
         ++position;
     }
-    dropSortedKeys();
+    m_sortedKeys = {};
 }
 
 // --- folders ---------------------------------------------------------------

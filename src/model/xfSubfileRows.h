@@ -101,8 +101,6 @@ private:
         char16_t type = 0; // 0: no field
         bool merged = false; // the field's cell shows merged fields
     };
-    // The text keys of column `column` become the ranks of their texts.
-    void rankTexts(size_t column, size_t count);
     // Asks for the memory of the cells the rows ahead of `r` are sorted on.
     void prefetchCells(size_t r, size_t cellIndex) const;
     bool sortByKeys();
@@ -115,10 +113,7 @@ private:
         size_t count = 0;
         std::vector<int> cells;
     };
-    // Forgets the keys of the last sort; their memory stays for the next.
-    void dropSortedKeys();
-    // The working memory of a sort, kept from one to the next: a grid sorts
-    // and regroups the same rows again on each change of its settings.
+    // The working memory of a sort.
     struct SortBuffers
     {
         std::vector<SortKey> keys;
@@ -131,8 +126,8 @@ private:
         std::vector<size_t> order;
         std::vector<xfSubfileRow*> rows;
     };
-    // Releases the buffers when they are far larger than `rows` rows need.
-    void fitSortBuffers(size_t rows);
+    // The text keys of column `column` become the ranks of their texts.
+    static void rankTexts(SortBuffers& b, size_t rows, size_t column, size_t count);
     // Per grouping level, the sort key that stands for its cell, or -1; all
     // -1 when the rows are no longer in the sorted order.
     std::vector<int> groupKeysFromSort() const;
@@ -147,7 +142,6 @@ private:
     int m_groupLevelCount = 0;
     int m_spare = 0;
     SortedKeys m_sortedKeys;
-    SortBuffers m_sortBuffers;
     std::vector<xfSubfileRow*>* m_built = nullptr;
     std::unique_ptr<xfSubfileRow> m_totalsRow;
     const xfSubfileSummaryFields* m_summary = nullptr; // of the last totals

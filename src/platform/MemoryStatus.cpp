@@ -1,5 +1,6 @@
 #include "platform/MemoryStatus.h"
 
+#include <malloc.h>
 #include <sys/sysinfo.h>
 
 namespace qv::platform {
@@ -23,6 +24,16 @@ bool IsShortOfMemory(const MemoryStatus& status)
     constexpr quint64 megabyte = 1024 * 1024;
     const quint64 megabytes = (status.totalBytes + megabyte - 1) / megabyte;
     return status.memoryLoad > 60 && megabytes < 260;
+}
+
+void KeepFreedMemory()
+{
+#ifdef __GLIBC__
+    // Setting the thresholds also stops the library from moving them by
+    // itself as buffers come and go.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 }
 
 } // namespace qv::platform

@@ -20,4 +20,12 @@ bool ReadMemoryStatus(MemoryStatus& status);
 // less than 260 megabytes of physical memory (rounded up).
 bool IsShortOfMemory(const MemoryStatus& status);
 
+// The process keeps up to 64 megabytes of freed heap memory for its next
+// requests instead of giving each large buffer back to the system as it is
+// freed: sorting, grouping and laying out a subfile of 100 000 records ask
+// for buffers of a few megabytes again and again, and every page the system
+// has to give anew costs a fault. Blocks under 32 megabytes come from the
+// heap. Called once at start-up, before any thread.
+void KeepFreedMemory();
+
 } // namespace qv::platform

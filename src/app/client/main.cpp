@@ -12,6 +12,7 @@
 // failed or cancelled), 2 wrong usage or a password it does not take.
 #include "foundation/xfFileVersionInfo.h"
 #include "foundation/xfSecretInput.h"
+#include "platform/MemoryStatus.h"
 #include "platform/VersionRecord.h"
 #include "shell/CQuovane400App.h"
 
@@ -58,6 +59,7 @@ QString versionText()
 
 int main(int argc, char** argv)
 {
+    qv::platform::KeepFreedMemory();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
