@@ -352,7 +352,7 @@ bool xfSubfileRows::sortByKeys()
         held.clear();
     }
     const Key* keys = b.keys.data();
-    const auto order = [](double a, double b) { return a != b ? (a < b ? -1 : 1) : 0; };
+    const auto compareNumbers = [](double x, double y) { return x != y ? (x < y ? -1 : 1) : 0; };
     // One key of one type in every row (a sort on one column): the keys are
     // sorted with their row numbers beside them instead of through them.
     bool single = count == 1;
@@ -364,13 +364,13 @@ bool xfSubfileRows::sortByKeys()
         for (size_t r = 0; r < n; ++r)
             b.single[r] = {keys[r].number, r};
         hoareSort(b.single.data(), 0, long(n) - 1,
-                  [&order](const auto& x, const auto& y) { return order(x.first, y.first); });
+                  [&compareNumbers](const auto& x, const auto& y) { return compareNumbers(x.first, y.first); });
         for (size_t r = 0; r < n; ++r)
             b.order[r] = b.single[r].second;
     } else {
         for (size_t r = 0; r < n; ++r)
             b.order[r] = r;
-        hoareSort(b.order.data(), 0, long(n) - 1, [keys, count, &order](size_t x, size_t y) {
+        hoareSort(b.order.data(), 0, long(n) - 1, [keys, count, &compareNumbers](size_t x, size_t y) {
             const Key* kx = keys + x * count;
             const Key* ky = keys + y * count;
             for (size_t i = 0; i < count; ++i, ++kx, ++ky) {
@@ -378,7 +378,7 @@ bool xfSubfileRows::sortByKeys()
                     return 0;
                 if (kx->type != ky->type)
                     continue;
-                if (const int c = order(kx->number, ky->number))
+                if (const int c = compareNumbers(kx->number, ky->number))
                     return c;
             }
             return 0;
