@@ -498,6 +498,13 @@ int xfQuovane400ResponseEx::rowOwnElement(const ZXMLReaderNode& node)
     return RowElementUnknown;
 }
 
+xfFieldModel* xfQuovane400ResponseEx::findRowCell(QByteArrayView name)
+{
+    if (!m_cells)
+        m_cells = std::make_unique<CellIndex>();
+    return m_cells->Find(*m_currentRow, name);
+}
+
 // The row's own elements (record number, indicators, change mark) are known
 // by name; a cell whose element carries no attribute but O, as nearly every
 // cell of a long answer, is found at once, so that the parser's attributes
@@ -516,9 +523,7 @@ void xfQuovane400ResponseEx::startFieldInRow()
     const CellAttributes attributes = cellAttributes(node);
     if (attributes.hasE || attributes.hasM || attributes.hasB || attributes.hasA || attributes.hasName)
         return;
-    if (!m_cells)
-        m_cells = std::make_unique<CellIndex>();
-    m_rowElementCell = m_cells->Find(*m_currentRow, attributes.hasO ? attributes.o : node.GetNameBytes());
+    m_rowElementCell = findRowCell(attributes.hasO ? attributes.o : node.GetNameBytes());
     m_rowElement = RowCellFound;
     node.DropAttributes();
 }
@@ -559,9 +564,7 @@ void xfQuovane400ResponseEx::endFieldInRow()
     if (kind != RowCellFound) {
         attributes = cellAttributes(node);
         o = attributes.hasO ? attributes.o : name;
-        if (!m_cells)
-            m_cells = std::make_unique<CellIndex>();
-        cell = m_cells->Find(*m_currentRow, o);
+        cell = findRowCell(o);
     }
     if (!cell)
         return;

@@ -96,6 +96,9 @@ private:
     // dictionary once met (null before, and again at each format element).
     bool isRowElement(const ZXMLReaderNode& node, const char*& known, QByteArrayView suffix) const;
     int rowOwnElement(const ZXMLReaderNode& node);
+    // The current row's cell of the field named `name` (the O attribute, else
+    // the element's name), or null.
+    xfFieldModel* findRowCell(QByteArrayView name);
 
     xfParsedFormatMap m_parsedFormats;
     int m_state = OutsideDocument;

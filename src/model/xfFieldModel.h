@@ -363,9 +363,6 @@ public:
     const xfFieldModelRare& Rare() const;
     xfFieldModelRare& RareW();
     bool hasRare() const { return m_answerTexts && m_answerTexts.constData()->m_rare; }
-    bool hasListA() const;
-    bool hasListB() const;
-    bool isDefaultedValue() const;
     // Edit code, edit word and list A, read through Edit() and written
     // through EditW(); they travel in the settings part.
     const xfFieldModelEdit& Edit() const;
@@ -380,6 +377,11 @@ public:
     xfFieldModelAnswerTexts& AnswerTextsW();
 
 private:
+    // What decides whether GetValue answers the stored value as it is.
+    bool hasListA() const;
+    bool hasListB() const;
+    bool isDefaultedValue() const;
+
     // The shared parts first and the narrow flags last, so that a cell's own
     // flags take the room left at the end.
     QSharedDataPointer<xfFieldModelSettings> m_settings; // none: the initial values
