@@ -498,7 +498,7 @@ int xfQuovane400ResponseEx::rowOwnElement(const ZXMLReaderNode& node)
     return RowElementUnknown;
 }
 
-xfFieldModel* xfQuovane400ResponseEx::findRowCell(QByteArrayView name)
+inline xfFieldModel* xfQuovane400ResponseEx::findRowCell(QByteArrayView name)
 {
     if (!m_cells)
         m_cells = std::make_unique<CellIndex>();
