@@ -1,5 +1,6 @@
 #include "environment/xf400EnvironmentControl.h"
 
+
 #include "environment/xfEnvironmentLoading.h"
 #include "environment/xfSessionConfig.h"
 #include "model/xfSubfileModelEx.h"
@@ -21,6 +22,7 @@
 #include "foundation/xfProductFolders.h"
 #include "platform/SecretStore.h"
 #include "platform/Seams.h"
+#include "queries/core/xfSQLThreadManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +110,7 @@ xf400EnvironmentControl::xf400EnvironmentControl()
     m_httpPort = 4400;
     m_tracePrefix = QStringLiteral("Trace");
     LoadLocaleSeparators();
+    m_queryRunner = std::make_shared<xfSQLThreadManager>();
 }
 
 xf400EnvironmentControl::~xf400EnvironmentControl()

@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::array<xfComponentInfo, 22> kComponents{{
     {1, "QSOBROKER", "QSOBROKER.EXE", "QSOBROKER.EXE", 10, 11},
-    {2, "QSSQLBROKER", "QSSQLBROKER.EXE", "QSSQLBROKER.EXE", 0, 0},
+    {2, "QSSQLBROKER", "qv-sqlrun", nullptr, 0, 0},
     {3, "QSMAILAGNT", "QSMAILAGNT.EXE", "QSMAILAGNT.EXE", 0, 0},
     {4, "QSDSPLDR", "QSDSPLDR.exe", "QSDSPLDR.EXE", 0, 0},
     {5, "QS400HELP", "QS400HELP.EXE", "QS400HELP.EXE", 0, 0},

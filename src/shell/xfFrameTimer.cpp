@@ -10,6 +10,7 @@
 #include "host/xfQuovane400Session.h"
 #include "model/xfTimerEvent.h"
 #include "queries/core/xfJobModel.h"
+#include "queries/core/xfSQLThreadManager.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfServicesToolBar.h"
@@ -68,7 +69,8 @@ void xfFrameTimer::Step()
     Flash();
     UpdateApplicationBox();
     UpdateWorkspaceBar();
-    // Waiting query runs are started by the query-run manager once it exists.
+    if (env->m_queryRunner)
+        env->m_queryRunner->StartPendingThreads();
     RefreshCommandsBar();
 
     // By index: serving an event may add or remove events of the list.

@@ -15,6 +15,7 @@
 #include "host/xfSignOnServices.h"
 #include "model/xfModelMessage.h"
 #include "model/xfTimerEvent.h"
+#include "queries/core/xfSQLThreadManager.h"
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfFrameTimer.h"
 #include "shell/xfMainFrameServices.h"
@@ -164,6 +165,8 @@ int xfMainFrame::Create()
     ApplyVisualStyle();
     ReadIconSettings();
     env->AddObserver(this);
+    if (env->m_queryRunner)
+        env->m_queryRunner->LoadConnectionSettings();
 
     const bool agent = xfGetProfileBool(S(xfSettings::kSectionUser), S(xfSettings::kUseNotificationAgent), false);
     env->AddTimerEvent(std::make_unique<xfTimerEvent>(3, 0, 0, nullptr, agent ? 1 : 60, 0, 0));

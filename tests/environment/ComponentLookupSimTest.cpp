@@ -153,7 +153,7 @@ TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
         {3, "runtime", "QSMAILAGNT.EXE: signature check failed"},
         {8, "runtime", "QSOVIEW.EXE: the file is not signed"},
         {7, "", "QSACTDC.EXE: no publisher key is configured"},
-        {2, "runtime", "QSSQLBROKER.EXE: download failed"},
+        {5, "runtime", "QS400HELP.EXE: download failed"},
     };
     for (const Case& c : cases) {
         const QString which = QLatin1String(c.key);
@@ -169,6 +169,14 @@ TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
     }
     // A failed lookup is tried again on the next call.
     EXPECT_EQ(appletRequests().count(QStringLiteral("QSMAILAGNT.EXE")), 2);
+
+    // The external query program is built with the client and never fetched.
+    const int fetched = int(appletRequests().size());
+    messages.texts.clear();
+    QString query;
+    EXPECT_EQ(m_env->GetComponentPath(2, query, 1), 0);
+    EXPECT_EQ(int(appletRequests().size()), fetched);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Error access component code 2")});
 
     // Signed with the key the settings name, the same component is taken.
     trustKey(key.publicPem);

@@ -141,7 +141,7 @@ TEST_F(ActionsTest, RunSqlQueryGivesUpPollingAfterItsTries)
 TEST_F(ActionsTest, RunSqlQueryWithoutTargetLeavesTheResultInTheSession)
 {
     EXPECT_GT(session->RunSqlQuery(QStringLiteral("SELECT * FROM A"), QString(), 3), 0);
-    EXPECT_TRUE(session->GetBody().contains("<QVSQLRES>"));
+    EXPECT_TRUE(session->GetBody().contains("<DOCUMENT><QUERY>"));
     // An answer without a result path is a failure.
     EXPECT_EQ(session->RunSqlQuery(QStringLiteral("  "), QString(), 3), -1);
 }

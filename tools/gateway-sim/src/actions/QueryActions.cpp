@@ -6,6 +6,7 @@
 #include "ActionTable.h"
 #include "IfsTree.h"
 #include "SimData.h"
+#include "SqlAnswer.h"
 #include "SubfileSettings.h"
 
 #include "host/xfGatewayPrograms.h"
@@ -81,13 +82,9 @@ void userMessages(ActionContext& c)
     c.answer.addMessage(1, 0, QStringLiteral("No new messages for %1.").arg(c.param(QStringLiteral("USER"))));
 }
 
-QByteArray escaped(const QString& text)
-{
-    return text.toHtmlEscaped().toUtf8();
-}
-
 // The SQL program: runs nothing, but answers as the gateway does: the
-// result file (an XML document echoing the statement) and the ready marker.
+// result file (a query answer document of the demo's tables, the statement
+// matched as data) and the ready marker.
 void sqlQuery(ActionContext& c)
 {
     static std::atomic<int> counter{0};
@@ -101,8 +98,7 @@ void sqlQuery(ActionContext& c)
     const QString ready = QStringLiteral("/QVTMP/SQL%1.rdy").arg(n);
     QByteArray document;
     if (!answerHelpClassQuery(c, query, &document))
-        document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVSQLRES><QUERY>" + escaped(query)
-                + "</QUERY><ROWS/></QVSQLRES>\n";
+        document = sqlAnswerDocument(query, demoCustomers());
     if (!writeIfsFile(c, result, document) || !writeIfsFile(c, ready, "READY\n")) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
         return;

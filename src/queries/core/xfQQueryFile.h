@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+#include <libxml/tree.h>
+
+class xfBaseModel;
+class xfFormatModel;
+class xfSubfileModelEx;
+
+// The reader of a query answer document, the form in which every SQL result
+// reaches the client:
+//
+//   DOCUMENT / FILE(library, file, member, format) / DDS, RECORDS
+//   DOCUMENT / QUERY / TEXT, DIAGNOSTICS, DDS, RECORDS, DRILLDOWN
+//
+// The statement, the diagnostics, the file's names and the drill-down totals
+// stay here; the columns and rows go into the subfile model named by the
+// subfile name inside the caller's format model, as rows of any host subfile.
+// The object owns only its strings.
+class xfQQueryFile
+{
+public:
+    xfQQueryFile();
+    ~xfQQueryFile();
+    xfQQueryFile(const xfQQueryFile&) = delete;
+    xfQQueryFile& operator=(const xfQQueryFile&) = delete;
+
+    // Reads the answer file. `target` may be null: then only the statement,
+    // the diagnostics, the file's names and the totals are read. With
+    // `buildFlag` the target becomes the query format holding a new subfile
+    // named `subfileName`. 1 when the file parsed as XML, else 0 (and every
+    // member keeps its value).
+    int Load(const QString& path, xfFormatModel* target, int buildFlag, const QString& subfileName);
+
+    // The field QUERYTEXT of the format QUERYCTL, which receives TEXT (not
+    // owned; null unless found).
+    xfBaseModel* m_queryTextField = nullptr;
+    QString m_library;
+    QString m_file;
+    QString m_member;
+    QString m_format;
+    QString m_queryText;
+    QString m_spareText;
+    QString m_sqlCode = QStringLiteral("0");
+    QString m_sqlMessage;
+    QString m_sqlWarning;
+    QString m_sqlErrorTokens; // SQLERRMC
+    QString m_spareText2;
+    QString m_sqlCpf;
+    QString m_sqlCpd;
+    QString m_sqlState;
+    int m_recordCount = 0;
+    QString m_subfileName = QStringLiteral("RECORDS");
+    int m_buildFlag = 0;
+    double m_sum = 0;
+    double m_average = 0;
+    double m_minimum = 0;
+    double m_maximum = 0;
+    int m_count = 0;
+    QString m_string;
+
+private:
+    void readFile(const xmlNode* file, xfFormatModel* target);
+    void readQuery(const xmlNode* query, xfFormatModel* target);
+    void readDiagnostics(const xmlNode* diagnostics);
+    int readDrillDown(const xmlNode* drillDown);
+    // The number of fields read.
+    int readDds(const xmlNode* dds, xfFormatModel* target);
+    // The number of element children.
+    int readRecords(const xmlNode* records, xfFormatModel* target);
+    xfSubfileModelEx* subfileOf(xfFormatModel* target) const;
+};
