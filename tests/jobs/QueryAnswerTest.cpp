@@ -243,12 +243,18 @@ TEST_F(QueryAnswerTest, TheStatementAndItsOptionBlocks)
 {
     struct Expect
     {
+        Expect(QString q = {}, QString s = {}, QString c = {}, QString e = {}, int d = 0, QStringList i = {},
+               QStringList ir = {}, QStringList l = {}, QStringList lr = {})
+            : query(q), settings(s), chart(c), extra(e), directRun(d), images(i), imageRules(ir), links(l),
+              linkRules(lr)
+        {
+        }
         QString query;
         QString settings;
         QString chart;
         QString extra;
         int directRun = 0;
-        QStringList images, imageRules, links, linkRules, hidden;
+        QStringList images, imageRules, links, linkRules;
     };
     struct Case
     {
@@ -293,7 +299,7 @@ TEST_F(QueryAnswerTest, TheStatementAndItsOptionBlocks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Grid grid(QString());
+        Grid grid{QString()};
         QString query;
         for (const QString& value : c.values) {
             grid.owner->SetValue(value, false);
@@ -310,7 +316,7 @@ TEST_F(QueryAnswerTest, TheStatementAndItsOptionBlocks)
         EXPECT_EQ(m.m_imageColumnRules, c.expect.imageRules);
         EXPECT_EQ(m.m_linkColumnNames, c.expect.links);
         EXPECT_EQ(m.m_linkColumnRules, c.expect.linkRules);
-        EXPECT_EQ(m.m_hiddenColumnNames, c.expect.hidden);
+        EXPECT_TRUE(m.m_hiddenColumnNames.isEmpty());
     }
     // Without an owner field the stored statement stands.
     xfDynamicSQLModel lone;

@@ -169,6 +169,7 @@ TEST_F(QueryRunTest, EndedGivenUpAndFailedRuns)
     EXPECT_EQ(answer.Load(alone.m_resultFile, nullptr, 0, QStringLiteral("RECORDS")), 0);
 }
 
+#ifdef QV_SQLRUN_PATH
 // The real query program against the simulator.
 class QueryProgramSimTest : public QueryRunTest
 {
@@ -176,9 +177,6 @@ protected:
     void SetUp() override
     {
         QueryRunTest::SetUp();
-#ifndef QV_SQLRUN_PATH
-        GTEST_SKIP() << "the query program is not built";
-#else
         if (simtest::simulatorPath().isEmpty())
             GTEST_SKIP() << "no simulator";
         m_log = m_root + QStringLiteral("/requests.log");
@@ -186,7 +184,6 @@ protected:
         ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log}, &error)) << error.toStdString();
         m_env->SetPort(m_sim.port());
         registerProgram(QStringLiteral(QV_SQLRUN_PATH));
-#endif
     }
     void TearDown() override
     {
@@ -280,8 +277,9 @@ TEST_F(QueryProgramSimTest, ThePasswordStaysOutOfTheProgramsArgumentsAndEnvironm
     EXPECT_TRUE(commandLine.contains(("/F" + run->m_parameterFile).toUtf8()));
     EXPECT_FALSE(environment.contains("=demo"));
     // Still there or already read, the file is the user's alone.
-    if (QFile::exists(run->m_parameterFile))
+    if (QFile::exists(run->m_parameterFile)) {
         EXPECT_EQ(QFile::permissions(run->m_parameterFile).toInt() & 0x0077, 0);
+    }
     EXPECT_EQ(QFileInfo(run->m_parameterFile).absoluteDir().path(), xfGetPrivateTempFolder());
     ASSERT_TRUE(waitFor([&] { return run->IsFinished() == 1; }));
     xfQQueryFile answer;
@@ -329,5 +327,6 @@ TEST_F(QueryProgramSimTest, ARefusedParameterFileMakesNoRequest)
     EXPECT_EQ(simtest::countRequests(m_log, QString::fromLatin1(xfSqlQueryProgramDefault)), 1);
     EXPECT_GT(QFileInfo(outFile).size(), 0);
 }
+#endif
 
 } // namespace

@@ -19,8 +19,12 @@ xfSQLThread::xfSQLThread() = default;
 
 xfSQLThread::~xfSQLThread()
 {
-    // A process still running is ended by its handle; the parameter file
-    // never outlives the run.
+    // Only the manager's end (the client's) finds a program still running:
+    // it ends with the client. The parameter file never outlives the run.
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
     m_process.reset();
     if (!m_parameterFile.isEmpty() && QFile::exists(m_parameterFile))
         xfRemoveFile(m_parameterFile, false);
