@@ -137,7 +137,7 @@ TEST_F(QueryAnswerTest, AnswersLoadAsTheyCome)
              EXPECT_EQ(l.column(1)->GetXPos(), 2 + 6);
          }},
         {"a document that begins with another element",
-         "<?xml version=\"1.0\"?><OTHER/><DOCUMENT><ANSWER/><QUERY>" + columns + "</QUERY></DOCUMENT>", 1,
+         "<?xml version=\"1.0\"?><!-- c --><DOCUMENT><ANSWER/><QUERY>" + columns + "</QUERY></DOCUMENT>", 1,
          [](Loaded& l) {
              EXPECT_EQ(l.result, 1);
              EXPECT_TRUE(l.format.GetMembers().IsEmpty());
@@ -272,8 +272,11 @@ TEST_F(QueryAnswerTest, TheStatementAndItsOptionBlocks)
         {"a value that begins with a processing block is the statement",
          {QStringLiteral("<?602=R(A;);?> SELECT")},
          {QStringLiteral("<?602=R(A;);?> SELECT")}},
-        {"the later settings block wins",
+        {"a processing block starts the options before an earlier bracket",
          {QStringLiteral("S [602=R(A;);]<?603=R(B;);?>")},
+         {QStringLiteral("S [602=R(A;);]"), QStringLiteral("603=R(B;);")}},
+        {"the later settings block wins",
+         {QStringLiteral("S [602=R(A;);][603=R(B;);]")},
          {QStringLiteral("S "), QStringLiteral("603=R(B;);")}},
         {"a value without blocks keeps the texts of the earlier parse",
          {QStringLiteral("S [602=R(A;);][615=CITY;][650=X;]"), QStringLiteral("PLAIN\x85 ")},
@@ -294,7 +297,7 @@ TEST_F(QueryAnswerTest, TheStatementAndItsOptionBlocks)
          {QStringLiteral("S [706=NAME:&OPEN;]")},
          {QStringLiteral("S "), {}, {}, {}, 0, {}, {}, {QStringLiteral("NAME")}, {QStringLiteral("T();R(&OPEN);E()")}}},
         {"filter blocks change nothing",
-         {QStringLiteral("S [630=CITY='X';]<?631=1;?>")},
+         {QStringLiteral("S [630=CITY='X';][631=1;]")},
          {QStringLiteral("S ")}},
     };
     for (const Case& c : cases) {

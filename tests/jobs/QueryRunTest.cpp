@@ -69,18 +69,27 @@ protected:
     void registerProgram(const QString& path)
     {
         const QFileInfo info(path);
+        qv::platform::RegistryHive machine(qv::platform::Hive::Machine);
+        ASSERT_TRUE(machine.createKey(xfGetProductRootPath()));
         ASSERT_TRUE(xfSetApplicationInstallInfo(QStringLiteral("QSSQLBROKER"), info.absolutePath(), info.fileName()));
         m_env->m_componentFound[kQueryProgram] = 0;
     }
 
-    // A stand-in for the query program: a script with this body.
-    QString script(const QByteArray& body, bool executable = true)
+    // A stand-in for the query program, registered once: a script with this
+    // body (none at all with an empty body).
+    void useScript(const QByteArray& body, bool executable = true)
     {
-        const QString path = freshFolder(QStringLiteral("bin")) + QStringLiteral("/fake-sqlrun");
-        writeFile(path, "#!/bin/sh\n" + body + "\n");
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | (executable ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
-        return path;
+        if (m_script.isEmpty()) {
+            m_script = freshFolder(QStringLiteral("bin")) + QStringLiteral("/fake-sqlrun");
+            registerProgram(m_script);
+        }
+        QFile::remove(m_script);
+        m_env->m_componentFound[kQueryProgram] = 0;
+        if (body.isEmpty())
+            return;
+        writeFile(m_script, "#!/bin/sh\n" + body + "\n");
+        QFile::setPermissions(m_script, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | (executable ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
     }
 
     xfSQLThread* addRun(xfSQLThreadManager& manager, const QString& query = QStringLiteral("SELECT 1"))
@@ -95,11 +104,12 @@ protected:
     }
 
     QStringList m_boxes;
+    QString m_script;
 };
 
 TEST_F(QueryRunTest, SixRunsAtATimeInOrderOfTheirAddition)
 {
-    registerProgram(script("exec sleep 60"));
+    useScript("exec sleep 60");
     xfSQLThreadManager manager;
     std::vector<xfSQLThread*> runs;
     for (int i = 0; i < 7; ++i)
@@ -132,7 +142,7 @@ TEST_F(QueryRunTest, EndedGivenUpAndFailedRuns)
     xfSQLThreadManager manager;
 
     // A run whose process has ended still counts until its owner is done.
-    registerProgram(script("exit 0"));
+    useScript("exit 0");
     xfSQLThread* ended = addRun(manager);
     manager.StartPendingThreads();
     ASSERT_TRUE(waitFor([&] { return ended->IsFinished() == 1; }));
@@ -148,7 +158,7 @@ TEST_F(QueryRunTest, EndedGivenUpAndFailedRuns)
     EXPECT_TRUE(manager.Runs().empty());
 
     // A program that cannot be started gives its run up.
-    registerProgram(script("exit 0", false));
+    useScript("exit 0", false);
     xfSQLThread* refused = addRun(manager);
     EXPECT_EQ(refused->Start(), 0);
     EXPECT_EQ(refused->m_givenUp, 1);
@@ -156,7 +166,7 @@ TEST_F(QueryRunTest, EndedGivenUpAndFailedRuns)
     EXPECT_TRUE(manager.Runs().empty());
 
     // Without a program the run counts as started and is finished at once.
-    registerProgram(freshFolder(QStringLiteral("gone")) + QStringLiteral("/qv-sqlrun"));
+    useScript(QByteArray());
     xfSQLThread alone;
     alone.LoadConnectionSettings();
     EXPECT_EQ(alone.IsFinished(), 0);
