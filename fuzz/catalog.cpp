@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(qv::test::readFile(path) == input, "a load never writes");
     check(parses || count == 0, "a file that does not parse loads empty");
     CAHMenuManager& menus = catalog.GetMenuManager();
-    for (const QString language : {QStringLiteral("ITALIANO"), QString()}) {
+    for (const QString& language : {QStringLiteral("ITALIANO"), QString()}) {
         menus.SetLanguage(language);
         for (int i = 0; i < menus.GetCount(); ++i)
             (void)menus.GetMenuText(menus.GetNode(i)->GetName());

@@ -260,7 +260,7 @@ TEST_F(ComponentCatalog, FiveSavesKeepFourBackups)
         EXPECT_EQ(versionOf(path + QStringLiteral(".%1.bak").arg(n)), QString::number(5 - n)) << n;
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".5.bak")));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".new")));
-    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0) << "the catalog is private";
+    EXPECT_EQ(QFileInfo(path).permissions().toInt() & 0x0077, 0) << "the catalog is private";
 }
 
 TEST_F(ComponentCatalog, AFailedSaveLeavesTheFileAsItWas)
@@ -291,13 +291,15 @@ TEST_F(ComponentCatalog, AFailedSaveLeavesTheFileAsItWas)
     EXPECT_EQ(qv::test::readFile(path), before);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".1.bak")));
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(catalog.Save(), -1);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(qv::test::readFile(path), before);
-    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".1.bak")));
+    // A folder the user may not write into (root writes into any folder:
+    // the case above stands for it then).
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(catalog.Save(), -1);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(qv::test::readFile(path), before);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".1.bak")));
+    }
 }
 
 TEST_F(ComponentCatalog, AHostCopyIsReadButSavedAsTheLocalCatalog)

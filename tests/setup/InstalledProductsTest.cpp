@@ -109,7 +109,7 @@ TEST_F(InstalledProducts, ReadsTheListAndReplacesAProduct)
     CXPGMFile again;
     EXPECT_EQ(productCodes(again), (QStringList{QStringLiteral("QVTOOLS"), QStringLiteral("QVDEMO")}));
     EXPECT_EQ(again.GetProduct(1)->GetProductVersion(), QStringLiteral("2.2"));
-    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0) << "the list is private";
+    EXPECT_EQ(QFileInfo(path).permissions().toInt() & 0x0077, 0) << "the list is private";
 }
 
 TEST_F(InstalledProducts, APacketHandedInStaysItsCallers)

@@ -39,7 +39,7 @@ TEST_F(PacketFiles, AnIniPacketIsRewrittenAsXmlInPlace)
     const QByteArray converted = qv::test::readFile(path);
     EXPECT_TRUE(converted.startsWith("<?xml")) << converted.left(60).constData();
     EXPECT_EQ(xmllintErrors(path), QString());
-    EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, 0) << "the packet is private";
+    EXPECT_EQ(QFileInfo(path).permissions().toInt() & 0x0077, 0) << "the packet is private";
 
     // Read again: the XML road, and the file stays as it is.
     CXPKTFile again(path);

@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "foundation/xfProductFolders.h"
+#include "platform/PrivateProfile.h"
 #include "platform/RegistryHive.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ protected:
         install = base + QStringLiteral("/install");
         xfSetMainAppDataFolder(appData);
         xfSetMainInstallFolder(install);
+        // No old product list left behind by an earlier test.
+        QFile::remove(qv::platform::resolveProfilePath(QStringLiteral("ZQDPGM.INI")));
     }
 
     void TearDown() override { xfResetProductFolderValues(); }

@@ -72,7 +72,7 @@ int CAHCatalog::Load()
     m_modified = 0;
 
     ZXMLDocument document;
-    if (document.Load(m_path) == 0)
+    if (QFile::exists(m_path) && document.Load(m_path) == 0)
         walk(document.GetRootNode());
     SortByDescription();
     return GetCount();

@@ -80,7 +80,7 @@ int CXPGMFile::Load()
     m_current = nullptr;
     m_count = 0;
     ZXMLDocument document;
-    if (document.Load(m_path) == 0)
+    if (QFile::exists(m_path) && document.Load(m_path) == 0)
         walk(document.GetRootNode(), &document);
     m_count = m_products.GetSize();
     return m_count;
