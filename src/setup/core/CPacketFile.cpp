@@ -1,0 +1,36 @@
+#include "setup/core/CPacketFile.h"
+
+#include "foundation/xfProfileApi.h"
+#include "platform/PrivateProfile.h"
+
+CPacketFile::CPacketFile(const QString& path)
+    : m_path(path)
+{
+    if (path.isEmpty())
+        return;
+    const QString section = Section();
+    m_productCode = xfProfileGetString(path, section, QStringLiteral("CodiceProdotto"), QString());
+    m_fileName = xfProfileGetString(path, section, QStringLiteral("NomeFile"), QString());
+    m_description = xfProfileGetString(path, section, QStringLiteral("DescrizioneProdotto"), m_productCode);
+    m_disks = int(xfProfileGetInt(path, section, QStringLiteral("NumeroDischi"), 1));
+    m_command = xfProfileGetString(path, section, QStringLiteral("EseguiComando"), QString());
+    ReadComponents(1);
+}
+
+void CPacketFile::ReadComponents(int disk)
+{
+    m_components.clear();
+    if (m_path.isEmpty())
+        return;
+    const QString key = disk <= 1 ? QStringLiteral("Componenti") : QStringLiteral("Componenti%1").arg(disk);
+    const QString value = xfProfileGetString(m_path, Section(), key, QString());
+    for (const QString& piece : value.split(QLatin1Char(';')))
+        if (!piece.isEmpty())
+            m_components << piece;
+}
+
+bool CPacketFile::IsPacket(const QString& path)
+{
+    const QStringList sections = qv::platform::profileSectionNames(path);
+    return sections.contains(Section(), Qt::CaseInsensitive);
+}
