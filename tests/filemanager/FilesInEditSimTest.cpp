@@ -99,7 +99,7 @@ TEST_F(FilesInEditTest, OneFileIsOpenOnceAtATime)
     EXPECT_EQ(0, fm.HasFilesInEdit());
     EXPECT_EQ(1, boxes.size());
     EXPECT_TRUE(uploads().isEmpty());
-    const xfEditorHandle again = fm.OpenForEdit(QStringLiteral("doc.txt").prepend(QStringLiteral("/home/qv/")));
+    const xfEditorHandle again = fm.OpenForEdit(QStringLiteral("/home/qv/doc.txt"));
     EXPECT_NE(0, again);
     EXPECT_NE(h, again);
 

@@ -45,3 +45,34 @@ int CZQDFileManager::ShowMessage(int id, int kind, const QStringList& arguments)
 {
     return xfMessageBox(xfFormatMessageText(xfLoadResourceString(id), arguments), kind);
 }
+
+QString CZQDFileManager::JoinPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (name.isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+int CZQDFileManager::RemoveTree(const QString& resolved, const QString& basePath)
+{
+    std::unique_ptr<CxfQFileManagerList> tree = ListTree(resolved, basePath);
+    if (!tree)
+        return 0;
+    // Descending by folder: files first, deeper folders before their parents.
+    tree->SetAscending(0);
+    tree->Sort(99);
+    bool whole = true;
+    tree->ResetPosition();
+    while (tree->MoveNext()) {
+        const CxfQFileManagerListItem* item = tree->GetCurrent();
+        const QString full = JoinPath(item->GetFolder(), item->GetName());
+        if (item->GetType() == QLatin1String("D"))
+            whole = RemoveDir(full, 0) && whole;
+        else if (item->GetType() == QLatin1String("F"))
+            whole = RemoveFile(full) && whole;
+    }
+    whole = RemoveDir(resolved, 0) && whole;
+    return whole ? 1 : 0;
+}

@@ -3,6 +3,7 @@
 #include "filemanager/core/CxfQFileManagerList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -71,6 +72,13 @@ protected:
     // The parent of a canonical path: the text before its last "/", "/" when
     // that is the first character, empty without one.
     static QString ParentOf(const QString& path);
+    // `folder` joined with `name` by one "/".
+    static QString JoinPath(const QString& folder, const QString& name);
+    // Removes everything below the folder `resolved` (listed with ListTree
+    // against `basePath`) by RemoveFile and RemoveDir, files first, then the
+    // deepest folders, then the folder itself; 1 only when every removal
+    // succeeded.
+    int RemoveTree(const QString& resolved, const QString& basePath);
     // Shows the "not implemented yet" box of `operation` of `className`; 0.
     static int NotImplemented(const char* className, const char* operation);
     // The message text `id` filled with `arguments`, shown in a box of `kind`.

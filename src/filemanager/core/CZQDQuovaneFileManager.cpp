@@ -35,13 +35,6 @@ bool isEntryName(const QString& name)
            && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-QString joined(const QString& folder, const QString& name)
-{
-    if (folder.isEmpty())
-        return name;
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 // The extension of the host file's name, dot included; empty without one.
 QString extensionOf(const QString& remotePath)
 {
@@ -156,7 +149,7 @@ QString CZQDQuovaneFileManager::ResolvePath(const QString& path)
         return GetParentPath(m_currentPath);
     if (path == QLatin1String(".") || path == QLatin1String("./"))
         return QString();
-    return CanonicalPath(joined(m_currentPath, path));
+    return CanonicalPath(JoinPath(m_currentPath, path));
 }
 
 int CZQDQuovaneFileManager::ChangeDirectory(const QString& path)
@@ -238,7 +231,7 @@ void CZQDQuovaneFileManager::AddTree(CxfQFileManagerList& list, const QString& p
     }
     for (const auto& entry : std::as_const(entries))
         if (entry->m_type == QLatin1Char('D'))
-            AddTree(list, joined(path, entry->m_name), basePath);
+            AddTree(list, JoinPath(path, entry->m_name), basePath);
 }
 
 std::unique_ptr<CxfQFileManagerList> CZQDQuovaneFileManager::ListTree(const QString& path, const QString& basePath)
@@ -287,24 +280,7 @@ int CZQDQuovaneFileManager::RemoveDir(const QString& path, int recursive)
         }
         return m_agent.RemoveRemotePath(resolved);
     }
-    std::unique_ptr<CxfQFileManagerList> tree = ListTree(resolved, resolved);
-    if (!tree)
-        return 0;
-    // Files first, then the deepest folders, then their parents.
-    tree->SetAscending(0);
-    tree->Sort(99);
-    bool whole = true;
-    tree->ResetPosition();
-    while (tree->MoveNext()) {
-        const CxfQFileManagerListItem* item = tree->GetCurrent();
-        const QString full = joined(item->GetFolder(), item->GetName());
-        if (item->GetType() == QLatin1String("D"))
-            whole = RemoveDir(full, 0) && whole;
-        else if (item->GetType() == QLatin1String("F"))
-            whole = RemoveFile(full) && whole;
-    }
-    whole = RemoveDir(resolved, 0) && whole;
-    return whole ? 1 : 0;
+    return RemoveTree(resolved, resolved);
 }
 
 int CZQDQuovaneFileManager::cp(const QString&, const QString&)
@@ -365,7 +341,7 @@ int CZQDQuovaneFileManager::HasActiveTransfers()
 
 xfEditorHandle CZQDQuovaneFileManager::OpenForEdit(const QString& path)
 {
-    const QString remote = IsValidPath(path) ? CanonicalPath(path) : CanonicalPath(joined(m_currentPath, path));
+    const QString remote = IsValidPath(path) ? CanonicalPath(path) : CanonicalPath(JoinPath(m_currentPath, path));
     if (m_filesInEdit.FindByRemotePath(remote)) {
         ShowMessage(kMsgFmAlreadyInEdit, xfMbOk | xfMbIconInformation, {remote});
         return 0;

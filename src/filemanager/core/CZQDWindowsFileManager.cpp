@@ -39,15 +39,6 @@ QFileInfoList entriesOf(const QString& folder)
     return dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
 }
 
-QString joined(const QString& folder, const QString& name)
-{
-    if (folder.isEmpty())
-        return name;
-    if (name.isEmpty())
-        return folder;
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 } // namespace
 
 CZQDWindowsFileManager::CZQDWindowsFileManager()
@@ -70,7 +61,7 @@ QString CZQDWindowsFileManager::ResolvePath(const QString& path)
         return GetParentPath(m_currentPath);
     if (path == QLatin1String(".") || path == QLatin1String("./"))
         return QString();
-    const QString full = joined(m_currentPath, path);
+    const QString full = JoinPath(m_currentPath, path);
     return full.startsWith(QLatin1Char('/')) ? CanonicalPath(full) : full;
 }
 
@@ -127,7 +118,7 @@ void CZQDWindowsFileManager::AddTree(CxfQFileManagerList& list, const QString& p
         fillItem(*item, info, path);
         item->SetRelativeFolder(relative);
         if (item->GetType() == QLatin1String("D"))
-            folders << joined(path, info.fileName());
+            folders << JoinPath(path, info.fileName());
     }
     for (const QString& folder : std::as_const(folders))
         AddTree(list, folder, basePath);
@@ -159,24 +150,7 @@ int CZQDWindowsFileManager::RemoveDir(const QString& path, int recursive)
         // rmdir never follows a link: a link to a folder is not removed here.
         return QFileInfo(resolved).isSymLink() ? 0 : (QDir().rmdir(resolved) ? 1 : 0);
     }
-    std::unique_ptr<CxfQFileManagerList> tree = ListTree(resolved, GetParentPath(resolved));
-    if (!tree)
-        return 0;
-    // Files first, then the deepest folders, then their parents.
-    tree->SetAscending(0);
-    tree->Sort(99);
-    bool whole = true;
-    tree->ResetPosition();
-    while (tree->MoveNext()) {
-        const CxfQFileManagerListItem* item = tree->GetCurrent();
-        const QString full = joined(item->GetFolder(), item->GetName());
-        if (item->GetType() == QLatin1String("D"))
-            whole = RemoveDir(full, 0) && whole;
-        else if (item->GetType() == QLatin1String("F"))
-            whole = RemoveFile(full) && whole;
-    }
-    whole = RemoveDir(resolved, 0) && whole;
-    return whole ? 1 : 0;
+    return RemoveTree(resolved, GetParentPath(resolved));
 }
 
 int CZQDWindowsFileManager::cp(const QString&, const QString&)

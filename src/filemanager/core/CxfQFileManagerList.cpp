@@ -168,7 +168,7 @@ void CxfQFileManagerList::Sort(int column)
     const int by = m_sortColumn;
 
     const qsizetype count = m_items.size();
-    std::vector<SortKey> keys(size_t(count));
+    std::vector<SortKey> keys(static_cast<size_t>(count));
     // The column's text, case-folded once: the name for the name column,
     // the user or the folder for theirs.
     const bool byText = by != 1 && by != 2;
