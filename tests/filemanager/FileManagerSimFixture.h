@@ -7,7 +7,6 @@
 #include "common/TestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "foundation/xfMessageBoxHook.h"
-#include "host/ui/xfMessageBox.h"
 #include "host/xfQuovane400TransferAgent.h"
 #include "host/xfXmlHelpers.h"
 
@@ -42,7 +41,7 @@ protected:
         QString error;
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log}, &error))
             << error.toStdString();
-        xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
+        xfSetMessageBoxHook([this](const QString& text, int kind) {
             boxes << text;
             kinds << kind;
             if (!answers.isEmpty())
@@ -52,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        xfSetMessageBoxAnswerer(nullptr);
+        xfSetMessageBoxHook({});
         xfSetXmlUtf8Mode(0);
         xfResetTransferAgentProfileLoader();
     }

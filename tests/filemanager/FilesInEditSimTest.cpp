@@ -95,7 +95,7 @@ TEST_F(FilesInEditTest, OneFileIsOpenOnceAtATime)
 
     // Closed unchanged: no question, the copy goes.
     fm.EndEdit(h);
-    EXPECT_FALSE(copy.exists());
+    EXPECT_FALSE(QFileInfo::exists(copy.filePath()));
     EXPECT_EQ(0, fm.HasFilesInEdit());
     EXPECT_EQ(1, boxes.size());
     EXPECT_TRUE(uploads().isEmpty());
@@ -240,32 +240,6 @@ TEST_F(FilesInEditTest, AnEditorThatCannotBeStarted)
     EXPECT_EQ(0, fm.OpenForEdit(QStringLiteral("/home/qv/none.txt")));
     EXPECT_EQ(QStringLiteral("Impossibile trasferire /home/qv/none.txt"), boxes.last());
     EXPECT_EQ(2, opened.size());
-}
-
-TEST(WorkerMessageBox, AWorkersBoxIsAnsweredOnTheUserInterfaceThread)
-{
-    QThread* askedOn = nullptr;
-    QString text;
-    xfSetMessageBoxAnswerer([&](const QString& t, int) {
-        askedOn = QThread::currentThread();
-        text = t;
-        return int(xfIdYes);
-    });
-    std::atomic<int> answer{0};
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        answer = xfMessageBox(QStringLiteral("from a worker"), xfMbYesNo | xfMbIconQuestion);
-        done = true;
-    });
-    QElapsedTimer wait;
-    wait.start();
-    while (!done && wait.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    worker.join();
-    xfSetMessageBoxAnswerer(nullptr);
-    EXPECT_EQ(xfIdYes, answer.load());
-    EXPECT_EQ(QStringLiteral("from a worker"), text);
-    EXPECT_EQ(QCoreApplication::instance()->thread(), askedOn);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "common/TestSupport.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfProcessUtils.h"
-#include "host/ui/xfMessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +20,12 @@ protected:
     void SetUp() override
     {
         top = QDir(qv::test::freshFolder(QStringLiteral("local"))).canonicalPath();
-        xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
+        xfSetMessageBoxHook([this](const QString& text, int kind) {
             boxes << text;
             return xfHeadlessMessageBoxAnswer(kind);
         });
     }
-    void TearDown() override { xfSetMessageBoxAnswerer(nullptr); }
+    void TearDown() override { xfSetMessageBoxHook({}); }
     QString at(const QString& relative) const { return top + QLatin1Char('/') + relative; }
     void makeFile(const QString& relative, const QByteArray& bytes = "x")
     {
@@ -113,8 +112,9 @@ TEST_F(LocalFileManagerTest, ListingsFollowTheShowSettingsAndTreesDoNot)
             EXPECT_EQ(5u, item->GetSize());
             EXPECT_GT(item->GetTime(), 0);
         }
-        if (item->GetName() == QLatin1String("sub"))
+        if (item->GetName() == QLatin1String("sub")) {
             EXPECT_EQ(QStringLiteral("D"), item->GetType());
+        }
     }
 
     fm.SetShowFiles(0);
@@ -143,9 +143,11 @@ TEST_F(LocalFileManagerTest, LinksAreListedNeverFollowed)
 
     CxfQFileManagerList* list = fm.ListDirectory(at(QStringLiteral("tree")));
     EXPECT_EQ((QStringList{"inner", "link"}), names(list));
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetAt(i)->GetName() == QLatin1String("link"))
+    for (int i = 0; i < list->GetCount(); ++i) {
+        if (list->GetAt(i)->GetName() == QLatin1String("link")) {
             EXPECT_EQ(QStringLiteral("F"), list->GetAt(i)->GetType());
+        }
+    }
     std::unique_ptr<CxfQFileManagerList> tree = fm.ListTree(at(QStringLiteral("tree")), top);
     EXPECT_EQ((QStringList{"deep", "inner", "link"}), names(tree.get()));
 

@@ -99,6 +99,7 @@ TEST_F(TransferTest, UploadBodyIsTheTranslatedPathBlockThenTheFileInPieces)
     const QByteArray payload = bytesOf(2500);
     qv::test::writeFile(local(QStringLiteral("up.bin")), payload);
     const QString hostPath = QStringLiteral("/home/qv/a!#@[].txt");
+    QDir().mkpath(hostFile(QStringLiteral("/home/qv")));
     auto s = connect();
     ASSERT_EQ(1, s->PutFileInIFS(local(QStringLiteral("up.bin")), hostPath, 0));
     EXPECT_EQ((QList<qint64>{1024, 2048, 2500}), handler.up);

@@ -55,7 +55,8 @@ int CZQDWindowsFileManager::IsValidPath(const QString& path)
 
 QString CZQDWindowsFileManager::ResolvePath(const QString& path)
 {
-    if (IsValidPath(path))
+    // An absolute path is never taken as relative to the current one.
+    if (IsValidPath(path) || path.startsWith(QLatin1Char('/')))
         return CanonicalPath(path);
     if (path == QLatin1String("..") || path == QLatin1String("../"))
         return GetParentPath(m_currentPath);
