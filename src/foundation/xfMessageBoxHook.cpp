@@ -2,6 +2,10 @@
 
 #include "platform/Seams.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <mutex>
 
 namespace {
@@ -52,8 +56,19 @@ int xfMessageBox(const QString& text, int kind)
         std::lock_guard lock(holder().mutex);
         hook = holder().hook;
     }
-    if (hook)
+    if (hook) {
+        // A box belongs to the user-interface thread: a worker's box is
+        // posted there and waited for. That thread must keep its events
+        // flowing while a worker it waits for may ask.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) {
+            int answer = xfHeadlessMessageBoxAnswer(kind);
+            QMetaObject::invokeMethod(
+                app, [&]() { answer = hook(text, kind); }, Qt::BlockingQueuedConnection);
+            return answer;
+        }
         return hook(text, kind);
+    }
     qv::platform::trace(QStringLiteral("Message: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     return xfHeadlessMessageBoxAnswer(kind);
 }

@@ -41,5 +41,6 @@ void xfSetMessageBoxHook(xfMessageBoxHook hook);
 bool xfHasMessageBoxHook();
 
 // Shows `text` in a box of `kind` through the installed hook and answers
-// the button pressed.
+// the button pressed. Called on a worker thread, the box is shown on the
+// application's thread and the worker waits for the answer.
 int xfMessageBox(const QString& text, int kind);

@@ -4,6 +4,7 @@
 #include "foundation/xfFileUtils.h"
 #include "foundation/xfPathUtils.h"
 #include "foundation/xfProfileApi.h"
+#include "platform/DesktopLaunch.h"
 #include "platform/Seams.h"
 
 #include <QCoreApplication>
@@ -35,8 +36,12 @@ xfRegisterServerHandler& registerHandler()
     return h;
 }
 
+// The type's default application as the desktop launches it (which tells
+// the process); "xdg-open" when the desktop knows none.
 qint64 defaultShellOpen(const QString&, const QString& file)
 {
+    if (const qint64 launched = qv::platform::launchDefaultApplication(file))
+        return launched;
     qint64 pid = 0;
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {file}, QString(), &pid))
         return 0;
@@ -163,6 +168,11 @@ qint64 xfShellExecuteAndWait(const QString& verb, const QString& file, int)
     if (file.isEmpty())
         return 0;
     return shellHandler() ? shellHandler()(verb, file) : defaultShellOpen(verb, file);
+}
+
+bool xfIsProcessRunning(qint64 pid)
+{
+    return qv::platform::isProcessRunning(pid);
 }
 
 int xfOpenWithDialog(const QString& path)

@@ -22,14 +22,20 @@ int xfWaitPumpingMessages(int milliseconds);
 int xfPumpPendingMessages();
 
 // Opening a file with the desktop. The user interface may install its own
-// handler (QDesktopServices); the default runs "xdg-open" with the file as
-// its one argument. The handler answers the started process's identifier,
-// or 0 when nothing was started.
+// handler (QDesktopServices); the default launches the default application
+// of the file's type through the desktop (GIO), or runs "xdg-open" with the
+// file as its one argument when the desktop knows none. The handler answers
+// the started process's identifier, xfShellStartedWithoutProcess when a
+// program was started without one (a program activated over D-Bus), or 0
+// when nothing was started.
+inline constexpr qint64 xfShellStartedWithoutProcess = -1;
 using xfShellOpenHandler = std::function<qint64(const QString& verb, const QString& file)>;
 void xfSetShellOpenHandler(xfShellOpenHandler handler);
 // Opens `file` with `verb` ("open", "edit", "OpenAsReadOnly"…; the desktop
 // has one way of opening). The process identifier, or 0.
 qint64 xfShellExecuteAndWait(const QString& verb, const QString& file, int show = 1);
+// True while the process `pid` (as the shell handler answered it) runs.
+bool xfIsProcessRunning(qint64 pid);
 // Lets the user choose the program ("openas" verb of the handler). 1 when started.
 int xfOpenWithDialog(const QString& path);
 // The calling thread's last system error and its text.

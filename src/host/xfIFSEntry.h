@@ -12,7 +12,7 @@ class xfIFSEntry
 public:
     QString m_name;
     QChar m_type = QLatin1Char(' '); // 'F' file, 'D' folder, blank unknown
-    qint32 m_size = 0;
+    qint64 m_size = 0;               // bytes (files above 4 GiB included)
     qint64 m_lastModified = 0;       // as the host sends it
     QString m_user;                  // owner
 };

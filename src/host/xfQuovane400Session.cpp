@@ -48,6 +48,7 @@ struct BodySink
     QFile* file = nullptr;
     qint64 total = 0;
     bool failed = false;
+    std::function<void(qint64)> piece; // told the running total after each piece
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
@@ -59,6 +60,8 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
         return 0; // ends the transfer with a write error
     }
     sink->total += n;
+    if (sink->piece)
+        sink->piece(sink->total);
     return size_t(n);
 }
 
@@ -397,6 +400,7 @@ qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)
     }
     BodySink sink;
     sink.file = &file;
+    sink.piece = [this](qint64 total) { OnResponsePiece(total); };
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
     notify(30);

@@ -194,6 +194,19 @@ protected:
     // The easy handle of the connection (null without one).
     CURL* Handle() const { return m_curl; }
 
+    // Hooks of sessions that report the progress of their transfers, with
+    // running totals: each piece of an answer body as it is written to the
+    // response file, each piece of an uploaded file as it is handed to the
+    // connection. Nothing by default.
+    virtual void OnResponsePiece(qint64 received) { (void)received; }
+    virtual void OnUploadPiece(qint64 sent) { (void)sent; }
+    // Bytes per piece of an uploaded file: the environment's setting (in KB)
+    // by default.
+    virtual qsizetype UploadPieceSize() const;
+    // The table an upload's path block (and its pieces, when asked) is
+    // translated with: the session's code page by default.
+    virtual const xfTranslationTable& UploadToHostTable() const;
+
 public:
     // Typed gateway actions ---------------------------------------------
     // GET actions: the result of Get (the body length, 0 on failure).

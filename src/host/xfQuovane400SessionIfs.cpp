@@ -19,6 +19,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -35,7 +36,9 @@ const char* const kDeflatedObject = "application/qv-deflated-object";
 // chunks of the configured size, each translated when asked.
 struct UploadSource
 {
-    const xfQuovane400Session* session = nullptr;
+    const xfTranslationTable* table = nullptr;
+    std::function<void(qint64)> piece; // told the running total of file bytes after each piece
+    qint64 sent = 0;
     QFile* file = nullptr;
     QByteArray block;      // the path block
     qsizetype blockSent = 0;
@@ -72,8 +75,12 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user)
             src->chunkUsed = 0;
             if (src->translate) {
                 auto* bytes = reinterpret_cast<unsigned char*>(src->chunk.data());
-                src->session->TranslateToHost(bytes, bytes, int(got));
+                for (qint64 i = 0; i < got; ++i)
+                    bytes[i] = (*src->table)[bytes[i]];
             }
+            src->sent += got;
+            if (src->piece)
+                src->piece(src->sent);
         }
         const size_t n = qMin<size_t>(room - written, size_t(src->chunkFill - src->chunkUsed));
         std::memcpy(buffer + written, src->chunk.constData() + src->chunkUsed, n);
@@ -106,6 +113,16 @@ bool firstZipEntryIsEmpty(const QString& archive)
 
 } // namespace
 
+qsizetype xfQuovane400Session::UploadPieceSize() const
+{
+    return qsizetype(qMax(1, xfGetEnvironment()->m_BufferSizeOnPutIFSObjects)) * 1024;
+}
+
+const xfTranslationTable& xfQuovane400Session::UploadToHostTable() const
+{
+    return m_codePage.ToHostTable();
+}
+
 int xfQuovane400Session::PutFileInIFS(const QString& localPath, const QString& ifsPath, int translate)
 {
     QElapsedTimer clock;
@@ -114,7 +131,6 @@ int xfQuovane400Session::PutFileInIFS(const QString& localPath, const QString& i
     m_status = 599;
     m_bodyLength = 0;
 
-    const int kb = qMax(1, xfGetEnvironment()->m_BufferSizeOnPutIFSObjects);
     const QByteArray path = ifsPath.toLatin1();
     QFile file(localPath);
     const QFileInfo info(localPath);
@@ -128,13 +144,14 @@ int xfQuovane400Session::PutFileInIFS(const QString& localPath, const QString& i
         xfTrace(QStringLiteral("PutFileInIFS: cannot read %1").arg(localPath));
     } else {
         UploadSource source;
-        source.session = this;
+        source.table = &UploadToHostTable();
+        source.piece = [this](qint64 sent) { OnUploadPiece(sent); };
         source.file = &file;
         source.block = QByteArray(kPathBlockSize, ' ');
         std::memcpy(source.block.data(), path.constData(), size_t(path.size()));
-        auto* block = reinterpret_cast<unsigned char*>(source.block.data());
-        TranslateToHost(block, block, kPathBlockSize);
-        source.chunkSize = qsizetype(kb) * 1024;
+        for (char& c : source.block)
+            c = char((*source.table)[static_cast<unsigned char>(c)]);
+        source.chunkSize = qMax<qsizetype>(1, UploadPieceSize());
         source.chunk = QByteArray(source.chunkSize, '\0');
         source.translate = translate != 0;
 

@@ -156,9 +156,14 @@ void xfQuovane400TransferAgent::PrepareConnection()
     m_prepared = 1;
 }
 
+std::unique_ptr<xfQuovane400Session> xfQuovane400TransferAgent::NewSession() const
+{
+    return std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent), 0);
+}
+
 std::unique_ptr<xfQuovane400Session> xfQuovane400TransferAgent::OpenSession()
 {
-    auto session = std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent), 0);
+    auto session = NewSession();
     session->SetURL(xfGetEnvironment()->GetBaseUrl());
     session->m_user = m_user;
     session->m_password = m_password;
@@ -277,7 +282,7 @@ bool xfQuovane400TransferAgent::ListRemoteDirectory(const QString& path, xfIFSEn
             entry->m_type = text.at(0);
         text = attribute(n, "Size", &found);
         if (found)
-            entry->m_size = qint32(text.trimmed().toLong());
+            entry->m_size = text.trimmed().toLongLong();
         text = attribute(n, "LastModified", &found);
         if (found)
             entry->m_lastModified = text.trimmed().toLongLong();

@@ -64,10 +64,15 @@ public:
     const QString& GetLocalFile() const { return m_localFile; }
     const QString& GetRemoteFile() const { return m_remoteFile; }
 
-private:
+protected:
     // A new connected session on the environment's base URL, or null.
     std::unique_ptr<xfQuovane400Session> OpenSession();
+    // The session every operation runs on, not yet connected; agents that
+    // report their transfers make their own kind.
+    virtual std::unique_ptr<xfQuovane400Session> NewSession() const;
     void KeepStatus(const xfQuovane400Session& session);
+
+private:
 
     QString m_host;
     QString m_user;

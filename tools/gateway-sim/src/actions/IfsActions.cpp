@@ -40,6 +40,12 @@ QString ifsRoot(const ActionContext& c)
     // styles folder (the colour dialogs upload there) always exist.
     QDir().mkpath(root + QStringLiteral("/quovane400/temp"));
     QDir().mkpath(root + QStringLiteral("/quovane400/styles"));
+    // So do the system's own folders at "/" (in the mixed case a real IFS
+    // shows them in) and IBM's folder under /home.
+    static const char* const systemFolders[] = {"QDLS", "QFileSvr.400", "QIBM",     "QNTC",    "QOpenSys",
+                                                "QOPT", "QSR",          "QSYS.LIB", "QTCPTMM", "home/QIBM"};
+    for (const char* folder : systemFolders)
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder));
     return QFileInfo(root).absoluteFilePath();
 }
 
