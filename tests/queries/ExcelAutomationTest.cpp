@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <libxml/parser.h>
 
@@ -74,8 +75,10 @@ TEST_F(ExcelAutomation, CellAddressesWidthsAndNumberFormats)
     EXPECT_EQ(excel.GetColumnWidth(1), 138);
     EXPECT_EQ(excel.GetColumnWidth(2), 10);
 
-    m_env->m_thousandsSeparator = QLatin1Char('.');
-    m_env->m_decimalSeparator = QLatin1Char(',');
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    m_env->LoadLocaleSeparators(&italian);
+    ASSERT_EQ(m_env->GetThousandsSeparator(), QLatin1Char('.'));
+    ASSERT_EQ(m_env->GetDecimalSeparator(), QLatin1Char(','));
     EXPECT_EQ(xfExcelAutomation::GetNumberFormat(3), QStringLiteral("#.##0,000"));
     EXPECT_EQ(xfExcelAutomation::GetNumberFormat(0), QStringLiteral("#.##0"));
     EXPECT_EQ(xfExcelAutomation::FileNumberFormat(3), QStringLiteral("#,##0.000"));

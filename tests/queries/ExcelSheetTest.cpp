@@ -35,7 +35,7 @@ QList<Record> records(const QByteArray& bytes)
         r.id = word(bytes, at);
         const quint16 length = word(bytes, at + 2);
         if (at + 4 + length > bytes.size()) {
-            out.append({0xFFFF, {}});
+            out.append(Record{0xFFFF, {}});
             break;
         }
         r.data = bytes.mid(at + 4, length);

@@ -23,8 +23,9 @@ inline QString sofficePath()
 
 // The first sheet of `path` as CSV lines (UTF-8, comma separated); `filter`
 // names LibreOffice's import filter when it cannot tell the type itself.
-// Empty when the conversion failed.
-inline QStringList convertToCsv(const QString& path, const QString& filter = QString())
+// Numbers come as their cells show them, or, without `asShown`, as plain
+// numbers. Empty when the conversion failed.
+inline QStringList convertToCsv(const QString& path, const QString& filter = QString(), bool asShown = true)
 {
     const QString out = qv::test::freshFolder(QStringLiteral("csv"));
     const QString profile = qv::test::freshFolder(QStringLiteral("lo-profile"));
@@ -32,8 +33,10 @@ inline QStringList convertToCsv(const QString& path, const QString& filter = QSt
                      QStringLiteral("--norestore")};
     if (!filter.isEmpty())
         args << QStringLiteral("--infilter=") + filter;
-    // 44 = comma, 34 = quote, 76 = UTF-8.
-    args << QStringLiteral("--convert-to") << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76")
+    // 44 = comma, 34 = quote, 76 = UTF-8; the ninth token: as shown.
+    args << QStringLiteral("--convert-to")
+         << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,%1")
+                .arg(asShown ? QStringLiteral("true") : QStringLiteral("false"))
          << QStringLiteral("--outdir") << out << path;
     QProcess p;
     p.start(sofficePath(), args);
@@ -50,6 +53,36 @@ inline QStringList convertToCsv(const QString& path, const QString& filter = QSt
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     return lines;
+}
+
+// The fields of one CSV line (double quotes around fields, doubled inside).
+inline QStringList csvFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
 }
 
 // One entry of a ZIP package, empty when missing.

@@ -282,18 +282,21 @@ TEST_F(FormatExportSim, TheWorkbookOfTheListReadsBackInLibreOffice)
 
     if (exporttest::sofficePath().isEmpty())
         GTEST_SKIP() << "no LibreOffice";
-    const QStringList lines = exporttest::convertToCsv(path, QStringLiteral("MS Excel 2003 XML"));
+    const QStringList lines = exporttest::convertToCsv(path, QStringLiteral("MS Excel 2003 XML"), false);
     const int records = rowsIn(folder + QStringLiteral("/QVCUSTSFL.xml"));
     ASSERT_EQ(lines.size(), records + 1) << lines.mid(0, 5).join('\n').toStdString();
-    const QStringList headings = lines[0].split(QLatin1Char(','));
+    const QStringList headings = exporttest::csvFields(lines[0]);
     EXPECT_EQ(headings.size(), columns) << lines[0].toStdString();
     const int saldo = int(headings.indexOf(QStringLiteral("Saldo")));
     ASSERT_GE(saldo, 0) << lines[0].toStdString();
     EXPECT_TRUE(headings.contains(QStringLiteral("Città"))) << lines[0].toStdString();
-    // Saldo came as numbers: LibreOffice writes them plain.
+    // Saldo came as numbers: LibreOffice writes them plain, without the
+    // cells' thousands separators.
+    // Code and balance are numeric columns.
+    EXPECT_EQ(QString::fromUtf8(xml).count(QStringLiteral("ss:Type=\"Number\"")), 2 * records);
     int numbers = 0;
     for (int i = 1; i < lines.size(); ++i) {
-        const QStringList cells = lines[i].split(QLatin1Char(','));
+        const QStringList cells = exporttest::csvFields(lines[i]);
         bool ok = false;
         if (saldo < cells.size())
             cells[saldo].toDouble(&ok);
@@ -322,8 +325,8 @@ TEST_F(FormatExportSim, WorkbookCases)
     excel->WriteSpreadsheetML();
     EXPECT_EQ(QFileInfo(excel->GetWrittenFile()).fileName(), QStringLiteral("excexp.xml"));
     QByteArray xml = readFile(excel->GetWrittenFile());
-    EXPECT_EQ(xml.count("<Column "), 0) << xml.constData();
-    EXPECT_EQ(xml.count("<Cell"), 0) << xml.constData();
+    EXPECT_EQ(xml.count("<ss:Column "), 0) << xml.constData();
+    EXPECT_EQ(xml.count("<ss:Cell"), 0) << xml.constData();
 
     // Every column: a numeric text with a letter stays a string in the
     // plain style; a heading missing everywhere is "-".
@@ -341,9 +344,8 @@ TEST_F(FormatExportSim, WorkbookCases)
     excel->AddSelectedColumns(unsigned(code + 1), unsigned(code + 1));
     excel->WriteSpreadsheetML();
     xml = readFile(excel->GetWrittenFile());
-    EXPECT_TRUE(xml.contains("ss:StyleID=\"Dft\"><Data ss:Type=\"String\">12a</Data>")
-                || QString::fromUtf8(xml).contains(QRegularExpression(
-                    QStringLiteral("StyleID=\"Dft\"[^>]*>\\s*<Data ss:Type=\"String\">12a<"))))
+    EXPECT_TRUE(QString::fromUtf8(xml).contains(
+        QRegularExpression(QStringLiteral("StyleID=\"Dft\">\\s*<ss:Data ss:Type=\"String\">12a<"))))
         << xml.constData();
 }
 
@@ -362,4 +364,50 @@ TEST_F(FormatExportSim, TheReportDocumentOfTheList)
     if (qEnvironmentVariableIsSet("QV_RECORD_GOLDEN"))
         writeFile(golden, text.toUtf8());
     EXPECT_EQ(text, QString::fromUtf8(readFile(golden)));
+}
+
+TEST_F(FormatExportSim, ReportDocumentCases)
+{
+    const QString folder = writeFolder();
+    auto report = reload<xfSnaprepExportDataModel>(folder);
+    auto* subfile = dynamic_cast<xfSubfileModelEx*>(report->FindFormat(QStringLiteral("QVCUSTSFL")));
+    ASSERT_NE(subfile, nullptr);
+    // No master format name: the head holds the names and the description
+    // only; a subfile without rows is described from its columns.
+    report->m_header[xfFormatModel::MasterFormatName].clear();
+    subfile->DeleteAllRows();
+    report->WriteReportData();
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadFile(QFile::encodeName(report->GetWrittenFile()).constData(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    ASSERT_TRUE(doc);
+    auto children = [](xmlNodePtr node) {
+        QStringList names;
+        for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(c->name));
+        return names;
+    };
+    auto child = [](xmlNodePtr node, const char* name, int skip = 0) -> xmlNodePtr {
+        for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST name) == 0 && skip-- == 0)
+                return c;
+        return nullptr;
+    };
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    EXPECT_EQ(children(root), (QStringList{QStringLiteral("QVHEAD"), QStringLiteral("QVFMTS")}));
+    xmlNodePtr head = child(root, "QVHEAD");
+    EXPECT_EQ(children(head), (QStringList{QStringLiteral("DSPFNAME"), QStringLiteral("QVDSPFLIB"),
+                                           QStringLiteral("QVFMTS")}));
+    // Window formats first, the last met first.
+    const QStringList described = children(child(head, "QVFMTS"));
+    ASSERT_GE(described.size(), 3);
+    EXPECT_EQ(described.mid(0, 2), (QStringList{QStringLiteral("QVCUSTWDT"), QStringLiteral("QVCUSTWIN")}));
+    const QStringList columns = children(child(child(child(head, "QVFMTS"), "QVCUSTSFL"), "SFLFLDS"));
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("OPT"), QStringLiteral("CODE"), QStringLiteral("NAME"),
+                                    QStringLiteral("CITY"), QStringLiteral("BAL"), QStringLiteral("DATE")}));
+    // Records off the screen are described but have no data.
+    const QStringList data = children(child(root, "QVFMTS"));
+    EXPECT_FALSE(data.contains(QStringLiteral("QVCUSTWIN")));
+    EXPECT_FALSE(data.contains(QStringLiteral("QVCUSTWDT")));
+    EXPECT_TRUE(data.contains(QStringLiteral("QVCUSTSFL")));
 }

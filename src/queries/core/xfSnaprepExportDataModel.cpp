@@ -24,11 +24,6 @@ QString xmlName(const QString& hostSafe, const QString& name)
     return hostSafe.isEmpty() ? xfHostSafeName(name) : hostSafe;
 }
 
-xfFormatModel* asFormat(xfBaseModel* member)
-{
-    return member && member->GetKind() == xfBaseModel::FormatModel ? dynamic_cast<xfFormatModel*>(member) : nullptr;
-}
-
 bool insideWindow(xfFormatModel* format)
 {
     for (int guard = 0; format && guard < 64; ++guard) {
