@@ -292,6 +292,13 @@ void xfNormalizeName(QString& text)
         text.replace(QChar(m.from), QLatin1String(m.to));
 }
 
+QString xfMakeAlphanumericName(const QString& text)
+{
+    QString name = text;
+    xfMakeIdentifier(name);
+    return name;
+}
+
 void xfMakeIdentifier(QString& text)
 {
     text = text.trimmed();

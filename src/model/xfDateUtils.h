@@ -66,3 +66,5 @@ bool xfMatchWildcard(const QString& pattern, const QString& text,
 void xfNormalizeName(QString& text);
 // Trimmed, normalised, and reduced to ASCII letters and digits.
 void xfMakeIdentifier(QString& text);
+// The same as a function: a name made of the text's letters and digits.
+QString xfMakeAlphanumericName(const QString& text);

@@ -552,6 +552,27 @@ public:
     // The load time of the last answer, in seconds.
     double GetLoadTime() const { return m_loadTime; }
 
+    // --- Exports: the models the Excel and report exports rebuild ---
+    // Copies the answer's header values, job keys, record names, stack and
+    // key flags into the format (TakeHeader without the layout pass).
+    virtual void TakeAnswerHeader(xfQuovane400Response* response);
+    // The pending AID code becomes the 5250 code of the key (`virtualKey` a
+    // Qt::Key; Page Down gives 245).
+    virtual void SetAidKey(int virtualKey, bool shift);
+    // The values of the shown fields of the current screen's formats, each
+    // written as " %s ".
+    virtual QString GetScreenText() const;
+    // True when `name` is among the current screen's records (asked of the
+    // top format).
+    virtual bool IsRecordOnScreen(const QString& name) const;
+    // Reads the subfile's records `first` to `last` (page size `pageSize`)
+    // from the gateway into `localFile`; true when the gateway answered.
+    virtual bool ReadSubfileToFile(xfFormatModel* subfile, int first, int last, int pageSize,
+                                   const QString& localFile);
+    // The format's current data: an element named after the format with the
+    // attribute "O" (its name) holding its fields (a subfile: its rows).
+    virtual void WriteDataXml(ZXMLWriter& writer);
+
 protected:
     // One pass of the layout over this format and its displayed children.
     int layoutFormat(bool top);

@@ -211,6 +211,14 @@ int xfFormatModel::TakeHeader(xfQuovane400Response* response)
 {
     if (!response)
         return 0;
+    TakeAnswerHeader(response);
+    return LayoutFormat();
+}
+
+void xfFormatModel::TakeAnswerHeader(xfQuovane400Response* response)
+{
+    if (!response)
+        return;
     m_header = {response->m_serverDate,  response->m_serverTime,      response->m_serverSystemName,
                 response->m_serverUser,  response->m_action,          response->m_jobKey,
                 response->m_programKey,  response->m_displayFileName, response->m_displayFileLibrary,
@@ -232,7 +240,6 @@ int xfFormatModel::TakeHeader(xfQuovane400Response* response)
     }
     m_answerFormats = response->m_formatNames;
     m_formatStack = response->m_stack;
-    return LayoutFormat();
 }
 
 void xfFormatModel::CopyHeader(const xfFormatModel& other)

@@ -9,8 +9,10 @@
 #include "host/ui/xfMessageBox.h"
 #include "host/xfUserProfileRequest.h"
 #include "model/xfSubfileModelEx.h"
+#include "queries/xfWorkbookDesktopOpener.h"
 #include "shell/xfAboutDlg.h"
 #include "shell/xfClientSignOnServices.h"
+#include "shell/xfDocumentCommands.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfRestartApplication.h"
 #include "shell/xfSessionServices.h"
@@ -48,6 +50,8 @@ void CQuovane400App::InstallServices()
     xfInstallHostCertificateStep();
     xfInstallEnvironmentStyleServices();
     xfInstallSubfileModel();
+    xfInstallWorkbookOpener();
+    xfInstallDocumentCommands();
     xfInstallSubfileGrid();
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);

@@ -1,0 +1,15 @@
+#include "shell/xfDocumentCommands.h"
+
+#include "queries/core/xfSnaprepExportDataModel.h"
+#include "shell/xfDoc.h"
+
+void xfDocumentCommands::ExportReport(xfDoc& document)
+{
+    m_lastReportFolder = xfSnaprepExportDataModel::ExportJob(document.GetJobModel());
+}
+
+void xfInstallDocumentCommands()
+{
+    static xfDocumentCommands commands;
+    xfSetDocumentCommandServices(&commands);
+}

@@ -1,0 +1,413 @@
+// The export folder of the demo customer list written from a live job over
+// loopback against the gateway simulator, reloaded into fresh export models
+// and written as a SpreadsheetML workbook and as the report document.
+#include "common/SimHarness.h"
+#include "environment/EnvTestSupport.h"
+#include "environment/xfSessionConfig.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/xfQuovane400Request.h"
+#include "host/xfQuovane400ResponseEx.h"
+#include "host/xfQuovane400Session.h"
+#include "host/xfXmlHelpers.h"
+#include "model/xfDisplayFile.h"
+#include "model/xfFieldModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "queries/ExportTestSupport.h"
+#include "queries/core/xfExcelExportDataModel.h"
+#include "queries/core/xfJobModel.h"
+#include "queries/core/xfSnaprepExportDataModel.h"
+#include "queries/core/xfWorkbookOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+using namespace qv::test;
+
+namespace {
+
+constexpr int kAidEnter = 0xF1;
+
+struct Opened {
+    QString path;
+    QString type;
+};
+
+class FormatExportSim : public EnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvironmentTest::SetUp();
+        if (simtest::simulatorPath().isEmpty())
+            GTEST_SKIP() << "no simulator";
+        xfSetXmlUtf8Mode(1);
+        xfInstallSubfileModel();
+        xfCurrentSessionConfig() = xfSessionConfig();
+        m_env->m_hostTextMode = 1;
+        m_log = m_root + QStringLiteral("/requests.log");
+        QString error;
+        ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log}, &error)) << error.toStdString();
+        m_env->SetHost(QStringLiteral("127.0.0.1"));
+        m_env->SetPort(m_sim.port());
+        m_env->SetUser(QStringLiteral("QVDEMO"));
+        m_env->SetPassword(QStringLiteral("demo"));
+        m_env->SetJobName(QStringLiteral("QPADEV0001"));
+        xfSetMessageBoxHook([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
+        xfSetWorkbookOpener([this](const QString& path, const QString& type) {
+            m_opened.push_back({path, type});
+            return true;
+        });
+        openCustomerList();
+    }
+    void TearDown() override
+    {
+        m_job.reset();
+        xfSetWorkbookOpener({});
+        xfSetMessageBoxHook({});
+        xfCurrentSessionConfig() = xfSessionConfig();
+        xfSetXmlUtf8Mode(0);
+        m_sim.stop();
+        EnvironmentTest::TearDown();
+    }
+
+    xfFormatModel* root() const { return m_job->GetRootFormat(); }
+
+    void loadAnswer(xfQuovane400ResponseEx& answer)
+    {
+        xfFormatModel* top = root();
+        if (top->m_Name != answer.m_displayFileName) {
+            top->DeleteContents();
+            xfDisplayFile file;
+            ASSERT_EQ(file.Load(m_job->GetSession(), answer.m_displayFileLibrary, answer.m_displayFileName,
+                                answer.m_displayFileCcsid, top),
+                      1);
+        }
+        top->Load(&answer);
+    }
+
+    // The demo job started, choice 1 of its menu: the customer list, its
+    // subfile the job's current format, grouped by city with totals on the
+    // balance as a user arranges the grid.
+    void openCustomerList()
+    {
+        m_job = std::make_unique<xfJobModel>();
+        ASSERT_EQ(m_job->OpenJob(QStringLiteral("CALL PGM(QVDEMO/DEMO)")), 1);
+        root()->SetSession(m_job->GetSession(), false);
+        loadAnswer(m_job->GetDecoder());
+        ASSERT_FALSE(HasFatalFailure());
+        auto* choice = dynamic_cast<xfFieldModel*>(root()->FindFieldInFormat(QStringLiteral("QVMENUFMT"),
+                                                                               QStringLiteral("CHOICE")));
+        ASSERT_NE(choice, nullptr);
+        choice->SetValue(QStringLiteral("1"), true);
+        choice->SetChanged(1);
+        root()->m_pendingAidCode = kAidEnter;
+        xfQuovane400Request request;
+        QByteArray body;
+        int length = 0;
+        ASSERT_GT(request.BuildDisplayRequest(body, length, root(), "PROCEED"), 0);
+        body.truncate(length);
+        ASSERT_GT(m_job->GetSession()->Post(body), 0);
+        xfQuovane400ResponseEx list;
+        ASSERT_GT(list.DecodeHostResponseBuffer(m_job->GetSession()->GetBuffer(),
+                                                m_job->GetSession()->GetBodyLength()),
+                  0);
+        ASSERT_EQ(list.m_displayFileName, QStringLiteral("CUSTLIST"));
+        loadAnswer(list);
+        ASSERT_FALSE(HasFatalFailure());
+        m_subfile = dynamic_cast<xfSubfileModelEx*>(root()->FindFormatByName(QStringLiteral("QVCUSTSFL")));
+        ASSERT_NE(m_subfile, nullptr);
+        m_job->m_currentFormat = m_subfile;
+    }
+
+    void arrangeGrid()
+    {
+        m_subfile->m_groupFieldNames = QStringList{QStringLiteral("CITY")};
+        m_subfile->SetFolderMode(0);
+        auto total = std::make_unique<xfSubfileSummaryField>();
+        total->m_fieldName = QStringLiteral("BAL");
+        total->m_kinds = xfSummarySum;
+        m_subfile->m_summaryFields.Add(std::move(total));
+    }
+
+    QStringList actions() const
+    {
+        QStringList out;
+        for (const QJsonObject& o : simtest::readRequestLog(m_log))
+            out << o.value(QStringLiteral("action")).toString();
+        return out;
+    }
+
+    // Writes the export folder from the live job.
+    QString writeFolder()
+    {
+        const QString folder = xfFormatExportDataModel::MakeExportFolder();
+        xfFormatExportDataModel writer;
+        writer.SetSession(m_job->GetSession(), false);
+        writer.GetHeader().m_componentText = QStringLiteral("QVDEMO");
+        writer.GetHeader().m_printFileLibrary = QStringLiteral("QGPL");
+        writer.WriteExportFiles(folder, m_job.get());
+        writer.SetSession(nullptr, false);
+        return folder;
+    }
+
+    template <class Model>
+    std::unique_ptr<Model> reload(const QString& folder)
+    {
+        auto model = std::make_unique<Model>();
+        model->SetSession(m_job->GetSession(), false);
+        EXPECT_EQ(model->LoadHostData(folder), 1);
+        return model;
+    }
+
+    QString m_log;
+    simtest::SimProcess m_sim;
+    std::unique_ptr<xfJobModel> m_job;
+    xfSubfileModelEx* m_subfile = nullptr;
+    std::vector<Opened> m_opened;
+};
+
+int rowsIn(const QString& path)
+{
+    return int(readFile(path).count("<QVROW>"));
+}
+
+bool xmllintAccepts(const QString& path)
+{
+    return QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}) == 0;
+}
+
+} // namespace
+
+TEST_F(FormatExportSim, TheExportFolderHoldsTheAnswerTheRecordsAndTheHeader)
+{
+    arrangeGrid();
+    const int before = int(actions().size());
+    const QString folder = writeFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("QVCUSTSFL.xml"), QStringLiteral("header.xml"),
+                                  QStringLiteral("hostrsp.xml")}));
+    for (const QString& f : files)
+        EXPECT_EQ(QFile::permissions(QDir(folder).filePath(f)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+            << f.toStdString();
+    // The refresh, then one read of the whole subfile in one page.
+    const QStringList sent = actions().mid(before);
+    ASSERT_GE(sent.size(), 2) << sent.join(',').toStdString();
+    EXPECT_EQ(sent.first(), QStringLiteral("REFRESH")) << sent.join(',').toStdString();
+    EXPECT_EQ(sent.count(QStringLiteral("READSUBFILE")), 1) << sent.join(',').toStdString();
+    EXPECT_EQ(sent.count(QStringLiteral("QUIT")), 0);
+    const simtest::Answer rows = simtest::parseAnswer(readFile(folder + QStringLiteral("/QVCUSTSFL.xml")));
+    EXPECT_EQ(rows.head.value(QStringLiteral("QVSIMPAGESIZE")), QStringLiteral("9999"));
+    EXPECT_GT(rowsIn(folder + QStringLiteral("/QVCUSTSFL.xml")), 12);
+
+    // The header: the grid's arrangement, the component and print-file
+    // library texts.
+    const QByteArray header = readFile(folder + QStringLiteral("/header.xml"));
+    EXPECT_TRUE(header.contains("<QVCOMP>QVDEMO</QVCOMP>")) << header.constData();
+    EXPECT_TRUE(header.contains("<PRTFILIB>QGPL</PRTFILIB>")) << header.constData();
+    EXPECT_TRUE(header.contains("<QVFMT name=\"QVCUSTSFL\" hierarchy=\"603=R(CITY;)\" summary=\"607=R(BAL&lt;SUM&gt;;);\"/>"))
+        << header.constData();
+    EXPECT_TRUE(xmllintAccepts(folder + QStringLiteral("/header.xml")));
+
+    // A second model reloads the folder: the header's settings reach the
+    // subfile.
+    auto excel = reload<xfExcelExportDataModel>(folder);
+    EXPECT_EQ(excel->GetHeader().GetCount(), 1);
+    EXPECT_EQ(excel->GetHeader().m_componentText, QStringLiteral("QVDEMO"));
+    auto* subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+    ASSERT_NE(subfile, nullptr);
+    EXPECT_EQ(subfile->m_groupFieldNames, QStringList{QStringLiteral("CITY")});
+    EXPECT_EQ(subfile->m_summaryFields.GetSize(), 1);
+    EXPECT_EQ(subfile->GetFolderMode(), 0);
+    int records = 0;
+    for (int i = 0; i < subfile->GetRows().GetSize(); ++i)
+        records += xfSubfileModel::IsGroupRow(subfile->GetRows().GetAt(i)) ? 0 : 1;
+    EXPECT_EQ(records, rowsIn(folder + QStringLiteral("/QVCUSTSFL.xml")));
+    // Reloading asks the gateway nothing more of the job.
+    EXPECT_EQ(actions().mid(before).count(QStringLiteral("READSUBFILE")), 1);
+}
+
+TEST_F(FormatExportSim, ARefusedRefreshWritesNothing)
+{
+    ASSERT_TRUE(m_sim.setFault("status=500&count=1"));
+    const QString folder = writeFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    // Nothing to load either.
+    xfExcelExportDataModel model;
+    model.SetSession(m_job->GetSession(), false);
+    EXPECT_EQ(model.LoadHostData(folder), 0);
+    // Without a session nothing is asked at all.
+    xfExcelExportDataModel alone;
+    EXPECT_EQ(alone.LoadHostData(folder), 0);
+}
+
+TEST_F(FormatExportSim, TheWorkbookOfTheListReadsBackInLibreOffice)
+{
+    arrangeGrid();
+    const QString folder = writeFolder();
+    auto excel = reload<xfExcelExportDataModel>(folder);
+    excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
+    auto* subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+    ASSERT_NE(subfile, nullptr);
+    const int columns = subfile->GetDisplayColumnCount();
+    ASSERT_GT(columns, 3);
+    // Grid column 0 (the row headers) is in the selection.
+    excel->AddSelectedColumns(0, unsigned(columns));
+    excel->SetTitle(QStringLiteral("Clienti 2024!"));
+    excel->WriteSpreadsheetML();
+    const QString path = excel->GetWrittenFile();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/Clienti2024-\\d{8}-\\d{6}\\.xml$")).match(path).hasMatch())
+        << path.toStdString();
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0].path, path);
+    EXPECT_EQ(m_opened[0].type, QLatin1String(kSpreadsheetMLMimeType));
+    EXPECT_TRUE(xmllintAccepts(path));
+    const QByteArray xml = readFile(path);
+    // One style per decimal count; the balance is a number.
+    EXPECT_EQ(xml.count("ss:ID=\"sNumberCell2\""), 1) << xml.left(3000).constData();
+    EXPECT_TRUE(xml.contains("#,##0.00")) << xml.left(3000).constData();
+
+    if (exporttest::sofficePath().isEmpty())
+        GTEST_SKIP() << "no LibreOffice";
+    const QStringList lines = exporttest::convertToCsv(path, QStringLiteral("MS Excel 2003 XML"), false);
+    const int records = rowsIn(folder + QStringLiteral("/QVCUSTSFL.xml"));
+    ASSERT_EQ(lines.size(), records + 1) << lines.mid(0, 5).join('\n').toStdString();
+    const QStringList headings = exporttest::csvFields(lines[0]);
+    EXPECT_EQ(headings.size(), columns) << lines[0].toStdString();
+    const int saldo = int(headings.indexOf(QStringLiteral("Saldo")));
+    ASSERT_GE(saldo, 0) << lines[0].toStdString();
+    EXPECT_TRUE(headings.contains(QStringLiteral("Città"))) << lines[0].toStdString();
+    // Saldo came as numbers: LibreOffice writes them plain, without the
+    // cells' thousands separators.
+    // Code and balance are numeric columns.
+    EXPECT_EQ(QString::fromUtf8(xml).count(QStringLiteral("ss:Type=\"Number\"")), 2 * records);
+    int numbers = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = exporttest::csvFields(lines[i]);
+        bool ok = false;
+        if (saldo < cells.size())
+            cells[saldo].toDouble(&ok);
+        numbers += ok ? 1 : 0;
+    }
+    EXPECT_EQ(numbers, records) << lines.mid(1, 3).join('\n').toStdString();
+}
+
+TEST_F(FormatExportSim, WorkbookCases)
+{
+    const QString folder = writeFolder();
+    auto excel = reload<xfExcelExportDataModel>(folder);
+    auto* subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+    ASSERT_NE(subfile, nullptr);
+    const int columns = subfile->GetDisplayColumnCount();
+
+    // No subfile name: nothing is written or opened.
+    excel->WriteSpreadsheetML();
+    EXPECT_TRUE(excel->GetWrittenFile().isEmpty());
+    EXPECT_TRUE(m_opened.empty());
+
+    // Without a title the file is excexp.xml; a selection of grid column 0
+    // only exports nothing of it.
+    excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
+    excel->AddSelectedColumns(0, 0);
+    excel->WriteSpreadsheetML();
+    EXPECT_EQ(QFileInfo(excel->GetWrittenFile()).fileName(), QStringLiteral("excexp.xml"));
+    QByteArray xml = readFile(excel->GetWrittenFile());
+    EXPECT_EQ(xml.count("<ss:Column "), 0) << xml.constData();
+    EXPECT_EQ(xml.count("<ss:Cell"), 0) << xml.constData();
+
+    // Every column: a numeric text with a letter stays a string in the
+    // plain style; a heading missing everywhere is "-".
+    int code = -1;
+    for (int c = 0; c < columns; ++c)
+        if (xfFieldModel* f = subfile->GetColumnCellField(c); f && f->m_Name == QLatin1String("CODE"))
+            code = c;
+    ASSERT_GE(code, 0);
+    xfFieldModel* cell = subfile->GetCellField(0, code);
+    ASSERT_NE(cell, nullptr);
+    cell->EditW().m_editCode.clear();
+    cell->SetValue(QStringLiteral("12a"), false);
+    excel->m_selectedStarts.clear();
+    excel->m_selectedEnds.clear();
+    excel->AddSelectedColumns(unsigned(code + 1), unsigned(code + 1));
+    excel->WriteSpreadsheetML();
+    xml = readFile(excel->GetWrittenFile());
+    EXPECT_TRUE(QString::fromUtf8(xml).contains(
+        QRegularExpression(QStringLiteral("StyleID=\"Dft\">\\s*<ss:Data ss:Type=\"String\">12a<"))))
+        << xml.constData();
+}
+
+TEST_F(FormatExportSim, TheReportDocumentOfTheList)
+{
+    const QString folder = writeFolder();
+    auto report = reload<xfSnaprepExportDataModel>(folder);
+    report->WriteReportData();
+    const QString path = report->GetWrittenFile();
+    ASSERT_EQ(path, folder + QStringLiteral("/export.xml"));
+    EXPECT_TRUE(xmllintAccepts(path));
+    QString text = QString::fromUtf8(readFile(path));
+    // The screen's date is today's.
+    text.replace(QRegularExpression(QStringLiteral("\\d{2}/\\d{2}/\\d{2,4}")), QStringLiteral("dd/mm/yy"));
+    const QString golden = fixturePath(QStringLiteral("golden/report_export_demo_list.xml"));
+    if (qEnvironmentVariableIsSet("QV_RECORD_GOLDEN"))
+        writeFile(golden, text.toUtf8());
+    EXPECT_EQ(text, QString::fromUtf8(readFile(golden)));
+}
+
+TEST_F(FormatExportSim, ReportDocumentCases)
+{
+    const QString folder = writeFolder();
+    auto report = reload<xfSnaprepExportDataModel>(folder);
+    auto* subfile = dynamic_cast<xfSubfileModelEx*>(report->FindFormat(QStringLiteral("QVCUSTSFL")));
+    ASSERT_NE(subfile, nullptr);
+    // No master format name: the head holds the names and the description
+    // only; a subfile without rows is described from its columns.
+    report->m_header[xfFormatModel::MasterFormatName].clear();
+    subfile->DeleteAllRows();
+    report->WriteReportData();
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadFile(QFile::encodeName(report->GetWrittenFile()).constData(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    ASSERT_TRUE(doc);
+    auto children = [](xmlNodePtr node) {
+        QStringList names;
+        for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(c->name));
+        return names;
+    };
+    auto child = [](xmlNodePtr node, const char* name, int skip = 0) -> xmlNodePtr {
+        for (xmlNodePtr c = node ? node->children : nullptr; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && xmlStrcmp(c->name, BAD_CAST name) == 0 && skip-- == 0)
+                return c;
+        return nullptr;
+    };
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    EXPECT_EQ(children(root), (QStringList{QStringLiteral("QVHEAD"), QStringLiteral("QVFMTS")}));
+    xmlNodePtr head = child(root, "QVHEAD");
+    EXPECT_EQ(children(head), (QStringList{QStringLiteral("DSPFNAME"), QStringLiteral("QVDSPFLIB"),
+                                           QStringLiteral("QVFMTS")}));
+    // Window formats first, the last met first.
+    const QStringList described = children(child(head, "QVFMTS"));
+    ASSERT_GE(described.size(), 3);
+    EXPECT_EQ(described.mid(0, 2), (QStringList{QStringLiteral("QVCUSTWDT"), QStringLiteral("QVCUSTWIN")}));
+    const QStringList columns = children(child(child(child(head, "QVFMTS"), "QVCUSTSFL"), "SFLFLDS"));
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("OPT"), QStringLiteral("CODE"), QStringLiteral("NAME"),
+                                    QStringLiteral("CITY"), QStringLiteral("BAL"), QStringLiteral("DATE")}));
+    // Records off the screen are described but have no data.
+    const QStringList data = children(child(root, "QVFMTS"));
+    EXPECT_FALSE(data.contains(QStringLiteral("QVCUSTWIN")));
+    EXPECT_FALSE(data.contains(QStringLiteral("QVCUSTWDT")));
+    EXPECT_TRUE(data.contains(QStringLiteral("QVCUSTSFL")));
+}
