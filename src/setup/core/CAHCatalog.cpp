@@ -81,10 +81,7 @@ int CAHCatalog::Load()
 void CAHCatalog::walk(const ZXMLNode& first)
 {
     for (ZXMLNode node = first; !node.IsNull(); node = node.NextSibling()) {
-        if (node.GetHandle()->type != XML_ELEMENT_NODE)
-            continue;
-        QString name;
-        node.GetName(name);
+        const QString name = xfSetupElementName(node);
         if (name == QLatin1String("CATALOG")) {
             node.GetAttribute(QStringLiteral("Version"), m_version);
             walk(node.FirstChild());

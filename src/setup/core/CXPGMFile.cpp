@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QRegularExpression>
 
-#include <libxml/tree.h>
 
 CXPGMFile::CXPGMFile()
 {
@@ -89,10 +88,7 @@ int CXPGMFile::Load()
 void CXPGMFile::walk(const ZXMLNode& first, ZXMLDocument* document)
 {
     for (ZXMLNode node = first; !node.IsNull(); node = node.NextSibling()) {
-        if (node.GetHandle()->type != XML_ELEMENT_NODE)
-            continue;
-        QString name;
-        node.GetName(name);
+        const QString name = xfSetupElementName(node);
         if (name == QLatin1String("PRODUCTS")) {
             walk(node.FirstChild(), document);
         } else if (name == QLatin1String("PRODUCT")) {

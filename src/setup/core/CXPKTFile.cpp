@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFile>
 
-#include <libxml/tree.h>
 
 namespace {
 
@@ -25,10 +24,7 @@ void readList(CZQDObjectArray& list, const ZXMLNode& node, const char* childName
 {
     list.DeleteAll();
     for (ZXMLNode child = node.FirstChild(); !child.IsNull(); child = child.NextSibling()) {
-        if (child.GetHandle()->type != XML_ELEMENT_NODE)
-            continue;
-        QString name;
-        child.GetName(name);
+        const QString name = xfSetupElementName(child);
         if (name != QLatin1String(childName))
             continue;
         auto item = std::make_unique<T>();
@@ -164,10 +160,7 @@ void CXPKTFile::Attach(ZXMLDocument* document, const ZXMLNode& node)
 
 void CXPKTFile::readElement(const ZXMLNode& node)
 {
-    if (node.GetHandle()->type != XML_ELEMENT_NODE)
-        return;
-    QString name;
-    node.GetName(name);
+    const QString name = xfSetupElementName(node);
     if (name == QLatin1String("PRODUCT")) {
         node.GetAttribute(QStringLiteral("Name"), m_productCode);
         node.GetAttribute(QStringLiteral("Filename"), m_fileName);

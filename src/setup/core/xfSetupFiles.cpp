@@ -101,3 +101,11 @@ void xfSetupPutAttribute(ZXMLNode& node, const QString& name, const QString& val
 {
     node.SetAttribute(name, value.isNull() ? QStringLiteral("") : value);
 }
+
+QString xfSetupElementName(const ZXMLNode& node)
+{
+    QString name;
+    if (!node.IsNull() && node.GetHandle()->type == XML_ELEMENT_NODE)
+        node.GetName(name);
+    return name;
+}

@@ -27,6 +27,9 @@ bool xfSetupFileReplaceable(const QString& path);
 class ZXMLDocument;
 class ZXMLNode;
 
+// The element's name; empty for any other node (text, comment, ...).
+QString xfSetupElementName(const ZXMLNode& node);
+
 // Sets the attribute to the text; an empty text is written as an empty value
 // (the node class sets nothing for a null text).
 void xfSetupPutAttribute(ZXMLNode& node, const QString& name, const QString& value);
