@@ -2,6 +2,8 @@
 
 #include "shell/xfSessionServices.h"
 
+#include <QString>
+
 // The document commands the client installs at start-up: the members other
 // parts fill (the report-product export here) beside the quiet defaults.
 class xfDocumentCommands : public xfDocumentCommandServices

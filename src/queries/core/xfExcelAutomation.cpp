@@ -53,6 +53,9 @@ xfExcelAutomation::xfExcelAutomation(int rows, int columns, int visible)
 xfExcelAutomation::~xfExcelAutomation()
 {
     Finish();
+    // The private folder stays only while the desktop shows a workbook from it.
+    if (!m_tempFolder.isEmpty() && !m_savedName.startsWith(m_tempFolder + QLatin1Char('/')))
+        QDir(m_tempFolder).removeRecursively();
 }
 
 void xfExcelAutomation::StartExcel()
@@ -60,6 +63,8 @@ void xfExcelAutomation::StartExcel()
     // The workbook is made when it is written; what must exist now is the
     // private folder an unsaved workbook goes to.
     xfGetUniqueTempFolder(m_tempFolder);
+    if (!m_tempFolder.isEmpty())
+        m_tempFolder = QDir::cleanPath(m_tempFolder);
     if (m_tempFolder.isEmpty()
         || !QFile::setPermissions(m_tempFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                     | QFileDevice::ExeOwner)) {
