@@ -202,8 +202,9 @@ void CxfQFileManagerList::Sort(int column)
     const bool byName = by != 1 && by != 2 && by != 3 && by != 99;
     const QList<CxfQFileManagerListItem*>& items = m_items;
     // Ascending reads smallest first, descending largest first; names
-    // decide between equal column values in the same direction.
-    std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    // decide between equal column values in the same direction, and the
+    // list's order between equal names.
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
         int r = compareNumbers(a.number, b.number);
@@ -211,6 +212,8 @@ void CxfQFileManagerList::Sort(int column)
             r = sign(texts[a.index].compare(texts[b.index]));
         if (r == 0 && !byName)
             r = compareTexts(items.at(a.index)->GetName(), items.at(b.index)->GetName());
+        if (r == 0)
+            return a.index < b.index;
         return ascending ? r < 0 : r > 0;
     });
     QList<CxfQFileManagerListItem*> sorted;
