@@ -33,11 +33,7 @@ QImage readPng(const QByteArray& bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "PNG");
-    reader.setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
-    const QSize size = reader.size();
-    if (size.isValid() && !xfPictureSizeAllowed(size.width(), size.height()))
-        return QImage();
-    return reader.read();
+    return xfPicture::ReadLimited(reader);
 }
 
 } // namespace

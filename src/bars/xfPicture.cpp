@@ -22,9 +22,9 @@ namespace {
 // Pictures larger than this many bytes of pixels are not decoded.
 constexpr qint64 kMaxPixelBytes = kMaxPicturePixels * 4;
 
-// A reader's picture is read only when its header tells dimensions within
-// the limits (an unknown size is left to the allocation limit).
-QImage readLimited(QImageReader& reader)
+} // namespace
+
+QImage xfPicture::ReadLimited(QImageReader& reader)
 {
     reader.setAllocationLimit(int(kMaxPixelBytes / (1024 * 1024)));
     const QSize size = reader.size();
@@ -34,6 +34,8 @@ QImage readLimited(QImageReader& reader)
     }
     return reader.read();
 }
+
+namespace {
 
 int mulDiv(int value, int numerator, int denominator)
 {
@@ -206,7 +208,7 @@ bool xfPicture::LoadFromBuffer(const QByteArray& bytes)
         QImageReader reader(&buffer);
         reader.setDecideFormatFromContent(true);
         if (isFirstRoadFormat(reader.format()))
-            image = readLimited(reader);
+            image = ReadLimited(reader);
     }
     if (image.isNull())
         return false;
@@ -285,7 +287,7 @@ bool xfPicture::DrawImage(QPainter& dc, const QRect& rect, const QString& fileNa
         xfTrace(QStringLiteral("xfPicture::DrawImage Load ko"));
         // The other readers: by the file's extension, else by its content.
         QImageReader reader(fileName);
-        const QImage image = QFileInfo(fileName).size() <= xfHostDownloadLimit() ? readLimited(reader) : QImage();
+        const QImage image = QFileInfo(fileName).size() <= xfHostDownloadLimit() ? ReadLimited(reader) : QImage();
         if (!image.isNull()) {
             xfTrace(QStringLiteral("xfPicture::DrawImage SECImage:ParseImage ok"));
             drawPlaced(dc, image, rect.adjusted(2, 2, -2, -2));
