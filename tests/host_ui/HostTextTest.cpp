@@ -40,6 +40,12 @@ QString renderedText(const QString& html)
     return doc.toPlainText();
 }
 
+// What a tool tip shows: Qt reads it as rich text when it might be.
+QString tipShows(const QString& tip)
+{
+    return Qt::mightBeRichText(tip) ? renderedText(tip) : tip;
+}
+
 // A stand-in "xdg-open" first on PATH that records each call in a file;
 // PATH is restored when it goes.
 class XdgOpenRecorder
@@ -152,7 +158,7 @@ TEST(HostText, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
         // Tool tips (the F-key and option bars set theirs this way): the
         // tip renders to the host text itself.
         button.SetToolTipText(text);
-        EXPECT_EQ(renderedText(button.toolTip()), shown);
+        EXPECT_EQ(tipShows(button.toolTip()), shown);
         EXPECT_FALSE(button.toolTip().contains(QLatin1String("<img"))) << "markup reaches the tip";
         EXPECT_FALSE(button.toolTip().contains(QLatin1String("<a "))) << "markup reaches the tip";
         QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), button.toolTip(), &window);

@@ -7,9 +7,12 @@
 
 QString xfPlainToolTip(const QString& hostText)
 {
-    if (hostText.isEmpty())
-        return QString();
-    return Qt::convertFromPlainText(xfCutHostTextForShow(hostText), Qt::WhiteSpacePre);
+    const QString shown = xfCutHostTextForShow(hostText);
+    // Qt shows a tip as rich text exactly when it might be rich text: only
+    // then is it escaped and wrapped, so ordinary tips stay as they are.
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    return Qt::convertFromPlainText(shown, Qt::WhiteSpacePre);
 }
 
 void xfSetPlainLabelText(QLabel* label, const QString& hostText)

@@ -9,8 +9,8 @@ class QLabel;
 // let the host show local pictures, read files or offer links. These keep
 // it plain, cut to a length a widget can show.
 
-// A tool tip that shows `hostText` literally (escaped and wrapped as plain
-// text); empty for an empty text, so that no tip shows.
+// A tool tip that shows `hostText` literally: a text Qt would read as markup
+// is escaped and wrapped as plain text, any other is left as it is.
 QString xfPlainToolTip(const QString& hostText);
 
 // Sets `label` to show `hostText` as plain text with no links opened.
