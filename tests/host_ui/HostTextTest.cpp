@@ -121,7 +121,12 @@ public:
 
 const QString kLink = QStringLiteral("<a href=\"file:///x\">Dettagli</a>");
 
-TEST(HostText, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
+// The bar buttons paint with the environment's drawing style.
+class HostTextUi : public qv::test::EnvironmentTest
+{
+};
+
+TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
 {
     XdgOpenRecorder xdg;
     BoxRecorder recorder;
