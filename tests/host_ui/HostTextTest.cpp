@@ -255,16 +255,18 @@ TEST(HostText, PicturesPastTheLimitsAreRefusedFromTheirHeader)
     EXPECT_FALSE(xfPictureSizeAllowed(kMaxPictureSide, kMaxPictureSide));
 }
 
-// No file whose name starts with `prefix` is left below `folder`.
-::testing::AssertionResult nothingLeft(const QString& folder, const QString& prefix)
+// The client's scratch files ("@…") in its temporary folder.
+QStringList scratchFiles()
 {
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList names;
+    QDirIterator it(qv::platform::clientTempFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QFileInfo(path).fileName().startsWith(prefix))
-            return ::testing::AssertionFailure() << path.toStdString() << " was left";
+        if (QFileInfo(path).fileName().startsWith(QLatin1Char('@')))
+            names << path;
     }
-    return ::testing::AssertionSuccess();
+    names.sort();
+    return names;
 }
 
 TEST(HostText, AContainerEntryPastTheLimitIsNotUnpackedAndIsReportedOnce)
@@ -281,6 +283,7 @@ TEST(HostText, AContainerEntryPastTheLimitIsNotUnpackedAndIsReportedOnce)
         container.Close();
     }
     const QString target = folder + QStringLiteral("/out.xml");
+    const QStringList scratch = scratchFiles();
     for (int round = 0; round < 2; ++round) {
         const xfHostDownloadLimitScope limit(1000);
         ZDFFile container;
@@ -291,7 +294,7 @@ TEST(HostText, AContainerEntryPastTheLimitIsNotUnpackedAndIsReportedOnce)
     }
     ASSERT_EQ(recorder.answered.size(), 1) << "reported once";
     EXPECT_TRUE(recorder.answered[0].contains(QLatin1String("BIG.zdf")));
-    EXPECT_TRUE(nothingLeft(qv::platform::clientTempFolder(), QStringLiteral("@")));
+    EXPECT_EQ(scratchFiles(), scratch) << "a scratch file was left";
 
     // Within the limit it unpacks whole.
     ZDFFile container;
@@ -419,18 +422,14 @@ TEST_F(HostTextSim, TwentyThousandFieldsStillShow)
 
 TEST_F(HostTextSim, DownloadsPastTheLimitAreRefusedWithNothingLeftOnDisk)
 {
-    const QString data = qv::test::freshFolder(QStringLiteral("dldata"));
-    {
-        const QString demo = demoDataCopy([](QByteArray&) {});
-        QDir().rename(demo, data + QStringLiteral("/d"));
-    }
-    const QString root = data + QStringLiteral("/d");
+    const QString root = demoDataCopy([](QByteArray&) {});
     ASSERT_TRUE(qv::test::writeFile(root + QStringLiteral("/applet/BIG.BIN"), QByteArray(200 * 1024, 'b')));
     if (!startOn(root))
         return;
     const QString folder = qv::test::freshFolder(QStringLiteral("dl"));
     const QString local = folder + QStringLiteral("/BIG.BIN");
     const QString url = m_sim.base() + QStringLiteral("/quovane400/applet/BIG.BIN");
+    const QStringList scratch = scratchFiles();
     {
         const xfHostDownloadLimitScope limit(64 * 1024);
         EXPECT_EQ(xfDownloadURLToFile(url, local, QStringLiteral("QVDEMO"), QStringLiteral("demo"), 0), 0);
@@ -438,7 +437,7 @@ TEST_F(HostTextSim, DownloadsPastTheLimitAreRefusedWithNothingLeftOnDisk)
     }
     EXPECT_FALSE(QFile::exists(local));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_TRUE(nothingLeft(qv::platform::clientTempFolder(), QStringLiteral("@")));
+    EXPECT_EQ(scratchFiles(), scratch) << "a scratch file was left";
     // Within the limit the same file arrives whole.
     EXPECT_EQ(xfDownloadURLToFile(url, local, QStringLiteral("QVDEMO"), QStringLiteral("demo"), 0), 200 * 1024);
 }
