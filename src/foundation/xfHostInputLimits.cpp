@@ -58,6 +58,9 @@ xfHostDownloadLimitScope::xfHostDownloadLimitScope(qint64 limit)
     : m_limit(limit > 0 ? limit : 0)
     , m_outer(t_scope)
 {
+    // The tightest limit of the enclosing scopes holds.
+    if (m_outer && m_outer->m_limit > 0 && (m_limit == 0 || m_outer->m_limit < m_limit))
+        m_limit = m_outer->m_limit;
     t_scope = this;
 }
 
@@ -73,8 +76,8 @@ qint64 xfHostDownloadLimitScope::CurrentLimit()
 
 void xfHostDownloadLimitScope::NoteExceeded()
 {
-    if (t_scope)
-        t_scope->m_exceeded = true;
+    for (xfHostDownloadLimitScope* scope = t_scope; scope; scope = scope->m_outer)
+        scope->m_exceeded = true;
 }
 
 bool xfHostDownloadLimitScope::ReportIfExceeded(const QString& name) const

@@ -35,7 +35,8 @@ QString xfCutHostTextForShow(const QString& text, qsizetype max = kMaxShownHostT
 // While one lives on a thread, every response body written to a file,
 // every archive entry unpacked and every inflated stream on that thread
 // stops at `limit` bytes (the partial file is removed by its writer).
-// Scopes nest; the innermost holds.
+// Scopes nest: the tightest limit holds, and a write past it is noted in
+// every enclosing scope.
 class xfHostDownloadLimitScope
 {
 public:
