@@ -1,4 +1,5 @@
 #include "bars/xfBarButton.h"
+#include "host/ui/xfHostText.h"
 
 #include "bars/xfCmdSrvBar.h"
 #include "environment/xf400EnvironmentControl.h"
@@ -135,7 +136,7 @@ void xfBarButton::SetLabel(const QString& label)
 void xfBarButton::SetToolTipText(const QString& text)
 {
     m_toolTipText = text;
-    setToolTip(text);
+    setToolTip(xfPlainToolTip(text));
 }
 
 QFont xfBarButton::ButtonFont()

@@ -1,9 +1,11 @@
 #include "bars/xfPicture.h"
 
 #include "environment/xfTrace.h"
+#include "foundation/xfHostInputLimits.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
@@ -17,9 +19,23 @@ extern "C" {
 
 namespace {
 
-// Pictures larger than this many bytes of pixels are not decoded (the
-// limit Qt's own readers apply).
-constexpr qint64 kMaxPixelBytes = 256LL * 1024 * 1024;
+// Pictures larger than this many bytes of pixels are not decoded.
+constexpr qint64 kMaxPixelBytes = kMaxPicturePixels * 4;
+
+} // namespace
+
+QImage xfPicture::ReadLimited(QImageReader& reader)
+{
+    reader.setAllocationLimit(int(kMaxPixelBytes / (1024 * 1024)));
+    const QSize size = reader.size();
+    if (size.isValid() && !xfPictureSizeAllowed(size.width(), size.height())) {
+        xfTrace(QStringLiteral("xfPicture: picture of %1 x %2 pixels refused").arg(size.width()).arg(size.height()));
+        return QImage();
+    }
+    return reader.read();
+}
+
+namespace {
 
 int mulDiv(int value, int numerator, int denominator)
 {
@@ -90,6 +106,14 @@ bool jpegStart(jpeg_decompress_struct* info, JpegError* error, const QByteArray*
                  static_cast<unsigned long>(bytes->size()));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
         return false;
+    // The header's dimensions are checked before libjpeg makes any buffer
+    // for the picture (a progressive one would get whole-image arrays).
+    if (!xfPictureSizeAllowed(info->image_width, info->image_height)) {
+        xfTrace(QStringLiteral("xfPicture: JPEG of %1 x %2 pixels refused").arg(info->image_width).arg(info->image_height));
+        return false;
+    }
+    // What libjpeg may allocate besides: the picture's own bytes, twice.
+    info->mem->max_memory_to_use = long(kMaxPicturePixels * 4 * 2);
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(info);
@@ -133,7 +157,7 @@ QImage xfPicture::DecodeJpeg(const QByteArray& bytes)
     const int h = int(info.output_height);
     const int components = info.output_components;
     const bool cmyk = info.out_color_space == JCS_CMYK;
-    if (w <= 0 || h <= 0 || qint64(w) * h * 4 > kMaxPixelBytes || components != (cmyk ? 4 : 3))
+    if (!xfPictureSizeAllowed(w, h) || components != (cmyk ? 4 : 3))
         return QImage();
     QImage image(w, h, QImage::Format_RGB32);
     if (image.isNull())
@@ -163,7 +187,7 @@ bool xfPicture::LoadFile(const QString& fileName)
 {
     Clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > xfHostDownloadLimit())
         return false;
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
@@ -184,7 +208,7 @@ bool xfPicture::LoadFromBuffer(const QByteArray& bytes)
         QImageReader reader(&buffer);
         reader.setDecideFormatFromContent(true);
         if (isFirstRoadFormat(reader.format()))
-            image = reader.read();
+            image = ReadLimited(reader);
     }
     if (image.isNull())
         return false;
@@ -263,8 +287,7 @@ bool xfPicture::DrawImage(QPainter& dc, const QRect& rect, const QString& fileNa
         xfTrace(QStringLiteral("xfPicture::DrawImage Load ko"));
         // The other readers: by the file's extension, else by its content.
         QImageReader reader(fileName);
-        reader.setAllocationLimit(int(kMaxPixelBytes / (1024 * 1024)));
-        const QImage image = reader.read();
+        const QImage image = QFileInfo(fileName).size() <= xfHostDownloadLimit() ? ReadLimited(reader) : QImage();
         if (!image.isNull()) {
             xfTrace(QStringLiteral("xfPicture::DrawImage SECImage:ParseImage ok"));
             drawPlaced(dc, image, rect.adjusted(2, 2, -2, -2));

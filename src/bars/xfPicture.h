@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+class QImageReader;
 class QPainter;
 
 // A picture loaded from an image file and drawn scaled into a rectangle.
@@ -49,6 +50,10 @@ public:
     // JPEG bytes decoded with libjpeg; a null image when libjpeg cannot read
     // them (a stream cut short after its header is drawn as far as it goes).
     static QImage DecodeJpeg(const QByteArray& bytes);
+    // Reads the reader's picture only when its header tells dimensions
+    // within the client's limits (an unknown size is left to the reader's
+    // allocation limit, set here to the same bound); else a null image.
+    static QImage ReadLimited(QImageReader& reader);
 
 private:
     QImage m_picture;

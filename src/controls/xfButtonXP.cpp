@@ -1,4 +1,5 @@
 #include "controls/xfButtonXP.h"
+#include "host/ui/xfHostText.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfColourValue.h"
@@ -381,7 +382,7 @@ bool xfButtonXP::event(QEvent* e)
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this);
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), xfPlainToolTip(tip), this);
         return true;
     }
     case QEvent::KeyPress:

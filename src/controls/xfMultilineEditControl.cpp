@@ -174,6 +174,12 @@ bool xfMultilineEditControl::viewportEvent(QEvent* event)
 
 void xfMultilineEditControl::keyPressEvent(QKeyEvent* event)
 {
+    // A password never reaches the clipboard: copy and cut do nothing, as
+    // in the single-line password field.
+    if (m_password && (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut))) {
+        event->accept();
+        return;
+    }
     m_userEditPending = true;
     QString typed = event->text();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -193,6 +199,14 @@ void xfMultilineEditControl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData* xfMultilineEditControl::createMimeDataFromSelection() const
+{
+    // Copy, drag and the selection clipboard all take their data here.
+    if (m_password)
+        return new QMimeData;
+    return QPlainTextEdit::createMimeDataFromSelection();
 }
 
 void xfMultilineEditControl::insertFromMimeData(const QMimeData* source)

@@ -1,4 +1,5 @@
 #include "environment/xfDrawingStyles.h"
+#include "foundation/xfHostInputLimits.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfGatewayNames.h"
@@ -197,9 +198,11 @@ void xfDrawingStyles::DownloadStyleFile(const QString& folder, const QString& fi
         // Times are compared as modification times, to the second.
         if (local.isFile() && local.lastModified().toSecsSinceEpoch() == status.m_mtime)
             continue;
+        const xfHostDownloadLimitScope limit;
         const int got = xfFetchHostList(localPath, [&](const QString& target) {
             return session.GetIFSObject(hostPath, target, 1, 0, 0);
         });
+        limit.ReportIfExceeded(hostPath);
         if (got <= 0) {
             xfTrace(QStringLiteral("xfDrawingStyles::DownloadStyleFile %1 not downloaded").arg(hostPath));
             continue;

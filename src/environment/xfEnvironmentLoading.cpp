@@ -9,6 +9,7 @@
 #include "environment/xfTrace.h"
 #include "foundation/CEZCompressionLibrary32Wrapper.h"
 #include "foundation/CQuovaneRegistry.h"
+#include "foundation/xfHostInputLimits.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
 
@@ -100,6 +101,8 @@ int xfLoadEnvironmentSettings(const QString& application)
     env.m_TraceEnabled = xfGetProfileBool(S(kSectionApplications), S(kTraceEnabled), false);
     env.m_TraceTimeStatistics = xfGetProfileBool(S(kSectionApplications), S(kTraceTimeStatistics), false);
     env.m_BufferSizeOnPutIFSObjects = xfGetProfileInt(S(kSectionApplications), S(kBufferSizeOnPutIFSObjects), 1);
+    xfSetHostDownloadLimit(qint64(xfGetProfileInt(S(kSectionApplications), S(kMaxHostDownloadMB), 32)) * 1024 * 1024);
+    xfSetMaxWindowFields(xfGetProfileInt(S(kSectionApplications), S(kMaxFormatFields), kMinWindowFields));
     const QString user = xfGetProfileString(S(kSectionClientServer), S(kUsername), QString());
     const QString job = xfGetProfileString(S(kSectionClientServer), S(kJobname), QStringLiteral("QV"));
     env.SetHost(host);

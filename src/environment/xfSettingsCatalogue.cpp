@@ -35,6 +35,8 @@ const Entry kEntries[] = {
     {kSectionApplications, kTraceTimeStatistics, Kind::Flag, "FALSE", true},
     {kSectionApplications, kBufferSizeOnPutIFSObjects, Kind::Integer, "1", true},
     {kSectionApplications, kScannerIndex, Kind::Integer, "0", true},
+    {kSectionApplications, kMaxHostDownloadMB, Kind::Integer, "32", false},
+    {kSectionApplications, kMaxFormatFields, Kind::Integer, "20000", false},
     {kSectionClientServer, kHostname, Kind::Text, "", false},
     {kSectionClientServer, kUsername, Kind::Text, "", false},
     {kSectionClientServer, kJobname, Kind::Text, "QV", false},

@@ -55,6 +55,11 @@ inline constexpr const char* kTraceEnabled = "TraceEnabled";
 inline constexpr const char* kTraceTimeStatistics = "TraceTimeStatistics";
 inline constexpr const char* kBufferSizeOnPutIFSObjects = "BufferSizeOnPutIFSObjects";
 inline constexpr const char* kScannerIndex = "ScannerIndex";
+// Limits on host input: megabytes a downloaded resource (icon, picture,
+// logo, style file, display-file container) or an entry unpacked from it
+// may have, and field controls one format surface may hold.
+inline constexpr const char* kMaxHostDownloadMB = "MaxHostDownloadMB";
+inline constexpr const char* kMaxFormatFields = "MaxFormatFields";
 
 // SezioneClientServer
 inline constexpr const char* kHostname = "Hostname";

@@ -1,5 +1,7 @@
 #include "foundation/CEZCompressionLibrary32Wrapper.h"
 
+#include "foundation/xfHostInputLimits.h"
+
 #include "platform/Seams.h"
 
 #include <QDir>
@@ -115,6 +117,9 @@ qint64 xfZipWriteEntry(zip_t* z, zip_uint64_t index, const char* password, const
         qv::platform::trace(QStringLiteral("zip: cannot read entry: %1").arg(QString::fromUtf8(zip_strerror(z))));
         return -1;
     }
+    // A host resource's entry stops at the limit of the download it came
+    // with: the target is then left as it was.
+    const qint64 limit = xfHostDownloadLimitScope::CurrentLimit();
     QSaveFile out(target);
     bool ok = out.open(QIODevice::WriteOnly);
     qint64 written = 0;
@@ -127,6 +132,10 @@ qint64 xfZipWriteEntry(zip_t* z, zip_uint64_t index, const char* password, const
             ok = false;
         } else if (n == 0) {
             break;
+        } else if (limit > 0 && written + n > limit) {
+            qv::platform::trace(QStringLiteral("zip: entry larger than %1 bytes refused").arg(limit));
+            xfHostDownloadLimitScope::NoteExceeded();
+            ok = false;
         } else if (out.write(buffer, n) != n) {
             ok = false;
         } else {

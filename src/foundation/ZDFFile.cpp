@@ -1,8 +1,10 @@
 #include "foundation/ZDFFile.h"
 
 #include "foundation/CEZCompressionLibrary32Wrapper.h"
+#include "foundation/xfHostInputLimits.h"
 #include "platform/Seams.h"
 
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace {
@@ -140,10 +142,14 @@ int ZDFFile::ExtractContent(const QString& target)
 
     int result = 0;
     if (ok) {
+        // A container comes from the host: its entry has the host
+        // download limit, and a refusal is reported once.
+        const xfHostDownloadLimitScope limit;
         const QString password = m_header.GetPassword();
         CEZCompressionLibrary32Wrapper library;
         if (library.BindFunctions())
             result = library.ExtractWithPassword(target, m_tempArchive, password);
+        limit.ReportIfExceeded(QFileInfo(m_path).fileName());
     }
     removeTempArchive();
     return result;

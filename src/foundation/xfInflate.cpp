@@ -1,5 +1,7 @@
 #include "foundation/xfInflate.h"
 
+#include "foundation/xfHostInputLimits.h"
+
 #include <QFile>
 
 #include <zlib.h>
@@ -17,6 +19,8 @@ int xfInflateStreamToStream(QIODevice& source, QIODevice& target)
     if (ret != Z_OK)
         return ret;
 
+    const qint64 limit = xfHostDownloadLimitScope::CurrentLimit();
+    qint64 total = 0;
     std::vector<unsigned char> in(kChunk);
     std::vector<unsigned char> out(kChunk);
     do {
@@ -46,6 +50,12 @@ int xfInflateStreamToStream(QIODevice& source, QIODevice& target)
                 break;
             }
             const qint64 have = kChunk - strm.avail_out;
+            total += have;
+            if (limit > 0 && total > limit) {
+                xfHostDownloadLimitScope::NoteExceeded();
+                inflateEnd(&strm);
+                return Z_BUF_ERROR;
+            }
             if (have > 0 && target.write(reinterpret_cast<const char*>(out.data()), have) != have) {
                 inflateEnd(&strm);
                 return Z_ERRNO;
@@ -68,5 +78,10 @@ int xfInflateFileToFile(const QString& source, const QString& target)
     int ret = xfInflateStreamToStream(in, out);
     if (!out.flush() && ret == Z_OK)
         ret = Z_ERRNO;
+    if (ret == Z_BUF_ERROR) {
+        // Past the download limit: nothing of it stays.
+        out.close();
+        out.remove();
+    }
     return ret;
 }

@@ -43,7 +43,7 @@ qint64 defaultShellOpen(const QString&, const QString& file)
     if (const qint64 launched = qv::platform::launchDefaultApplication(file))
         return launched;
     qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {file}, QString(), &pid))
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {xfDesktopUrlOf(file)}, QString(), &pid))
         return 0;
     return pid;
 }
@@ -156,6 +156,19 @@ int xfPumpPendingMessages()
 {
     pumpOnce();
     return 1;
+}
+
+QString xfDesktopUrlOf(const QString& file)
+{
+    // Addresses the desktop opens as they are; everything else is a local
+    // file, named by its file:// URL, so that no name (one starting with
+    // "-", say) is ever read as an option.
+    static const QStringList kSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                      QStringLiteral("tel"), QStringLiteral("file")};
+    const QUrl url(file, QUrl::StrictMode);
+    if (url.isValid() && kSchemes.contains(url.scheme().toLower()) && !file.startsWith(QLatin1Char('-')))
+        return url.toString(QUrl::FullyEncoded);
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
 void xfSetShellOpenHandler(xfShellOpenHandler handler)

@@ -31,6 +31,9 @@ int xfPumpPendingMessages();
 inline constexpr qint64 xfShellStartedWithoutProcess = -1;
 using xfShellOpenHandler = std::function<qint64(const QString& verb, const QString& file)>;
 void xfSetShellOpenHandler(xfShellOpenHandler handler);
+// What the desktop is given for `file`: an http(s), mailto, tel or file
+// address as it stands, anything else as the file:// URL of the local file.
+QString xfDesktopUrlOf(const QString& file);
 // Opens `file` with `verb` ("open", "edit", "OpenAsReadOnly"…; the desktop
 // has one way of opening). The process identifier, or 0.
 qint64 xfShellExecuteAndWait(const QString& verb, const QString& file, int show = 1);

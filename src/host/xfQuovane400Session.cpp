@@ -1,5 +1,7 @@
 #include "host/xfQuovane400Session.h"
 
+#include "foundation/xfHostInputLimits.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfFileHelpers.h"
@@ -47,14 +49,20 @@ struct BodySink
 {
     QFile* file = nullptr;
     qint64 total = 0;
+    qint64 limit = 0; // 0: none
     bool failed = false;
     std::function<void(qint64)> piece; // told the running total after each piece
+    bool tooLarge = false;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<BodySink*>(user);
     const qint64 n = qint64(size * count);
+    if (sink->limit > 0 && sink->total + n > sink->limit) {
+        sink->tooLarge = true;
+        return 0; // stops the transfer before the file grows past the limit
+    }
     if (sink->file->write(data, n) != n) {
         sink->failed = true;
         return 0; // ends the transfer with a write error
@@ -401,12 +409,21 @@ qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)
     BodySink sink;
     sink.file = &file;
     sink.piece = [this](qint64 total) { OnResponsePiece(total); };
+    sink.limit = xfHostDownloadLimitScope::CurrentLimit();
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
     notify(30);
     const CURLcode code = curl_easy_perform(m_curl);
     notify(41);
     file.close();
+    if (sink.tooLarge) {
+        // Nothing of a refused body stays on disk.
+        file.remove();
+        xfHostDownloadLimitScope::NoteExceeded();
+        m_lastError = xfSessionErrorOther;
+        m_lastErrorText = QStringLiteral("The answer is larger than %1 bytes.").arg(sink.limit);
+        return -1;
+    }
     if (code != CURLE_OK || sink.failed) {
         m_lastError = sink.failed ? xfSessionErrorOther : errorCodeOf(code);
         m_lastErrorText = sink.failed ? QStringLiteral("The answer cannot be written to %1.").arg(path)

@@ -1,6 +1,7 @@
 // Keeping the cached definition current: the host's stamp decides whether
 // the definition is downloaded again.
 #include "model/xfDisplayFile.h"
+#include "foundation/xfHostInputLimits.h"
 
 #include "foundation/ZDFFile.h"
 #include "foundation/xfFileHelpers.h"
@@ -69,8 +70,10 @@ int xfDisplayFile::Load(xfQuovane400Session* session, const QString& library, co
     if (!current && session) {
         const QString document = privateTempFile(QStringLiteral("@XFXXXXXX.xml"));
         if (!document.isEmpty()) {
-            if (session->GetDisplayFile(m_library, m_name, ccsid, xfCurrentRequestConfig(), document) > 0
-                && isDefinition(document)) {
+            const xfHostDownloadLimitScope limit;
+            const bool downloaded = session->GetDisplayFile(m_library, m_name, ccsid, xfCurrentRequestConfig(), document) > 0;
+            limit.ReportIfExceeded(m_library + QLatin1Char('/') + m_name);
+            if (downloaded && isDefinition(document)) {
                 // The new container is written beside the old one and renamed
                 // over it, so a failure leaves the cached copy whole.
                 QTemporaryFile next(m_containerPath + QStringLiteral(".XXXXXX"));

@@ -1,4 +1,5 @@
 #include "shell/xfAboutDlg.h"
+#include "host/ui/xfHostText.h"
 
 #include "foundation/xfFileVersionInfo.h"
 
@@ -53,7 +54,7 @@ void xfAboutDlg::OnInitDialog()
         m_lines[3].LoadWithDefault(60003, QStringLiteral("CGI Program vers. 1.09"));
     }
     for (int i = 0; i < 4; ++i)
-        m_labels[i]->setText(m_lines[i].Text());
+        xfSetPlainLabelText(m_labels[i], m_lines[i].Text());
     xfResourceString caption;
     caption.LoadWithDefault(59036, QStringLiteral("Informazioni su QuoSpiFx..."));
     setWindowTitle(caption.Text());

@@ -1,5 +1,6 @@
 // Icon files, icon-code strips and the icons the host application names.
 #include "shell/xfDrawingAndFormatting.h"
+#include "foundation/xfHostInputLimits.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
@@ -341,8 +342,11 @@ QPixmap xfDrawingAndFormatting::LoadServerIcon(const QString& localPath, const Q
         const QString url = QStringLiteral("%1://%2/QUOVANE400%3")
                                 .arg(environment->IsSSL() ? QStringLiteral("https") : QStringLiteral("http"),
                                      environment->GetHostAndPort(), resource);
+        const xfHostDownloadLimitScope limit;
         const qint64 written = xfDownloadURLToFile(url, local, environment->GetUser(), environment->GetPassword(),
                                                    environment->IsSSL());
+        if (limit.ReportIfExceeded(resource))
+            break;
         if (written <= 0 && large) {
             m_failedDownloads << local;
             local = localPath;

@@ -1,4 +1,5 @@
 #include "shell/xfOutputControlBar.h"
+#include "foundation/xfHostInputLimits.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "host/xfQuovane400Message.h"
@@ -20,7 +21,7 @@ xfOutputPane::xfOutputPane(int firstLine, QWidget* parent)
 void xfOutputPane::AppendLine(const QString& text)
 {
     // appendPlainText starts a new line unless the pane is empty.
-    appendPlainText(text);
+    appendPlainText(xfCutHostTextForShow(text));
     repaint();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     ++m_lineCounter;

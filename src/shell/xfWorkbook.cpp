@@ -1,4 +1,5 @@
 #include "shell/xfWorkbook.h"
+#include "foundation/xfHostInputLimits.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
@@ -53,7 +54,9 @@ bool xfWorkbookClientWnd::DownloadLogosFile(const QString& gatewayPath, const QS
     xf400EnvironmentControl* env = xfGetEnvironment();
     const QString url = QString::asprintf(env->IsSSL() ? "https://%s%s" : "http://%s%s",
                                           qPrintable(env->GetHostAndPort()), qPrintable(gatewayPath));
+    const xfHostDownloadLimitScope limit;
     xfDownloadURLToFile(url, localFile, env->GetUser(), env->GetPassword(), env->IsSSL());
+    limit.ReportIfExceeded(gatewayPath);
     return QFileInfo::exists(localFile);
 }
 

@@ -604,7 +604,13 @@ int xfSubfileControl::LoadRowMarksFromFile(const QString& path)
     file.close();
     QString line;
     ReadFirstLineFromFile(path, line);
-    QFile::remove(path);
+    // The marks file is the client's own scratch file: only one inside the
+    // client's private temporary folder is deleted, never a file the path
+    // happens to name elsewhere.
+    const QFileInfo marks(path);
+    const QString temp = QFileInfo(qv::platform::clientTempFolder()).canonicalFilePath();
+    if (!temp.isEmpty() && !marks.isSymLink() && marks.canonicalFilePath().startsWith(temp + QLatin1Char('/')))
+        QFile::remove(path);
     xfSubfileModel* model = GetSubfileModel();
     for (int i = 0; model && i < line.size(); ++i) {
         xfSubfileRow* record = model->GetRow(i);

@@ -1,4 +1,5 @@
 #include "subfile/xfSubfileControlEx.h"
+#include "host/ui/xfHostText.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
@@ -525,7 +526,8 @@ bool xfSubfileControlEx::ShowHeaderTip(QTableView* view, const QPoint& point)
     // Above the pointer, centred on the cell.
     const QPoint topLeft(cell.center().x() - (width + 2) / 2 - 2, point.y() - metrics.height() - 9);
     // The tip window sits (2, 16) from the point it is given.
-    QToolTip::showText(view->viewport()->mapToGlobal(topLeft - QPoint(2, 16)), style.GetTip(), view->viewport());
+    QToolTip::showText(view->viewport()->mapToGlobal(topLeft - QPoint(2, 16)), xfPlainToolTip(style.GetTip()),
+                       view->viewport());
     return true;
 }
 

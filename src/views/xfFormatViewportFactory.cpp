@@ -5,6 +5,9 @@
 #include "controls/xfFieldViewport.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
+#include "foundation/xfHostInputLimits.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfResourceStrings.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 
@@ -12,6 +15,45 @@ namespace {
 xfFormatModel* asFormat(xfBaseModel* model)
 {
     return model && model->GetKind() == xfBaseModel::FormatModel ? dynamic_cast<xfFormatModel*>(model) : nullptr;
+}
+// The field controls `format` puts on its surface: its shown fields and
+// those of the shown subformats the answer writes (subfiles are grids, not
+// controls).
+int countSurfaceFields(const xfFormatModel& format)
+{
+    int count = 0;
+    for (xfBaseModel* member : format.GetMembers()) {
+        if (const xfFormatModel* sub = asFormat(member)) {
+            if (!sub->IsHidden() && sub->m_Type != 2 && (sub->m_Type == 7 || sub->IsFormatInAnswer(sub->m_Name)))
+                count += countSurfaceFields(*sub);
+        } else if (const auto* field = dynamic_cast<const xfFieldModel*>(member); field && !field->IsHidden()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A surface with more controls than the limit is refused: Qt paints
+// overlapping sibling widgets with one nested call each, and far past the
+// limit that overflows the stack. The refusal is told once per format.
+bool refusedForFieldCount(const xfFormatModel& format)
+{
+    static const xfFormatModel* told = nullptr;
+    const int limit = xfMaxWindowFields();
+    const int count = countSurfaceFields(format);
+    if (count <= limit) {
+        if (told == &format)
+            told = nullptr;
+        return false;
+    }
+    xfTrace(QStringLiteral("xfFormatViewport::CreateComponents(%1) refused: more than %2 fields").arg(format.m_Name).arg(limit));
+    if (told != &format) {
+        told = &format;
+        xfMessageBox(xfFormatMessageText(xfLoadResourceString(64130),
+                                         {format.m_Name, QString::number(count), QString::number(limit)}),
+                     xfMbOk | xfMbIconError);
+    }
+    return true;
 }
 } // namespace
 
@@ -27,6 +69,8 @@ int xfFormatViewport::CreateComponents()
     ComputeCellSize();
     // A window shown on its own gets its components in its popup form.
     if (!format->GetParentFormat() && format->m_isWindow)
+        return 0;
+    if (!m_embedded && refusedForFieldCount(*format))
         return 0;
     int count = 0;
     const int type = format->m_Type;

@@ -160,7 +160,13 @@ TEST_F(SubfileCellEdits, AMarksFileMarksTheRecordsWithAttachments)
         records.push_back(addRow(*fx.subfile, i, {QStringLiteral("R%1").arg(i)}));
     records[2]->m_attachmentMark = 2;
     xfSubfileControlEx& grid = fx.create();
-    const QString path = QDir(freshFolder()).filePath(QStringLiteral("marks.txt"));
+    // A marks file elsewhere is read but never deleted; the client's own
+    // scratch file (in its private temporary folder) is deleted once read.
+    const QString elsewhere = QDir(freshFolder()).filePath(QStringLiteral("marks.txt"));
+    writeFile(elsewhere, "SNXS\n");
+    EXPECT_EQ(grid.LoadRowMarksFromFile(elsewhere), 1);
+    EXPECT_TRUE(QFile::exists(elsewhere));
+    const QString path = QDir(qv::platform::clientTempFolder()).filePath(QStringLiteral("@marks.txt"));
     writeFile(path, "SNXS\n");
     EXPECT_EQ(grid.LoadRowMarksFromFile(path), 1);
     EXPECT_FALSE(QFile::exists(path));

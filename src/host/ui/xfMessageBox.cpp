@@ -1,8 +1,10 @@
 #include "host/ui/xfMessageBox.h"
 
+#include "foundation/xfHostInputLimits.h"
 #include "foundation/xfMessageBoxHook.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -11,6 +13,12 @@ xfMessageBoxAnswerer& answerer()
 {
     static xfMessageBoxAnswerer a;
     return a;
+}
+
+xfMessageBoxWatcher& watcher()
+{
+    static xfMessageBoxWatcher w;
+    return w;
 }
 
 QMessageBox::Icon iconOf(int kind)
@@ -67,16 +75,61 @@ const bool g_installed = (xfInstallMessageBoxHook(), true);
 
 } // namespace
 
-int xfShowMessageBox(QWidget* parent, const QString& text, int kind)
+namespace {
+
+// Builds the box with `shown` in `format` (never Qt::AutoText: host text
+// stays text, and no link in it opens anything), lets the test watcher see
+// it, and asks the answerer or the user.
+int showBox(QWidget* parent, const QString& text, const QString& shown, Qt::TextFormat format, int kind)
 {
+    QMessageBox box(iconOf(kind), QStringLiteral("Quovane400"), QString(), buttonsOf(kind), parent);
+    box.setTextFormat(format);
+    box.setText(shown);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(label->textInteractionFlags() & ~Qt::LinksAccessibleByMouse
+                                       & ~Qt::LinksAccessibleByKeyboard);
+    }
+    if (watcher())
+        watcher()(box);
     if (answerer())
         return answerer()(text, kind);
-    QMessageBox box(iconOf(kind), QStringLiteral("Quovane400"), text, buttonsOf(kind), parent);
     const int pressed = box.exec();
     // A box closed with Esc or the close box answers as its escape button does.
     if (pressed == QMessageBox::NoButton || pressed == QMessageBox::Escape)
         return xfHeadlessMessageBoxAnswer(kind);
     return answerOf(pressed);
+}
+
+} // namespace
+
+int xfShowMessageBox(QWidget* parent, const QString& text, int kind)
+{
+    return showBox(parent, text, xfCutHostTextForShow(text), Qt::PlainText, kind);
+}
+
+int xfShowMessageBoxMarkup(QWidget* parent, const QString& markup, const QStringList& parts, int kind)
+{
+    // One pass, so that a "%2" inside a part is never filled in itself.
+    QString text;
+    for (qsizetype i = 0; i < markup.size(); ++i) {
+        const QChar c = markup.at(i);
+        if (c == QLatin1Char('%') && i + 1 < markup.size() && markup.at(i + 1).isDigit()) {
+            const int n = markup.at(i + 1).digitValue();
+            if (n >= 1 && n <= parts.size()) {
+                text += xfCutHostTextForShow(parts.at(n - 1)).toHtmlEscaped();
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return showBox(parent, text, text, Qt::RichText, kind);
+}
+
+void xfSetMessageBoxWatcher(xfMessageBoxWatcher w)
+{
+    watcher() = std::move(w);
 }
 
 void xfSetMessageBoxAnswerer(xfMessageBoxAnswerer a)

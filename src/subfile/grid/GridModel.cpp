@@ -1,4 +1,5 @@
 #include "subfile/grid/GridModel.h"
+#include "host/ui/xfHostText.h"
 
 GridModel::GridModel(GridOwner* owner, QObject* parent)
     : QAbstractTableModel(parent)
@@ -37,7 +38,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return GetCellStyle(index.row(), index.column()).GetValue();
     case Qt::ToolTipRole: {
         const CellStyle style = GetCellStyle(index.row(), index.column());
-        return style.GetTip().isEmpty() ? QVariant() : QVariant(style.GetTip());
+        return style.GetTip().isEmpty() ? QVariant() : QVariant(xfPlainToolTip(style.GetTip()));
     }
     default:
         return {};
