@@ -280,7 +280,12 @@ TEST_F(QueryProgramSimTest, ThePasswordStaysOutOfTheProgramsArgumentsAndEnvironm
     manager.StartPendingThreads();
     ASSERT_GT(run->m_processId, 0);
     const QString proc = QStringLiteral("/proc/%1/").arg(run->m_processId);
-    const QByteArray commandLine = readFile(proc + QStringLiteral("cmdline"));
+    // The program's own command line shows once it has replaced the forked copy.
+    QByteArray commandLine;
+    EXPECT_TRUE(waitFor([&] {
+        commandLine = readFile(proc + QStringLiteral("cmdline"));
+        return commandLine.contains("/F");
+    }));
     const QByteArray environment = readFile(proc + QStringLiteral("environ"));
     EXPECT_FALSE(commandLine.isEmpty());
     EXPECT_FALSE(commandLine.contains("demo"));

@@ -3,6 +3,8 @@
 // programs. The SQL program writes its result and a ready marker into the
 // IFS tree (data folder "ifs") and names them in CMDRES and RDYPATH; the
 // client fetches both with GETIFSOBJ.
+#include <QCoreApplication>
+
 #include "ActionTable.h"
 #include "IfsTree.h"
 #include "SimData.h"
@@ -93,7 +95,9 @@ void sqlQuery(ActionContext& c)
         c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The request carries no query."));
         return;
     }
-    const int n = ++counter;
+    // Simulators started side by side share the IFS tree of their data
+    // folder: the process id keeps their result files apart.
+    const QString n = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     const QString result = QStringLiteral("/QVTMP/SQL%1.xml").arg(n);
     const QString ready = QStringLiteral("/QVTMP/SQL%1.rdy").arg(n);
     QByteArray document;
