@@ -1,6 +1,7 @@
 // The SpreadsheetML export of one subfile.
 #include "queries/core/xfExcelExportDataModel.h"
 
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "foundation/ZSpreadsheetMLWriter.h"
 #include "model/xfDateUtils.h"
@@ -42,7 +43,9 @@ int xfFormatCellForExport(xfSubfileRow* row, xfFieldModel* cell, xfFieldModel* c
     type = kString;
     xfFieldModel* source = column;
     if (source && cell) {
-        xfTrace(QStringLiteral("Excel Field: %1").arg(source->m_Name));
+        // Built only for a trace that is on: this runs for every cell.
+        if (const xf400EnvironmentControl* env = xfGetEnvironment(); env && env->m_TraceEnabled)
+            xfTrace(QStringLiteral("Excel Field: %1").arg(source->m_Name));
         const bool hidden = row && cell->IsNonDisplayUnder(row->m_indicators);
         if (!hidden) {
             const QString value = cell->GetValue();
@@ -148,6 +151,17 @@ int xfExcelExportDataModel::WriteSpreadsheetML()
     }
     writer.EndRow();
 
+    // Each column's number style, named once rather than for every cell.
+    std::vector<QString> numberStyles;
+    numberStyles.reserve(columns.size());
+    for (int column : columns) {
+        xfFieldModel* field = subfile->GetColumnCellField(column);
+        numberStyles.push_back(field && field->Def().m_Decimals > 0 ? decimalStyle(field->Def().m_Decimals)
+                                                                    : QStringLiteral("sNumberCell"));
+    }
+    const QString plainStyle = QStringLiteral("Dft");
+    const QString dateStyle = QStringLiteral("sDateCell");
+
     const bool skipGroups = subfile->GetFolderMode() == 0;
     xfSubfileRows& rows = subfile->GetRows();
     QString text;
@@ -168,12 +182,9 @@ int xfExcelExportDataModel::WriteSpreadsheetML()
             if (type.isEmpty())
                 continue;
             const bool number = field->IsPlainNumber(text) != 0;
-            QString cellStyle = QStringLiteral("Dft");
-            if (type == QLatin1String("DateTime"))
-                cellStyle = QStringLiteral("sDateCell");
-            else if (number)
-                cellStyle = field->Def().m_Decimals > 0 ? decimalStyle(field->Def().m_Decimals)
-                                                         : QStringLiteral("sNumberCell");
+            const QString& cellStyle = type == QLatin1String("DateTime") ? dateStyle
+                                       : number                          ? numberStyles[size_t(index - 1)]
+                                                                         : plainStyle;
             writer.StartCell(index, cellStyle);
             if (number)
                 writer.AddNumberData(xfWideToDouble(cell->GetValue()));
