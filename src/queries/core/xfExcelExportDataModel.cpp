@@ -27,6 +27,12 @@ QString decimalStyle(int decimals)
     return QStringLiteral("sNumberCell%1").arg(decimals);
 }
 
+// A non-display cell whose condition holds for its row.
+bool hiddenInRow(const xfSubfileRow* row, const xfFieldModel* cell)
+{
+    return row && cell->IsNonDisplayUnder(row->m_indicators);
+}
+
 } // namespace
 
 xfExcelExportDataModel::xfExcelExportDataModel() = default;
@@ -46,8 +52,7 @@ int xfFormatCellForExport(xfSubfileRow* row, xfFieldModel* cell, xfFieldModel* c
         // Built only for a trace that is on: this runs for every cell.
         if (const xf400EnvironmentControl* env = xfGetEnvironment(); env && env->m_TraceEnabled)
             xfTrace(QStringLiteral("Excel Field: %1").arg(source->m_Name));
-        const bool hidden = row && cell->IsNonDisplayUnder(row->m_indicators);
-        if (!hidden) {
+        if (!hiddenInRow(row, cell)) {
             const QString value = cell->GetValue();
             const int control = cell->GetControlType();
             const bool edited = cell->HasDateFormat() || !cell->Edit().m_editCode.isEmpty()
@@ -181,7 +186,9 @@ int xfExcelExportDataModel::WriteSpreadsheetML()
             xfFormatCellForExport(row, cell, field, text, type);
             if (type.isEmpty())
                 continue;
-            const bool number = field->IsPlainNumber(text) != 0;
+            // A hidden cell's empty text would pass for a plain number and
+            // write the value the screen hides: it stays an empty cell.
+            const bool number = !hiddenInRow(row, cell) && field->IsPlainNumber(text) != 0;
             const QString& cellStyle = type == QLatin1String("DateTime") ? dateStyle
                                        : number                          ? numberStyles[size_t(index - 1)]
                                                                          : plainStyle;
