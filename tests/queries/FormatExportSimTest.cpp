@@ -173,6 +173,16 @@ protected:
         return model;
     }
 
+    // The export folder written and reloaded into a workbook model of the
+    // list's subfile; `subfile` is that model's copy of it.
+    std::unique_ptr<xfExcelExportDataModel> reloadWorkbook(xfSubfileModelEx*& subfile)
+    {
+        auto excel = reload<xfExcelExportDataModel>(writeFolder());
+        excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
+        subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+        return excel;
+    }
+
     QString m_log;
     simtest::SimProcess m_sim;
     std::unique_ptr<xfJobModel> m_job;
@@ -303,11 +313,10 @@ TEST_F(FormatExportSim, ARefusedRefreshWritesNothing)
 TEST_F(FormatExportSim, TheWorkbookOfTheListReadsBackInLibreOffice)
 {
     arrangeGrid();
-    const QString folder = writeFolder();
-    auto excel = reload<xfExcelExportDataModel>(folder);
-    excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+    xfSubfileModelEx* subfile = nullptr;
+    auto excel = reloadWorkbook(subfile);
     ASSERT_NE(subfile, nullptr);
+    const QString folder = excel->GetExportFolder();
     const int columns = subfile->GetDisplayColumnCount();
     ASSERT_GT(columns, 3);
     // Grid column 0 (the row headers) is in the selection.
@@ -461,10 +470,8 @@ TEST_F(FormatExportSim, ReportDocumentCases)
 
 TEST_F(FormatExportSim, WorkbookStylesHeadingsAndHiddenCells)
 {
-    const QString folder = writeFolder();
-    auto excel = reload<xfExcelExportDataModel>(folder);
-    excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+    xfSubfileModelEx* subfile = nullptr;
+    auto excel = reloadWorkbook(subfile);
     ASSERT_NE(subfile, nullptr);
     // Grid column (display position + 1) and column index of a field.
     auto find = [&](const char* name, int& gridColumn, int& column) {
@@ -562,10 +569,8 @@ TEST_F(FormatExportSim, WorkbookOutlineModes)
     // Grouped by city: outline mode 0 leaves the group rows out, the tree
     // (mode 1) writes every row.
     arrangeGrid();
-    const QString folder = writeFolder();
-    auto excel = reload<xfExcelExportDataModel>(folder);
-    excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+    xfSubfileModelEx* subfile = nullptr;
+    auto excel = reloadWorkbook(subfile);
     ASSERT_NE(subfile, nullptr);
     int groups = 0;
     for (int i = 0; i < subfile->GetRows().GetSize(); ++i)
