@@ -1,7 +1,81 @@
 #include "foundation/ZSpreadsheetMLWriter.h"
 
+#include <QByteArray>
+
 namespace {
 const QString kSpreadsheetNs = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+
+// Appends `text` as UTF-8 the way the XML writer writes texts and attribute
+// values: characters XML cannot carry (controls, U+FFFE, U+FFFF, surrogates
+// standing alone) become blanks; &, <, >, " and carriage return become
+// references, and in an attribute line feeds and tabs too. One pass over the
+// UTF-16 text and no allocation, since rows and cells are written many
+// thousands of times per workbook.
+void appendEscaped(std::string& out, QStringView text, bool attribute)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+            case u'<': out += "&lt;"; break;
+            case u'>': out += "&gt;"; break;
+            case u'&': out += "&amp;"; break;
+            case u'"': out += "&quot;"; break;
+            case u'\r': out += "&#13;"; break;
+            case u'\n':
+                if (attribute)
+                    out += "&#10;";
+                else
+                    out += '\n';
+                break;
+            case u'\t':
+                if (attribute)
+                    out += "&#9;";
+                else
+                    out += '\t';
+                break;
+            default:
+                out += c < 0x20 ? ' ' : char(c);
+                break;
+            }
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[i + 1]);
+            ++i;
+            out += char(0xF0 | (u >> 18));
+            out += char(0x80 | ((u >> 12) & 0x3F));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            out += ' ';
+        } else {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+// ` name="value"`, the value escaped.
+void appendAttribute(std::string& out, const char* name, QStringView value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscaped(out, value, true);
+    out += '"';
+}
+
+} // namespace
+
+void ZSpreadsheetMLWriter::flushLine()
+{
+    WriteRaw(QByteArray::fromRawData(m_line.data(), qsizetype(m_line.size())));
+    m_line.clear();
 }
 
 ZSpreadsheetMLWriter::~ZSpreadsheetMLWriter()
@@ -107,10 +181,11 @@ int ZSpreadsheetMLWriter::StartRow(const QString& style)
     EndRow();
     if (!m_table)
         return 0;
-    ZXMLNodePropertyArray attrs;
+    m_line += "<ss:Row";
     if (!style.isEmpty())
-        attrs.Add(QStringLiteral("ss:StyleID"), style);
-    WriteStartElement(QStringLiteral("ss:Row"), &attrs);
+        appendAttribute(m_line, "ss:StyleID", style);
+    m_line += ">\n";
+    flushLine();
     m_row = true;
     return 1;
 }
@@ -120,7 +195,7 @@ int ZSpreadsheetMLWriter::EndRow()
     if (!m_row)
         return 0;
     EndCell();
-    WriteEndElement(QStringLiteral("ss:Row"));
+    WriteRaw("</ss:Row>\n");
     m_row = false;
     return 1;
 }
@@ -130,12 +205,16 @@ int ZSpreadsheetMLWriter::StartCell(int index, const QString& style)
     if (!m_row)
         return 0;
     EndCell();
-    ZXMLNodePropertyArray attrs;
-    if (index != -1)
-        attrs.Add(QStringLiteral("ss:Index"), QString::asprintf("%d", index));
+    m_line += "<ss:Cell";
+    if (index != -1) {
+        m_line += " ss:Index=\"";
+        m_line += std::to_string(index);
+        m_line += '"';
+    }
     if (!style.isEmpty())
-        attrs.Add(QStringLiteral("ss:StyleID"), style);
-    WriteStartElement(QStringLiteral("ss:Cell"), &attrs);
+        appendAttribute(m_line, "ss:StyleID", style);
+    m_line += ">\n";
+    flushLine();
     m_cell = true;
     return 1;
 }
@@ -144,7 +223,7 @@ int ZSpreadsheetMLWriter::EndCell()
 {
     if (!m_cell)
         return 0;
-    WriteEndElement(QStringLiteral("ss:Cell"));
+    WriteRaw("</ss:Cell>\n");
     m_cell = false;
     return 1;
 }
@@ -153,12 +232,16 @@ int ZSpreadsheetMLWriter::AddStringData(const QString& text, const QString& type
 {
     if (!m_cell)
         return 0;
-    ZXMLNodePropertyArray attrs;
-    attrs.Add(QStringLiteral("ss:Type"), type.isEmpty() ? QStringLiteral("String") : type);
-    if (text.isEmpty())
-        WriteStartElement(QStringLiteral("ss:Data"), &attrs, true);
-    else
-        WriteElement(QStringLiteral("ss:Data"), text, &attrs, true);
+    m_line += "<ss:Data";
+    appendAttribute(m_line, "ss:Type", type.isEmpty() ? QStringView(u"String") : QStringView(type));
+    if (text.isEmpty()) {
+        m_line += "/>\n";
+    } else {
+        m_line += '>';
+        appendEscaped(m_line, text, false);
+        m_line += "</ss:Data>\n";
+    }
+    flushLine();
     return 0;
 }
 
@@ -166,9 +249,10 @@ int ZSpreadsheetMLWriter::AddNumberData(double value)
 {
     if (!m_cell)
         return 0;
-    ZXMLNodePropertyArray attrs;
-    attrs.Add(QStringLiteral("ss:Type"), QStringLiteral("Number"));
-    WriteElement(QStringLiteral("ss:Data"), QString::asprintf("%lf", value), &attrs, true);
+    m_line += "<ss:Data ss:Type=\"Number\">";
+    appendEscaped(m_line, QString::asprintf("%lf", value), false);
+    m_line += "</ss:Data>\n";
+    flushLine();
     return 1;
 }
 

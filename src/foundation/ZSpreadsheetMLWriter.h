@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 // Writes an Excel 2003 XML workbook (SpreadsheetML): a style section and
 // worksheets of tables, rows and cells holding strings and numbers. It keeps
 // track of what is open at each level and closes inner levels itself:
@@ -68,6 +70,12 @@ public:
     int WriteNumberFormat(const QString& format) { return AddNumberFormat(format); }
 
 private:
+    // Writes the line built in m_line and empties it.
+    void flushLine();
+
+    // The tags of rows, cells and data are built here, once per call, and
+    // written in one piece; the buffer keeps its room from call to call.
+    std::string m_line;
     bool m_workbook = false;
     bool m_worksheet = false;
     bool m_table = false;

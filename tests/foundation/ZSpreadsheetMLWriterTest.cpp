@@ -272,3 +272,66 @@ TEST(ZSpreadsheetMLWriter, OpenStylesNeverSwallowASheet)
     ZSpreadsheetMLWriter w;
     EXPECT_EQ(w.Open(freshFolder() + "/no/book.xml"), 0);
 }
+
+// Rows, cells and data are written by the writer's own code; they must come
+// out byte for byte as the general XML writer writes the same elements,
+// whatever characters the texts hold.
+TEST(ZSpreadsheetMLWriter, RowsAndCellsAsTheXmlWriterWritesThem)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("Citt\u00e0 \u20ac ") + QString::fromUcs4(U"\U0001D11E"),
+        QStringLiteral("a&b<c>d\"e'f"),
+        QStringLiteral("cr\rlf\ntab\t"),
+        QStringLiteral("ctl\x01\x1f") + QChar(0) + QChar(0x7f) + QChar(0x85),
+        QStringLiteral("lone ") + QChar(0xD834) + QStringLiteral(" low ") + QChar(0xDD1E),
+        QStringLiteral("ends high") + QChar(0xD834),
+        QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD),
+    };
+    const QByteArray mark = "<!--generic-->\n";
+    for (const QString& text : texts) {
+        const QByteArray bytes = written([&](ZSpreadsheetMLWriter& w) {
+            w.StartWorkbook();
+            w.StartWorksheet("S");
+            w.StartTable();
+            w.StartRow(text);
+            w.StartCell(7, text);
+            w.AddStringData(text);
+            w.AddStringData(text, text);
+            w.AddNumberData(-1234.5);
+            w.StartCell(-1);
+            w.EndRow();
+            w.WriteRaw(mark);
+            auto attrs = [](std::initializer_list<std::pair<const char*, QString>> list) {
+                auto a = std::make_unique<ZXMLNodePropertyArray>();
+                for (const auto& [name, value] : list)
+                    if (!value.isEmpty())
+                        a->Add(QString::fromLatin1(name), value);
+                return a;
+            };
+            w.WriteStartElement("ss:Row", attrs({{"ss:StyleID", text}}).get());
+            w.WriteStartElement("ss:Cell", attrs({{"ss:Index", "7"}, {"ss:StyleID", text}}).get());
+            for (const QString& type : {QStringLiteral("String"), text.isEmpty() ? QStringLiteral("String") : text}) {
+                if (text.isEmpty())
+                    w.WriteStartElement("ss:Data", attrs({{"ss:Type", type}}).get(), true);
+                else
+                    w.WriteElement("ss:Data", text, attrs({{"ss:Type", type}}).get());
+            }
+            w.WriteElement("ss:Data", "-1234.500000", attrs({{"ss:Type", "Number"}}).get());
+            w.WriteEndElement("ss:Cell");
+            w.WriteStartElement("ss:Cell");
+            w.WriteEndElement("ss:Cell");
+            w.WriteEndElement("ss:Row");
+            w.WriteRaw(mark);
+        });
+        const qsizetype start = bytes.indexOf("<ss:Table>\n") + 11;
+        const qsizetype middle = bytes.indexOf(mark);
+        const qsizetype end = bytes.indexOf(mark, middle + 1);
+        ASSERT_TRUE(start > 11 && middle > start && end > middle) << bytes.constData();
+        const QByteArray own = bytes.mid(start, middle - start);
+        const QByteArray generic = bytes.mid(middle + mark.size(), end - middle - mark.size());
+        EXPECT_EQ(own, generic) << text.toStdString();
+        EXPECT_TRUE(parse(bytes)) << bytes.constData();
+    }
+}

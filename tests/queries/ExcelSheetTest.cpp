@@ -161,10 +161,12 @@ TEST(ExcelSheet, AFailedSaveAnswersFalseAndLeavesNoFile)
     sheet.GetCell(1, 1).SetText("nuovo");
     const bool saved = sheet.Save(path);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (getuid() != 0) // root writes anyway
+    if (getuid() != 0) { // root writes anyway
         EXPECT_FALSE(saved);
-    if (!saved)
+    }
+    if (!saved) {
         EXPECT_EQ(qv::test::readFile(path), before);
+    }
     EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
 

@@ -9,9 +9,11 @@
 #include "host/xfQuovane400ResponseEx.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
+#include "model/xfAttribute.h"
 #include "model/xfDisplayFile.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileRow.h"
 #include "queries/ExportTestSupport.h"
 #include "queries/core/xfExcelExportDataModel.h"
 #include "queries/core/xfJobModel.h"
@@ -25,6 +27,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <functional>
+#include <memory>
+#include <tuple>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -167,6 +173,16 @@ protected:
         return model;
     }
 
+    // The export folder written and reloaded into a workbook model of the
+    // list's subfile; `subfile` is that model's copy of it.
+    std::unique_ptr<xfExcelExportDataModel> reloadWorkbook(xfSubfileModelEx*& subfile)
+    {
+        auto excel = reload<xfExcelExportDataModel>(writeFolder());
+        excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
+        subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+        return excel;
+    }
+
     QString m_log;
     simtest::SimProcess m_sim;
     std::unique_ptr<xfJobModel> m_job;
@@ -182,6 +198,47 @@ int rowsIn(const QString& path)
 bool xmllintAccepts(const QString& path)
 {
     return QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}) == 0;
+}
+
+// One cell of a written workbook as "index|style|type|text" (empty parts
+// for what the cell lacks), rows in order, the header row first.
+QList<QStringList> workbookRows(const QString& path)
+{
+    QList<QStringList> rows;
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadFile(QFile::encodeName(path).constData(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    if (!doc)
+        return rows;
+    auto prop = [](xmlNodePtr node, const char* name) {
+        xmlChar* v = xmlGetNsProp(node, BAD_CAST name, BAD_CAST "urn:schemas-microsoft-com:office:spreadsheet");
+        const QString value = v ? QString::fromUtf8(reinterpret_cast<const char*>(v)) : QString();
+        xmlFree(v);
+        return value;
+    };
+    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr node) {
+        for (xmlNodePtr n = node; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE)
+                continue;
+            if (xmlStrEqual(n->name, BAD_CAST "Row"))
+                rows.append(QStringList());
+            if (xmlStrEqual(n->name, BAD_CAST "Cell")) {
+                QString type, text;
+                for (xmlNodePtr d = n->children; d; d = d->next)
+                    if (d->type == XML_ELEMENT_NODE && xmlStrEqual(d->name, BAD_CAST "Data")) {
+                        type = prop(d, "Type");
+                        xmlChar* v = xmlNodeGetContent(d);
+                        text = QString::fromUtf8(reinterpret_cast<const char*>(v));
+                        xmlFree(v);
+                    }
+                rows.last().append(
+                    QStringList{prop(n, "Index"), prop(n, "StyleID"), type, text}.join(QLatin1Char('|')));
+                continue;
+            }
+            walk(n->children);
+        }
+    };
+    walk(xmlDocGetRootElement(doc.get()));
+    return rows;
 }
 
 } // namespace
@@ -256,11 +313,10 @@ TEST_F(FormatExportSim, ARefusedRefreshWritesNothing)
 TEST_F(FormatExportSim, TheWorkbookOfTheListReadsBackInLibreOffice)
 {
     arrangeGrid();
-    const QString folder = writeFolder();
-    auto excel = reload<xfExcelExportDataModel>(folder);
-    excel->SetSubfileName(QStringLiteral("QVCUSTSFL"));
-    auto* subfile = dynamic_cast<xfSubfileModelEx*>(excel->FindFormat(QStringLiteral("QVCUSTSFL")));
+    xfSubfileModelEx* subfile = nullptr;
+    auto excel = reloadWorkbook(subfile);
     ASSERT_NE(subfile, nullptr);
+    const QString folder = excel->GetExportFolder();
     const int columns = subfile->GetDisplayColumnCount();
     ASSERT_GT(columns, 3);
     // Grid column 0 (the row headers) is in the selection.
@@ -410,4 +466,210 @@ TEST_F(FormatExportSim, ReportDocumentCases)
     EXPECT_FALSE(data.contains(QStringLiteral("QVCUSTWIN")));
     EXPECT_FALSE(data.contains(QStringLiteral("QVCUSTWDT")));
     EXPECT_TRUE(data.contains(QStringLiteral("QVCUSTSFL")));
+}
+
+TEST_F(FormatExportSim, WorkbookStylesHeadingsAndHiddenCells)
+{
+    xfSubfileModelEx* subfile = nullptr;
+    auto excel = reloadWorkbook(subfile);
+    ASSERT_NE(subfile, nullptr);
+    // Grid column (display position + 1) and column index of a field.
+    auto find = [&](const char* name, int& gridColumn, int& column) {
+        const int* table = subfile->GetDisplayColumnTable();
+        const bool flat = subfile->GetFlatColumnArrangement() != 0;
+        for (int p = 0; p < subfile->GetDisplayColumnCount(); ++p) {
+            const int c = flat ? p : table[p];
+            if (xfFieldModel* f = subfile->GetColumnCellField(c); f && f->m_Name == QLatin1String(name)) {
+                gridColumn = p + 1;
+                column = c;
+                return;
+            }
+        }
+        FAIL() << name;
+    };
+    int codeAt = 0, nameAt = 0, cityAt = 0, balAt = 0, code = 0, name = 0, city = 0, bal = 0;
+    find("CODE", codeAt, code);
+    find("NAME", nameAt, name);
+    find("CITY", cityAt, city);
+    find("BAL", balAt, bal);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_LT(codeAt, balAt);
+    ASSERT_LT(nameAt, cityAt);
+    const int records = subfile->GetRows().GetSize();
+    ASSERT_GT(records, 2);
+    auto select = [&](std::initializer_list<int> gridColumns) {
+        excel->m_selectedStarts.clear();
+        excel->m_selectedEnds.clear();
+        for (int g : gridColumns)
+            excel->AddSelectedColumns(unsigned(g), unsigned(g));
+    };
+
+    // Two columns of two decimals share one style, and both columns' cells
+    // name it.
+    subfile->GetColumnCellField(code)->DefW().m_Decimals = 2;
+    select({codeAt, balAt});
+    excel->WriteSpreadsheetML();
+    QByteArray xml = readFile(excel->GetWrittenFile());
+    EXPECT_EQ(xml.count("<ss:Style ss:ID=\"sNumberCell2\">"), 1) << xml.left(2000).constData();
+    EXPECT_TRUE(xml.contains("<ss:Style ss:ID=\"sNumberCell2\">\n<ss:Font ss:FontName=\"Arial\" ss:Size=\"9\"/>\n"
+                             "<ss:NumberFormat ss:Format=\"#,##0.00\"/>\n</ss:Style>"))
+        << xml.left(2000).constData();
+    QList<QStringList> rows = workbookRows(excel->GetWrittenFile());
+    ASSERT_EQ(rows.size(), records + 1);
+    for (int r = 1; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), 2) << r;
+        EXPECT_TRUE(rows[r][0].startsWith(QStringLiteral("1|sNumberCell2|Number|"))) << rows[r][0].toStdString();
+        EXPECT_TRUE(rows[r][1].startsWith(QStringLiteral("2|sNumberCell2|Number|"))) << rows[r][1].toStdString();
+    }
+    subfile->GetColumnCellField(code)->DefW().m_Decimals = 0;
+
+    // Headings: a column without heading text takes the fallback of its
+    // export position, and "-" when that is empty too.
+    xfFieldModel blank;
+    xfFieldModel* nameField = subfile->GetColumnCellField(name);
+    xfFieldModel* cityField = subfile->GetColumnCellField(city);
+    xfFieldModel* nameLink = nameField->GetLinkedField();
+    xfFieldModel* cityLink = cityField->GetLinkedField();
+    ASSERT_TRUE(blank.GetColumnTitle().isEmpty());
+    nameField->SetLinkedField(&blank);
+    cityField->SetLinkedField(&blank);
+    excel->SetFallbackHeadings({QString(), QStringLiteral("Localit\u00e0")});
+    select({nameAt, cityAt});
+    excel->WriteSpreadsheetML();
+    nameField->SetLinkedField(nameLink);
+    cityField->SetLinkedField(cityLink);
+    excel->SetFallbackHeadings({});
+    rows = workbookRows(excel->GetWrittenFile());
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("||String|-"), QStringLiteral("||String|Localit\u00e0")}));
+
+    // Non-display cells: where the condition holds for the row's indicators
+    // the cell is written empty, as text, the number it hides included;
+    // where it does not, the value is written.
+    for (int r : {0, 1})
+        for (int c : {name, bal})
+            subfile->GetCellField(r, c)->AddReferenceAttribute(
+                std::make_unique<xfAttribute>(2041, QStringLiteral("T(50);R(ND)")), false);
+    subfile->GetRows().GetAt(0)->m_indicators.SetIndicator(50, true);
+    subfile->GetRows().GetAt(1)->m_indicators.SetIndicator(50, false);
+    ASSERT_FALSE(subfile->GetCellField(0, name)->GetValue().trimmed().isEmpty());
+    select({nameAt, balAt});
+    excel->WriteSpreadsheetML();
+    rows = workbookRows(excel->GetWrittenFile());
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[1], (QStringList{QStringLiteral("1|Dft|String|"), QStringLiteral("2|Dft|String|")}));
+    ASSERT_EQ(rows[2].size(), 2);
+    EXPECT_TRUE(rows[2][0].startsWith(QStringLiteral("1|Dft|String|"))) << rows[2][0].toStdString();
+    EXPECT_GT(rows[2][0].size(), QStringLiteral("1|Dft|String|").size());
+    EXPECT_TRUE(rows[2][1].startsWith(QStringLiteral("2|sNumberCell2|Number|"))) << rows[2][1].toStdString();
+}
+
+TEST_F(FormatExportSim, WorkbookOutlineModes)
+{
+    // Grouped by city: outline mode 0 leaves the group rows out, the tree
+    // (mode 1) writes every row.
+    arrangeGrid();
+    xfSubfileModelEx* subfile = nullptr;
+    auto excel = reloadWorkbook(subfile);
+    ASSERT_NE(subfile, nullptr);
+    int groups = 0;
+    for (int i = 0; i < subfile->GetRows().GetSize(); ++i)
+        groups += xfSubfileModel::IsGroupRow(subfile->GetRows().GetAt(i)) ? 1 : 0;
+    ASSERT_GT(groups, 0);
+    const int all = subfile->GetRows().GetSize();
+    excel->AddSelectedColumns(1, unsigned(subfile->GetDisplayColumnCount()));
+    ASSERT_EQ(subfile->GetFolderMode(), 0);
+    excel->WriteSpreadsheetML();
+    EXPECT_EQ(workbookRows(excel->GetWrittenFile()).size(), all - groups + 1);
+    subfile->SetFolderMode(1);
+    excel->WriteSpreadsheetML();
+    EXPECT_EQ(workbookRows(excel->GetWrittenFile()).size(), all + 1);
+}
+
+// The one-subfile download asks only when the subfile's download conditions
+// are set and its display condition holds; the demo's subfile takes them
+// from its control record (display condition N90, download indicator 90).
+TEST_F(FormatExportSim, TheSubfileDownloadWritesTheAnswerAndAHeaderWithoutSummary)
+{
+    arrangeGrid();
+    xfFormatModel* control = root()->FindFormatByName(QStringLiteral("QVCUSTCTL"));
+    ASSERT_NE(control, nullptr);
+    ASSERT_GT(control->m_displayConditionIndicator, 0);
+    auto download = [&](bool withSession) {
+        // Each download starts with the download indicator off.
+        for (xfFormatModel* f : {root(), static_cast<xfFormatModel*>(m_subfile)})
+            f->GetIndicators()->SetIndicator(control->m_displayConditionIndicator, false);
+        const QString folder = xfFormatExportDataModel::MakeExportFolder();
+        xfFormatExportDataModel writer;
+        if (withSession)
+            writer.SetSession(m_job->GetSession(), false);
+        const int before = int(actions().size());
+        const int result = writer.WriteSubfileExportHeader(folder, m_job.get());
+        writer.SetSession(nullptr, false);
+        QStringList files = QDir(folder).entryList(QDir::Files);
+        files.sort();
+        return std::tuple{result, actions().mid(before), files, folder};
+    };
+    const QStringList none;
+
+    // Nothing is asked or written without the conditions, without a
+    // session, or when the display condition does not hold.
+    {
+        const auto [result, sent, files, folder] = download(true);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(sent, none);
+        EXPECT_EQ(files, none);
+    }
+    m_subfile->m_displayConditionIndicator = control->m_displayConditionIndicator;
+    m_subfile->m_displayCondition = control->m_displayCondition;
+    m_subfile->m_controlConditionIndicator = control->m_controlConditionIndicator;
+    m_subfile->m_controlCondition = control->m_controlCondition;
+    {
+        const auto [result, sent, files, folder] = download(false);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(sent, none);
+        EXPECT_EQ(files, none);
+    }
+    m_subfile->m_displayCondition = QStringLiteral("90");
+    m_subfile->GetIndicators()->SetIndicator(90, false);
+    ASSERT_FALSE(m_subfile->TestDisplayCondition());
+    {
+        const auto [result, sent, files, folder] = download(true);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(sent, none);
+    }
+    m_subfile->m_displayCondition = control->m_displayCondition;
+    ASSERT_TRUE(m_subfile->TestDisplayCondition());
+
+    // A refused download writes no header.
+    ASSERT_TRUE(m_sim.setFault("status=500&count=1"));
+    {
+        const auto [result, sent, files, folder] = download(true);
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(files.contains(QStringLiteral("header.xml"))) << files.join(',').toStdString();
+    }
+
+    // The download's answer and the header; no record files.
+    const auto [result, sent, files, folder] = download(true);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("header.xml"), QStringLiteral("hostrsp.xml")}));
+    for (const QString& f : files)
+        EXPECT_EQ(QFile::permissions(QDir(folder).filePath(f)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+            << f.toStdString();
+    // The download, then at most the display file's definition for the
+    // writer's own models; no refresh and no subfile read.
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first(), QStringLiteral("SFLDNLD")) << sent.join(',').toStdString();
+    EXPECT_EQ(sent.mid(1).filter(QRegularExpression(QStringLiteral("^(?!GETDSPD$)"))), none)
+        << sent.join(',').toStdString();
+    // Every record of the list, not the first page.
+    EXPECT_GT(rowsIn(folder + QStringLiteral("/hostrsp.xml")), 15);
+    // The download indicator went with the request.
+    EXPECT_TRUE(root()->GetIndicators()->IsOn(control->m_displayConditionIndicator));
+
+    // The grid's hierarchy, but no summary.
+    const QByteArray header = readFile(folder + QStringLiteral("/header.xml"));
+    EXPECT_TRUE(header.contains("<QVFMT name=\"QVCUSTSFL\" hierarchy=\"603=R(CITY;)\"/>")) << header.constData();
+    EXPECT_FALSE(header.contains("summary")) << header.constData();
+    EXPECT_TRUE(xmllintAccepts(folder + QStringLiteral("/header.xml")));
 }

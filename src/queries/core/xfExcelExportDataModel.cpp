@@ -1,6 +1,7 @@
 // The SpreadsheetML export of one subfile.
 #include "queries/core/xfExcelExportDataModel.h"
 
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "foundation/ZSpreadsheetMLWriter.h"
 #include "model/xfDateUtils.h"
@@ -26,6 +27,12 @@ QString decimalStyle(int decimals)
     return QStringLiteral("sNumberCell%1").arg(decimals);
 }
 
+// A non-display cell whose condition holds for its row.
+bool hiddenInRow(const xfSubfileRow* row, const xfFieldModel* cell)
+{
+    return row && cell->IsNonDisplayUnder(row->m_indicators);
+}
+
 } // namespace
 
 xfExcelExportDataModel::xfExcelExportDataModel() = default;
@@ -42,9 +49,10 @@ int xfFormatCellForExport(xfSubfileRow* row, xfFieldModel* cell, xfFieldModel* c
     type = kString;
     xfFieldModel* source = column;
     if (source && cell) {
-        xfTrace(QStringLiteral("Excel Field: %1").arg(source->m_Name));
-        const bool hidden = row && cell->IsNonDisplayUnder(row->m_indicators);
-        if (!hidden) {
+        // Built only for a trace that is on: this runs for every cell.
+        if (const xf400EnvironmentControl* env = xfGetEnvironment(); env && env->m_TraceEnabled)
+            xfTrace(QStringLiteral("Excel Field: %1").arg(source->m_Name));
+        if (!hiddenInRow(row, cell)) {
             const QString value = cell->GetValue();
             const int control = cell->GetControlType();
             const bool edited = cell->HasDateFormat() || !cell->Edit().m_editCode.isEmpty()
@@ -148,6 +156,17 @@ int xfExcelExportDataModel::WriteSpreadsheetML()
     }
     writer.EndRow();
 
+    // Each column's number style, named once rather than for every cell.
+    std::vector<QString> numberStyles;
+    numberStyles.reserve(columns.size());
+    for (int column : columns) {
+        xfFieldModel* field = subfile->GetColumnCellField(column);
+        numberStyles.push_back(field && field->Def().m_Decimals > 0 ? decimalStyle(field->Def().m_Decimals)
+                                                                    : QStringLiteral("sNumberCell"));
+    }
+    const QString plainStyle = QStringLiteral("Dft");
+    const QString dateStyle = QStringLiteral("sDateCell");
+
     const bool skipGroups = subfile->GetFolderMode() == 0;
     xfSubfileRows& rows = subfile->GetRows();
     QString text;
@@ -167,13 +186,12 @@ int xfExcelExportDataModel::WriteSpreadsheetML()
             xfFormatCellForExport(row, cell, field, text, type);
             if (type.isEmpty())
                 continue;
-            const bool number = field->IsPlainNumber(text) != 0;
-            QString cellStyle = QStringLiteral("Dft");
-            if (type == QLatin1String("DateTime"))
-                cellStyle = QStringLiteral("sDateCell");
-            else if (number)
-                cellStyle = field->Def().m_Decimals > 0 ? decimalStyle(field->Def().m_Decimals)
-                                                         : QStringLiteral("sNumberCell");
+            // A hidden cell's empty text would pass for a plain number and
+            // write the value the screen hides: it stays an empty cell.
+            const bool number = !hiddenInRow(row, cell) && field->IsPlainNumber(text) != 0;
+            const QString& cellStyle = type == QLatin1String("DateTime") ? dateStyle
+                                       : number                          ? numberStyles[size_t(index - 1)]
+                                                                         : plainStyle;
             writer.StartCell(index, cellStyle);
             if (number)
                 writer.AddNumberData(xfWideToDouble(cell->GetValue()));
