@@ -178,17 +178,14 @@ TEST_F(InstallEngine, AProductInstallRecordsTheProductAndLogsItsSteps)
     hostFile(QStringLiteral("qvdemo.bin"), "product");
     hostFile(QStringLiteral("viewer.bin"), "viewer");
     const QString demo = install + QStringLiteral("/demo");
-    const QString packetPath = base + QStringLiteral("/qvdemo.pkt");
-    ASSERT_TRUE(qv::test::writeFile(
-        packetPath, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<PRODUCT Name=\"QVDEMO\" Filename=\"qvdemo.bin\" ProductVersion=\"2.1\" "
-                                   "Description=\"Demo product\" InstallPath=\"%1\"><COMPONENTS>"
-                                   "<COMPONENT Name=\"VIEWER\" Filename=\"viewer.bin\" FileVersion=\"1.2.3.4\"/>"
-                                   "<COMPONENT Name=\"EXTRA\" Filename=\"extra.bin\"/>"
-                                   "</COMPONENTS></PRODUCT>\n")
-                        .arg(demo)
-                        .toUtf8()));
-    const CXPKTFile packet(packetPath);
+    const CXPKTFile packet(packetFile(QStringLiteral("Name=\"QVDEMO\" Filename=\"qvdemo.bin\" ProductVersion=\"2.1\" "
+                                                     "Description=\"Demo product\" InstallPath=\"%1\"")
+                                          .arg(demo),
+                                      QStringLiteral("<COMPONENTS>"
+                                                     "<COMPONENT Name=\"VIEWER\" Filename=\"viewer.bin\" "
+                                                     "FileVersion=\"1.2.3.4\"/>"
+                                                     "<COMPONENT Name=\"EXTRA\" Filename=\"extra.bin\"/>"
+                                                     "</COMPONENTS>")));
     FolderEngine engine(host);
     loadRemote(engine, QStringLiteral("<COMPONENT Name=\"QVDEMO\" Filename=\"qvdemo.bin\" FilePath=\"%1\"/>").arg(demo)
                            + viewerEntry(QStringLiteral("1.2.3.4"), QStringLiteral("2024/03/05 10:00:00")));
@@ -288,19 +285,14 @@ TEST_F(InstallEngine, PackageCommandsUnpackSafelyAndRunScriptsInABareEnvironment
     qputenv("QV_NOT_FOR_SCRIPTS", "secret");
 
     const QString demo = install + QStringLiteral("/demo");
-    const QString packetPath = base + QStringLiteral("/qvdemo.pkt");
-    ASSERT_TRUE(qv::test::writeFile(
-        packetPath, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                   "<PRODUCT Name=\"QVDOCS\" Description=\"Docs\" InstallPath=\"%1\"><COMPONENTS>"
-                                   "<COMPONENT Name=\"DOCS\" Filename=\"docs.zip\"/>"
-                                   "<COMPONENT Name=\"SCRIPT\" Filename=\"setup.sh\"/>"
-                                   "</COMPONENTS><RUN_POST_INSTALL>"
-                                   "<COMMAND ComponentName=\"DOCS\" Action=\"unzip\"/>"
-                                   "<COMMAND ComponentName=\"SCRIPT\" Args=\"\" Action=\"runbatch\"/>"
-                                   "</RUN_POST_INSTALL></PRODUCT>\n")
-                        .arg(demo)
-                        .toUtf8()));
-    const CXPKTFile packet(packetPath);
+    const CXPKTFile packet(packetFile(QStringLiteral("Name=\"QVDOCS\" Description=\"Docs\" InstallPath=\"%1\"").arg(demo),
+                                      QStringLiteral("<COMPONENTS>"
+                                                     "<COMPONENT Name=\"DOCS\" Filename=\"docs.zip\"/>"
+                                                     "<COMPONENT Name=\"SCRIPT\" Filename=\"setup.sh\"/>"
+                                                     "</COMPONENTS><RUN_POST_INSTALL>"
+                                                     "<COMMAND ComponentName=\"DOCS\" Action=\"unzip\"/>"
+                                                     "<COMMAND ComponentName=\"SCRIPT\" Action=\"runbatch\"/>"
+                                                     "</RUN_POST_INSTALL>")));
     FolderEngine engine(host);
     loadRemote(engine, QStringLiteral("<COMPONENT Name=\"DOCS\" Filename=\"docs.zip\"/>"
                                       "<COMPONENT Name=\"SCRIPT\" Filename=\"setup.sh\"/>"));

@@ -2,6 +2,8 @@
 // cannot be replaced now, the pending list and copies left elsewhere.
 #include "InstallTestSupport.h"
 
+#include "foundation/xfModuleLog.h"
+
 #include <unistd.h>
 
 namespace {

@@ -91,8 +91,9 @@ protected:
     void hostFile(const QString& name, const QByteArray& bytes, bool sign = true)
     {
         ASSERT_TRUE(qv::test::writeFile(host + QLatin1Char('/') + name, bytes));
-        if (sign)
+        if (sign) {
             ASSERT_TRUE(key.sign(host + QLatin1Char('/') + name));
+        }
     }
 
     // A catalog file holding `components` (COMPONENT elements).
@@ -119,6 +120,16 @@ protected:
         QFile::remove(path);
         QFile::rename(catalogFile(QStringLiteral("local.xml"), components), path);
         engine.GetLocalCatalog().Load();
+    }
+
+    // A packet file: a PRODUCT element with `attributes` around `children`.
+    QString packetFile(const QString& attributes, const QString& children)
+    {
+        const QString path = base + QStringLiteral("/product.pkt");
+        qv::test::writeFile(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PRODUCT %1>%2</PRODUCT>\n")
+                                      .arg(attributes, children)
+                                      .toUtf8());
+        return path;
     }
 
     QString installLog() const

@@ -182,6 +182,11 @@ private:
         socklen_t length = sizeof peer;
         ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length);
         record(message, peer.uid);
+        // A connection about to close takes no further request: the
+        // client's next write fails at once and it reconnects, instead of
+        // losing a request sent between this answer and the close.
+        if (m_options.closeAfterEach)
+            ::shutdown(fd, SHUT_RD);
         const QByteArray reply = utf16le(QStringLiteral("OK;"));
         ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
         return !m_options.closeAfterEach;

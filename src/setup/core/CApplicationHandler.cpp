@@ -86,6 +86,17 @@ bool isKeyName(const QString& name)
     return xfIsPlainFileName(name);
 }
 
+// The install folder and file of an application key of the product root,
+// written over what an earlier install recorded there.
+void recordInstall(const QString& key, const QString& folder, const QString& file)
+{
+    CQuovaneRegistry registry;
+    registry.CreateApplicationKey(key); // 0 when it exists already
+    registry.SetApplicationValue(key, QStringLiteral("DirectoryInstallazione"), folder);
+    registry.SetApplicationValue(key, QStringLiteral("InstallDirectory"), folder);
+    registry.SetApplicationValue(key, QStringLiteral("FileName"), file);
+}
+
 // The version recorded for an installed file: its version record, else the
 // marker written beside it when it was installed.
 QString recordedVersion(const QString& path)
@@ -443,7 +454,7 @@ int CApplicationHandler::RegisterComponent(const QString& name, const QString& p
     RegisterServerFile(path);
     if (xfIsUserAdmin()) {
         if (isKeyName(name))
-            xfSetApplicationInstallInfo(name, info.absolutePath(), info.fileName());
+            recordInstall(name, info.absolutePath(), info.fileName());
         return 1;
     }
     CZSetupServiceClient service;
@@ -516,14 +527,9 @@ int CApplicationHandler::RegisterProduct(const CXPKTFile& packet)
         folder = packet.GetInstallPath();
     if (folder.isEmpty())
         return 0;
-    CQuovaneRegistry registry;
-    auto record = [&registry](const QString& key, const QString& where, const QString& version, const QString& file) {
-        if (!registry.CreateApplicationKey(key))
-            return;
-        registry.SetApplicationValue(key, QStringLiteral("DirectoryInstallazione"), where);
-        registry.SetApplicationValue(key, QStringLiteral("InstallDirectory"), where);
-        registry.SetApplicationValue(key, QStringLiteral("CurrentVersion"), version);
-        registry.SetApplicationValue(key, QStringLiteral("FileName"), file);
+    const auto record = [](const QString& key, const QString& where, const QString& version, const QString& file) {
+        recordInstall(key, where, file);
+        CQuovaneRegistry().SetApplicationValue(key, QStringLiteral("CurrentVersion"), version);
     };
     record(code, folder, packet.GetProductVersion(), packet.GetFileName());
     for (int i = 0; i < packet.GetComponentCount(); ++i) {
