@@ -208,6 +208,12 @@ TEST_F(InstallEngine, AProductInstallRecordsTheProductAndLogsItsSteps)
     registry.GetApplicationValue(QStringLiteral("VIEWER"), QStringLiteral("CurrentVersion"), viewerVersion);
     EXPECT_EQ(QStringLiteral("1.2.3.4"), viewerVersion);
 
+    const qv::platform::RegistryHive machine(qv::platform::Hive::Machine);
+    QString publisher;
+    EXPECT_TRUE(machine.readString(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QVDEMO"),
+                                   QStringLiteral("Publisher"), publisher));
+    EXPECT_EQ(QStringLiteral("Quovane Italia"), publisher);
+
     CXPGMFile products;
     products.Load();
     EXPECT_GT(products.FindProduct(code), 0);
@@ -344,4 +350,40 @@ TEST_F(InstallEngine, APacketCommandRunsOnlyAFileThisEngineInstalled)
     CApplicationHandler engine;
     EXPECT_EQ(0, engine.RunPackageCommand(command, packet));
     EXPECT_FALSE(QFile::exists(demo + QStringLiteral("/ran.txt")));
+}
+
+TEST_F(InstallEngine, InstallFoldersByCatalogFlagsStayInsideTheInstallFolders)
+{
+    FolderEngine engine(host);
+    loadRemote(engine, QStringLiteral("<COMPONENT Name=\"SHARED\" Filename=\"s.bin\" Shared=\"Yes\"/>"
+                                      "<COMPONENT Name=\"SYSTEM\" Filename=\"s.dll\" System=\"Yes\"/>"
+                                      "<COMPONENT Name=\"CUSTOM\" Filename=\"c.bin\" AllowCustomPath=\"Yes\" "
+                                      "DestinationSubdir=\"tools\"/>"
+                                      "<COMPONENT Name=\"MAIN\" Filename=\"m.bin\" DestinationSubdir=\"docs\\en\"/>"
+                                      "<COMPONENT Name=\"UP\" Filename=\"u.bin\" DestinationSubdir=\"..\\..\"/>"));
+    const QString demo = install + QStringLiteral("/demo");
+    QString programs;
+    xfGetProgramFilesFolder(programs, 0);
+    QString setupManager;
+    xfGetSetupManagerFolder(setupManager);
+    const struct {
+        const char* name;
+        QString defaultFolder;
+        QString expected;
+    } cases[] = {
+        {"SHARED", demo, shared},
+        {"SYSTEM", demo, xfProductSystemFolder()},
+        {"CUSTOM", demo, demo + QStringLiteral("/TOOLS")},
+        {"MAIN", demo, install + QStringLiteral("/docs/en")},
+        {"UP", demo, QString()},
+        {"UNKNOWN", demo, demo},
+        {"UNKNOWN", base + QStringLiteral("/outside"), QString()},
+        {"ZSETUPMGR", demo, setupManager},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, engine.GetInstallFolder(QLatin1String(c.name), c.defaultFolder))
+            << c.name << " " << c.defaultFolder.toStdString();
+    EXPECT_TRUE(installLog().contains(QLatin1String("NOTICE: custom installation path not enabled for MAIN")));
+    EXPECT_TRUE(xfIsUnderInstallRoot(setupManager));
+    EXPECT_TRUE(setupManager.startsWith(programs));
 }
