@@ -387,3 +387,26 @@ TEST_F(InstallEngine, InstallFoldersByCatalogFlagsStayInsideTheInstallFolders)
     EXPECT_TRUE(xfIsUnderInstallRoot(setupManager));
     EXPECT_TRUE(setupManager.startsWith(programs));
 }
+
+TEST_F(InstallEngine, AnInstalledFileTellsItsSizeTimeAndRecordedVersion)
+{
+    hostFile(QStringLiteral("viewer.bin"), "viewer 2");
+    FolderEngine engine(host);
+    loadRemote(engine, viewerEntry(QStringLiteral("2.0.0.7"), QStringLiteral("2024/03/05 10:00:00")));
+    engine.SetComponentName(QStringLiteral("VIEWER"));
+    ASSERT_EQ(1, engine.InstallComponent(install, download, false, false, false));
+
+    CAHComponentInfo found;
+    found.m_fileName = QStringLiteral("viewer.bin");
+    found.m_filePath = install;
+    EXPECT_EQ(0, engine.ReadComponentFileInfo(found, false));
+    EXPECT_EQ(8, found.m_size);
+    EXPECT_EQ(QStringLiteral("2.0.0.7"), found.m_fileVersion);
+
+    CAHComponentInfo missing;
+    missing.m_fileName = QStringLiteral("AGENT.EXE");
+    missing.m_filePath = install;
+    EXPECT_EQ(-3, engine.ReadComponentFileInfo(missing, true));
+    EXPECT_EQ(QStringLiteral("1.0.0.1"), missing.m_fileVersion);
+    EXPECT_TRUE(installLog().contains(QLatin1String("AGENT.EXE doesn't exists")));
+}
