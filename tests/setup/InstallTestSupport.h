@@ -1,0 +1,144 @@
+#pragma once
+
+#include "SetupTestSupport.h"
+
+#include "environment/xfComponentPaths.h"
+#include "environment/xfProfileSettings.h"
+#include "environment/xfSettingsCatalogue.h"
+#include "setup/core/CApplicationHandler.h"
+#include "setup/core/xfInstallHelpers.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+// A key pair made now with the openssl tool; the private half stays in the
+// test's own folder.
+struct SigningKey {
+    QString folder;
+    QString publicPem;
+    bool make(const QString& where)
+    {
+        folder = where;
+        QDir().mkpath(folder);
+        publicPem = folder + QStringLiteral("/publisher.pem");
+        const QString key = folder + QStringLiteral("/publisher.key");
+        return QProcess::execute(QStringLiteral("openssl"),
+                                 {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
+                                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
+                                  QStringLiteral("-out"), key})
+            == 0
+            && QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"), key,
+                                                            QStringLiteral("-pubout"), QStringLiteral("-out"), publicPem})
+            == 0;
+    }
+    bool sign(const QString& file) const
+    {
+        return QProcess::execute(QStringLiteral("openssl"),
+                                 {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"),
+                                  folder + QStringLiteral("/publisher.key"), QStringLiteral("-out"),
+                                  file + QStringLiteral(".sig"), file})
+            == 0;
+    }
+};
+
+// The engine with a transport that copies from a folder of the test: the
+// host path's base name is looked up there.
+class FolderEngine : public CApplicationHandler
+{
+public:
+    explicit FolderEngine(const QString& source) : m_source(source) {}
+
+    int DownloadFile(const QString& hostPath, const QString& localPath) override
+    {
+        requests << hostPath;
+        const QString from = m_source + QLatin1Char('/') + QFileInfo(hostPath).fileName();
+        QFile::remove(localPath);
+        return QFile::exists(from) && QFile::copy(from, localPath) ? 1 : 0;
+    }
+
+    QStringList requests;
+
+private:
+    QString m_source;
+};
+
+// Install roots, a publisher key in the settings and a folder of signed
+// files that the test engine downloads from.
+class InstallTest : public SetupFiles
+{
+protected:
+    void SetUp() override
+    {
+        SetupFiles::SetUp();
+        xfForgetScheduledReplacements();
+        xfSetSetupRestartNeeded(false);
+        QFile::remove(xfPendingReplacementsFile());
+        host = base + QStringLiteral("/host");
+        download = base + QStringLiteral("/download");
+        QDir().mkpath(host);
+        ASSERT_TRUE(key.make(base + QStringLiteral("/key")));
+        xfWriteProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
+                             QString::fromLatin1(xfComponentPublisherKeySetting), key.publicPem);
+        xfGetSharedComponentsFolder(shared);
+        xfGetLogFolder(logFolder);
+        QDir(logFolder).removeRecursively();
+    }
+
+    // A file of the host folder, signed with the publisher key.
+    void hostFile(const QString& name, const QByteArray& bytes, bool sign = true)
+    {
+        ASSERT_TRUE(qv::test::writeFile(host + QLatin1Char('/') + name, bytes));
+        if (sign) {
+            ASSERT_TRUE(key.sign(host + QLatin1Char('/') + name));
+        }
+    }
+
+    // A catalog file holding `components` (COMPONENT elements).
+    QString catalogFile(const QString& name, const QString& components)
+    {
+        const QString path = base + QLatin1Char('/') + name;
+        qv::test::writeFile(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                 "<CATALOG Version=\"1\"><MENU><NODE NAME=\"QUOVANE\" "
+                                                 "ENGLISH=\"Quovane Applications\"/></MENU>%1</CATALOG>\n")
+                                      .arg(components)
+                                      .toUtf8());
+        return path;
+    }
+
+    void loadRemote(CApplicationHandler& engine, const QString& components)
+    {
+        engine.GetRemoteCatalog().SetPath(catalogFile(QStringLiteral("remote.xml"), components));
+        engine.GetRemoteCatalog().Load();
+    }
+
+    void loadLocal(CApplicationHandler& engine, const QString& components)
+    {
+        const QString path = engine.GetLocalCatalog().GetPath();
+        QFile::remove(path);
+        QFile::rename(catalogFile(QStringLiteral("local.xml"), components), path);
+        engine.GetLocalCatalog().Load();
+    }
+
+    // A packet file: a PRODUCT element with `attributes` around `children`.
+    QString packetFile(const QString& attributes, const QString& children)
+    {
+        const QString path = base + QStringLiteral("/product.pkt");
+        qv::test::writeFile(path, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PRODUCT %1>%2</PRODUCT>\n")
+                                      .arg(attributes, children)
+                                      .toUtf8());
+        return path;
+    }
+
+    QString installLog() const
+    {
+        return QString::fromLocal8Bit(qv::test::readFile(logFolder + QStringLiteral("/ZSetupMgr.log")));
+    }
+
+    static QByteArray contents(const QString& path) { return qv::test::readFile(path); }
+
+    QString host, download, shared, logFolder;
+    SigningKey key;
+};
