@@ -14,6 +14,7 @@
 #include "foundation/xfSecretInput.h"
 #include "platform/MemoryStatus.h"
 #include "platform/VersionRecord.h"
+#include "setup/core/xfInstallHelpers.h"
 #include "shell/CQuovane400App.h"
 
 #include <QApplication>
@@ -129,6 +130,9 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quovane400"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_STRING));
+    // Replacements of our own files left for the next start go in now,
+    // before any of them is loaded; install steps log to the setup log.
+    xfInstallSetupHooks();
 
     CQuovane400App app;
     app.SetCommandLine(commandLine);
