@@ -1,7 +1,10 @@
 // The records of a document-link answer, read from answer files.
 #include "attachments/core/CLinksResponse.h"
 #include "attachments/core/xfLinkClass.h"
+#include "common/SimHarness.h"
 #include "common/TestSupport.h"
+#include "host/xfQuovane400Request.h"
+#include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +185,41 @@ TEST(LinkClass, TemplatesAreOwnedAndRemoved)
         linkClass.m_templates.push_back(std::make_unique<Counted>(alive));
     }
     EXPECT_EQ(alive, 0);
+}
+
+TEST_F(DocumentLinkRecordsTest, TheGatewaysDocumentLinkAnswer)
+{
+    const QString data = simtest::makeDataFolder();
+    writeFile(data + QStringLiteral("/objects/QUOVANE400/OBJECTS/MANUALE.PDF"), "%PDF-manual");
+    simtest::SimProcess sim;
+    QString error;
+    ASSERT_TRUE(sim.start({QStringLiteral("--data"), data}, &error)) << error.toStdString();
+    auto session = simtest::connectSession(sim, QStringLiteral("TESTER"), QStringLiteral("Pa55-w0rd!"));
+    ASSERT_TRUE(session);
+
+    const auto ask = [&](const QString& key) {
+        xfQuovane400Request request;
+        QByteArray buffer;
+        int length = 0;
+        EXPECT_GT(request.BuildRequest(buffer, length, QStringLiteral("GETDOCLNK"), {{QStringLiteral("XKEYUN"), key}}),
+                  0);
+        const QString file = m_folder + QStringLiteral("/answer%1.xml").arg(++m_files);
+        EXPECT_GT(session->Post(buffer.data(), length, file), 0);
+        return file;
+    };
+    CLinksResponse response;
+    ASSERT_EQ(response.ParseAnswer(ask(QStringLiteral("K0001"))), 1);
+    EXPECT_EQ(response.m_links.Value("XKEYUN"), QStringLiteral("K0001"));
+    EXPECT_EQ(response.m_docClass.Value("XCLSDO"), QStringLiteral("MANUALI"));
+    // The original is on the IFS, the public PDF only named.
+    EXPECT_EQ(response.m_paths.m_presentMask, 0x1u | 0x4u);
+    EXPECT_EQ(response.m_paths.m_existsMask, 0x1u);
+    EXPECT_EQ(response.m_paths.m_paths[0], QStringLiteral("/QUOVANE400/OBJECTS/MANUALE.PDF"));
+    EXPECT_EQ(response.m_requestedPath, response.m_paths.m_paths[0]);
+    EXPECT_EQ(response.m_publicExists, 0);
+    EXPECT_EQ(response.m_auth.Value("XLKDDE"), QStringLiteral("S"));
+
+    // Without a key the gateway answers ENOENT and the records stay.
+    EXPECT_EQ(response.ParseAnswer(ask(QString())), 7);
+    EXPECT_EQ(response.m_links.Value("XKEYUN"), QStringLiteral("K0001"));
 }

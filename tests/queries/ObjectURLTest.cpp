@@ -320,6 +320,16 @@ TEST_F(ObjectURLSimTest, SynchronisedObjectsFollowTheHostTimes)
     EXPECT_EQ(count(QStringLiteral("GETIFSOBJ")), fetchesBefore + 2);
     EXPECT_EQ(readFile(path), QByteArray("GIF89a-newer"));
     EXPECT_EQ(mtimeOf(path), hostTime.toSecsSinceEpoch() + 3600);
+
+    // A newer host copy that cannot be fetched leaves the cached one in use.
+    ASSERT_TRUE(writeFile(ifsFile(object), "GIF89a-newest"));
+    ASSERT_TRUE(m_sim.setFault("action=GETIFSOBJ&status=500&count=1"));
+    std::tie(state, fromGateway) = resolve(path);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(fromGateway, 0);
+    EXPECT_EQ(readFile(path), QByteArray("GIF89a-newer"));
+    EXPECT_EQ(count(QStringLiteral("GETIFSOBJ")), fetchesBefore + 3);
+    EXPECT_EQ(entriesOf(QFileInfo(path).absolutePath()), QStringList{QStringLiteral("LOGO.GIF")});
 }
 
 TEST_F(ObjectURLSimTest, CredentialsGoToTheGatewayAlone)

@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,29 +107,19 @@ int fetch(const QHash<QString, QString>& args)
     session.SetSSL(link.m_ssl);
     session.m_user = link.m_user;
     session.m_password = link.m_password;
-    const QFileInfo target(cachePath);
-    const QString part = target.absolutePath() + QStringLiteral("/@QV") + target.fileName() + QStringLiteral(".ob");
-    QFile::remove(part);
-    bool fetched = session.Connect(0) && session.GetIFSObject(object, part, 0, 0, 0) == 1;
+    const bool fetched = session.Connect(0) && link.FetchIFSObject(session, object, cachePath);
     session.m_password.fill(QLatin1Char('\0'));
-    if (fetched) {
-        ::chmod(QFile::encodeName(part).constData(), 0600);
-        fetched = ::rename(QFile::encodeName(part).constData(), QFile::encodeName(cachePath).constData()) == 0;
-        xfIFSFileStatus times;
-        if (fetched && session.GetIFSObjectInfo(object, times))
-            xfSetLocalFileTimes(cachePath, times.m_atime, times.m_mtime);
-    }
     session.Close();
-    QFile::remove(part);
     if (!fetched)
         return 1;
     // The object is whole: now the client may take it.
     QString ready;
     link.BuildMarkerFileName(cachePath, QStringLiteral(".rdy"), ready);
-    QFile marker(ready);
-    if (QFileInfo(ready).isSymLink() || !marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const int fd = ::open(QFile::encodeName(ready).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
         return 1;
-    marker.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ::close(fd);
     return 0;
 }
 

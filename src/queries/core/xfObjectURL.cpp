@@ -621,6 +621,8 @@ int xfObjectURL::ResolveServerObject(const QString& objectPath, QString& path)
         const FileStatus local = statusOf(cachePath);
         m_skipCache = 0;
         state = cached ? CheckCache(cachePath, localPath) : 0;
+        // A stale synchronised copy stays in use until its successor is whole.
+        bool stale = false;
         if (state == 3) {
             path = localPath;
             if (!m_synchronisedImage) {
@@ -633,7 +635,7 @@ int xfObjectURL::ResolveServerObject(const QString& objectPath, QString& path)
                         if (downloaded) {
                             xfSetLocalFileTimes(localPath, remote.m_atime, remote.m_mtime);
                         } else {
-                            removeIfExists(localPath);
+                            stale = true;
                             state = 0;
                         }
                     } else {
@@ -643,14 +645,12 @@ int xfObjectURL::ResolveServerObject(const QString& objectPath, QString& path)
             }
         }
         if (cached && m_synchronisedImage && state == 0) {
-            if (session->GetIFSObject(objectPath, cachePath, 0, 0, 0) == 1) {
-                ::chmod(QFile::encodeName(cachePath).constData(), 0600);
+            if (FetchIFSObject(*session, objectPath, cachePath)) {
                 m_fromGateway = 1;
                 state = 3;
                 path = cachePath;
-                xfIFSFileStatus remote;
-                if (session->GetIFSObjectInfo(objectPath, remote))
-                    xfSetLocalFileTimes(cachePath, remote.m_atime, remote.m_mtime);
+            } else if (stale) {
+                state = 3;
             }
         } else if (cached && !m_synchronisedImage && state == 0) {
             state = CheckCache(cachePath, localPath);
@@ -664,6 +664,23 @@ int xfObjectURL::ResolveServerObject(const QString& objectPath, QString& path)
         m_fromGateway = 0;
     }
     return state;
+}
+
+bool xfObjectURL::FetchIFSObject(xfQuovane400Session& session, const QString& objectPath, const QString& cachePath)
+{
+    const QFileInfo target(cachePath);
+    const QString part = target.absolutePath() + QStringLiteral("/@QV") + target.fileName() + QStringLiteral(".ob");
+    removeIfExists(part);
+    const QByteArray partName = QFile::encodeName(part);
+    bool fetched = session.GetIFSObject(objectPath, part, 0, 0, 0) == 1 && ::chmod(partName.constData(), 0600) == 0
+        && ::rename(partName.constData(), QFile::encodeName(cachePath).constData()) == 0;
+    removeIfExists(part);
+    if (fetched) {
+        xfIFSFileStatus times;
+        if (session.GetIFSObjectInfo(objectPath, times))
+            xfSetLocalFileTimes(cachePath, times.m_atime, times.m_mtime);
+    }
+    return fetched;
 }
 
 int xfObjectURL::ResolveFtpURL(const QString& link, QString& path)

@@ -77,6 +77,11 @@ public:
     void DeleteReadyFile(const QString& cachePath);
     int CheckCache(const QString& cachePath, QString& localPath);
 
+    // Fetches an IFS object whole into its cache file (through a temporary
+    // file beside it, so that a failed fetch leaves the old copy) and gives
+    // it the object's times; true on success.
+    bool FetchIFSObject(xfQuovane400Session& session, const QString& objectPath, const QString& cachePath);
+
     // The gateway's address of a named object (GETGOBJ): its status, -1
     // when there is none.
     int GetObjectURL(const QString& objectName, QString& address);
