@@ -3,6 +3,7 @@
 // broker's road included.
 #include "common/SimHarness.h"
 #include "environment/EnvTestSupport.h"
+#include "environment/xfProfileSettings.h"
 #include "environment/xfXmlCmdLine.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "foundation/xfFileHelpers.h"
@@ -387,6 +388,27 @@ TEST_F(ObjectURLSimTest, CredentialsGoToTheGatewayAlone)
     const QStringList before = entriesOf(cache);
     EXPECT_NE(resolve(QStringLiteral("http://127.0.0.1:%1/QUOVANE400/IMAGES/GONE.GIF").arg(m_sim.port()), path), 3);
     EXPECT_EQ(entriesOf(cache), before);
+}
+
+TEST_F(ObjectURLSimTest, TheReservedImageIsAPlaceholder)
+{
+    const QString object = QStringLiteral("/QUOVANE400/IMAGES/noimg.gif");
+    xfObjectURL link(object, QString());
+    QString path;
+    int kind = 0;
+    // No reserved name by default: the picture is asked for.
+    link.m_synchronisedImage = 1;
+    EXPECT_EQ(link.ResolveURL(object, path, kind), 0);
+    EXPECT_EQ(path, QStringLiteral("#BMP(2029)"));
+    xfWriteProfileString(QStringLiteral("SezioneApplicazioni"), QStringLiteral("ReservedImageName"),
+                         QStringLiteral("NOIMG"));
+    const int asked = simtest::readRequestLog(m_log).size();
+    EXPECT_EQ(link.ResolveURL(object, path, kind), 3);
+    EXPECT_EQ(path, QStringLiteral("#BMP(2027)"));
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(simtest::readRequestLog(m_log).size(), asked);
+    link.GetURLBitmap(object, path, kind);
+    EXPECT_EQ(path, QStringLiteral("#BMP(2027)"));
 }
 
 TEST_F(ObjectURLSimTest, NamedObjectsAndUploads)
