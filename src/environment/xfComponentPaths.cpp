@@ -25,7 +25,7 @@
 namespace {
 
 constexpr std::array<xfComponentInfo, 22> kComponents{{
-    {1, "QSOBROKER", "QSOBROKER.EXE", "QSOBROKER.EXE", 10, 11},
+    {1, "QSOBROKER", "qv-objbroker", nullptr, 0, 0},
     {2, "QSSQLBROKER", "qv-sqlrun", nullptr, 0, 0},
     {3, "QSMAILAGNT", "QSMAILAGNT.EXE", "QSMAILAGNT.EXE", 0, 0},
     {4, "QSDSPLDR", "QSDSPLDR.exe", "QSDSPLDR.EXE", 0, 0},

@@ -37,6 +37,7 @@ const Entry kEntries[] = {
     {kSectionApplications, kScannerIndex, Kind::Integer, "0", true},
     {kSectionApplications, kMaxHostDownloadMB, Kind::Integer, "32", false},
     {kSectionApplications, kMaxFormatFields, Kind::Integer, "20000", false},
+    {kSectionApplications, kReservedImageName, Kind::Text, "", false},
     {kSectionClientServer, kHostname, Kind::Text, "", false},
     {kSectionClientServer, kUsername, Kind::Text, "", false},
     {kSectionClientServer, kJobname, Kind::Text, "QV", false},

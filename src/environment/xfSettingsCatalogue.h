@@ -60,6 +60,9 @@ inline constexpr const char* kScannerIndex = "ScannerIndex";
 // may have, and field controls one format surface may hold.
 inline constexpr const char* kMaxHostDownloadMB = "MaxHostDownloadMB";
 inline constexpr const char* kMaxFormatFields = "MaxFormatFields";
+// The file name (without extension, compared in upper case) of the server
+// image that object links show as the reserved placeholder; empty: none.
+inline constexpr const char* kReservedImageName = "ReservedImageName";
 
 // SezioneClientServer
 inline constexpr const char* kHostname = "Hostname";

@@ -1,6 +1,11 @@
 #include "host/xfQVHDC.h"
 
 #include "host/xfXmlHelpers.h"
+#include "model/xfFieldModel.h"
+
+#include <QtGlobal>
+
+#include <climits>
 
 #include <libxml/tree.h>
 
@@ -11,6 +16,27 @@ struct DocFree {
     void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
 };
 } // namespace
+
+int xfHelpClassNumber(const QString& text)
+{
+    // The leading decimal digits, as the host's programs read them: "12a"
+    // is class 12, text without digits class 0.
+    return int(qBound(qint64(INT_MIN), xfWideToInt(text), qint64(INT_MAX)));
+}
+
+void xfQVHDC::CopyFrom(const xfQVHDC& source)
+{
+    if (&source == this)
+        return;
+    m_key = source.m_key;
+    m_documentPath = source.m_documentPath;
+    m_helpClass = source.m_helpClass;
+    m_title = source.m_title;
+    m_number1 = source.m_number1;
+    m_number2 = source.m_number2;
+    m_customisationKey = source.m_customisationKey;
+    m_link.Copy(source.m_link);
+}
 
 bool xfQVHDC::LoadFromBuffer(const char* buffer, int length)
 {
@@ -38,7 +64,7 @@ bool xfQVHDC::LoadFromBuffer(const char* buffer, int length)
             m_documentPath = xfXmlNodeGetContentW(e);
             any = true;
         } else if (xfXmlStrCmp(e->name, "XHLPCL") == 0) {
-            m_helpClass = xfXmlNodeGetContentW(e).trimmed().toInt();
+            m_helpClass = xfHelpClassNumber(xfXmlNodeGetContentW(e));
             any = true;
         } else if (xfXmlStrCmp(e->name, "XTITLE") == 0) {
             m_title = xfXmlNodeGetContentW(e);

@@ -12,12 +12,17 @@ xfHelpLinkRecord::xfHelpLinkRecord(const xfAttribute& link)
 {
     m_link.Copy(link);
     link.SplitRule(m_condition, m_value, m_event);
-    const qsizetype colon = m_value.indexOf(QLatin1Char(':'));
+    xfSplitHelpValue(m_value, m_key, m_title, m_path);
+}
+
+void xfSplitHelpValue(const QString& value, QString& key, QString& title, QString& path)
+{
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
-        m_key = m_value.left(colon);
-        m_title = m_value.mid(colon + 2);
+        key = value.left(colon);
+        title = value.mid(colon + 2);
     } else {
-        m_path = m_value;
+        path = value;
     }
 }
 

@@ -43,6 +43,11 @@ public:
     QString m_title;
 };
 
+// The value part of a help link: "key::title" gives key and title (the
+// title starts two characters after the first ":", so "K1:X" has an empty
+// one); any value without ":" is the document's path.
+void xfSplitHelpValue(const QString& value, QString& key, QString& title, QString& path);
+
 using xfHelpLinkFactory = std::function<std::unique_ptr<xfHelpLink>(const xfAttribute&)>;
 // Installs the factory of the help documents (an empty one restores the
 // plain record).

@@ -190,7 +190,7 @@ TEST_F(ComponentLookupSimTest, CompanionsAndReleaseFolders)
     const QString data = makeDataFolder();
     RuntimeKey key;
     ASSERT_TRUE(key.make(qv::test::freshFolder(QStringLiteral("keys"))));
-    for (const char* name : {"QSOBROKER.EXE", "QSIMGCNV.EXE", "QSIMGLIB.DLL", "QUOV4R0450/QSMAILAGNT.EXE"}) {
+    for (const char* name : {"QSSCANNER.OCX", "QSIMGCNV.EXE", "QSIMGLIB.DLL", "QUOV4R0450/QSMAILAGNT.EXE"}) {
         const QString file = data + QStringLiteral("/applet/") + QLatin1String(name);
         qv::test::writeFile(file, QByteArray("component ") + name);
         ASSERT_TRUE(key.sign(file, file + QStringLiteral(".sig")));
@@ -198,11 +198,11 @@ TEST_F(ComponentLookupSimTest, CompanionsAndReleaseFolders)
     startSim(data);
     trustKey(key.publicPem);
 
-    // The object broker brings its image converter and library with it.
+    // The scanner control brings its image converter and library with it.
     QString path;
-    ASSERT_EQ(m_env->GetComponentPath(1, path, 0), 1);
+    ASSERT_EQ(m_env->GetComponentPath(14, path, 0), 1);
     const QStringList fetched = appletRequests();
-    EXPECT_EQ(fetched, (QStringList{QStringLiteral("QSOBROKER.EXE"), QStringLiteral("QSOBROKER.EXE.sig"),
+    EXPECT_EQ(fetched, (QStringList{QStringLiteral("QSSCANNER.OCX"), QStringLiteral("QSSCANNER.OCX.sig"),
                                     QStringLiteral("QSIMGCNV.EXE"), QStringLiteral("QSIMGCNV.EXE.sig"),
                                     QStringLiteral("QSIMGLIB.DLL"), QStringLiteral("QSIMGLIB.DLL.sig")}));
     QString companion;

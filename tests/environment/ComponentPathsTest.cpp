@@ -119,7 +119,10 @@ TEST_F(ComponentPathsTest, UnsignedWrongOrKeylessFilesAreDeleted)
 TEST_F(ComponentPathsTest, TableKnowsTheCodes)
 {
     EXPECT_STREQ(xfFindComponent(3)->gatewayFile, "QSMAILAGNT.EXE");
-    EXPECT_EQ(xfFindComponent(1)->companion1, 10);
+    EXPECT_EQ(xfFindComponent(14)->companion1, 10);
+    // The object broker is built beside the client and never downloaded.
+    EXPECT_STREQ(xfFindComponent(1)->localFile, "qv-objbroker");
+    EXPECT_EQ(xfFindComponent(1)->gatewayFile, nullptr);
     EXPECT_EQ(xfFindComponent(18)->localFile, nullptr);
     for (int code : {0, 15, 17, 19, 20, 21, 22, 32})
         EXPECT_EQ(xfFindComponent(code), nullptr) << code;

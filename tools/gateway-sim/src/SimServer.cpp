@@ -3,6 +3,7 @@
 #include "AnswerPacking.h"
 #include "HostCodePage.h"
 #include "ServerIcons.h"
+#include "actions/IfsTree.h"
 
 #include <httplib.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 const QString kProgramFolder = QStringLiteral("/quovane400p/");
 const QString kAppletFolder = QStringLiteral("/quovane400/applet/");
+const QString kServerImageFolder = QStringLiteral("/QUOVANE400/IMAGES/");
 const QString kControl = QStringLiteral("/__sim/");
 const char* kRealm = "Basic realm=\"Quovane400\"";
 
@@ -262,6 +264,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     }
     const bool isApplet = path.startsWith(kAppletFolder);
     const bool isServerIcon = path.startsWith(kServerIconFolder, Qt::CaseInsensitive);
+    const bool isServerImage = path.startsWith(kServerImageFolder);
 
     RequestDocument doc;
     QString action;
@@ -376,6 +379,21 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         else {
             res.status = 200;
             res.set_content(icon.body.constData(), static_cast<size_t>(icon.body.size()), "application/octet-stream");
+        }
+    } else if (isServerImage) {
+        // Public pictures: no credentials needed (the log shows any that came).
+        QByteArray body;
+        QByteArray location;
+        if (req.method != "GET") {
+            setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET."));
+        } else if (!serveServerImage(m_data, path, &body, &location)) {
+            setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such picture."));
+        } else if (!location.isEmpty()) {
+            setHtml(res, 302, QStringLiteral("Found"), QStringLiteral("The picture has moved."));
+            res.set_header("Location", location.toStdString());
+        } else {
+            res.status = 200;
+            res.set_content(body.constData(), static_cast<size_t>(body.size()), "image/gif");
         }
     } else {
         setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,9 +33,29 @@ QString& ifsRootOverride()
     return root;
 }
 
-QString ifsRoot(const ActionContext& c)
+// The demo's objects: the files under <data>/objects are copied into the
+// IFS tree where they are missing (pictures of the images folder the HTTP
+// server shows and of the synchronised-images folder, and the documents
+// that the object-address request and the document links name).
+void seedDemoObjects(const QString& dataFolder, const QString& root)
 {
-    const QString root = ifsRootOverride().isEmpty() ? QDir(c.data->folder()).filePath(QStringLiteral("ifs"))
+    const QString objects = QDir(dataFolder).filePath(QStringLiteral("objects"));
+    if (!QFileInfo(objects).isDir())
+        return;
+    QDirIterator it(objects, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = root + source.mid(objects.size());
+        if (QFileInfo::exists(target) || QFileInfo(source).isSymLink())
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(source, target);
+    }
+}
+
+QString ifsRootOf(const SimData& data)
+{
+    const QString root = ifsRootOverride().isEmpty() ? QDir(data.folder()).filePath(QStringLiteral("ifs"))
                                                      : ifsRootOverride();
     // The gateway's own work folder (settings uploads land there) and its
     // styles folder (the colour dialogs upload there) always exist.
@@ -46,12 +67,18 @@ QString ifsRoot(const ActionContext& c)
                                                 "QOPT", "QSR",          "QSYS.LIB", "QTCPTMM", "home/QIBM"};
     for (const char* folder : systemFolders)
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder));
+    seedDemoObjects(data.folder(), root);
     return QFileInfo(root).absoluteFilePath();
+}
+
+QString ifsRoot(const ActionContext& c)
+{
+    return ifsRootOf(*c.data);
 }
 
 // The local path of a host path under the root, or empty when the path is
 // refused. `allowRoot` lets "/" itself through (listings).
-QString localPath(const ActionContext& c, const QString& hostPath, bool allowRoot = false)
+QString localPathUnder(const QString& root, const QString& hostPath, bool allowRoot)
 {
     if (!hostPath.startsWith(QLatin1Char('/')) || hostPath.contains(QLatin1Char('\\'))
         || hostPath.contains(QChar(0)))
@@ -59,7 +86,7 @@ QString localPath(const ActionContext& c, const QString& hostPath, bool allowRoo
     const QStringList parts = hostPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty() && !allowRoot)
         return QString();
-    QString path = ifsRoot(c);
+    QString path = root;
     for (const QString& part : parts) {
         if (part == QLatin1String(".") || part == QLatin1String(".."))
             return QString();
@@ -68,6 +95,11 @@ QString localPath(const ActionContext& c, const QString& hostPath, bool allowRoo
             return QString();
     }
     return path;
+}
+
+QString localPath(const ActionContext& c, const QString& hostPath, bool allowRoot = false)
+{
+    return localPathUnder(ifsRoot(c), hostPath, allowRoot);
 }
 
 void answerNoEntry(ActionContext& c, const QString& hostPath)
@@ -276,6 +308,70 @@ void checkPath(ActionContext& c)
     c.answer.setAction(QLatin1String(action::Proceed));
 }
 
+// The base name of an object name, whatever separators it was written with.
+QString baseName(const QString& objectName)
+{
+    QString name = objectName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// POST GETGOBJ with OBJNAME (and QVDSPFLIB): the host address of a named
+// object. The demo keeps its named objects in /QUOVANE400/OBJECTS; an
+// unknown name answers STATUS -1 without OBJURL.
+void getObjectAddress(ActionContext& c)
+{
+    const QString name = baseName(c.param(QStringLiteral("OBJNAME")));
+    const QString hostPath = QStringLiteral("/QUOVANE400/OBJECTS/") + name;
+    const QString path = name.isEmpty() ? QString() : localPath(c, hostPath);
+    c.answer.setAction(QLatin1String(action::Proceed));
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        c.answer.setHeader(QStringLiteral("OBJURL"), hostPath);
+        c.answer.setHeader(QStringLiteral("STATUS"), QStringLiteral("0"));
+    } else {
+        c.answer.setHeader(QStringLiteral("STATUS"), QStringLiteral("-1"));
+    }
+}
+
+// POST GETDOCLNK with XKEYUN: the document link of a record, as the host's
+// document-link program writes it. The demo's link names the manual of
+// /QUOVANE400/OBJECTS as its original and a public PDF beside it; each
+// stored version says whether its file is on the IFS.
+void getDocumentLink(ActionContext& c)
+{
+    const QString key = c.param(QStringLiteral("XKEYUN"));
+    if (key.isEmpty()) {
+        answerNoEntry(c, QStringLiteral("XKEYUN"));
+        return;
+    }
+    const auto element = [](const char* name, const QString& text) {
+        return "<" + QByteArray(name) + ">" + AnswerDocument::escape(text) + "</" + QByteArray(name) + ">";
+    };
+    const auto stored = [&c](const char* name, const QString& hostPath) {
+        const QString path = localPath(c, hostPath);
+        const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+        return "<" + QByteArray(name) + " file_exist=\"" + (exists ? "Y" : "N") + "\">"
+               + AnswerDocument::escape(hostPath) + "</" + QByteArray(name) + ">";
+    };
+    const QString original = QStringLiteral("/QUOVANE400/OBJECTS/MANUALE.PDF");
+    const QString publicPdf = QStringLiteral("/QUOVANE400/OBJECTS/PUBBLICO/MANUALE.PDF");
+    const bool publicExists = QFileInfo(localPath(c, publicPdf)).isFile();
+    QByteArray data = "<LINKS>" + element("XKEYUN", key) + element("XCLSDO", QStringLiteral("MANUALI"))
+                      + element("XDSLNK", QStringLiteral("Manuale dimostrativo")) + element("XUSERI", c.user)
+                      + "</LINKS>";
+    data += "<LINKDOCCLASS>" + element("XCLSDO", QStringLiteral("MANUALI"))
+            + element("XCLSDS", QStringLiteral("Manuali")) + element("XP1LNK", QStringLiteral("/QUOVANE400/OBJECTS"))
+            + "</LINKDOCCLASS>";
+    data += "<LINKPATHS>" + stored("ORIGINAL_PATH", original) + stored("PUBLIC_PDF_PATH", publicPdf) + "</LINKPATHS>";
+    data += "<LINKAUTH>" + element("XLKDDE", QStringLiteral("S")) + element("XLKAFI", QStringLiteral("N"))
+            + "</LINKAUTH>";
+    data += element("REQUESTEDPATH", original) + element("PUBLICPATH", publicPdf)
+            + element("PUBLICEXIST", publicExists ? QStringLiteral("1") : QStringLiteral("0"))
+            + element("ISPUBLICPATH", QStringLiteral("0"));
+    c.answer.setAction(QLatin1String(action::Proceed));
+    c.answer.setDataXml(data);
+}
+
 // The command program with COMMAND: the simulator runs only
 // "CALL QVGDIRLST PARM('<path>')" (apostrophes doubled inside the literal).
 } // namespace
@@ -304,6 +400,27 @@ bool answerDirectoryListing(ActionContext& c, const QString& command)
     return true;
 }
 
+bool serveServerImage(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* location)
+{
+    // The HTTP server shows the IFS folder /QUOVANE400/IMAGES; a picture
+    // that has moved leaves "<name>.moved" holding its new address.
+    const QString path = localPathUnder(ifsRootOf(data), requestPath, false);
+    if (path.isEmpty())
+        return false;
+    QFile moved(path + QStringLiteral(".moved"));
+    if (moved.open(QIODevice::ReadOnly)) {
+        *location = moved.readAll().trimmed();
+        body->clear();
+        return true;
+    }
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    *body = file.readAll();
+    location->clear();
+    return true;
+}
+
 QString ifsLocalPath(const ActionContext& c, const QString& hostPath)
 {
     return localPath(c, hostPath);
@@ -329,6 +446,8 @@ void registerIfsActions(ActionTable& t)
     t.add(program::Display, QStringLiteral("RMIFSOBJ"), removeObject);
     t.add(program::Display, QStringLiteral("RMVIFSPATH"), removePath);
     t.add(program::Display, QStringLiteral("CHKIFSPATH"), checkPath);
+    t.add(program::Display, QStringLiteral("GETGOBJ"), getObjectAddress);
+    t.add(program::Display, QStringLiteral("GETDOCLNK"), getDocumentLink);
 }
 
 } // namespace qvsim

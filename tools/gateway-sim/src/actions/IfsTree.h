@@ -6,6 +6,12 @@
 namespace qvsim {
 
 struct ActionContext;
+class SimData;
+
+// The HTTP server's images folder, /QUOVANE400/IMAGES of the IFS: true
+// when `requestPath` names a picture there (its bytes in `body`) or one
+// that has moved (its new address in `location`, `body` empty).
+bool serveServerImage(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* location);
 
 // The simulated IFS: a folder on disk (the data folder's "ifs", or the
 // folder given by --ifs-root) that host paths are resolved under.

@@ -1,0 +1,162 @@
+// qv-objbroker: fetches one object of the gateway's IFS into the objects
+// cache for the client, then creates the ready marker beside it.
+//
+//   qv-objbroker /F<command-line file>
+//
+// The command-line file (QVCMDLINE / QVARGS / QVARG N=name) names the link
+// (OBJ), the gateway (HOST, CGI, SSL "Y" or "N"), the user and password
+// (USR, PWD), the display-file library (LIBRARY) and the cache folder
+// (CACHE). It carries the password, so it is read only when it is a regular
+// file of the user, not a link, with no access for others, in a folder of
+// the user that no one else may enter; it is deleted once read.
+//
+// The cache folder must be a folder of the user's own that no one else may
+// enter, and the object is written only under the base name the client
+// gives it (the same rule as the client's): through a temporary file in the
+// cache, renamed into place, and only then is the ready marker made.
+//
+// Exit status: 0 the object and the marker were written, 1 the fetch
+// failed, 2 wrong usage or a refused command-line file or cache folder.
+#include "environment/xf400EnvironmentControl.h"
+#include "foundation/xfProcessUtils.h"
+#include "host/xfQuovane400Session.h"
+#include "host/xfXmlHelpers.h"
+#include "queries/core/xfObjectURL.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool ownedPrivately(const struct stat& st)
+{
+    return st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+bool privateFolder(const QString& path)
+{
+    struct stat folder {};
+    return ::lstat(QFile::encodeName(path).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
+        && ownedPrivately(folder);
+}
+
+// A regular file of the user (never a link) with no access for others, in a
+// folder that only the user may enter.
+bool acceptableCommandFile(const QString& path)
+{
+    struct stat file {};
+    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode)
+        && ownedPrivately(file) && privateFolder(QFileInfo(path).absolutePath());
+}
+
+bool readArguments(const QString& path, QHash<QString, QString>& values)
+{
+    const std::unique_ptr<xmlDoc, xfXmlDocDeleter> doc(xfXmlParseFile(path));
+    const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root || xfXmlStrCmp(root->name, "QVCMDLINE") != 0)
+        return false;
+    for (const xmlNode* args = root->children; args; args = args->next) {
+        if (args->type != XML_ELEMENT_NODE || xfXmlStrCmp(args->name, "QVARGS") != 0)
+            continue;
+        for (const xmlNode* arg = args->children; arg; arg = arg->next)
+            if (arg->type == XML_ELEMENT_NODE && xfXmlStrCmp(arg->name, "QVARG") == 0)
+                values.insert(xfXmlGetPropW(arg, "N"), xfXmlNodeGetContentW(arg));
+    }
+    return true;
+}
+
+// Fetches the link's object into its cache file and creates the ready
+// marker; 0, 1 or 2 as the exit status says.
+int fetch(const QHash<QString, QString>& args)
+{
+    xfObjectURL link;
+    link.m_link = args.value(QStringLiteral("OBJ"));
+    link.m_hostAndPort = args.value(QStringLiteral("HOST"));
+    link.m_user = args.value(QStringLiteral("USR"));
+    link.m_password = args.value(QStringLiteral("PWD"));
+    link.m_library = args.value(QStringLiteral("LIBRARY"));
+    link.m_program = args.value(QStringLiteral("CGI"));
+    link.m_cacheFolder = args.value(QStringLiteral("CACHE"));
+    link.m_ssl = args.value(QStringLiteral("SSL")).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+    if (link.m_link.isEmpty() || link.m_hostAndPort.isEmpty() || link.m_program.isEmpty()
+        || !privateFolder(link.m_cacheFolder))
+        return 2;
+    QString cachePath;
+    if (!link.GetCachePath(link.m_link, cachePath))
+        return 2;
+    int service = 0;
+    int port = 0;
+    QString server;
+    QString object;
+    xfParseUrl(link.m_link, service, server, object, port);
+    if (object.isEmpty())
+        object = link.m_link;
+
+    xfQuovane400Session session;
+    session.SetURL(QStringLiteral("%1://%2/quovane400p/%3")
+                       .arg(link.m_ssl ? QStringLiteral("https") : QStringLiteral("http"), link.m_hostAndPort,
+                            link.m_program));
+    session.SetSSL(link.m_ssl);
+    session.m_user = link.m_user;
+    session.m_password = link.m_password;
+    const bool fetched = session.Connect(0) && link.FetchIFSObject(session, object, cachePath);
+    session.m_password.fill(QLatin1Char('\0'));
+    session.Close();
+    if (!fetched)
+        return 1;
+    // The object is whole: now the client may take it.
+    QString ready;
+    link.BuildMarkerFileName(cachePath, QStringLiteral(".rdy"), ready);
+    const int fd = ::open(QFile::encodeName(ready).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
+        return 1;
+    ::close(fd);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString commandFile;
+    for (const QString& arg : app.arguments().mid(1))
+        if (arg.startsWith(QLatin1String("/F")))
+            commandFile = arg.mid(2);
+    if (commandFile.isEmpty()) {
+        std::fputs("usage: qv-objbroker /F<command-line file>\n", stderr);
+        return 2;
+    }
+    if (!acceptableCommandFile(commandFile)) {
+        std::fputs("qv-objbroker: the command-line file must be a private regular file of the user\n", stderr);
+        return 2;
+    }
+    xmlInitParser();
+    QHash<QString, QString> args;
+    const bool read = readArguments(commandFile, args);
+    QFile::remove(commandFile);
+    if (!read) {
+        std::fputs("qv-objbroker: the command-line file cannot be read\n", stderr);
+        return 2;
+    }
+
+    // The gateway's sessions take their settings from an environment.
+    xf400EnvironmentControl env;
+    xfSetEnvironment(&env);
+    env.SetUser(args.value(QStringLiteral("USR")));
+    env.SetPassword(args.value(QStringLiteral("PWD")));
+    const int result = fetch(args);
+    args[QStringLiteral("PWD")].fill(QLatin1Char('\0'));
+    env.SetPassword(QString());
+    xfSetEnvironment(nullptr);
+    return result;
+}
