@@ -1,5 +1,11 @@
 #include "environment/xfXmlCmdLine.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 int xfXmlCmdLine::CreateDocument()
 {
     m_document.reset(xfXmlNewDocument());
@@ -36,4 +42,43 @@ int xfXmlCmdLine::SaveToFile(const QString& path)
     if (!m_document)
         return 0;
     return xfXmlSaveFile(path, m_document.get()) > 0 ? 1 : 0;
+}
+
+namespace {
+
+bool ownedPrivately(const struct stat& st)
+{
+    return st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+bool xfIsPrivateFolder(const QString& path)
+{
+    struct stat folder {};
+    return ::lstat(QFile::encodeName(path).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
+        && ownedPrivately(folder);
+}
+
+bool xfIsPrivateCommandFile(const QString& path)
+{
+    struct stat file {};
+    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode)
+        && ownedPrivately(file) && xfIsPrivateFolder(QFileInfo(path).absolutePath());
+}
+
+bool xfReadCommandLineFile(const QString& path, QHash<QString, QString>& values)
+{
+    const std::unique_ptr<xmlDoc, xfXmlDocDeleter> doc(xfXmlParseFile(path));
+    const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root || xfXmlStrCmp(root->name, "QVCMDLINE") != 0)
+        return false;
+    for (const xmlNode* args = root->children; args; args = args->next) {
+        if (args->type != XML_ELEMENT_NODE || xfXmlStrCmp(args->name, "QVARGS") != 0)
+            continue;
+        for (const xmlNode* arg = args->children; arg; arg = arg->next)
+            if (arg->type == XML_ELEMENT_NODE && xfXmlStrCmp(arg->name, "QVARG") == 0)
+                values.insert(xfXmlGetPropW(arg, "N"), xfXmlNodeGetContentW(arg));
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "host/xfXmlHelpers.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -33,3 +34,13 @@ private:
     xmlNodePtr m_root = nullptr;
     xmlNodePtr m_arguments = nullptr;
 };
+
+// Whether `path` is a command-line file a program may trust with a secret:
+// a regular file of the user (never a link) with no access for others, in a
+// folder of the user that only the user may enter.
+bool xfIsPrivateCommandFile(const QString& path);
+// Whether `path` is a folder of the user that only the user may enter.
+bool xfIsPrivateFolder(const QString& path);
+// The QVARG values of a command-line file by name; false when the file is
+// no command-line file.
+bool xfReadCommandLineFile(const QString& path, QHash<QString, QString>& values);

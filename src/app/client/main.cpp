@@ -12,6 +12,7 @@
 // failed or cancelled), 2 wrong usage or a password it does not take.
 #include "foundation/xfFileVersionInfo.h"
 #include "foundation/xfSecretInput.h"
+#include "help/core/xfHelpDocument.h"
 #include "platform/MemoryStatus.h"
 #include "platform/VersionRecord.h"
 #include "setup/core/xfInstallHelpers.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv)
     // Replacements of our own files left for the next start go in now,
     // before any of them is loaded; install steps log to the setup log.
     xfInstallSetupHooks();
+    // Help links of the screens become help documents.
+    xfInstallHelpDocuments();
 
     CQuovane400App app;
     app.SetCommandLine(commandLine);

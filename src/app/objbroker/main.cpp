@@ -18,6 +18,7 @@
 // Exit status: 0 the object and the marker were written, 1 the fetch
 // failed, 2 wrong usage or a refused command-line file or cache folder.
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfXmlCmdLine.h"
 #include "foundation/xfProcessUtils.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
@@ -36,43 +37,6 @@
 
 namespace {
 
-bool ownedPrivately(const struct stat& st)
-{
-    return st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-bool privateFolder(const QString& path)
-{
-    struct stat folder {};
-    return ::lstat(QFile::encodeName(path).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
-        && ownedPrivately(folder);
-}
-
-// A regular file of the user (never a link) with no access for others, in a
-// folder that only the user may enter.
-bool acceptableCommandFile(const QString& path)
-{
-    struct stat file {};
-    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode)
-        && ownedPrivately(file) && privateFolder(QFileInfo(path).absolutePath());
-}
-
-bool readArguments(const QString& path, QHash<QString, QString>& values)
-{
-    const std::unique_ptr<xmlDoc, xfXmlDocDeleter> doc(xfXmlParseFile(path));
-    const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root || xfXmlStrCmp(root->name, "QVCMDLINE") != 0)
-        return false;
-    for (const xmlNode* args = root->children; args; args = args->next) {
-        if (args->type != XML_ELEMENT_NODE || xfXmlStrCmp(args->name, "QVARGS") != 0)
-            continue;
-        for (const xmlNode* arg = args->children; arg; arg = arg->next)
-            if (arg->type == XML_ELEMENT_NODE && xfXmlStrCmp(arg->name, "QVARG") == 0)
-                values.insert(xfXmlGetPropW(arg, "N"), xfXmlNodeGetContentW(arg));
-    }
-    return true;
-}
-
 // Fetches the link's object into its cache file and creates the ready
 // marker; 0, 1 or 2 as the exit status says.
 int fetch(const QHash<QString, QString>& args)
@@ -87,7 +51,7 @@ int fetch(const QHash<QString, QString>& args)
     link.m_cacheFolder = args.value(QStringLiteral("CACHE"));
     link.m_ssl = args.value(QStringLiteral("SSL")).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
     if (link.m_link.isEmpty() || link.m_hostAndPort.isEmpty() || link.m_program.isEmpty()
-        || !privateFolder(link.m_cacheFolder))
+        || !xfIsPrivateFolder(link.m_cacheFolder))
         return 2;
     QString cachePath;
     if (!link.GetCachePath(link.m_link, cachePath))
@@ -136,13 +100,13 @@ int main(int argc, char** argv)
         std::fputs("usage: qv-objbroker /F<command-line file>\n", stderr);
         return 2;
     }
-    if (!acceptableCommandFile(commandFile)) {
+    if (!xfIsPrivateCommandFile(commandFile)) {
         std::fputs("qv-objbroker: the command-line file must be a private regular file of the user\n", stderr);
         return 2;
     }
     xmlInitParser();
     QHash<QString, QString> args;
-    const bool read = readArguments(commandFile, args);
+    const bool read = xfReadCommandLineFile(commandFile, args);
     QFile::remove(commandFile);
     if (!read) {
         std::fputs("qv-objbroker: the command-line file cannot be read\n", stderr);

@@ -15,6 +15,7 @@
 // Exit status: 0 the answer was written, 1 the run failed, 2 wrong usage or
 // a parameter file that is refused (no request is made then).
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfXmlCmdLine.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
 
@@ -34,40 +35,6 @@ namespace {
 // The gateway writes the ready marker when the answer is whole; the
 // program asks for it this many times.
 constexpr int kReadyTries = 60;
-
-bool ownedPrivately(const struct stat& st)
-{
-    return st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-// A regular file of the user (never a link) with no access for others, in a
-// folder of the user that only the user may enter.
-bool acceptableParameterFile(const QString& path)
-{
-    struct stat file {};
-    struct stat folder {};
-    const QByteArray native = QFile::encodeName(path);
-    const QByteArray parent = QFile::encodeName(QFileInfo(path).absolutePath());
-    return ::lstat(native.constData(), &file) == 0 && S_ISREG(file.st_mode) && ownedPrivately(file)
-        && ::lstat(parent.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && ownedPrivately(folder);
-}
-
-// The QVARG values by name; false when the file is no command-line file.
-bool readArguments(const QString& path, QHash<QString, QString>& values)
-{
-    const std::unique_ptr<xmlDoc, xfXmlDocDeleter> doc(xfXmlParseFile(path));
-    const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root || xfXmlStrCmp(root->name, "QVCMDLINE") != 0)
-        return false;
-    for (const xmlNode* args = root->children; args; args = args->next) {
-        if (args->type != XML_ELEMENT_NODE || xfXmlStrCmp(args->name, "QVARGS") != 0)
-            continue;
-        for (const xmlNode* arg = args->children; arg; arg = arg->next)
-            if (arg->type == XML_ELEMENT_NODE && xfXmlStrCmp(arg->name, "QVARG") == 0)
-                values.insert(xfXmlGetPropW(arg, "N"), xfXmlNodeGetContentW(arg));
-    }
-    return true;
-}
 
 // Runs the statement into a temporary file beside the result file and
 // renames it into place; the failed run removes the result file.
@@ -115,14 +82,14 @@ int main(int argc, char** argv)
         std::fputs("usage: qv-sqlrun /F<parameter file>\n", stderr);
         return 2;
     }
-    if (!acceptableParameterFile(parameterFile)) {
+    if (!xfIsPrivateCommandFile(parameterFile)) {
         std::fputs("qv-sqlrun: the parameter file must be a private regular file of the user\n", stderr);
         return 2;
     }
     xmlInitParser();
     xfSetXmlUtf8Mode(1);
     QHash<QString, QString> args;
-    const bool read = readArguments(parameterFile, args);
+    const bool read = xfReadCommandLineFile(parameterFile, args);
     QFile::remove(parameterFile);
     if (!read) {
         std::fputs("qv-sqlrun: the parameter file cannot be read\n", stderr);
