@@ -2,8 +2,7 @@
 // model of a dynamic SQL grid, against a bare libxml2 parse of the same
 // bytes:
 //   - xfQQueryFile::Load                  <= 3  x xmlReadMemory + xmlFreeDoc
-//   - 100 000 rows                        <= 12 x 10 000 rows, each load
-//     in a fresh process
+//   - 100 000 rows                        <= 12 x 10 000 rows
 //   - peak memory growth per row          <= 4  x the answer's bytes per row,
 //     alike per row (within a quarter) at 10 000 and 100 000 rows.
 //
@@ -241,7 +240,7 @@ double timedParse(int rows)
 
 // The peak growth of one load of `rows`, in bytes: the heap's peak during
 // the load and the row memory the rows took. `kept` receives what is still
-// in use once the load is over, `rowMemory` the row memory's part.
+// in use once the load is over, `rowMemoryTaken` the row memory's part.
 double peakGrowth(int rows, double* kept, double* rowMemoryTaken)
 {
     const Answer& a = answerOf(rows);
@@ -264,13 +263,12 @@ double peakGrowth(int rows, double* kept, double* rowMemoryTaken)
 }
 
 // The processor seconds of one load of `rows` in a fresh process (this
-// program run again with "--load-once"); -1 when unknown. In one process
-// the repeated loads of 10 000 rows find the row memory's kept blocks
-// (16 MiB) ready, while those of 100 000 rows fault most of their pages in
-// afresh every time: the ratio would set warm memory against cold rather
-// than the loader's growth. A fresh process gives both sizes cold memory,
-// as the user's first answer finds it; a copy of this process would not
-// (its heap pages shared with this one are copied as the load writes them).
+// program run again with "--load-once"); -1 when unknown. Shown beside the
+// growth mark, not part of it: in this process the loads of 10 000 rows
+// find the row memory's kept blocks (16 MiB) ready, while those of 100 000
+// rows fault most of their pages in afresh; a fresh process gives both
+// sizes memory the process never touched, as a user's first answer finds
+// it.
 double loadInFreshProcess(int rows)
 {
     QProcess run;
@@ -347,14 +345,13 @@ void marks(const std::map<int, double>& fresh)
         std::printf("%d rows: load %.1f ms, bare parse %.1f ms\n", rows, load * 1e3, parse * 1e3);
         m.check("load / bare parse, " + std::to_string(rows) + " rows", load < 0 || parse <= 0 ? -1 : load / parse, 3.0);
     }
-    std::printf("in this process, after repeated loads: 100 000 rows / 10 000 rows %.2f\n",
-                loads[10000] > 0 ? loads[100000] / loads[10000] : -1.0);
+    m.check("load of 100 000 rows / 10 000 rows",
+            loads[10000] > 0 && loads[100000] >= 0 ? loads[100000] / loads[10000] : -1, 12.0);
     const double small = fresh.at(10000);
     const double large = fresh.at(100000);
-    std::printf("each load in a fresh process: 10 000 rows %.1f ms, 100 000 rows %.1f ms\n", small * 1e3,
-                large * 1e3);
-    m.check("load of 100 000 rows / 10 000 rows, each in a fresh process",
-            small > 0 && large >= 0 ? large / small : -1, 12.0);
+    std::printf("(for comparison, each load in a fresh process: 10 000 rows %.1f ms, 100 000 rows %.1f ms, "
+                "ratio %.2f)\n",
+                small * 1e3, large * 1e3, small > 0 && large >= 0 ? large / small : -1.0);
     double perRow[2] = {-1, -1};
     const int memorySizes[2] = {10000, 100000};
     for (int i = 0; i < 2; ++i) {
@@ -387,7 +384,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     xmlInitParser();
     // "--load-once N" loads N rows once and prints the processor seconds
-    // it took: the fresh process of the growth mark, or a profiler's run.
+    // it took: the fresh process of the comparison, or a profiler's run.
     if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0) {
         const double seconds = timedLoad(std::atoi(argv[2]));
         std::printf("%.9f\n", seconds);

@@ -176,6 +176,33 @@ TEST_F(QueryAnswerTest, AnswersLoadAsTheyCome)
              EXPECT_EQ(l.answer.m_sqlCode, QStringLiteral("0"));
              EXPECT_EQ(l.answer.m_subfileName, QStringLiteral("RECORDS"));
          }},
+        {"a value's whole text, inner elements and CDATA included",
+         queryDocument("<TEXT>SELECT <![CDATA[a<b]]> &amp; c</TEXT>" + columns
+                       + "<RECORDS><RECORD><V>1<I>2<J>3</J></I>4</V><V><![CDATA[1,5]]></V><V>x&lt;<!-- c -->y</V>"
+                         "</RECORD></RECORDS>"),
+         1,
+         [](Loaded& l) {
+             EXPECT_EQ(l.result, 1);
+             EXPECT_EQ(l.answer.m_queryText, QStringLiteral("SELECT a<b & c"));
+             ASSERT_NE(l.rows, nullptr);
+             ASSERT_EQ(l.rows->GetAllRows().GetSize(), 1);
+             EXPECT_EQ(l.cell(0, 0), QStringLiteral("1234"));
+             EXPECT_EQ(l.cell(0, 1), QStringLiteral("1.5"));
+             EXPECT_EQ(l.cell(0, 2), QStringLiteral("x<y"));
+         }},
+        {"a document cut inside its rows",
+         queryDocument("<TEXT>X</TEXT><DIAGNOSTICS><SQLCODE>-1</SQLCODE></DIAGNOSTICS>" + columns
+                       + "<RECORDS><RECORD><V>1</V></RECORD><RECORD><V>2</V></RECORD>")
+             .chopped(30),
+         1,
+         [](Loaded& l) {
+             EXPECT_EQ(l.result, 0);
+             EXPECT_EQ(l.answer.m_sqlCode, QStringLiteral("0"));
+             EXPECT_TRUE(l.answer.m_queryText.isEmpty());
+             // No half answer shows: the rows read before the break go.
+             ASSERT_NE(l.rows, nullptr);
+             EXPECT_EQ(l.rows->GetAllRows().GetSize(), 0);
+         }},
         {"drill-down totals",
          queryDocument("<DRILLDOWN><SUM> 12.5</SUM><AVG>2.25</AVG><MIN>-1</MIN><MAX>9</MAX><COUNT>4</COUNT>"
                        "<STRING>tot</STRING></DRILLDOWN>"),
