@@ -529,7 +529,9 @@ int xfQQueryFile::Load(const QString& path, xfFormatModel* target, int buildFlag
     read.m_buildFlag = buildFlag;
     read.m_subfileName = subfileName;
     QueryAnswerReader reader(read, target);
-    if (reader.ParseFile(path) != 0) {
+    // A handler that failed (out of memory) ends the reading as a broken
+    // document does.
+    if (reader.ParseFile(path) != 0 || reader.IsDone()) {
         if (reader.m_replaced)
             reader.m_replaced->DeleteAllRows();
         return 0;
