@@ -80,6 +80,13 @@ void giveNumericColumnsEditCode(xfSubfileModelEx& subfile)
     }
 }
 
+// A column off the grid that received a value acts on it.
+void activate(xfFieldModel& column)
+{
+    column.SetChanged(1);
+    column.ApplyCommandActivation();
+}
+
 // A numeric value takes the decimal point of the C runtime: the other
 // separator becomes the point, unless it occurs more than once (a number
 // with thousands separators is kept as it came).
@@ -92,8 +99,10 @@ void normaliseDecimalPoint(QString& value, QChar point, QChar other)
 }
 
 // The reader of one answer: the document's elements are told apart by their
-// level and their parent, and the rows go into the subfile model while the
-// document streams by.
+// level and their parent, and the rows go into a subfile model of the
+// reader's own while the document streams by. The caller's format is not
+// touched until the whole document came: Apply then builds its formats and
+// hands the columns and rows over.
 class QueryAnswerReader final : public ZXMLReader
 {
 public:
@@ -110,8 +119,9 @@ public:
 
     // The answer's statement came (for the caller's query text field).
     bool m_textSeen = false;
-    // The subfile whose rows or columns this answer replaced.
-    xfSubfileModelEx* m_replaced = nullptr;
+
+    // Gives the caller's format what the answer brought.
+    void Apply();
 
 protected:
     void OnStartElement() override;
@@ -139,7 +149,8 @@ private:
     }
 
     Part childOf(Level& parent, int index, ZXMLReaderNode& node);
-    xfSubfileModelEx* subfile() const;
+    xfSubfileModelEx* subfile();
+    xfSubfileModelEx* subfileIn(xfFormatModel* format) const;
     void startFile(const ZXMLReaderNode& node);
     void startQuery();
     Part startColumns();
@@ -152,6 +163,16 @@ private:
 
     xfQQueryFile& m_answer;
     xfFormatModel* m_target;
+    // The query formats the answer asks for (as the form it has), built
+    // into the caller's format once the answer is whole; until then a
+    // format of the reader's own shows what they will be.
+    enum Build : quint8 { NoBuild, BuildQuery, BuildFile };
+    Build m_build = NoBuild;
+    std::unique_ptr<xfFormatModel> m_built;
+    // The columns and rows read, and whether the columns replace the
+    // subfile's (else the rows follow its rows, under its columns).
+    std::unique_ptr<xfSubfileModelEx> m_read;
+    bool m_readColumns = false;
     std::vector<Level> m_levels;
     QChar m_decimalPoint;
     QChar m_otherSeparator;
@@ -179,9 +200,55 @@ private:
     int m_recordNumber = 0;
 };
 
-xfSubfileModelEx* QueryAnswerReader::subfile() const
+xfSubfileModelEx* QueryAnswerReader::subfileIn(xfFormatModel* format) const
 {
-    return m_target ? dynamic_cast<xfSubfileModelEx*>(m_target->FindFormat(m_answer.m_subfileName)) : nullptr;
+    return format ? dynamic_cast<xfSubfileModelEx*>(format->FindFormat(m_answer.m_subfileName)) : nullptr;
+}
+
+// The subfile the answer's columns and rows will go to, as it is now: the
+// caller's, else the one the query formats will bring.
+xfSubfileModelEx* QueryAnswerReader::subfile()
+{
+    if (xfSubfileModelEx* found = subfileIn(m_target))
+        return found;
+    if (m_build == NoBuild || !m_target)
+        return nullptr;
+    if (!m_built) {
+        m_built = std::make_unique<xfFormatModel>();
+        xfBaseModel* unused = nullptr;
+        BuildQueryFormats(m_built.get(), true, m_answer.m_subfileName, unused);
+    }
+    return subfileIn(m_built.get());
+}
+
+void QueryAnswerReader::Apply()
+{
+    if (!m_target)
+        return;
+    if (m_build != NoBuild) {
+        xfBaseModel* unused = nullptr;
+        BuildQueryFormats(m_target, true, m_answer.m_subfileName, unused);
+    }
+    if (m_build == BuildFile) {
+        m_target->SetName(QStringLiteral("RQUERYFM"));
+        if (xfFormatModel* rows = m_target->FindFormat(m_answer.m_subfileName))
+            rows->SetHeight(25);
+    }
+    xfSubfileModelEx* rows = subfileIn(m_target);
+    if (!rows || !m_read)
+        return;
+    if (!m_readColumns && m_read->GetAllRows().GetSize() > 0) {
+        // The rows came under the subfile's own columns: those take what
+        // the reader gave their copies.
+        giveNumericColumnsEditCode(*rows);
+        for (int i = 0; i < rows->GetFormatFieldCount(); ++i) {
+            xfFieldModel* column = rows->GetFormatField(i);
+            const xfFieldModel* copy = m_read->GetFormatField(i);
+            if (column && copy && copy->IsChanged() && column->GetXPos() < 0)
+                activate(*column);
+        }
+    }
+    rows->TakeAnswer(*m_read, m_readColumns);
 }
 
 void QueryAnswerReader::OnStartElement()
@@ -331,13 +398,8 @@ void QueryAnswerReader::OnCData()
 
 void QueryAnswerReader::startFile(const ZXMLReaderNode& node)
 {
-    if (m_answer.m_buildFlag && m_target) {
-        xfBaseModel* unused = nullptr;
-        BuildQueryFormats(m_target, true, m_answer.m_subfileName, unused);
-        m_target->SetName(QStringLiteral("RQUERYFM"));
-        if (xfFormatModel* rows = m_target->FindFormat(m_answer.m_subfileName))
-            rows->SetHeight(25);
-    }
+    if (m_answer.m_buildFlag && m_target)
+        m_build = BuildFile;
     m_answer.m_library = attributeOf(node, "library");
     m_answer.m_file = attributeOf(node, "file");
     m_answer.m_member = attributeOf(node, "member");
@@ -346,11 +408,15 @@ void QueryAnswerReader::startFile(const ZXMLReaderNode& node)
 
 void QueryAnswerReader::startQuery()
 {
+    if (m_answer.m_buildFlag) {
+        if (m_target)
+            m_build = BuildQuery;
+        return;
+    }
     xfBaseModel* textField = nullptr;
     if (m_target)
-        BuildQueryFormats(m_target, m_answer.m_buildFlag != 0, m_answer.m_subfileName, textField);
-    if (!m_answer.m_buildFlag)
-        m_answer.m_queryTextField = textField;
+        BuildQueryFormats(m_target, false, m_answer.m_subfileName, textField);
+    m_answer.m_queryTextField = textField;
 }
 
 QueryAnswerReader::Part QueryAnswerReader::startColumns()
@@ -373,10 +439,9 @@ QueryAnswerReader::Part QueryAnswerReader::startColumns()
     m_images = !m_imageNames.isEmpty() && m_imageNames.size() == m_imageRules.size();
     m_links = !m_linkNames.isEmpty() && m_linkNames.size() == m_linkRules.size();
 
-    rows->DeleteAllRows();
-    rows->DeleteAllMembers();
-    m_replaced = rows;
-    m_columnsOf = rows;
+    m_read = std::make_unique<xfSubfileModelEx>();
+    m_readColumns = true;
+    m_columnsOf = m_read.get();
     m_columnsAreFields = false;
     m_columnX = rows->GetX();
     return ColumnRecord;
@@ -425,16 +490,24 @@ void QueryAnswerReader::addColumn(const ZXMLReaderNode& node)
 
 QueryAnswerReader::Part QueryAnswerReader::startRecords()
 {
-    xfSubfileModelEx* rows = subfile();
-    if (!rows)
+    xfSubfileModelEx* target = subfile();
+    if (!target)
         return Skipped;
+    if (!m_read) {
+        // Rows without columns of their own take the subfile's: copies,
+        // so that the subfile's stay as they are until the answer is whole.
+        m_read = std::make_unique<xfSubfileModelEx>();
+        for (int i = 0; i < target->GetFormatFieldCount(); ++i)
+            if (const xfFieldModel* column = target->GetFormatField(i))
+                m_read->AddField(new xfFieldModel(*column));
+    }
+    xfSubfileModelEx* rows = m_read.get();
     m_rowsOf = rows;
-    m_replaced = rows;
     m_recordNumber = 0;
     m_row = nullptr;
     m_cells = 0;
     m_columns.clear();
-    auto* dynamic = dynamic_cast<xfDynamicSQLModel*>(rows);
+    auto* dynamic = dynamic_cast<xfDynamicSQLModel*>(target);
     for (int i = 0; i < rows->GetFormatFieldCount(); ++i) {
         Column c;
         c.definition = rows->GetFormatField(i);
@@ -468,10 +541,8 @@ void QueryAnswerReader::endValue(const Level& level)
         value.replace(QLatin1Char('%'), QLatin1Char('#'));
     cell->SetValue(value, true);
     cell->SetChanged(1);
-    if (c.definition && c.definition->GetXPos() < 0) {
-        c.definition->SetChanged(1);
-        c.definition->ApplyCommandActivation();
-    }
+    if (c.definition && c.definition->GetXPos() < 0)
+        activate(*c.definition);
 }
 
 void QueryAnswerReader::endDiagnostic(ZXMLReaderNode& node)
@@ -530,12 +601,10 @@ int xfQQueryFile::Load(const QString& path, xfFormatModel* target, int buildFlag
     read.m_subfileName = subfileName;
     QueryAnswerReader reader(read, target);
     // A handler that failed (out of memory) ends the reading as a broken
-    // document does.
-    if (reader.ParseFile(path) != 0 || reader.IsDone()) {
-        if (reader.m_replaced)
-            reader.m_replaced->DeleteAllRows();
+    // document does. Either way the target has not been touched.
+    if (reader.ParseFile(path) != 0 || reader.IsDone())
         return 0;
-    }
+    reader.Apply();
     takeTexts(read);
     m_buildFlag = buildFlag;
     m_subfileName = subfileName;

@@ -16,8 +16,9 @@ class xfSubfileModelEx;
 // stay here; the columns and rows go into the subfile model named by the
 // subfile name inside the caller's format model, as rows of any host subfile.
 // The document is read in one pass of the event reader, the rows filled as
-// they stream by: an answer of many rows is never held as a tree. The object
-// owns only its strings.
+// they stream by into a subfile model of the reader's own, handed to the
+// target once the document ended well: an answer of many rows is never held
+// as a tree. The object owns only its strings.
 class xfQQueryFile
 {
 public:
@@ -30,8 +31,8 @@ public:
     // the diagnostics, the file's names and the totals are read. With
     // `buildFlag` the target becomes the query format holding a new subfile
     // named `subfileName`. 1 when the file parsed as XML, else 0: every
-    // member then keeps its value, and the rows already read from the broken
-    // answer are dropped, so that no half answer shows.
+    // member and the target (its formats, columns and rows) then stay as
+    // they were, so that no half answer shows and no earlier answer is lost.
     int Load(const QString& path, xfFormatModel* target, int buildFlag, const QString& subfileName);
 
     // The field QUERYTEXT of the format QUERYCTL, which receives TEXT (not
