@@ -83,11 +83,45 @@ xfSubfileRow* xfSubfileModelEx::AddRow(int recordNumber)
         row->AddField(xfSubfileRow::MakeRecordField(*f), -1);
     row->m_recordNumber = recordNumber;
     row->m_ownsFields = 1;
+    return adoptRow(std::move(row));
+}
+
+xfSubfileRow* xfSubfileModelEx::adoptRow(std::unique_ptr<xfSubfileRow> row)
+{
     arrangeNewRow(*row);
     m_displayRows.AddRow(row.get());
     m_allRows.AddRow(row.get());
     m_ownedAllRows.push_back(std::move(row));
     return m_ownedAllRows.back().get();
+}
+
+void xfSubfileModelEx::TakeAnswer(xfSubfileModelEx& from, bool columns)
+{
+    if (columns) {
+        DeleteAllRows();
+        DeleteAllMembers();
+        // The template row's cells are its own; its fields are the members.
+        from.m_templateRow.DeleteContents();
+        while (!from.m_members.IsEmpty()) {
+            xfBaseModel* member = from.m_members.GetAt(0);
+            from.m_members.RemoveAt(0);
+            AddField(member);
+        }
+        while (!from.m_commandFields.IsEmpty()) {
+            xfBaseModel* member = from.m_commandFields.GetAt(0);
+            from.m_commandFields.RemoveAt(0);
+            AddCommandField(member);
+        }
+    }
+    // Only data rows: `from` read them, it built no display rows of its own.
+    std::vector<std::unique_ptr<xfSubfileRow>> rows;
+    rows.swap(from.m_ownedAllRows);
+    from.m_displayRows.RemoveAll();
+    from.m_allRows.RemoveAll();
+    for (auto& row : rows)
+        adoptRow(std::move(row));
+    if (from.m_allRowsLoaded)
+        m_allRowsLoaded = 1;
 }
 
 void xfSubfileModelEx::arrangeNewRow(xfSubfileRow& row)

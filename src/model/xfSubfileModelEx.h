@@ -66,12 +66,21 @@ public:
     // Removes and deletes every row numbered above `recordNumber`; answers
     // how many went.
     int DeleteRowsAbove(int recordNumber);
+    // Takes over the rows `from` read (appended after this model's rows)
+    // and, with `columns`, its columns in place of this model's columns
+    // and rows. `from` is left without rows, and without columns when they
+    // were taken. A reader fills a model of its own and hands it over once
+    // the whole answer came, so that a broken answer leaves this one as it
+    // was.
+    void TakeAnswer(xfSubfileModelEx& from, bool columns);
 
 private:
     // Steps 2 to 4 of the arrangement; `hidden` names cells left out.
     int arrange(QStringList& columns, const QStringList& hidden, bool buildLegends);
     xfFieldModel* addLabelField(const QString& name, int width, int length);
     void writeRows(ZXMLWriter& writer);
+    // Puts a new data row at the end of the rows and owns it.
+    xfSubfileRow* adoptRow(std::unique_ptr<xfSubfileRow> row);
 
     // A new row's cells come in the order of the fields; once the columns
     // are arranged, the row takes the template's order: the permutation

@@ -176,6 +176,34 @@ TEST_F(QueryAnswerTest, AnswersLoadAsTheyCome)
              EXPECT_EQ(l.answer.m_sqlCode, QStringLiteral("0"));
              EXPECT_EQ(l.answer.m_subfileName, QStringLiteral("RECORDS"));
          }},
+        {"a value's whole text, inner elements and CDATA included",
+         queryDocument("<TEXT>SELECT <![CDATA[a<b]]> &amp; c</TEXT>" + columns
+                       + "<RECORDS><RECORD><V>1<I>2<J>3</J></I>4</V><V><![CDATA[1,5]]></V><V>x&lt;<!-- c -->y</V>"
+                         "</RECORD></RECORDS>"),
+         1,
+         [](Loaded& l) {
+             EXPECT_EQ(l.result, 1);
+             EXPECT_EQ(l.answer.m_queryText, QStringLiteral("SELECT a<b & c"));
+             ASSERT_NE(l.rows, nullptr);
+             ASSERT_EQ(l.rows->GetAllRows().GetSize(), 1);
+             EXPECT_EQ(l.cell(0, 0), QStringLiteral("1234"));
+             EXPECT_EQ(l.cell(0, 1), QStringLiteral("1.5"));
+             EXPECT_EQ(l.cell(0, 2), QStringLiteral("x<y"));
+         }},
+        {"a document cut inside its rows",
+         queryDocument("<TEXT>X</TEXT><DIAGNOSTICS><SQLCODE>-1</SQLCODE></DIAGNOSTICS>" + columns
+                       + "<RECORDS><RECORD><V>1</V></RECORD><RECORD><V>2</V></RECORD>")
+             .chopped(30),
+         1,
+         [](Loaded& l) {
+             EXPECT_EQ(l.result, 0);
+             EXPECT_EQ(l.answer.m_sqlCode, QStringLiteral("0"));
+             EXPECT_TRUE(l.answer.m_queryText.isEmpty());
+             // No half answer shows: not even the query format is built.
+             EXPECT_EQ(l.rows, nullptr);
+             EXPECT_TRUE(l.format.GetMembers().IsEmpty());
+             EXPECT_NE(l.format.m_Name, QStringLiteral("RQUERY"));
+         }},
         {"drill-down totals",
          queryDocument("<DRILLDOWN><SUM> 12.5</SUM><AVG>2.25</AVG><MIN>-1</MIN><MAX>9</MAX><COUNT>4</COUNT>"
                        "<STRING>tot</STRING></DRILLDOWN>"),
@@ -196,6 +224,56 @@ TEST_F(QueryAnswerTest, AnswersLoadAsTheyCome)
         l.rows = dynamic_cast<xfSubfileModelEx*>(l.format.FindFormat(QStringLiteral("ROWS")));
         c.check(l);
     }
+
+    // An answer that breaks off leaves a model holding an earlier answer as
+    // it was: its formats, columns, rows and the answer's own texts.
+    Loaded l;
+    const QByteArray good = queryDocument("<TEXT>FIRST</TEXT>" + columns
+                                          + "<RECORDS><RECORD><V>1</V><V>2,5</V><V>one</V></RECORD>"
+                                            "<RECORD><V>2</V><V>3</V><V>two</V></RECORD></RECORDS>"
+                                            "<DIAGNOSTICS><SQLCODE>0</SQLCODE><SQLRECCNT>2</SQLRECCNT></DIAGNOSTICS>");
+    ASSERT_EQ(l.answer.Load(write(good), &l.format, 1, QStringLiteral("ROWS")), 1);
+    const auto snapshot = [&l] {
+        QString text = l.format.m_Name + QLatin1Char('/') + QString::number(l.format.GetMembers().GetCount());
+        auto* rows = dynamic_cast<xfSubfileModelEx*>(l.format.FindFormat(QStringLiteral("ROWS")));
+        if (!rows)
+            return text;
+        for (int c = 0; c < rows->GetFormatFieldCount(); ++c)
+            text += QLatin1Char(' ') + rows->GetFormatField(c)->m_Name + QLatin1Char(':')
+                    + rows->GetFormatField(c)->Edit().m_editCode;
+        for (int r = 0; r < rows->GetAllRows().GetSize(); ++r)
+            for (xfFieldModel* f : rows->GetAllRows().GetAt(r)->m_fields)
+                text += QLatin1Char('|') + f->GetValue();
+        return text + QLatin1Char('/') + QString::number(rows->m_allRowsLoaded) + QLatin1Char('/')
+               + l.answer.m_queryText + QLatin1Char('/') + QString::number(l.answer.m_recordCount);
+    };
+    const QString before = snapshot();
+    EXPECT_EQ(before, QStringLiteral("RQUERY/1 CODE:N AMOUNT:N NOTE:|1|2.5|one|2|3|two/1/FIRST/2"));
+    const struct
+    {
+        const char* name;
+        int buildFlag;
+        QByteArray bytes;
+    } broken[] = {
+        {"new columns, cut inside the rows", 1,
+         queryDocument("<TEXT>SECOND</TEXT><DDS><RECORD><FIELD n=\"OTHER\" db=\"3\"/></RECORD></DDS>"
+                       "<RECORDS><RECORD><V>x</V></RECORD><RECORD><V>y</V></RECORD></RECORDS>")
+             .chopped(40)},
+        {"into the model as it stands, cut inside the rows", 0,
+         queryDocument("<TEXT>SECOND</TEXT>" + columns + "<RECORDS><RECORD><V>9</V></RECORD><RECORD><V>8")},
+        {"rows under the model's columns, cut inside the rows", 0,
+         queryDocument("<RECORDS><RECORD><V>7</V><V>1,5</V></RECORD><RECORD>")},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.name);
+        EXPECT_EQ(l.answer.Load(write(b.bytes), &l.format, b.buildFlag, QStringLiteral("ROWS")), 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // The same rows, whole, follow the model's rows under its columns.
+    ASSERT_EQ(l.answer.Load(write(queryDocument("<RECORDS><RECORD><V>7</V><V>1,5</V></RECORD></RECORDS>")),
+                            &l.format, 0, QStringLiteral("ROWS")),
+              1);
+    EXPECT_EQ(snapshot(), QStringLiteral("RQUERY/1 CODE:N AMOUNT:N NOTE:|1|2.5|one|2|3|two|7|1.5|/1/FIRST/2"));
 }
 
 TEST_F(QueryAnswerTest, WithoutTargetOnlyTheDocumentsOwnTextsAreRead)

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <libxml/tree.h>
-
 class xfBaseModel;
 class xfFormatModel;
 class xfSubfileModelEx;
@@ -17,7 +15,10 @@ class xfSubfileModelEx;
 // The statement, the diagnostics, the file's names and the drill-down totals
 // stay here; the columns and rows go into the subfile model named by the
 // subfile name inside the caller's format model, as rows of any host subfile.
-// The object owns only its strings.
+// The document is read in one pass of the event reader, the rows filled as
+// they stream by into a subfile model of the reader's own, handed to the
+// target once the document ended well: an answer of many rows is never held
+// as a tree. The object owns only its strings.
 class xfQQueryFile
 {
 public:
@@ -29,8 +30,9 @@ public:
     // Reads the answer file. `target` may be null: then only the statement,
     // the diagnostics, the file's names and the totals are read. With
     // `buildFlag` the target becomes the query format holding a new subfile
-    // named `subfileName`. 1 when the file parsed as XML, else 0 (and every
-    // member keeps its value).
+    // named `subfileName`. 1 when the file parsed as XML, else 0: every
+    // member and the target (its formats, columns and rows) then stay as
+    // they were, so that no half answer shows and no earlier answer is lost.
     int Load(const QString& path, xfFormatModel* target, int buildFlag, const QString& subfileName);
 
     // The field QUERYTEXT of the format QUERYCTL, which receives TEXT (not
@@ -61,13 +63,6 @@ public:
     QString m_string;
 
 private:
-    void readFile(const xmlNode* file, xfFormatModel* target);
-    void readQuery(const xmlNode* query, xfFormatModel* target);
-    void readDiagnostics(const xmlNode* diagnostics);
-    int readDrillDown(const xmlNode* drillDown);
-    // The number of fields read.
-    int readDds(const xmlNode* dds, xfFormatModel* target);
-    // The number of element children.
-    int readRecords(const xmlNode* records, xfFormatModel* target);
-    xfSubfileModelEx* subfileOf(xfFormatModel* target) const;
+    // Every member the answer sets, from `source`.
+    void takeTexts(const xfQQueryFile& source);
 };
