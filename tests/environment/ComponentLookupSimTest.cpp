@@ -2,6 +2,7 @@
 // folder: a missing component is fetched, verified with the publisher key of
 // the settings and only then used; a refused file leaves nothing behind.
 #include "EnvTestSupport.h"
+#include "common/SigningKey.h"
 #include "common/SimHarness.h"
 #include "environment/xfComponentPaths.h"
 #include "environment/xfProfileSettings.h"
@@ -24,34 +25,6 @@ struct CapturedMessages : xfSignOnServices {
     {
         texts << text;
         return Ok;
-    }
-};
-
-// A key pair made now with the openssl tool; the private half stays in the
-// test's own folder.
-struct RuntimeKey {
-    QString folder;
-    QString publicPem;
-    bool make(const QString& where)
-    {
-        folder = where;
-        publicPem = folder + QStringLiteral("/publisher.pem");
-        const QString key = folder + QStringLiteral("/publisher.key");
-        return QProcess::execute(QStringLiteral("openssl"),
-                                 {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
-                                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
-                                  QStringLiteral("-out"), key})
-            == 0
-            && QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"), key,
-                                                            QStringLiteral("-pubout"), QStringLiteral("-out"), publicPem})
-            == 0;
-    }
-    bool sign(const QString& file, const QString& signature) const
-    {
-        return QProcess::execute(QStringLiteral("openssl"),
-                                 {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"),
-                                  folder + QStringLiteral("/publisher.key"), QStringLiteral("-out"), signature, file})
-            == 0;
     }
 };
 
@@ -134,7 +107,7 @@ TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
     // The simulator's demo mail agent is signed by another key; an unsigned
     // file and a missing key are refused the same way.
     const QString data = makeDataFolder();
-    RuntimeKey key;
+    SigningKey key;
     ASSERT_TRUE(key.make(qv::test::freshFolder(QStringLiteral("keys"))));
     qv::test::writeFile(data + QStringLiteral("/applet/QSOVIEW.EXE"), "unsigned viewer");
     for (const QString& name : {QStringLiteral("QSMAILAGNT.EXE"), QStringLiteral("QSMAILAGNT.EXE.sig")})
@@ -188,7 +161,7 @@ TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
 TEST_F(ComponentLookupSimTest, CompanionsAndReleaseFolders)
 {
     const QString data = makeDataFolder();
-    RuntimeKey key;
+    SigningKey key;
     ASSERT_TRUE(key.make(qv::test::freshFolder(QStringLiteral("keys"))));
     for (const char* name : {"QSSCANNER.OCX", "QSIMGCNV.EXE", "QSIMGLIB.DLL", "QUOV4R0450/QSMAILAGNT.EXE"}) {
         const QString file = data + QStringLiteral("/applet/") + QLatin1String(name);

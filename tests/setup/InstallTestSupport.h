@@ -2,6 +2,7 @@
 
 #include "SetupTestSupport.h"
 
+#include "common/SigningKey.h"
 #include "environment/xfComponentPaths.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSettingsCatalogue.h"
@@ -13,36 +14,6 @@
 #include <QRegularExpression>
 
 #include <sys/stat.h>
-
-// A key pair made now with the openssl tool; the private half stays in the
-// test's own folder.
-struct SigningKey {
-    QString folder;
-    QString publicPem;
-    bool make(const QString& where)
-    {
-        folder = where;
-        QDir().mkpath(folder);
-        publicPem = folder + QStringLiteral("/publisher.pem");
-        const QString key = folder + QStringLiteral("/publisher.key");
-        return QProcess::execute(QStringLiteral("openssl"),
-                                 {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
-                                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
-                                  QStringLiteral("-out"), key})
-            == 0
-            && QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("pkey"), QStringLiteral("-in"), key,
-                                                            QStringLiteral("-pubout"), QStringLiteral("-out"), publicPem})
-            == 0;
-    }
-    bool sign(const QString& file) const
-    {
-        return QProcess::execute(QStringLiteral("openssl"),
-                                 {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"),
-                                  folder + QStringLiteral("/publisher.key"), QStringLiteral("-out"),
-                                  file + QStringLiteral(".sig"), file})
-            == 0;
-    }
-};
 
 // The engine with a transport that copies from a folder of the test: the
 // host path's base name is looked up there.
