@@ -4,6 +4,7 @@
 #include "bars/xfBarButton.h"
 #include "bars/xfPicture.h"
 #include "common/TestSupport.h"
+#include "controls/xfButtonXP.h"
 #include "foundation/ZDFFile.h"
 #include "foundation/xfHostInputLimits.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -143,6 +145,9 @@ TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
     xfBarButton button(&window);
     QLabel label(&window);
     xfOutputPane pane(1, &window);
+    xfButtonXP buttonXP;
+    buttonXP.setParent(&window);
+    buttonXP.setGeometry(10, 200, 120, 24);
     window.show();
     for (const QString& text : hostile) {
         const QString shown = xfCutHostTextForShow(text);
@@ -167,6 +172,14 @@ TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
         EXPECT_FALSE(button.toolTip().contains(QLatin1String("<img"))) << "markup reaches the tip";
         EXPECT_FALSE(button.toolTip().contains(QLatin1String("<a "))) << "markup reaches the tip";
         QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), button.toolTip(), &window);
+
+        // A host button's tip, shown on hovering: the start of its caption,
+        // as it is written.
+        buttonXP.setText(text);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), buttonXP.mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(&buttonXP, &hover);
+        EXPECT_EQ(tipShows(QToolTip::text()), text.left(79));
+        EXPECT_FALSE(QToolTip::text().contains(QLatin1String("<img"))) << "markup reaches the button's tip";
 
         // Labels and output lines.
         xfSetPlainLabelText(&label, text);
