@@ -614,24 +614,27 @@ void CxfQBrowserDlg::OpenSelectedDirectory()
         ChangeDirectory(m_selection->GetAt(0)->GetName(), 1);
 }
 
-void CxfQBrowserDlg::OpenSelectedFile()
+CxfQFileManagerListItem* CxfQBrowserDlg::FirstSelectedFile()
 {
     if (!m_selection) {
         ShowMessage(kStrNoFileSelected, xfMbOk);
-        return;
+        return nullptr;
     }
     if (m_selection->GetCount() > 0 && m_selection->GetAt(0)->GetType() == QLatin1String("F"))
-        OpenReadOnly(m_selection->GetAt(0)->GetName());
+        return m_selection->GetAt(0);
+    return nullptr;
+}
+
+void CxfQBrowserDlg::OpenSelectedFile()
+{
+    if (CxfQFileManagerListItem* entry = FirstSelectedFile())
+        OpenReadOnly(entry->GetName());
 }
 
 void CxfQBrowserDlg::OpenSelectedFileWith()
 {
-    if (!m_selection) {
-        ShowMessage(kStrNoFileSelected, xfMbOk);
-        return;
-    }
-    if (m_selection->GetCount() > 0 && m_selection->GetAt(0)->GetType() == QLatin1String("F"))
-        OpenWith(m_selection->GetAt(0)->GetName());
+    if (CxfQFileManagerListItem* entry = FirstSelectedFile())
+        OpenWith(entry->GetName());
 }
 
 void CxfQBrowserDlg::DeleteSelection()

@@ -185,6 +185,9 @@ protected:
     virtual QList<MenuCommand> MenuCommands() const = 0;
     // A drag from another browser list was released here.
     void ListDropToContainer(int remote);
+    // The first entry of the selection list when it is a file; without a
+    // selection list the user is told that no file is selected.
+    CxfQFileManagerListItem* FirstSelectedFile();
 
     void SetManager(std::unique_ptr<CZQDFileManager> manager) { m_manager = std::move(manager); }
     int ShowMessage(const QString& text, int kind);

@@ -17,7 +17,6 @@ enum : int {
     kStrOpen = 61207,
     kStrNewDirectory = 61210,
     kStrChangeDirectory = 61212,
-    kStrNoFileSelected = 61221,
     kStrCannotOpen = 61227,
     kStrOpenWith = 61250,
     kStrNewFile = 61259,
@@ -110,27 +109,26 @@ QString CxfQLocalBrowserDlg::MakeReadOnlyCopy(const QString& path)
     return copy;
 }
 
-void CxfQLocalBrowserDlg::OpenReadOnly(const QString& path)
+void CxfQLocalBrowserDlg::OpenCopy(const QString& path, const std::function<bool(const QString&)>& open)
 {
     if (!m_manager)
         return;
     const QString copy = MakeReadOnlyCopy(path);
-    if (copy.isEmpty())
-        return;
-    if (!xfShellExecuteAndWait(QStringLiteral("OpenAsReadOnly"), copy) &&
-        !xfShellExecuteAndWait(QStringLiteral("Open"), copy))
+    if (!copy.isEmpty() && !open(copy))
         ShowMessage(kStrCannotOpen, xfMbOk | xfMbIconError);
+}
+
+void CxfQLocalBrowserDlg::OpenReadOnly(const QString& path)
+{
+    OpenCopy(path, [](const QString& copy) {
+        return xfShellExecuteAndWait(QStringLiteral("OpenAsReadOnly"), copy) ||
+               xfShellExecuteAndWait(QStringLiteral("Open"), copy);
+    });
 }
 
 void CxfQLocalBrowserDlg::OpenWith(const QString& path)
 {
-    if (!m_manager)
-        return;
-    const QString copy = MakeReadOnlyCopy(path);
-    if (copy.isEmpty())
-        return;
-    if (!xfOpenWithDialog(copy))
-        ShowMessage(kStrCannotOpen, xfMbOk | xfMbIconError);
+    OpenCopy(path, [](const QString& copy) { return xfOpenWithDialog(copy) != 0; });
 }
 
 void CxfQLocalBrowserDlg::OpenForEdit(const QString& path)
@@ -143,12 +141,8 @@ void CxfQLocalBrowserDlg::EditSelectedFile()
 {
     if (!m_manager)
         return;
-    if (!m_selection) {
-        ShowMessage(kStrNoFileSelected, xfMbOk);
-        return;
-    }
-    if (m_selection->GetCount() > 0 && m_selection->GetAt(0)->GetType() == QLatin1String("F"))
-        OpenForEdit(m_selection->GetAt(0)->GetName());
+    if (CxfQFileManagerListItem* entry = FirstSelectedFile())
+        OpenForEdit(entry->GetName());
 }
 
 void CxfQLocalBrowserDlg::NewFile()

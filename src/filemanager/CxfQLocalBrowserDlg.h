@@ -2,6 +2,8 @@
 
 #include "filemanager/CxfQBrowserDlg.h"
 
+#include <functional>
+
 // The browser over the PC's folders: it opens files through private
 // read-only copies, opens them for editing with the desktop's program,
 // makes folders and empty files and deletes entries.
@@ -31,4 +33,6 @@ private:
     // A private read-only copy of `path` in the client's temporary folder
     // (with the path's extension); empty when the copy failed.
     QString MakeReadOnlyCopy(const QString& path);
+    // Opens a read-only copy of `path` with `open`; a failure is told.
+    void OpenCopy(const QString& path, const std::function<bool(const QString&)>& open);
 };

@@ -34,6 +34,15 @@ protected:
             list.InsertItem(row++, listing->GetCurrent()->GetName(), QIcon(), 0, listing->GetCurrent());
     }
 
+    // `list` shown with the rows and `handler`.
+    void show(CxfQListCtrl& list, RecordingHandler& handler) const
+    {
+        list.resize(400, 300);
+        list.SetEventHandler(&handler);
+        fill(list);
+        list.show();
+    }
+
     BrowserFixtureTree tree{QStringLiteral("controls")};
     CZQDWindowsFileManager manager;
     CxfQFileManagerList* listing = nullptr;
@@ -63,10 +72,7 @@ TEST_F(BrowserControlsTest, RightClickWithNothingSelectedSendsAnEmptyList)
 {
     RecordingHandler handler;
     CxfQListCtrl list;
-    list.resize(400, 300);
-    list.SetEventHandler(&handler);
-    fill(list);
-    list.show();
+    show(list, handler);
     QWidget* port = list.CurrentView()->viewport();
     // Far below the last row: nothing there, nothing selected.
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 280), port->mapToGlobal(QPoint(20, 280)));
@@ -100,10 +106,7 @@ TEST_F(BrowserControlsTest, KeysGoToTheHandler)
 {
     RecordingHandler handler;
     CxfQListCtrl list;
-    list.resize(400, 300);
-    list.SetEventHandler(&handler);
-    fill(list);
-    list.show();
+    show(list, handler);
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     list.CurrentView()->setFocus();
