@@ -595,11 +595,13 @@ void CxfQBrowserDlg::OnItemActivated(CxfQFileManagerListItem* entry)
 {
     if (!entry || entry->GetName().isEmpty())
         return;
-    const QString& type = entry->GetType();
+    // The name is copied: listing the new folder deletes the entry.
+    const QString name = entry->GetName();
+    const QString type = entry->GetType();
     if (type == QLatin1String("D") || type == QLatin1String("R"))
-        ChangeDirectory(entry->GetName(), 1);
+        ChangeDirectory(name, 1);
     else if (type == QLatin1String("F"))
-        OpenReadOnly(entry->GetName());
+        OpenReadOnly(name);
 }
 
 void CxfQBrowserDlg::OnDeleteKey(std::unique_ptr<CxfQFileManagerList> selection)
@@ -611,7 +613,7 @@ void CxfQBrowserDlg::OnDeleteKey(std::unique_ptr<CxfQFileManagerList> selection)
 void CxfQBrowserDlg::OpenSelectedDirectory()
 {
     if (m_selection && m_selection->GetCount() > 0 && m_selection->GetAt(0)->GetType() == QLatin1String("D"))
-        ChangeDirectory(m_selection->GetAt(0)->GetName(), 1);
+        ChangeDirectory(QString(m_selection->GetAt(0)->GetName()), 1);
 }
 
 CxfQFileManagerListItem* CxfQBrowserDlg::FirstSelectedFile()

@@ -485,6 +485,22 @@ TEST_F(LocalBrowserTest, ChooserModeShowsTheFileNameOfTheSelectedFile)
     EXPECT_EQ(browser.FileList()->geometry(), QRect(4, 26, 592, 348));
 }
 
+TEST_F(LocalBrowserTest, ExpandedSelectionBringsWhatFoldersHold)
+{
+    CxfQLocalBrowserDlg browser(nullptr, 0);
+    openBrowserIn(browser, tree.top);
+    CxfQListCtrl* list = browser.FileList();
+    list->SetItemSelected(rowOf(*list, QStringLiteral("docs")), true);
+    list->SetItemSelected(rowOf(*list, QStringLiteral("notes")), true);
+    EXPECT_EQ(browser.GetSelection(0)->GetCount(), 2);
+    std::unique_ptr<CxfQFileManagerList> expanded = browser.GetSelection(1);
+    QStringList entries;
+    for (int i = 0; i < expanded->GetCount(); ++i)
+        entries << expanded->GetAt(i)->GetRelativeFolder() + QLatin1Char('|') + expanded->GetAt(i)->GetName();
+    // Relative folders start at the selected folder's parent.
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("|docs"), QStringLiteral("docs|inside.txt"), QStringLiteral("|notes")}));
+}
+
 // Holds a browser as a format holds an embedded one; keeps the keys it gets.
 class KeyHolder : public QWidget
 {
