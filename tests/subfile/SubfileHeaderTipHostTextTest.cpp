@@ -20,17 +20,17 @@ namespace {
 
 const QString kLink = QStringLiteral("<a href=\"file:///x\">Dettagli</a>");
 
-// The hostile headings, by subfile field.
+// The hostile headings, by field of the list's subfile record.
 const std::pair<const char*, QString>& heading(int i)
 {
     static const std::pair<const char*, QString> headings[] = {
-        {"QVCUSTSFLOPT", QStringLiteral("<img src=\"/dev/zero\">")},
-        {"QVCUSTSFLCODE", kLink},
-        {"QVCUSTSFLNAME", QStringLiteral("Ragione <b>sociale</b>")},
-        {"QVCUSTSFLCITY", QStringLiteral("<img src=\"/etc/hostname\">")},
-        {"QVCUSTSFLBAL", QStringLiteral("&lt;")},
+        {"OPT", QStringLiteral("<img src=\"/dev/zero\">")},
+        {"CODE", kLink},
+        {"NAME", QStringLiteral("Ragione <b>sociale</b>")},
+        {"CITY", QStringLiteral("<img src=\"/etc/hostname\">")},
+        {"BAL", QStringLiteral("&lt;")},
         // Longer than a tip shows: cut for showing.
-        {"QVCUSTSFLDATE", QStringLiteral("Ultimo ").repeated(700) + kLink},
+        {"DATE", QStringLiteral("Ultimo ").repeated(700) + kLink},
     };
     return headings[i];
 }
@@ -64,7 +64,7 @@ protected:
     {
         m_simArguments = {QStringLiteral("--data"), demoDataCopy(QStringLiteral("CUSTLIST"), [](QByteArray& xml) {
                               for (int i = 0; i < kHeadings; ++i) {
-                                  const QByteArray field = QByteArray("XFFLDN=\"") + heading(i).first + "\" XFDESC=\"";
+                                  const QByteArray field = QByteArray("XFFLDN=\"QVCUSTSFL") + heading(i).first + "\" XFDESC=\"";
                                   const qsizetype at = xml.indexOf(field);
                                   ASSERT_GE(at, 0) << heading(i).first;
                                   const qsizetype from = at + field.size();
@@ -92,7 +92,7 @@ TEST_F(SubfileHeaderTipHostText, EachHeadingTipShowsTheHostTextAsPlainText)
             QHelpEvent hover(QEvent::ToolTip, pointer, band->viewport()->mapToGlobal(pointer));
             QApplication::sendEvent(band->viewport(), &hover);
             QApplication::processEvents();
-            const QLabel* tip = shownTip();
+            QLabel* tip = shownTip();
             ASSERT_NE(tip, nullptr) << "no tip in header row " << row;
             EXPECT_FALSE(tip->openExternalLinks());
             EXPECT_EQ(shownText(*tip), expected) << "header row " << row;
