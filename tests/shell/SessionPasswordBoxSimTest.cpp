@@ -1,8 +1,10 @@
-// A multi-line box whose field is never displayed holds a password: the
-// user's copy and cut keys never put it on the clipboard. In the session
-// window of the main frame against the simulator (the demo menu with two
-// boxes added, one of them non-display): the same keys copy from the plain
-// box, so they do reach a box through the form.
+// A multi-line box whose field is never displayed (non-display without a
+// condition) holds a password: the user's copy and cut keys never put it on
+// the clipboard. In the session window of the main frame against the
+// simulator (the demo menu with two boxes added, one of them non-display):
+// the form neither shows nor enables that box, so Tab and a click pass it
+// by; the same keys do copy from the plain box, so they reach a box through
+// the form.
 #include "ShellSimSupport.h"
 
 #include "controls/xfMultilineEditControl.h"
