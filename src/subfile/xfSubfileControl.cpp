@@ -880,6 +880,11 @@ void xfSubfileControl::focusInEvent(QFocusEvent* event)
     // without one.
     if (!placed && GetCurrentCell(row, col))
         OnInitCurrentCell(row, col);
+    // While the grid has the focus the subfile is the job's active format:
+    // the keyboard-shift filter then reads the field of the current cell.
+    if (auto* subfile = dynamic_cast<xfFormatModel*>(GetModel()))
+        subfile->SetActiveViewport(m_formatViewport ? static_cast<xfBaseViewport*>(m_formatViewport)
+                                                    : static_cast<xfBaseViewport*>(this));
 }
 
 void xfSubfileControl::focusOutEvent(QFocusEvent* event)

@@ -371,6 +371,12 @@ public:
     {
         RecalcCurrentFocusCell(fromTop, recordNumber, keepFocus);
     }
+    void UpdateGrid(int mode, int flag) override
+    {
+        (void)mode;
+        (void)flag;
+        Redraw();
+    }
     void SetZoom(int percent) override;
 
     // --- other operations ---

@@ -2,6 +2,7 @@
 #include "views/xfFormatController.h"
 
 #include "controls/xfFieldViewport.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -14,6 +15,7 @@
 #include "views/xfFormatViewport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -49,6 +51,18 @@ void setAidKey(xfFormatModel* format, int virtualKey, quint8 modifiers)
 bool isFormatModel(const xfBaseModel* model)
 {
     return model && model->GetKind() == xfBaseModel::FormatModel;
+}
+
+// The form window a control's keys pass first: the popup of a window record
+// for the controls inside it (its own controller submits the window), the
+// session's root viewport for the rest. Sub-formats drawn into their
+// owner's window have no window of their own.
+xfFormatViewport* keyWindowViewport(xfFormatViewport* viewport)
+{
+    for (xfFormatViewport* v = viewport; v; v = dynamic_cast<xfFormatViewport*>(v->GetOwner()))
+        if (!v->IsEmbedded())
+            return v;
+    return viewport->GetRootViewport();
 }
 
 } // namespace
@@ -128,7 +142,7 @@ bool xfFormatController::RouteControlMessage(QEvent* event, xfBaseViewport* fiel
     // gives them to the control, not to the form around it.
     xfFormatViewport* viewport = GetFormatViewport();
     if (viewport && message.IsKey()) {
-        xfFormatViewport* root = viewport->GetRootViewport();
+        xfFormatViewport* root = keyWindowViewport(viewport);
         if (xfPreTranslateFormMessage(*root, message))
             return true;
         auto* rootController = dynamic_cast<xfFormatController*>(root->GetController());
@@ -211,7 +225,7 @@ bool xfFormatController::eventFilter(QObject* watched, QEvent* event)
     xfFormatViewport* viewport = GetFormatViewport();
     if (!viewport || !xfMessageFromEvent(event, message))
         return false;
-    return xfPreTranslateFormMessage(*viewport->GetRootViewport(), message);
+    return xfPreTranslateFormMessage(*keyWindowViewport(viewport), message);
 }
 
 // --- messages -------------------------------------------------------------------------
@@ -575,6 +589,15 @@ int xfFormatController::OnCommand(int id, int code)
         int handled = 0;
         const int result = OnFunctionKeyCommand(id, handled);
         return handled ? result : OnCmdMsg(id, code);
+    }
+    if (id == 9029 && viewport) {
+        // The window definition kept beside the program opens over the
+        // viewport's owner (the screen under a popup), or the viewport.
+        auto* owner = dynamic_cast<xfFormatViewport*>(viewport->GetOwner());
+        if (xf400EnvironmentControl* env = xfGetEnvironment())
+            (owner ? owner : viewport)
+                ->CreateMovableComponentFromFile(QDir(env->GetProgramDirectory()).filePath(QStringLiteral("qvwindow.xml")));
+        return 1;
     }
     if (id == 9208 && viewport) {
         viewport->ShowVideoCustomization();

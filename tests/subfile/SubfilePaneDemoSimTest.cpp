@@ -3,6 +3,8 @@
 // panes, what a typed filter cell stores and the drop-down of a cell.
 #include "SubfileGridDemoSupport.h"
 
+#include "common/KeyboardSupport.h"
+
 #include "model/xfFiltersGridField.h"
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileRow.h"
@@ -14,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -42,20 +45,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, modifiers);
-        QApplication::processEvents();
-    }
-    void type(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-            QApplication::processEvents();
-        }
-    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { pressKey(host.get(), key, modifiers); }
+    void type(const QString& text) { typeKeys(host.get(), text); }
     // Focus in the subfile grid on a record's cell.
     void focusGrid(int row, int col)
     {
@@ -480,6 +471,49 @@ TEST_F(SubfilePaneCityFilter, RomaOrMilanoShowsTheCustomersOfBothAndNoOther)
     EXPECT_GT(cities.count(QStringLiteral("ROMA")), 0);
     EXPECT_GT(cities.count(QStringLiteral("MILANO")), 0);
     EXPECT_EQ(cities.count(QStringLiteral("ROMA")) + cities.count(QStringLiteral("MILANO")), cities.size());
+}
+
+} // namespace
+
+namespace {
+
+// In the grid the keyboard shift of the field under the current cell
+// decides, as in an entry field: the option column made digits-only ('Y')
+// refuses a letter typed at the keyboard and takes a digit.
+TEST_F(SubfilePaneDemo, ACellRefusesTheKeysItsFieldsShiftRefuses)
+{
+    const int option = columnOf("OPT");
+    ASSERT_GT(option, 0);
+    xfFieldModel* field = model->GetColumnCellField(option - 1);
+    ASSERT_NE(field, nullptr);
+    field->DefW().m_KeyboardShift = QLatin1Char('Y');
+    focusGrid(2, option);
+    ASSERT_TRUE(focusIn(grid));
+    EXPECT_EQ(splitter->GetCurrentCellKeyboardShift(), QLatin1Char('Y'));
+    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 'A', false, job.get()), 1);
+    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), '4', false, job.get()), 0);
+    type(QStringLiteral("a4"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("4"));
+    // A column of shift 'B' takes the letter.
+    field->DefW().m_KeyboardShift = QLatin1Char('B');
+    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 'A', false, job.get()), 0);
+}
+
+// The component under a point of the grid is the grid, not its splitter.
+TEST_F(SubfilePaneDemo, TheComponentUnderAPointOfTheListIsItsGrid)
+{
+    QWidget* surface = viewport->GetWindow();
+    ASSERT_NE(surface, nullptr);
+    const QPoint inGrid = grid->mapTo(surface, grid->rect().center());
+    EXPECT_EQ(viewport->ComponentFromPoint(inGrid), static_cast<xfBaseViewport*>(grid));
+    auto* position = host->findChild<QWidget*>(QStringLiteral("QVCUSTCTLPOS"));
+    ASSERT_NE(position, nullptr);
+    const QPoint onField = position->mapTo(surface, position->rect().center());
+    xfBaseViewport* found = viewport->ComponentFromPoint(onField);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetWindow(), position);
 }
 
 } // namespace
