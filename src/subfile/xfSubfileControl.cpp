@@ -850,6 +850,9 @@ bool xfSubfileControl::event(QEvent* event)
             return true;
         const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        // A character the cell's field refuses opens no editor.
+        if (typed && m_model && RefusedByKeyboardShift(*key))
+            return true;
         if (!typed && m_model && OnControlMessage(event))
             return true;
         break;

@@ -53,17 +53,6 @@ bool isFormatModel(const xfBaseModel* model)
     return model && model->GetKind() == xfBaseModel::FormatModel;
 }
 
-// The form window a control's keys pass first: the popup of a window record
-// for the controls inside it (its own controller submits the window), the
-// session's root viewport for the rest. Sub-formats drawn into their
-// owner's window have no window of their own.
-xfFormatViewport* keyWindowViewport(xfFormatViewport* viewport)
-{
-    for (xfFormatViewport* v = viewport; v; v = dynamic_cast<xfFormatViewport*>(v->GetOwner()))
-        if (!v->IsEmbedded())
-            return v;
-    return viewport->GetRootViewport();
-}
 
 } // namespace
 
@@ -142,7 +131,7 @@ bool xfFormatController::RouteControlMessage(QEvent* event, xfBaseViewport* fiel
     // gives them to the control, not to the form around it.
     xfFormatViewport* viewport = GetFormatViewport();
     if (viewport && message.IsKey()) {
-        xfFormatViewport* root = keyWindowViewport(viewport);
+        xfFormatViewport* root = viewport->GetFormWindowViewport();
         if (xfPreTranslateFormMessage(*root, message))
             return true;
         auto* rootController = dynamic_cast<xfFormatController*>(root->GetController());
@@ -225,7 +214,7 @@ bool xfFormatController::eventFilter(QObject* watched, QEvent* event)
     xfFormatViewport* viewport = GetFormatViewport();
     if (!viewport || !xfMessageFromEvent(event, message))
         return false;
-    return xfPreTranslateFormMessage(*keyWindowViewport(viewport), message);
+    return xfPreTranslateFormMessage(*viewport->GetFormWindowViewport(), message);
 }
 
 // --- messages -------------------------------------------------------------------------

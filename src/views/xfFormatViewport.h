@@ -112,6 +112,10 @@ public:
     virtual xfBaseViewport* ComponentFromPoint(const QPoint& windowPoint) const;
     // The top viewport of this tree (this one when it is the top).
     xfFormatViewport* GetRootViewport() const;
+    // The viewport of the form window this one is drawn in: the popup of a
+    // window record for what lies inside it, else the session's root
+    // viewport. Its controller takes the keys of the controls first.
+    xfFormatViewport* GetFormWindowViewport() const;
     // The control id (order value) of the component under a point of the
     // viewport's window, -1 when no component with a window is there; with
     // `info`, fills it as a tool-tip hit test.

@@ -207,6 +207,15 @@ xfFormatViewport* xfFormatViewport::GetRootViewport() const
     return master ? master : const_cast<xfFormatViewport*>(this);
 }
 
+xfFormatViewport* xfFormatViewport::GetFormWindowViewport() const
+{
+    // Sub-formats are drawn into their owner's window.
+    for (const xfFormatViewport* v = this; v; v = dynamic_cast<const xfFormatViewport*>(v->GetOwner()))
+        if (!v->IsEmbedded())
+            return const_cast<xfFormatViewport*>(v);
+    return GetRootViewport();
+}
+
 int xfFormatViewport::HitTestComponent(int x, int y, xfToolHitInfo* info) const
 {
     xfBaseViewport* component = ComponentFromPoint(QPoint(x, y));
