@@ -295,7 +295,10 @@ TEST_F(ScreenCycleSim, ASubmissionWithoutAnAnswerSaysWhyAndKeepsTheScreenForTheN
             }
             EXPECT_NE(focus(), nullptr);
 
-            // The next try is answered.
+            // The next try is answered. Whether the transfer library tried
+            // a cut connection once more is its own affair: what is left of
+            // the fault goes.
+            ASSERT_TRUE(m_sim.clearFault());
             boxes.clear();
             key(road == Road::ListRoll ? Qt::Key_PageDown : Qt::Key_Return);
             EXPECT_EQ(count(action.toLatin1().constData()), failed + 1);

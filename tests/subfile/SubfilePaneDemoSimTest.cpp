@@ -14,6 +14,8 @@
 #include "DemoCustomers.h"
 
 #include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -449,6 +451,7 @@ TEST_F(SubfilePaneCityFilter, RomaTypedInTheCityCellReloadsOnlyTheCustomersOfRom
     m_env->m_pivoraModeOverride = 1;
     const int before = count("READSUBFILE");
     const QStringList cities = filterByCity(QStringLiteral("ROMA"));
+    for (const QJsonObject& o : simtest::readRequestLog(m_log)) fprintf(stderr, "REQ %s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     EXPECT_GT(count("READSUBFILE"), before);
     const auto expected = qvsim::demoCustomersOfCities(kCustomers, {QStringLiteral("ROMA")});
     ASSERT_FALSE(expected.isEmpty());
