@@ -30,6 +30,12 @@ xfShellOpenHandler& shellHandler()
     return h;
 }
 
+xfOpenWithChooser& openWithChooser()
+{
+    static xfOpenWithChooser c;
+    return c;
+}
+
 xfRegisterServerHandler& registerHandler()
 {
     static xfRegisterServerHandler h;
@@ -38,8 +44,10 @@ xfRegisterServerHandler& registerHandler()
 
 // The type's default application as the desktop launches it (which tells
 // the process); "xdg-open" when the desktop knows none.
-qint64 defaultShellOpen(const QString&, const QString& file)
+qint64 defaultShellOpen(const QString& verb, const QString& file)
 {
+    if (verb.compare(QLatin1String("openas"), Qt::CaseInsensitive) == 0 && openWithChooser())
+        return openWithChooser()(file);
     if (const qint64 launched = qv::platform::launchDefaultApplication(file))
         return launched;
     qint64 pid = 0;
@@ -186,6 +194,11 @@ qint64 xfShellExecuteAndWait(const QString& verb, const QString& file, int)
 bool xfIsProcessRunning(qint64 pid)
 {
     return qv::platform::isProcessRunning(pid);
+}
+
+void xfSetOpenWithChooser(xfOpenWithChooser chooser)
+{
+    openWithChooser() = std::move(chooser);
 }
 
 int xfOpenWithDialog(const QString& path)

@@ -41,6 +41,11 @@ qint64 xfShellExecuteAndWait(const QString& verb, const QString& file, int show 
 bool xfIsProcessRunning(qint64 pid);
 // Lets the user choose the program ("openas" verb of the handler). 1 when started.
 int xfOpenWithDialog(const QString& path);
+// The user interface's chooser of a program for the "openas" verb of the
+// desktop opening: it answers as the shell-open handler does. Without one
+// the file opens with its default program.
+using xfOpenWithChooser = std::function<qint64(const QString& file)>;
+void xfSetOpenWithChooser(xfOpenWithChooser chooser);
 // The calling thread's last system error and its text.
 int xfGetLastErrorText(QString& text);
 inline int xfMaxInt(int a, int b) { return a > b ? a : b; }

@@ -322,26 +322,6 @@ TEST(HostText, AContainerEntryPastTheLimitIsNotUnpackedAndIsReportedOnce)
 
 // --- against the simulator ----------------------------------------------------------
 
-// A private copy of the simulator's demo data, its menu definition edited.
-QString demoDataCopy(const std::function<void(QByteArray&)>& editMenu)
-{
-    const QString from = QDir(qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/data"))).absolutePath();
-    const QString to = qv::test::freshFolder(QStringLiteral("demodata"));
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-    }
-    const QString menu = to + QStringLiteral("/dspf/QVDEMO/DEMOMENU.xml");
-    QByteArray xml = qv::test::readFile(menu);
-    editMenu(xml);
-    QFile::remove(menu);
-    qv::test::writeFile(menu, xml);
-    return to;
-}
-
 // The menu's format with `count` more static fields, all on its surface.
 void addFields(QByteArray& xml, int count)
 {
@@ -380,7 +360,7 @@ protected:
 
 TEST_F(HostTextSim, ARangeCheckWhoseConstantCarriesALinkShowsItLiterally)
 {
-    const QString data = demoDataCopy([](QByteArray& xml) {
+    const QString data = qv::test::demoDataCopy(QStringLiteral("DEMOMENU"), [](QByteArray& xml) {
         xml.replace("R(1 90)", "R(1 90&lt;a href=\"file:///x\"&gt;Dettagli&lt;/a&gt;)");
     });
     if (!startOn(data))
@@ -420,7 +400,8 @@ TEST_F(HostTextSim, ARangeCheckWhoseConstantCarriesALinkShowsItLiterally)
 
 TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
 {
-    const QString data = demoDataCopy([](QByteArray& xml) { addFields(xml, 100000); });
+    const QString data =
+        qv::test::demoDataCopy(QStringLiteral("DEMOMENU"), [](QByteArray& xml) { addFields(xml, 100000); });
     if (!startOn(data))
         return;
     BoxRecorder recorder;
@@ -439,7 +420,8 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
 
 TEST_F(HostTextSim, TwentyThousandFieldsStillShow)
 {
-    const QString data = demoDataCopy([](QByteArray& xml) { addFields(xml, kMinWindowFields - 10); });
+    const QString data = qv::test::demoDataCopy(QStringLiteral("DEMOMENU"),
+                                                 [](QByteArray& xml) { addFields(xml, kMinWindowFields - 10); });
     if (!startOn(data))
         return;
     BoxRecorder recorder;
@@ -452,7 +434,7 @@ TEST_F(HostTextSim, TwentyThousandFieldsStillShow)
 
 TEST_F(HostTextSim, DownloadsPastTheLimitAreRefusedWithNothingLeftOnDisk)
 {
-    const QString root = demoDataCopy([](QByteArray&) {});
+    const QString root = qv::test::demoDataCopy(QStringLiteral("DEMOMENU"), [](QByteArray&) {});
     ASSERT_TRUE(qv::test::writeFile(root + QStringLiteral("/applet/BIG.BIN"), QByteArray(200 * 1024, 'b')));
     if (!startOn(root))
         return;

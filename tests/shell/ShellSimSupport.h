@@ -49,7 +49,7 @@ protected:
         EnvironmentTest::SetUp();
         if (simtest::simulatorPath().isEmpty())
             GTEST_SKIP() << "no simulator";
-        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+        ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log, m_simArguments));
         // The title names the host.
         xfCurrentSessionConfig().QVELIPA = 0;
         m_env->m_WorkBookMode = 1;
@@ -126,6 +126,8 @@ protected:
     void fault(const QByteArray& setting) { ASSERT_TRUE(m_sim.setFault(setting)) << setting.constData(); }
 
     simtest::SimProcess m_sim;
+    // More arguments of the simulator, set before SetUp.
+    QStringList m_simArguments;
     QString m_log;
     std::unique_ptr<xfMainFrame> frame;
     std::unique_ptr<xfDocumentTemplate> sessionTemplate;

@@ -7,6 +7,7 @@
 
 #include "common/KeyboardSupport.h"
 #include "common/SimHarness.h"
+#include "common/TestSupport.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
@@ -22,14 +23,39 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace qv::test {
+
+// A private copy of the simulator's demo data (for its `--data`), the demo
+// display file `name` ("DEMOMENU", "CUSTLIST") edited by `edit`.
+inline QString demoDataCopy(const QString& name, const std::function<void(QByteArray&)>& edit)
+{
+    const QString from = QDir(fixturePath(QStringLiteral("../../tools/gateway-sim/data"))).absolutePath();
+    const QString to = freshFolder(QStringLiteral("demodata"));
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(source, target);
+    }
+    const QString file = to + QStringLiteral("/dspf/QVDEMO/") + name + QStringLiteral(".xml");
+    QByteArray xml = readFile(file);
+    edit(xml);
+    QFile::remove(file);
+    writeFile(file, xml);
+    return to;
+}
 
 inline void useDemoUser(xf400EnvironmentControl& env, int port)
 {

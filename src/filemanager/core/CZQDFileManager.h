@@ -61,7 +61,7 @@ public:
     // no edits are kept.
     virtual void EndAllEdits() {}
 
-protected:
+    // Path helpers shared with the browsers.
     // "." and ".." parts resolved, repeated and trailing separators dropped;
     // a path that does not begin with "/" keeps its leading "..".
     static QString CanonicalPath(const QString& path);
@@ -69,11 +69,13 @@ protected:
     // separator boundary: "/home/ab" is not below "/home/a"). An empty root
     // or "/" holds every absolute path.
     static bool IsInsideRoot(const QString& path, const QString& root, Qt::CaseSensitivity cs);
+    // `folder` joined with `name` by one "/".
+    static QString JoinPath(const QString& folder, const QString& name);
+
+protected:
     // The parent of a canonical path: the text before its last "/", "/" when
     // that is the first character, empty without one.
     static QString ParentOf(const QString& path);
-    // `folder` joined with `name` by one "/".
-    static QString JoinPath(const QString& folder, const QString& name);
     // Removes everything below the folder `resolved` (listed with ListTree
     // against `basePath`) by RemoveFile and RemoveDir, files first, then the
     // deepest folders, then the folder itself; 1 only when every removal
