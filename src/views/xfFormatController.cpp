@@ -384,8 +384,11 @@ int xfFormatController::KeyboardEventHandler(const xfViewportMessage& message, x
     }
     setAidKey(format->GetTopFormat(), code, modifiers);
     xfFormatViewport* viewport = GetFormatViewport();
-    if (format->m_Name.startsWith(QLatin1String("DSF_")) && viewport) {
-        xfFormatViewport* root = viewport->GetRootViewport();
+    // A sub-format drawn into its form's window sends no screen of its own:
+    // its keys (a subfile's Enter reaches its control record's viewport)
+    // are the form window's.
+    if (viewport && (format->m_Name.startsWith(QLatin1String("DSF_")) || viewport->IsEmbedded())) {
+        xfFormatViewport* root = viewport->GetFormWindowViewport();
         auto* rootController = root != viewport ? dynamic_cast<xfFormatController*>(root->GetController()) : nullptr;
         if (rootController)
             return rootController->KeyboardEventHandler(message, field);

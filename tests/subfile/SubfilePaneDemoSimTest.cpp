@@ -423,8 +423,16 @@ protected:
     // Enter; answers the cities of the rows the list holds afterwards.
     QStringList filterByCity(const QString& condition)
     {
-        // Pages are asked of the host with the subfile's conditions.
+        // Pages are asked of the host with the subfile's conditions. A list
+        // whose control record both shows and controls it is read whole:
+        // this one pages.
         m_env->m_hostTextMode = 1;
+        if (xfFormatModel* control = job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL"))) {
+            control->m_displayConditionIndicator = -1;
+            control->m_displayCondition.clear();
+            control->m_controlConditionIndicator = -1;
+            control->m_controlCondition.clear();
+        }
         focusGrid(2, columnOf("CITY"));
         press(Qt::Key_F, Qt::AltModifier);
         EXPECT_TRUE(focusIn(filters));
