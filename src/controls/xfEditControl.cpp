@@ -299,8 +299,7 @@ int xfEditControl::ValidateInput()
                 }
         }
         if (!values.contains(trimmed) && valueCheck) {
-            const QString message = xfFormatMessageText(xfLoadResourceString(57466), {field->m_Name});
-            xfShowMessageBox(this->window(), message, xfMbOk);
+            reportFieldMessage(xfFormatMessageText(xfLoadResourceString(57466), {field->m_Name}));
             refocus();
             return 0;
         }
@@ -570,11 +569,23 @@ void xfEditControl::keyPressEvent(QKeyEvent* event)
         event->accept();
         if (xfFormInterface* form = GetFormInterface())
             form->MoveToNextControl();
+        // The only input field keeps the focus: it is left and entered
+        // again in place, so the exit still stores and adjusts the value.
+        if (hasFocus() && m_current) {
+            OnKillFocus();
+            m_current = hasFocus();
+        }
         return;
     }
     QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7F
                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (printable && field && typeIntoNumber(*field, typed.at(0))) {
+        xfSpeakCharacter(typed.at(0), field);
+        if (!m_insertMode)
+            UpdateCaret(m_insertMode, false);
+        return;
+    }
     if (printable && !m_insertMode && !hasSelectedText() && cursorPosition() < text().size()) {
         // Overwrite: the typed character replaces the one under the caret.
         m_ownSelection = true;
@@ -593,6 +604,43 @@ void xfEditControl::keyPressEvent(QKeyEvent* event)
         xfSpeakCharacter(typed.at(0), field);
     if (!m_insertMode)
         UpdateCaret(m_insertMode, false);
+}
+
+bool xfEditControl::typeIntoNumber(xfFieldModel& field, QChar typed)
+{
+    // A display station takes what a numeric field shows as the number
+    // being typed: the blanks of its right adjustment are no characters, a
+    // lone zero (the empty value shown) is no digit, so typing at any place
+    // of " 0" or " 5" goes on with the number instead of finding the field
+    // full. The value is right-adjusted again when the field is left.
+    if (field.Def().m_DataType != QLatin1Char('N') || hasSelectedText())
+        return false;
+    if (!typed.isDigit() && !QStringLiteral("+-.,").contains(typed))
+        return false;
+    const QString shown = text();
+    if (!shown.contains(QLatin1Char(' ')) && shown != QLatin1String("0"))
+        return false;
+    QString number;
+    int position = 0;
+    const int caret = cursorPosition();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) == QLatin1Char(' '))
+            continue;
+        if (i < caret)
+            ++position;
+        number += shown.at(i);
+    }
+    if (number == QLatin1String("0")) {
+        number.clear();
+        position = 0;
+    }
+    if (number.size() >= maxLength())
+        return false;
+    number.insert(position, typed);
+    m_userEditPending = true;
+    setText(number);
+    setCursorPosition(position + 1);
+    return true;
 }
 
 void xfEditControl::focusInEvent(QFocusEvent* event)
@@ -632,6 +680,11 @@ void xfEditControl::focusOutEvent(QFocusEvent* event)
     // the field.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
+    OnKillFocus();
+}
+
+void xfEditControl::OnKillFocus()
+{
     if (!m_current || m_inSetFocus || m_inKillFocus)
         return;
     m_inKillFocus = true;
@@ -689,6 +742,11 @@ void xfEditControl::focusOutEvent(QFocusEvent* event)
                         },
                         Qt::QueuedConnection);
                 }
+            } else if (numeric && m_modified) {
+                // A number typed from the left is shown right-adjusted, as
+                // the model formats it, once the field is left.
+                StoreValueToModel();
+                DoDataExchange(0);
             }
             field->m_fieldExitPending = 0;
         }

@@ -75,6 +75,13 @@ private:
     QString textForParse() const;
     // Sets the focus back to the control after a refused value.
     void refocus();
+    // Leaving the field: validation, the right adjustment and the store of
+    // a right-adjusted field or a Field Exit.
+    void OnKillFocus();
+    // A digit or sign typed into a numeric field that shows a formatted
+    // value: taken into the number being typed; false when the ordinary
+    // editing applies.
+    bool typeIntoNumber(xfFieldModel& field, QChar typed);
     bool isUnconditionedNonDisplayWithoutHighlight() const;
 
     std::unique_ptr<xfValueListWindow> m_valueList;

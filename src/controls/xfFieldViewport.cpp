@@ -3,6 +3,7 @@
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "host/xfQuovane400Message.h"
 #include "host/ui/xfMessageBox.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -184,7 +185,19 @@ void xfFieldViewport::reportRefusedValue(int result)
     QString message;
     field->GetValidationMessage(result, message);
     if (!message.isEmpty())
-        xfShowMessageBox(m_window ? m_window->window() : nullptr, message, xfMbOk | xfMbIconError);
+        reportFieldMessage(message);
+}
+
+void xfFieldViewport::reportFieldMessage(const QString& text)
+{
+    xf400EnvironmentControl* environment = xfGetEnvironment();
+    if (!environment)
+        return;
+    xfQuovane400Message shown(0, 30, text);
+    xfErrorMessage cleared(2);
+    environment->UpdateAllObservers(nullptr, &cleared);
+    xfErrorMessage message(1, reinterpret_cast<std::uintptr_t>(&shown));
+    environment->UpdateAllObservers(nullptr, &message);
 }
 
 void xfFieldViewport::drawCornerMarks(QPainter& dc, const QRect& client, unsigned marks) const

@@ -176,9 +176,13 @@ protected:
     // The save half of a data exchange: StoreValueToModel when the model's
     // changed flag or modified is set.
     void storeWhenChanged();
-    // Shows the model's message for a refused value (error icon), when it
-    // has one.
+    // Shows the model's message for a refused value, when it has one, as
+    // reportFieldMessage does.
     void reportRefusedValue(int result);
+    // Tells a refused value where the host's messages show (the message
+    // pane of the status bar and the output bar's message line): no box
+    // stops the typing, and the cursor stays in the field.
+    static void reportFieldMessage(const QString& text);
     // The corner marks of the field over `client`: red top-right for host
     // commands, green top-left for attachments, blue bottom-left for
     // further information, orange bottom-right for search commands; only

@@ -109,9 +109,14 @@ int xfStaticTextControl::UpdateView()
         text = field->GetValue();
     if (text.isEmpty()) {
         const QString current = field->GetValue();
-        if (!current.isEmpty())
+        if (!current.isEmpty()) {
             field->FormatValue(text, current, 0);
-        else
+            // Dates, times and timestamps (data types L, T, Z) are not
+            // formatted: they show as the host sent them.
+            const QChar type = field->Def().m_DataType;
+            if (text.isEmpty() && type != QLatin1Char('A') && type != QLatin1Char('G') && type != QLatin1Char('N'))
+                text = current;
+        } else
             text = field->GetDescription();
     }
     // A label shows "&" as it stands: the text is set unchanged.

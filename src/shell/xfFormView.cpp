@@ -24,6 +24,7 @@
 #include "shell/xfSessionServices.h"
 #include "shell/xfWorkbook.h"
 #include "subfile/xfSubfileControl.h"
+#include "views/xfFormatController.h"
 #include "views/xfPopupForm.h"
 
 #include <QApplication>
@@ -284,6 +285,9 @@ void xfFormView::OnFirstShow()
         notifyEnvironment(&shown);
     }
     SetCurrentControl();
+    // The first key typed reaches the chosen control: the sign-on or a
+    // wait box that went may have left no window active.
+    xfFormatController::FocusShownScreen(this);
 }
 
 void xfFormView::ShowViewport()
@@ -437,8 +441,16 @@ void xfFormView::CalcFormSize()
                     main->move(screen->availableGeometry().center() - QPoint(u / 2, q / 2));
             }
         } else if (!m_frame->isMaximized() && !workbookTabs) {
-            // Tabs fill the workbook; a free session window takes its size.
-            m_frame->resize(u, q + 2);
+            // Tabs fill the workbook; a free session window takes its size
+            // for the first screen of the session, and later grows for a
+            // larger screen: a size the user chose is kept otherwise.
+            const QSize wanted(u, q + 2);
+            const QSize now = m_frame->size();
+            if (!m_frameSized)
+                m_frame->resize(wanted);
+            else if (wanted.width() > now.width() || wanted.height() > now.height())
+                m_frame->resize(now.expandedTo(wanted));
+            m_frameSized = true;
         }
     } else {
         m_surface->resize(std::max(width, 1), std::max(height, 1));
@@ -636,8 +648,10 @@ void xfFormView::ScrollToComponent(xfBaseViewport* component)
 void xfFormView::focusInEvent(QFocusEvent* event)
 {
     QScrollArea::focusInEvent(event);
+    // The focus goes on to the current control; not to one that is leaving
+    // the form (hidden while a rebuild tears it down).
     if (xfBaseViewport* current = GetCurrentControl())
-        if (QWidget* w = current->GetWindow())
+        if (QWidget* w = current->GetWindow(); w && w != this && w->isVisible() && m_surface->isAncestorOf(w))
             w->setFocus(event->reason());
 }
 

@@ -124,6 +124,8 @@ private:
     bool m_inActivate = false;
     bool m_inShow = false;
     bool m_firstCalc = true;
+    // The frame was sized for the session's first screen.
+    bool m_frameSized = false;
     bool m_closePosted = false;
     bool m_suppressHide = false;
 };

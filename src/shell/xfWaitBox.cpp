@@ -18,6 +18,10 @@ xfWaitBox::xfWaitBox(QWidget* owner)
     , m_owner(owner)
 {
     setModal(false);
+    // The box only tells the user to wait: the window under it stays the
+    // active one, so that the keyboard focus is back in the screen as soon
+    // as the box goes (no window manager may be there to give it back).
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 xfWaitBox::~xfWaitBox()
@@ -34,6 +38,8 @@ void xfWaitBox::Show(const QString& text)
         if (m_ownerWindow == this)
             m_ownerWindow = nullptr;
         setWindowTitle(QGuiApplication::applicationDisplayName());
+        // After the kind of box set its own window flags.
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     }
     ExchangeText();
     if (!m_shown) {

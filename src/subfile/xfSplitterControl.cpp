@@ -398,6 +398,12 @@ xfBaseViewport* xfSplitterControl::FindComponentByName(const QString& name) cons
     return GetSubfileGrid();
 }
 
+QChar xfSplitterControl::GetCurrentCellKeyboardShift() const
+{
+    const xfSubfileControl* grid = GetSubfileGrid();
+    return grid ? grid->GetCurrentCellKeyboardShift() : QLatin1Char('B');
+}
+
 xfBaseViewport* xfSplitterControl::FindVisibleComponent(int orderValue) const
 {
     (void)orderValue;

@@ -65,6 +65,9 @@ public:
     xfBaseViewport* FindComponentByName(const QString& name) const override;
     xfBaseViewport* FindVisibleComponent(int orderValue) const override;
     xfBaseViewport* FindComponentByModel(const xfBaseModel* model) const override;
+    // The keyboard shift of the subfile grid's current cell: the lookup by
+    // the subfile's name answers the splitter, whose keys are its grid's.
+    QChar GetCurrentCellKeyboardShift() const override;
     int PreTranslateMessage(const xfViewportMessage& message) override;
     // The grids' keys and mouse go to the controller of the format that
     // holds the pane.

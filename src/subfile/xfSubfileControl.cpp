@@ -850,6 +850,9 @@ bool xfSubfileControl::event(QEvent* event)
             return true;
         const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        // A character the cell's field refuses opens no editor.
+        if (typed && m_model && RefusedByKeyboardShift(*key))
+            return true;
         if (!typed && m_model && OnControlMessage(event))
             return true;
         break;
@@ -880,6 +883,11 @@ void xfSubfileControl::focusInEvent(QFocusEvent* event)
     // without one.
     if (!placed && GetCurrentCell(row, col))
         OnInitCurrentCell(row, col);
+    // While the grid has the focus the subfile is the job's active format:
+    // the keyboard-shift filter then reads the field of the current cell.
+    if (auto* subfile = dynamic_cast<xfFormatModel*>(GetModel()))
+        subfile->SetActiveViewport(m_formatViewport ? static_cast<xfBaseViewport*>(m_formatViewport)
+                                                    : static_cast<xfBaseViewport*>(this));
 }
 
 void xfSubfileControl::focusOutEvent(QFocusEvent* event)

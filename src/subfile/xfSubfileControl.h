@@ -284,6 +284,9 @@ public:
     // unless the field allows lower case. `speak` echoes it through the
     // speech (never for a cell that is not displayed on its record).
     QChar ApplyCellCaseRule(QChar typed, bool speak);
+    // Whether the keyboard shift of the current cell's field refuses the
+    // key, as an entry field of that shift would (digits only, and so on).
+    bool RefusedByKeyboardShift(const QKeyEvent& key) const;
     // A key of the open cell `editor` that is the grid's goes through the
     // grid's key processing (cell moves, Tab to the next field, Enter and
     // the function keys to the host); Esc first closes the editor and gives
@@ -370,6 +373,12 @@ public:
     void RefocusAfterScroll(int fromTop, int recordNumber, int keepFocus) override
     {
         RecalcCurrentFocusCell(fromTop, recordNumber, keepFocus);
+    }
+    void UpdateGrid(int mode, int flag) override
+    {
+        (void)mode;
+        (void)flag;
+        Redraw();
     }
     void SetZoom(int percent) override;
 

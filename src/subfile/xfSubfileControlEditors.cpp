@@ -12,8 +12,11 @@
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileRow.h"
+#include "queries/core/xfJobModel.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
+#include "views/xfFormatViewport.h"
+#include "views/xfViewportEvents.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -48,6 +51,22 @@ QChar xfSubfileControl::ApplyCellCaseRule(QChar typed, bool speak)
     if (speak && !IsFieldOptionInEffect(xfBaseModel::DspND, kNonDisplayIndex, cell.cell, cell.column, cell.row, 1, 1))
         xfGetFieldControlServices().SpeakCharacter(converted, cell.column);
     return converted;
+}
+
+bool xfSubfileControl::RefusedByKeyboardShift(const QKeyEvent& key) const
+{
+    if (!m_formatViewport)
+        return false;
+    xfViewportMessage message;
+    if (!xfMessageFromEvent(&key, message) || message.message != xfWM_KEYDOWN)
+        return false;
+    // The form's filter finds this grid through the form window it lies in
+    // and reads the field of its current cell.
+    auto* format = dynamic_cast<xfFormatModel*>(GetModel());
+    auto* job = format ? dynamic_cast<xfJobModel*>(format->GetJobModelLink()) : nullptr;
+    return xfFormatViewport::FilterKeyByShift(m_formatViewport->GetFormWindowViewport(), int(message.wParam),
+                                              message.ShiftDown(), job)
+           != 0;
 }
 
 void xfSubfileControl::PassEditorKey(QLineEdit& editor, const QKeyEvent& key)

@@ -10,6 +10,9 @@ xfBaseViewport::xfBaseViewport(int kind)
 
 xfBaseViewport::~xfBaseViewport()
 {
+    // Whoever remembers this viewport sees it gone from here on, before
+    // its widget (destroyed after us) moves the focus.
+    m_alive.reset();
     StopViewportTimer();
     if (m_model)
         m_model->RemoveObserver(this);

@@ -48,6 +48,9 @@ public:
     QWidget* GetWindow() const { return m_window; }
     // The viewport's own widget when it is one (field controls); else null.
     virtual QWidget* GetSelfWidget() { return nullptr; }
+    // Expires when the viewport is destroyed, whoever destroys it (its
+    // owner, or Qt with a parent widget): what xfViewportPointer watches.
+    std::weak_ptr<const bool> LifeToken() const { return m_alive; }
 
     // --- the program's own operations ---
     // save 1: window values into the models; 0: the models into the windows.
@@ -181,4 +184,31 @@ protected:
     QPointer<QTimer> m_timer;
     xfBaseViewport* m_owner = nullptr;
     xfBaseViewport* m_master = nullptr;
+
+private:
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+};
+
+// A pointer to a viewport that another viewport or widget remembers and
+// that can be destroyed first (a control of a form that was rebuilt): it
+// reads null once the viewport is gone, as QPointer does for a QObject.
+template <class T>
+class xfViewportPointer
+{
+public:
+    xfViewportPointer() = default;
+    xfViewportPointer(T* viewport) { *this = viewport; }
+    xfViewportPointer& operator=(T* viewport)
+    {
+        m_viewport = viewport;
+        m_alive = viewport ? viewport->LifeToken() : std::weak_ptr<const bool>();
+        return *this;
+    }
+    T* get() const { return m_alive.expired() ? nullptr : m_viewport; }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+
+private:
+    T* m_viewport = nullptr;
+    std::weak_ptr<const bool> m_alive;
 };

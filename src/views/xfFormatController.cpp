@@ -2,6 +2,7 @@
 #include "views/xfFormatController.h"
 
 #include "controls/xfFieldViewport.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -14,6 +15,7 @@
 #include "views/xfFormatViewport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -50,6 +52,7 @@ bool isFormatModel(const xfBaseModel* model)
 {
     return model && model->GetKind() == xfBaseModel::FormatModel;
 }
+
 
 } // namespace
 
@@ -128,7 +131,7 @@ bool xfFormatController::RouteControlMessage(QEvent* event, xfBaseViewport* fiel
     // gives them to the control, not to the form around it.
     xfFormatViewport* viewport = GetFormatViewport();
     if (viewport && message.IsKey()) {
-        xfFormatViewport* root = viewport->GetRootViewport();
+        xfFormatViewport* root = viewport->GetFormWindowViewport();
         if (xfPreTranslateFormMessage(*root, message))
             return true;
         auto* rootController = dynamic_cast<xfFormatController*>(root->GetController());
@@ -211,7 +214,7 @@ bool xfFormatController::eventFilter(QObject* watched, QEvent* event)
     xfFormatViewport* viewport = GetFormatViewport();
     if (!viewport || !xfMessageFromEvent(event, message))
         return false;
-    return xfPreTranslateFormMessage(*viewport->GetRootViewport(), message);
+    return xfPreTranslateFormMessage(*viewport->GetFormWindowViewport(), message);
 }
 
 // --- messages -------------------------------------------------------------------------
@@ -381,8 +384,11 @@ int xfFormatController::KeyboardEventHandler(const xfViewportMessage& message, x
     }
     setAidKey(format->GetTopFormat(), code, modifiers);
     xfFormatViewport* viewport = GetFormatViewport();
-    if (format->m_Name.startsWith(QLatin1String("DSF_")) && viewport) {
-        xfFormatViewport* root = viewport->GetRootViewport();
+    // A sub-format drawn into its form's window sends no screen of its own:
+    // its keys (a subfile's Enter reaches its control record's viewport)
+    // are the form window's.
+    if (viewport && (format->m_Name.startsWith(QLatin1String("DSF_")) || viewport->IsEmbedded())) {
+        xfFormatViewport* root = viewport->GetFormWindowViewport();
         auto* rootController = root != viewport ? dynamic_cast<xfFormatController*>(root->GetController()) : nullptr;
         if (rootController)
             return rootController->KeyboardEventHandler(message, field);
@@ -575,6 +581,15 @@ int xfFormatController::OnCommand(int id, int code)
         int handled = 0;
         const int result = OnFunctionKeyCommand(id, handled);
         return handled ? result : OnCmdMsg(id, code);
+    }
+    if (id == 9029 && viewport) {
+        // The window definition kept beside the program opens over the
+        // viewport's owner (the screen under a popup), or the viewport.
+        auto* owner = dynamic_cast<xfFormatViewport*>(viewport->GetOwner());
+        if (xf400EnvironmentControl* env = xfGetEnvironment())
+            (owner ? owner : viewport)
+                ->CreateMovableComponentFromFile(QDir(env->GetProgramDirectory()).filePath(QStringLiteral("qvwindow.xml")));
+        return 1;
     }
     if (id == 9208 && viewport) {
         viewport->ShowVideoCustomization();

@@ -111,6 +111,10 @@ public:
     // "N" (a full screen); -1 when none.
     static int LocateFirstValidFullScreen(const QStringList& stack);
     virtual void RebuildWrittenSubformats(const QStringList& names);
+    // After a screen: the keyboard focus in the control the screen chose
+    // (its current control, else its window), in the newest popup over
+    // `viewport` when one is shown, inside an active window.
+    static void FocusShownScreen(xfFormatViewport* viewport);
     virtual void CreateWrittenSubformats(const QStringList& names);
     virtual void SetStatusFields(xfFormatModel* format);
     virtual void SetDspinfoFields(xfFormatModel* format);

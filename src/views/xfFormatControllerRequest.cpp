@@ -18,6 +18,7 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
+#include "host/xfSignOn.h"
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
@@ -27,6 +28,10 @@
 #include <QElapsedTimer>
 #include <QInputEvent>
 #include <QPointer>
+#include <QTimerEvent>
+
+#include <utility>
+#include <vector>
 
 using namespace qv::platform;
 
@@ -47,8 +52,23 @@ QString gatewayRelease()
 // Drops the key and mouse events while it is installed.
 class InputSink : public QObject
 {
+public:
+    // The events held back go to the event queue again, in their order.
+    void Requeue()
+    {
+        for (const auto& [target, timerId] : m_held) {
+            if (!target)
+                continue;
+            if (timerId)
+                QCoreApplication::postEvent(target, new QTimerEvent(timerId));
+            else
+                QCoreApplication::postEvent(target, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+        m_held.clear();
+    }
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* target, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -60,10 +80,20 @@ protected:
         case QEvent::MouseMove:
         case QEvent::Wheel:
             return true;
+        case QEvent::UpdateRequest:
+            // The repaint waits for the answer's screen.
+            m_held.push_back({target, 0});
+            return true;
+        case QEvent::Timer:
+            m_held.push_back({target, static_cast<QTimerEvent*>(event)->timerId()});
+            return true;
         default:
             return false;
         }
     }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, int>> m_held;
 };
 
 } // namespace
@@ -189,12 +219,21 @@ int xfFormatController::DoRequest(xfFormatModel* format, xfQuovane400ResponseEx&
     buffer.truncate(length);
     QElapsedTimer posted;
     posted.start();
-    session->Post(buffer);
+    const int answered = session->Post(buffer);
     format->m_postSeconds = double(posted.elapsed()) / 1000.0;
     buffer.clear();
-    int code = answer.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength());
+    int code = answered > 0 ? answer.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength()) : 0;
     if (xfCurrentSessionConfig().QVENCBU)
         DiscardPendingInput();
+    if (code == xfActionNone && answer.m_action.isEmpty()) {
+        // Nothing came back that is an answer (no connection, a cut one, an
+        // HTTP error, a body of another kind): the user is told why, as the
+        // sign-on tells it, and the screen stays as it is, typed values
+        // included, for the next try.
+        xfTrace(QStringLiteral("xfFormatController::DoRequest(no answer, HTTP %1)").arg(session->GetStatus()));
+        xfMessageBox(xfSignOnFailureText(*session), xfMbOk | xfMbIconError);
+        return 0;
+    }
 
     // The stored threshold is the configured count less one already.
     const int threshold = xfCurrentSessionConfig().QVRTRY;
@@ -347,6 +386,8 @@ int xfFormatController::DoActionQuit(xfQuovane400ResponseEx& answer)
         if (xfJobModel* j = job())
             j->m_windowFormat = nullptr;
         top->RemoveMovableComponents();
+        // The screen under the windows takes input again.
+        top->EnableTopComponent(1);
         top->CloseViewport();
     } else if (viewport) {
         viewport->CloseViewport();
@@ -379,8 +420,12 @@ int xfFormatController::DoManageError(xfQuovane400ResponseEx& answer)
 void xfFormatController::DiscardPendingInput()
 {
     // The input queued while the request ran is delivered into the sink.
+    // Only the keys and clicks queued while the request ran are taken out
+    // of the queue and dropped; the timers and repaints stay queued for the
+    // event loop (timers are not run here, a repaint asked for goes back).
     InputSink sink;
     qApp->installEventFilter(&sink);
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     qApp->removeEventFilter(&sink);
+    sink.Requeue();
 }

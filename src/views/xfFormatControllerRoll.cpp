@@ -154,7 +154,8 @@ int xfFormatController::pageKey(bool down)
             root->m_pendingStatusIndicator = indicator;
             setIndicator(record, indicator);
         }
-    } else {
+    } else if (!record || !record->FindAttribute(606)) {
+        // Only a record with a key rule stays the one rolled.
         record = currentRecord();
     }
     if (!record)
@@ -246,7 +247,14 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
         if (!isComplete(*subfile) && loaded > 0 && bottom >= loaded) {
             if (record && rollUpTest(record)) {
                 Roll(subfile, QStringLiteral("ROLLNEXT"), 1);
-                grid->ScrollToRecordNumber(subfile->GetPagingValue(xfFormatModel::SflTopRrn));
+                // In a window of the Pivora emulator with flat columns the
+                // row after the last one shown comes to the top.
+                xfFormatModel* shown = GetFormat();
+                xf400EnvironmentControl* env = xfGetEnvironment();
+                if (shown && shown->m_shownInWindow && env && env->IsPivoraMode() && grid->IsFlatArrangement())
+                    grid->ScrollToPosition(bottom + 1);
+                else
+                    grid->ScrollToRecordNumber(subfile->GetPagingValue(xfFormatModel::SflTopRrn));
                 grid->RefocusAfterScroll(0, 0, 1);
                 return finish(1);
             }
@@ -256,6 +264,7 @@ int xfFormatController::OnVScroll(unsigned message, int code, xfFieldViewport* s
                     grid->RefocusAfterScroll(0, 0, 1);
                 else
                     grid->RefocusAfterScroll(1, 0, 0);
+                grid->UpdateGrid(2, 1);
             }
             return finish(1);
         }
@@ -458,6 +467,11 @@ void xfFormatController::reshowRolled(xfSubfileModel* subfile, const QStringList
             continue;
         handled << name;
         component->DoDataExchange(0);
+        // The hidden fields of a record stay hidden when it shows again.
+        if (auto* record = dynamic_cast<xfFormatModel*>(component->GetModel()); record && record->m_Type != 2)
+            for (xfBaseModel* member : record->GetMembers())
+                if (auto* field = dynamic_cast<xfFieldModel*>(member); field && field->Def().m_Hidden)
+                    field->SetDisplayed(0);
         component->ShowViewport();
     }
     // The records shown may carry the screen's title fields.

@@ -14,6 +14,8 @@
 #include "shell/xfWaitMessage.h"
 #include "views/xfFormatViewport.h"
 
+#include <QApplication>
+
 namespace {
 
 constexpr int kMsgLoading = 57366;
@@ -141,30 +143,89 @@ void xfFormatController::RebuildWrittenSubformats(const QStringList& names)
         if (!component || component == root)
             continue;
         auto* model = dynamic_cast<xfFormatModel*>(component->GetModel());
-        if (!model)
+        // Only a sub-format whose component is shown is rebuilt.
+        if (!model || !model->IsComponentCreated())
             continue;
+        // A subfile record lives in its control record's viewport: that
+        // one is rebuilt.
+        if (model->m_Type == 2)
+            if (auto* holder = dynamic_cast<xfFormatViewport*>(component->GetOwner()); holder && holder != root) {
+                component = holder;
+                model = dynamic_cast<xfFormatModel*>(holder->GetModel());
+            }
+        auto* sub = dynamic_cast<xfFormatViewport*>(component);
+        if (sub)
+            sub->MoveFocusOffComponents();
         component->DisconnectModel();
-        if (auto* sub = dynamic_cast<xfFormatViewport*>(component)) {
+        if (sub) {
             sub->DestroyAllComponentsWindow();
             sub->DestroyComponents();
         }
-        root->RemoveMovableComponent(component);
-        model->SetComponentCreated(0);
+        // A nested component leaves its own owner's list.
+        auto* owner = dynamic_cast<xfFormatViewport*>(component->GetOwner());
+        (owner ? owner : root)->RemoveMovableComponent(component);
+        if (model)
+            model->SetComponentCreated(0);
     }
     CreateWrittenSubformats(names);
 }
 
 // The in-place and the reloaded screen are shown the same way; a return to
 // a full screen also starts the timed events of the screen.
-static void showFormat(xfFormatViewport* viewport, xfFormatModel* format, bool dynamicAttributes = false)
+enum class Shown { Plain, EnableTop, Returning };
+
+static void showFormat(xfFormatViewport* viewport, xfFormatModel* format, Shown how = Shown::Plain)
 {
     viewport->CreateComponents();
     viewport->ShowViewport();
-    if (dynamicAttributes)
+    if (how == Shown::Returning)
         viewport->ProcessDynamicAttributesOnShowViewport();
+    if (how == Shown::EnableTop)
+        viewport->EnableTopComponent(1);
     viewport->SetCurrentControl();
     if (auto* j = dynamic_cast<xfJobModel*>(format->GetJobModelLink()); j && !viewport->HasActivePopup())
         j->m_currentFormat = format;
+}
+
+// The newest popup shown over `viewport` (and over that popup's own), or
+// null when none is.
+static xfFormatViewport* topPopup(xfFormatViewport* viewport)
+{
+    xfFormatViewport* top = nullptr;
+    for (xfFormatViewport* v = viewport; v;) {
+        xfFormatViewport* next = nullptr;
+        for (int i = v->GetMovableComponentCount() - 1; i >= 0 && !next; --i)
+            next = v->GetMovableComponent(i);
+        if (next)
+            top = next;
+        v = next;
+    }
+    return top;
+}
+
+void xfFormatController::FocusShownScreen(xfFormatViewport* viewport)
+{
+    if (!viewport)
+        return;
+    // An active popup keeps the focus: its window is activated (there may
+    // be no window manager to do it) and its current control focused.
+    xfFormatViewport* popup = topPopup(viewport);
+    xfFormatViewport* holder = popup ? popup : viewport;
+    QWidget* window = holder->GetWindow();
+    if (!window)
+        return;
+    QWidget* target = nullptr;
+    if (xfBaseViewport* current = holder->GetCurrentControl())
+        target = current->GetWindow();
+    if (!target || !target->isVisible() || !target->isEnabled())
+        target = window;
+    QWidget* top = target->window();
+    // The screen's window is made active when the user is in no other
+    // window: a wait box or a closed popup left none active.
+    if (top && !top->isActiveWindow() && (popup || !QApplication::activeWindow()))
+        top->activateWindow();
+    if (target != QApplication::focusWidget())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
@@ -189,7 +250,8 @@ int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
         if (xfJobModel* j = job())
             j->m_windowFormat = nullptr;
         RebuildWrittenSubformats(answer.m_formatNames);
-        showFormat(viewport, format);
+        showFormat(viewport, format, Shown::EnableTop);
+        FocusShownScreen(viewport);
     } else if (!answer.m_isWindow && answer.m_stack.size() > 1) {
         return DoActionNewFormat(answer);
     } else {
@@ -204,12 +266,14 @@ int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
                 NewWindowFormat(answer, format, viewport, nullptr, 0);
             } else {
                 showFormat(viewport, format);
-                if (viewport->GetWindow())
-                    viewport->GetWindow()->setFocus(Qt::OtherFocusReason);
             }
             result = 1;
         }
         HideWait();
+        // The main window was disabled under the wait box: the focus is set
+        // once it is enabled again.
+        if (result)
+            FocusShownScreen(viewport);
         if (!result) {
             // A form left without its definition would stay blank.
             xfMessageBox(xfLoadResourceString(kMsgLoadFailed), xfMbOk | xfMbIconError);
@@ -278,9 +342,8 @@ int xfFormatController::NewFullScreenFormat(xfQuovane400ResponseEx& answer, xfFo
         }
     }
     xfTrace(QStringLiteral("xfFormatController::NewFullScreenFormat ShowViewport"));
-    showFormat(viewport, format);
-    if (!viewport->HasActivePopup() && viewport->GetWindow())
-        viewport->GetWindow()->setFocus(Qt::OtherFocusReason);
+    showFormat(viewport, format, Shown::EnableTop);
+    FocusShownScreen(viewport);
     xfTrace(QStringLiteral("NewFullScreenFormat() END"));
     return 0;
 }
@@ -307,7 +370,8 @@ int xfFormatController::GoBackToFullScreenFormat(xfQuovane400ResponseEx& answer)
         CreateWrittenSubformats(answer.m_formatNames);
     }
     xfTrace(QStringLiteral("GoBackToFullScreenFormat(ShowViewport)"));
-    showFormat(viewport, format, true);
+    showFormat(viewport, format, Shown::Returning);
+    FocusShownScreen(viewport);
     xfTrace(QStringLiteral("GoBackToFullScreenFormat(End)"));
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "queries/core/xfJobModel.h"
 #include "views/xfViewportEvents.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -24,6 +25,7 @@ xfFormatViewport::xfFormatViewport()
 
 xfFormatViewport::~xfFormatViewport()
 {
+    m_destroying = true;
     xfTrace(QStringLiteral("xfFormatViewport::~xfFormatViewport()"));
     RemoveMovableComponents();
     if (m_model) {
@@ -265,7 +267,7 @@ int xfFormatViewport::AddComponent(xfBaseViewport* component)
 
 xfBaseViewport* xfFormatViewport::GetComponent(int index) const
 {
-    return index >= 0 && index < int(m_components.size()) ? m_components[size_t(index)].viewport.get() : nullptr;
+    return index >= 0 && index < int(m_components.size()) ? m_components[size_t(index)].live() : nullptr;
 }
 
 int xfFormatViewport::RemoveMovableComponent(xfBaseViewport* component)
@@ -281,9 +283,77 @@ int xfFormatViewport::RemoveMovableComponent(xfBaseViewport* component)
     return 0;
 }
 
+namespace {
+
+// Whether `widget` is one of `viewport`'s component widgets or lies inside
+// one (its popups included).
+bool holdsWidget(const xfFormatViewport& viewport, const QWidget* widget)
+{
+    for (int i = 0; i < viewport.GetComponentCount(); ++i) {
+        xfBaseViewport* component = viewport.GetComponent(i);
+        if (!component)
+            continue;
+        if (QWidget* own = component->GetSelfWidget(); own && (own == widget || own->isAncestorOf(widget)))
+            return true;
+        if (auto* sub = dynamic_cast<const xfFormatViewport*>(component); sub && holdsWidget(*sub, widget))
+            return true;
+    }
+    for (int i = 0; i < viewport.GetMovableComponentCount(); ++i)
+        if (xfFormatViewport* popup = viewport.GetMovableComponent(i))
+            if (QWidget* window = popup->GetWindow(); window && (window == widget || window->isAncestorOf(widget)))
+                return true;
+    return false;
+}
+
+// Whether `wanted` is one of `viewport`'s components, at any depth.
+bool holdsViewport(const xfFormatViewport& viewport, const xfBaseViewport* wanted)
+{
+    for (int i = 0; i < viewport.GetComponentCount(); ++i) {
+        xfBaseViewport* component = viewport.GetComponent(i);
+        if (component == wanted)
+            return true;
+        if (auto* sub = dynamic_cast<const xfFormatViewport*>(component); sub && holdsViewport(*sub, wanted))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void xfFormatViewport::MoveFocusOffComponents()
+{
+    // A viewport being destroyed leaves the focus to Qt: the viewports
+    // above it may be gone already (its window is a child of theirs).
+    if (m_destroying)
+        return;
+    // The viewports up to the root forget a current control that goes.
+    int depth = 0;
+    for (xfBaseViewport* v = this; v && depth < 64; v = v->GetOwner(), ++depth)
+        if (auto* up = dynamic_cast<xfFormatViewport*>(v))
+            if (xfBaseViewport* current = up->m_currentControl; current && holdsViewport(*this, current))
+                up->m_currentControl = nullptr;
+    if (auto* master = dynamic_cast<xfFormatViewport*>(m_master); master && master->m_currentControl
+        && holdsViewport(*this, master->m_currentControl))
+        master->m_currentControl = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !holdsWidget(*this, focus))
+        return;
+    // The form's own window stays while its components are rebuilt.
+    QWidget* keep = nullptr;
+    if (xfFormInterface* form = GetFormInterface())
+        keep = form->GetFormWindow();
+    if (!keep || holdsWidget(*this, keep))
+        keep = m_window;
+    if (keep && !holdsWidget(*this, keep))
+        keep->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() == focus)
+        focus->clearFocus();
+}
+
 void xfFormatViewport::DestroyComponents()
 {
     xfTrace(QStringLiteral("xfFormatViewport::DestroyComponents"));
+    MoveFocusOffComponents();
     RemoveMovableComponents();
     m_currentControl = nullptr;
     while (!m_components.empty()) {
@@ -296,6 +366,7 @@ void xfFormatViewport::DestroyComponents()
 void xfFormatViewport::DestroyAllComponentsWindow()
 {
     xfTrace(QStringLiteral("xfFormatViewport::DestroyAllComponentsWindow"));
+    MoveFocusOffComponents();
     for (auto it = m_components.rbegin(); it != m_components.rend(); ++it) {
         xfBaseViewport* v = it->viewport.get();
         if (!v)

@@ -112,6 +112,10 @@ public:
     virtual xfBaseViewport* ComponentFromPoint(const QPoint& windowPoint) const;
     // The top viewport of this tree (this one when it is the top).
     xfFormatViewport* GetRootViewport() const;
+    // The viewport of the form window this one is drawn in: the popup of a
+    // window record for what lies inside it, else the session's root
+    // viewport. Its controller takes the keys of the controls first.
+    xfFormatViewport* GetFormWindowViewport() const;
     // The control id (order value) of the component under a point of the
     // viewport's window, -1 when no component with a window is there; with
     // `info`, fills it as a tool-tip hit test.
@@ -210,6 +214,12 @@ public:
     virtual int RemoveMovableComponent(xfBaseViewport* component);
     virtual void DestroyComponents();
     virtual void DestroyAllComponentsWindow();
+    // When the keyboard focus is in one of this viewport's components (or
+    // their popups), moves it to the form window that stays, and makes the
+    // viewports above forget such a component as their current control: a
+    // component is hidden or destroyed only without the focus, so that Qt
+    // never passes the focus along to a widget that is going.
+    void MoveFocusOffComponents();
     // Clears the created marks of all component models, recursively.
     virtual void ResetMovableComponents();
     // A control's key or mouse event, passed to the controller.
@@ -382,7 +392,11 @@ protected:
     xfBaseViewport* findControlOnRows(int row, int left, unsigned orderValue, bool below);
 
     std::vector<Component> m_components;
-    xfBaseViewport* m_currentControl = nullptr;
+    // The control that has or last had the cursor; it may be a control of
+    // a sub-format that a rebuild destroyed.
+    xfViewportPointer<xfBaseViewport> m_currentControl;
+    // Set once the viewport's destruction has begun.
+    bool m_destroying = false;
     // The bell of a shown format that brought host messages.
     void ringBell();
     // The fields of this format and of its sub-formats let the emulator

@@ -7,6 +7,7 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
+#include "model/xfSubfileModel.h"
 #include "queries/core/xfJobModel.h"
 
 #include <QAbstractButton>
@@ -133,22 +134,69 @@ void xfFormatViewport::ReloadDrillDown()
 
 xfBaseViewport* xfFormatViewport::ComponentFromPoint(const QPoint& windowPoint) const
 {
+    if (!GetFormatModel())
+        return nullptr;
+    // Strictly inside: a point on the left or top border is not.
+    const auto inside = [](const QRect& r, const QPoint& p) {
+        return p.x() > r.left() && p.y() > r.top() && p.x() < r.left() + r.width() && p.y() < r.top() + r.height();
+    };
     for (const Component& c : m_components) {
         xfBaseViewport* v = c.viewport.get();
-        if (!v)
+        // Skipped without a model, or when not on the screen: a hidden
+        // window is a model that is not shown.
+        xfBaseModel* model = v ? v->GetModel() : nullptr;
+        if (!model)
             continue;
-        if (auto* sub = dynamic_cast<xfFormatViewport*>(v); sub && sub->IsEmbedded()) {
-            if (xfBaseViewport* found = sub->ComponentFromPoint(windowPoint))
-                return found;
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(v)) {
+            if (!sub->IsEmbedded() && (!sub->GetWindow() || !sub->GetWindow()->isVisible()))
+                continue;
+            auto* subFormat = dynamic_cast<xfFormatModel*>(model);
+            // The point in the sub-format's own window; an embedded one
+            // draws in this viewport's window, and an embedded dynamic-SQL
+            // format ("DSF_") is searched with the point as it is.
+            QPoint p = windowPoint;
+            const bool dynamicSql = subFormat && subFormat->m_Name.startsWith(QLatin1String("DSF_"));
+            QWidget* own = GetWindow();
+            QWidget* theirs = sub->IsEmbedded() ? own : sub->GetWindow();
+            if (dynamicSql) {
+                auto* subfile = dynamic_cast<xfSubfileModel*>(subFormat);
+                xfFormatModel* reference = subfile ? subfile->GetReferenceFormat() : nullptr;
+                if (reference && reference->m_Type == 7)
+                    return sub;
+            } else if (own && theirs && own != theirs) {
+                p = theirs->mapFromGlobal(own->mapToGlobal(windowPoint));
+            }
+            if (p.x() < 0 || p.y() < 0)
+                continue;
+            if (subFormat && subFormat->m_Type == 2) {
+                // A subfile record: its pane's window, or the record's
+                // rectangle when it draws in this window.
+                const xfPixelRect& r = subFormat->GetPixelRect();
+                const QRect area = theirs && theirs != own ? QRect(QPoint(0, 0), theirs->size())
+                                                           : QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+                if (!inside(area, p))
+                    continue;
+                if (sub->GetComponentCount() > 1 && sub->m_paneCoupling)
+                    return sub->GetComponent(1);
+                if (sub->GetComponentCount() > 0)
+                    return sub->GetComponent(0);
+                continue;
+            }
+            if (xfBaseViewport* found = sub->ComponentFromPoint(p)) {
+                QWidget* w = found->GetWindow();
+                if (!w || w->isVisible())
+                    return found;
+            }
             continue;
         }
-        // Strictly inside: a point on the left or top border is not.
-        if (c.widget && c.widget->isVisible()) {
-            const QRect g = c.widget->geometry();
-            const QPoint p = windowPoint;
-            if (p.x() > g.left() && p.y() > g.top() && p.x() < g.left() + g.width() && p.y() < g.top() + g.height())
-                return v;
-        }
+        // A field: inside its rectangle, its window shown, no group box.
+        if (!c.widget || !c.widget->isVisible())
+            continue;
+        auto* field = dynamic_cast<xfFieldModel*>(model);
+        if (field && field->GetControlType() == 39)
+            continue;
+        if (inside(c.widget->geometry(), windowPoint))
+            return v;
     }
     return nullptr;
 }
@@ -157,6 +205,15 @@ xfFormatViewport* xfFormatViewport::GetRootViewport() const
 {
     auto* master = dynamic_cast<xfFormatViewport*>(m_master);
     return master ? master : const_cast<xfFormatViewport*>(this);
+}
+
+xfFormatViewport* xfFormatViewport::GetFormWindowViewport() const
+{
+    // Sub-formats are drawn into their owner's window.
+    for (const xfFormatViewport* v = this; v; v = dynamic_cast<const xfFormatViewport*>(v->GetOwner()))
+        if (!v->IsEmbedded())
+            return const_cast<xfFormatViewport*>(v);
+    return GetRootViewport();
 }
 
 int xfFormatViewport::HitTestComponent(int x, int y, xfToolHitInfo* info) const
@@ -179,8 +236,7 @@ int xfFormatViewport::HitTestComponent(int x, int y, xfToolHitInfo* info) const
 
 xfFormatModel* xfFormatViewport::FindFormatModelAtPoint(int x, int y, bool openRight) const
 {
-    xfFormatModel* format = GetFormatModel();
-    if (!format || !format->IsVisible())
+    if (!GetFormatModel())
         return nullptr;
     for (const Component& c : m_components) {
         xfBaseViewport* v = c.live();

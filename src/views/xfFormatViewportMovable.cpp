@@ -12,8 +12,12 @@
 
 namespace {
 
-// A popup closed or taken off its owner's list lives in the job until the
-// job ends; Qt may have destroyed it with its parent window before.
+// A popup closed or taken off its owner's list is parked in the job: its
+// controller may still be running the answer that closed it. Only the last
+// one parked is kept; the one before goes when the event loop is back (so
+// that a job of many windows does not keep a hidden window for each), the
+// last one with the job. Qt may have destroyed it with its parent window
+// before.
 class ParkedPopup : public xfJobComponent
 {
 public:
@@ -21,7 +25,11 @@ public:
         : m_window(window)
     {
     }
-    ~ParkedPopup() override { delete m_window.data(); }
+    ~ParkedPopup() override
+    {
+        if (m_window)
+            m_window->deleteLater();
+    }
 
 private:
     QPointer<QWidget> m_window;
@@ -38,8 +46,10 @@ void park(xfJobModel* job, xfFormatViewport* popup, QWidget* window)
     if (!window)
         return;
     window->hide();
-    if (job)
+    if (job) {
+        job->DeleteMovableComponents();
         job->AddMovableComponent(std::make_unique<ParkedPopup>(window));
+    }
     else
         window->deleteLater();
     (void)popup;
@@ -89,6 +99,10 @@ xfFormatViewport* xfFormatViewport::CreateMovableComponent(xfFormatModel* format
         popup->DisconnectModel();
         delete popup;
     } else {
+        // The popup is the window record's component: a later answer for
+        // the same window finds it open and goes back to it rather than
+        // opening a second one over it. Closing the popup clears the mark.
+        format->SetComponentCreated(1);
         EnableTopComponent(0);
         // A popup is a child window of the opener's window: disabling the
         // opener disabled it too, and the new top is enabled on its own.
@@ -97,8 +111,17 @@ xfFormatViewport* xfFormatViewport::CreateMovableComponent(xfFormatModel* format
             m_loadOnShow = 0;
             popup->ShowViewport();
             m_loadOnShow = 1;
+            // The new window is activated here: there may be no window
+            // manager to do it, and keys must reach it at once.
+            if (QWidget* window = popup->GetWindow(); window && window->isVisible()) {
+                window->raise();
+                window->activateWindow();
+            }
         }
         popup->SetCurrentControl();
+        // Without an input field the window itself takes the keys.
+        if (QWidget* window = popup->GetWindow(); showNow && window && window->isVisible() && !popup->GetCurrentControl())
+            window->setFocus(Qt::OtherFocusReason);
         SetMovableComponentOwner(popup);
         result = popup;
     }

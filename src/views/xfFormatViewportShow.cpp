@@ -10,6 +10,7 @@
 #include "host/xfQuovane400Session.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "model/xfSubfileModel.h"
 #include "model/xfTimerEvent.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfViewportEvents.h"
@@ -184,6 +185,29 @@ int xfFormatViewport::OnKeepAliveTimer()
     return 1;
 }
 
+namespace {
+
+// The grid pane of the shown subfile `subfile` when it takes the initial
+// focus: with no control chosen yet (`haveControl` false), or when the
+// subfile asks for the cursor over the cursor priority `orderValue` chosen
+// so far; null to leave the choice.
+xfBaseViewport* gridPaneForFocus(xfFormatViewport* subfile, bool haveControl, int orderValue)
+{
+    xfFormatModel* format = subfile ? subfile->GetFormatModel() : nullptr;
+    // A subfile's viewport answers its grid pane for its own name.
+    xfBaseViewport* pane = format ? subfile->FindComponentByName(format->m_Name) : nullptr;
+    if (!pane || pane == subfile)
+        return nullptr;
+    if (haveControl) {
+        auto* model = dynamic_cast<xfSubfileModel*>(format);
+        if (!model || !model->HasCursorRequest(orderValue))
+            return nullptr;
+    }
+    return pane;
+}
+
+} // namespace
+
 void xfFormatViewport::FindInitialControl()
 {
     xfFormatModel* format = GetFormatModel();
@@ -266,7 +290,7 @@ void xfFormatViewport::FindInitialControl()
             if (subFormat->m_Type != 2) {
                 sub->FindInitialControl();
             } else if (!subfileName.isEmpty() && subFormat->m_Name == subfileName && sub->GetComponentCount() > 0) {
-                if (xfBaseViewport* pane = SubfilePaneForFocus(sub, target->m_currentControl != nullptr,
+                if (xfBaseViewport* pane = gridPaneForFocus(sub, target->m_currentControl.get() != nullptr,
                                                                target->m_currentOrderValue)) {
                     target->m_currentControl = pane;
                 }
@@ -283,7 +307,7 @@ void xfFormatViewport::SetCurrentControl()
         FindInitialControl();
         if (m_currentControl) {
             GotoControl(m_currentControl->GetWindow());
-            if (auto* field = dynamic_cast<xfFieldViewport*>(m_currentControl))
+            if (auto* field = dynamic_cast<xfFieldViewport*>(m_currentControl.get()))
                 field->SetControlFocus();
             else if (QWidget* w = m_currentControl->GetWindow())
                 w->setFocus(Qt::OtherFocusReason);

@@ -203,6 +203,22 @@ bool xfFormatViewport::HasInputFields(xfFormatModel* format)
     return false;
 }
 
+namespace {
+
+// A font's size in points. The form surfaces size their fonts in pixels,
+// for which pointSize() answers -1: those are measured at the screen's
+// vertical density.
+int fontPointSize(const QFont& font, qreal dpiY)
+{
+    if (font.pointSize() > 0)
+        return font.pointSize();
+    if (font.pixelSize() > 0 && dpiY > 0)
+        return qRound(font.pixelSize() * 72.0 / dpiY);
+    return 0;
+}
+
+} // namespace
+
 xfFormatViewport::ScreenMetrics xfFormatViewport::GetScreenMetrics() const
 {
     ScreenMetrics metrics;
@@ -226,7 +242,7 @@ xfFormatViewport::ScreenMetrics xfFormatViewport::GetScreenMetrics() const
     }
     // Every system this client runs on takes the version-6 road.
     metrics.majorVersion = 6;
-    metrics.fontSize = GetViewportFont().pointSize();
+    metrics.fontSize = fontPointSize(GetViewportFont(), screen ? screen->logicalDotsPerInchY() : 96.0);
     return metrics;
 }
 

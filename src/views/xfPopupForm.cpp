@@ -177,9 +177,22 @@ xfPopupForm::xfPopupForm(QWidget* parent)
 
 xfPopupForm::~xfPopupForm()
 {
+    m_destroying = true;
     qApp->removeEventFilter(this);
     if (m_windowFormat && GetModel() == m_windowFormat)
         m_windowFormat->m_shownInWindow = 0;
+    if (m_ownsModel && m_windowFormat) {
+        // Destroyed without CloseViewport (with its parent window): the
+        // popup's own display-file model still goes with it, once nothing
+        // of the popup observes it.
+        xfFormatModel* top = m_windowFormat->GetTopFormat();
+        m_windowFormat = nullptr;
+        m_ownsModel = 0;
+        RemoveMovableComponents();
+        DisconnectModel();
+        DestroyComponents();
+        std::unique_ptr<xfFormatModel> owned(top);
+    }
 }
 
 int xfPopupForm::CreatePopup(xfFormatModel* format, xfFormatViewport* owner)
@@ -298,6 +311,10 @@ void xfPopupForm::CloseViewport()
         }
     }
     StopViewportTimer();
+    // A hidden window keeps no focus: the window under it takes it when
+    // its owner enables it again.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
     hide();
     if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
         main->update();

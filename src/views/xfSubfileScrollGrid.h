@@ -27,6 +27,13 @@ public:
     // Chooses the cell that takes the focus again (fromTop, record number,
     // keep focus).
     virtual void RefocusAfterScroll(int fromTop, int recordNumber, int keepFocus) = 0;
+    // Redraws the grid after a page the host sent was placed (`mode` 2:
+    // the whole grid, `flag` 1: now).
+    virtual void UpdateGrid(int mode, int flag)
+    {
+        (void)mode;
+        (void)flag;
+    }
     // The scroll the controller handled is over (`code` 0: the scroll
     // message's end code). Nothing to do for a grid without a pending
     // scroll state.

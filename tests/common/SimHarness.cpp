@@ -213,6 +213,14 @@ bool SimProcess::setFault(const QByteArray& setting) const
     return http(r).status == 200;
 }
 
+bool SimProcess::clearFault() const
+{
+    HttpRequest r;
+    r.url = base() + QStringLiteral("/__sim/fault/clear");
+    r.method = "POST";
+    return http(r).status == 200;
+}
+
 bool SimProcess::notify(const QString& user, const QString& command) const
 {
     HttpRequest r;

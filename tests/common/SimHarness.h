@@ -66,6 +66,8 @@ public:
     // Sets a fault for the next requests through the control path
     // ("status=500&count=1", …); false when the simulator refused it.
     bool setFault(const QByteArray& setting) const;
+    // Drops what is left of the fault settings.
+    bool clearFault() const;
     // Queues a notification: the user's next message poll answers it.
     bool notify(const QString& user, const QString& command) const;
 

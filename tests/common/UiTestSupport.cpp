@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -106,7 +107,10 @@ void dump(const QWidget* w, int depth, const WidgetDumpExtra& extra, QString& ou
                 .arg(w->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
     if (!w->isEnabled())
         line += QStringLiteral(" disabled");
-    const QString text = textOf(w);
+    QString text = textOf(w);
+    // The simulator's demo dates its screens today: the dump says so, and
+    // stays the same from one day to the next.
+    text.replace(QDate::currentDate().toString(QStringLiteral("dd/MM/yy")), QStringLiteral("<today>"));
     if (!text.isEmpty())
         line += QStringLiteral(" text=\"%1\"").arg(QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")));
     const QPalette& p = w->palette();

@@ -14,6 +14,9 @@
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
 #include "host/ui/xfMessageBox.h"
+#include "host/xfQuovane400Message.h"
+#include "model/xfModelMessage.h"
+#include "model/xfModelObserver.h"
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -77,6 +80,22 @@ public:
     int enters = 0;
 };
 
+// The messages shown where the host's are: the environment tells its
+// observers (the status bar, the output bar).
+class MessageLine : public xfModelObserver
+{
+public:
+    void OnUpdate(xfObservedModel*, xfModelMessage* message) override
+    {
+        if (!message || message->GetMessageID() != xfModelMessage::ErrorMessage)
+            return;
+        auto* error = static_cast<xfErrorMessage*>(message);
+        if (error->m_code == 1 && texts)
+            *texts << reinterpret_cast<const xfQuovane400Message*>(error->m_data)->m_text;
+    }
+    QStringList* texts = nullptr;
+};
+
 class InputControlsTest : public EnvironmentTest
 {
 protected:
@@ -91,9 +110,11 @@ protected:
         format.m_answerFormats << QStringLiteral("FMT");
         xfSetFieldControlServices(&services);
         xfSetMessageBoxAnswerer([this](const QString& text, int) {
-            messages << text;
+            boxes << text;
             return 1;
         });
+        messageLine.texts = &messages;
+        xfGetEnvironment()->AddObserver(&messageLine);
     }
     void TearDown() override
     {
@@ -101,6 +122,7 @@ protected:
         xfGetUIEnvironment()->m_clickSuppress = 0;
         xfGetUIEnvironment()->m_reentryFlag = 0;
         xfSetMessageBoxAnswerer({});
+        xfGetEnvironment()->RemoveObserver(&messageLine);
         xfSetFieldControlServices(nullptr);
         form.reset();
         viewport.reset();
@@ -151,7 +173,11 @@ protected:
     std::unique_ptr<UiTestForm> form;
     RecordingServices services;
     EnterCounter counter;
+    // Messages of the message line, and message boxes (none for a refused
+    // value: a box would stop the typing).
     QStringList messages;
+    QStringList boxes;
+    MessageLine messageLine;
 };
 
 TEST_F(InputControlsTest, AFieldWithEditCodeJIsFullWithFourDigitsAndNoSign)
@@ -306,6 +332,7 @@ TEST_F(InputControlsTest, LeavingAFieldChecksItsRangeAndPadsARightAdjustedValue)
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_FALSE(choice->IsChanged());
+    EXPECT_TRUE(boxes.empty()) << boxes.join(QLatin1Char('|')).toStdString();
 
     auto* qty = control<xfEditControl>(QStringLiteral("QTY"));
     ASSERT_NE(qty, nullptr);
@@ -316,6 +343,73 @@ TEST_F(InputControlsTest, LeavingAFieldChecksItsRangeAndPadsARightAdjustedValue)
     EXPECT_EQ(padded->GetValue(), QStringLiteral("005"));
     EXPECT_TRUE(padded->IsChanged());
     EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A numeric field shows its value right-adjusted (" 0" when empty) and is
+// then full; a display station takes what it shows as the number being
+// typed, wherever the click put the cursor, and adjusts it on leaving.
+TEST_F(InputControlsTest, DigitsTypedIntoANumericFieldAfterAClickGoOnWithItsNumber)
+{
+    RecordingField* choice = addField(QStringLiteral("CHOICE"), 2, QLatin1Char('N'), 2);
+    addField(QStringLiteral("LAST"), 4, QLatin1Char('A'), 5);
+    build();
+    auto* edit = control<xfEditControl>(QStringLiteral("CHOICE"));
+    auto* last = control<xfEditControl>(QStringLiteral("LAST"));
+    ASSERT_TRUE(edit && last);
+    struct Case {
+        const char* value; // stored before the click
+        bool clickRight;   // at the field's right end, else at its left
+        const char* typed;
+        const char* shown; // after typing
+        const char* left;  // after leaving the field
+    };
+    const Case cases[] = {
+        {"0", false, "1", "1", " 1"},
+        {"0", true, "9", "9", " 9"},
+        {"0", false, "95", "95", "95"},
+        {"5", false, "3", "35", "35"},
+        {"5", true, "3", "53", "53"},
+        {"12", true, "3", "12", "12"}, // really full: the digit is refused
+    };
+    for (const Case& c : cases) {
+        const QString what = QStringLiteral("%1 +%2").arg(QLatin1String(c.value), QLatin1String(c.typed));
+        choice->SetValue(QLatin1String(c.value), true);
+        edit->DoDataExchange(0);
+        ASSERT_EQ(edit->text().trimmed(), QLatin1String(c.value)) << what.toStdString();
+        ASSERT_EQ(edit->text().size(), 2) << what.toStdString();
+        const QPoint at(c.clickRight ? edit->width() - 2 : 2, edit->height() / 2);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(edit->hasFocus()) << what.toStdString();
+        for (const char* ch = c.typed; *ch; ++ch)
+            QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*ch)));
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown)) << what.toStdString();
+        last->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit->text(), QLatin1String(c.left)) << what.toStdString();
+    }
+    EXPECT_TRUE(messages.empty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Field Exit (the keypad plus under QVENPFE) on the only input field: the
+// focus stays, and the field is left in place: checked, stored and
+// adjusted as when the focus moves on.
+TEST_F(InputControlsTest, FieldExitOnTheOnlyFieldKeepsTheFocusAndAdjustsTheValue)
+{
+    xfCurrentSessionConfig().QVENPFE = 1;
+    RecordingField* qty = addField(QStringLiteral("QTY"), 2, QLatin1Char('N'), 3, 1, {{2022, QStringLiteral("R(RZ)")}});
+    build();
+    auto* edit = control<xfEditControl>(QStringLiteral("QTY"));
+    ASSERT_NE(edit, nullptr);
+    edit->SetControlFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    QTest::keyClick(edit, Qt::Key_Plus, Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(qty->GetValue(), QStringLiteral("005"));
+    EXPECT_TRUE(qty->IsChanged());
+    EXPECT_EQ(form->next, 1);
 }
 
 TEST_F(InputControlsTest, TypingInTheValueListFindsTheNextEntryByItsFirstCharacter)

@@ -12,7 +12,10 @@
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfHostText.h"
 #include "host/ui/xfMessageBox.h"
+#include "host/xfQuovane400Message.h"
 #include "host/xfUserProfileRequest.h"
+#include "model/xfModelMessage.h"
+#include "model/xfModelObserver.h"
 #include "platform/Seams.h"
 #include "shell/xfOutputControlBar.h"
 #include "views/DemoSimSupport.h"
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -363,6 +367,19 @@ TEST_F(HostTextSim, ARangeCheckWhoseConstantCarriesALinkShowsItLiterally)
         return;
     XdgOpenRecorder xdg;
     BoxRecorder recorder;
+    // The messages the client shows in its message line.
+    struct MessageLine : xfModelObserver
+    {
+        QStringList texts;
+        void OnUpdate(xfObservedModel*, xfModelMessage* message) override
+        {
+            auto* error = dynamic_cast<xfErrorMessage*>(message);
+            if (error && error->m_code == 1 && error->m_data)
+                texts << reinterpret_cast<const xfQuovane400Message*>(error->m_data)->m_text;
+        }
+    } shown;
+    xfGetEnvironment()->AddObserver(&shown);
+    const auto detach = qScopeGuard([&] { xfGetEnvironment()->RemoveObserver(&shown); });
     showMenu();
     auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
     ASSERT_TRUE(choice);
@@ -373,11 +390,11 @@ TEST_F(HostTextSim, ARangeCheckWhoseConstantCarriesALinkShowsItLiterally)
     QTest::keyClicks(focus, QStringLiteral("95"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
-    ASSERT_FALSE(recorder.boxes.empty()) << "no validation message";
-    const BuiltBox& box = recorder.boxes.back();
-    EXPECT_EQ(box.format, Qt::PlainText);
-    EXPECT_FALSE(box.opensLinks);
-    EXPECT_TRUE(box.text.contains(kLink)) << box.text.toStdString();
+    // The refusal goes to the message line and the status bar, as the
+    // host's own messages do, with the check's constant as it stands.
+    ASSERT_FALSE(shown.texts.isEmpty()) << "no validation message";
+    EXPECT_TRUE(shown.texts.back().contains(kLink)) << shown.texts.back().toStdString();
+    EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_TRUE(xdg.calls(300).isEmpty());
 }
 

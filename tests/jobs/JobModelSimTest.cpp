@@ -319,6 +319,14 @@ int listPageSize(xfJobModel& job)
     xfDisplayFile file;
     if (file.Load(session, QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, root) != 1)
         return -7;
+    // A list whose control record both shows and controls it is read whole;
+    // the page size is asked of a list that pages.
+    if (xfFormatModel* control = root->FindFormatByName(QStringLiteral("QVCUSTCTL"))) {
+        control->m_displayConditionIndicator = -1;
+        control->m_displayCondition.clear();
+        control->m_controlConditionIndicator = -1;
+        control->m_controlCondition.clear();
+    }
     root->Load(&list);
     const simtest::Answer page = simtest::parseAnswer(session->GetBody());
     if (!page.head.contains(QStringLiteral("QVSIMPAGESIZE")))

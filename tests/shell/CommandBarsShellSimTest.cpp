@@ -1,6 +1,7 @@
 // The main window's function-key bar end to end: the demo program's list in
 // a workbook tab, "Fine (F3)" clicked, and the program ends.
 #include "ShellSimSupport.h"
+#include "common/KeyboardSupport.h"
 
 #include "bars/xfBarButton.h"
 #include "bars/xfFKeysBar.h"
@@ -33,9 +34,10 @@ TEST_F(CommandBarsShellSim, FineF3EndsTheJob)
     ASSERT_NE(tab(), nullptr);
     auto* choice = tab()->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
     ASSERT_NE(choice, nullptr);
-    choice->SetControlFocus();
-    QTest::keyClicks(choice, QStringLiteral("1"));
-    QTest::keyClick(choice, Qt::Key_Return);
+    // Typed where the keyboard is: the menu put the focus in its choice.
+    ASSERT_EQ(keyboardFocus(tab()), choice);
+    typeKeys(tab(), QStringLiteral("1"));
+    pressKey(tab(), Qt::Key_Return);
     settle();
 
     xfFKeysBar* bar = fkeys();

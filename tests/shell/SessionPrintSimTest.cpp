@@ -2,6 +2,7 @@
 // page; a print service installed by another part of the client takes it
 // instead.
 #include "ShellSimSupport.h"
+#include "common/KeyboardSupport.h"
 
 #include "shell/xfDoc.h"
 #include "shell/xfFormView.h"
@@ -97,9 +98,10 @@ TEST_F(SessionWindowFormatsSim, TheWindowFormatsOfASessionComeBackWithIt)
     xfFormView* view = document->GetViews().front();
     auto* choice = view->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
     ASSERT_NE(choice, nullptr);
-    choice->SetControlFocus();
-    QTest::keyClicks(choice, QStringLiteral("1"));
-    QTest::keyClick(choice, Qt::Key_Return);
+    // Typed where the keyboard is: the menu put the focus in its choice.
+    ASSERT_EQ(keyboardFocus(view), choice);
+    typeKeys(view, QStringLiteral("1"));
+    pressKey(view, Qt::Key_Return);
     settle();
     auto* grid = view->findChild<xfSubfileControlEx*>();
     ASSERT_NE(grid, nullptr);

@@ -5,6 +5,7 @@
 #include "ShellSimSupport.h"
 
 #include "bars/xfStatusBar.h"
+#include "common/KeyboardSupport.h"
 #include "controls/xfEditControl.h"
 #include "environment/xfSessionConfig.h"
 #include "foundation/xfResourceStrings.h"
@@ -32,22 +33,16 @@ protected:
     {
         return tab() ? tab()->findChild<T*>(QLatin1String(name)) : nullptr;
     }
+    // The menu's choice is typed where the keyboard is: the screen must have
+    // put the focus in the choice field.
     void typeChoice(const QString& text)
     {
-        auto* choice = field<xfEditControl>("QVMENUFMTCHOICE");
-        ASSERT_NE(choice, nullptr);
-        choice->SetControlFocus();
-        QTest::keyClicks(choice, text);
+        QWidget* focus = keyboardFocus(tab());
+        ASSERT_NE(focus, nullptr);
+        ASSERT_EQ(focus->objectName(), QStringLiteral("QVMENUFMTCHOICE"));
+        typeKeys(tab(), text);
     }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target || !tab()->isAncestorOf(target))
-            target = tab()->findChild<QLineEdit*>();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, modifiers);
-        QApplication::processEvents();
-    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { pressKey(tab(), key, modifiers); }
     // The frame, then the form's surface (inside the scroll area's own
     // viewport, which the frame's dump leaves out).
     QString dumpTab() const { return dump(tab()) + dump(view()->GetSurface()); }
@@ -81,6 +76,16 @@ TEST_F(SessionWindowSim, TheMenuOpensAsATitledTabAndItsKeysRunTheProgramToItsEnd
 
     press(Qt::Key_F12);
     ASSERT_NE(field("QVMENUFMTCHOICE"), nullptr);
+
+    // 95 is outside the choice's range (1 to 90): the range message in the
+    // status bar, nothing sent, no box, the cursor still in the field.
+    const int proceeds = count("PROCEED");
+    typeChoice(QStringLiteral("95"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(count("PROCEED"), proceeds);
+    EXPECT_TRUE(statusMessage().startsWith(QLatin1String("Il valore del campo CHOICE deve essere compreso tra 1 e")))
+        << statusMessage().toStdString();
+    EXPECT_TRUE(boxes.empty());
 
     // A wrong choice keeps the menu and shows the host's message twice.
     typeChoice(QStringLiteral("9"));

@@ -3,6 +3,8 @@
 // panes, what a typed filter cell stores and the drop-down of a cell.
 #include "SubfileGridDemoSupport.h"
 
+#include "common/KeyboardSupport.h"
+
 #include "model/xfFiltersGridField.h"
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileRow.h"
@@ -12,8 +14,11 @@
 #include "DemoCustomers.h"
 
 #include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -42,20 +47,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, modifiers);
-        QApplication::processEvents();
-    }
-    void type(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-            QApplication::processEvents();
-        }
-    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { pressKey(host.get(), key, modifiers); }
+    void type(const QString& text) { typeKeys(host.get(), text); }
     // Focus in the subfile grid on a record's cell.
     void focusGrid(int row, int col)
     {
@@ -430,8 +423,16 @@ protected:
     // Enter; answers the cities of the rows the list holds afterwards.
     QStringList filterByCity(const QString& condition)
     {
-        // Pages are asked of the host with the subfile's conditions.
+        // Pages are asked of the host with the subfile's conditions. A list
+        // whose control record both shows and controls it is read whole:
+        // this one pages.
         m_env->m_hostTextMode = 1;
+        if (xfFormatModel* control = job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL"))) {
+            control->m_displayConditionIndicator = -1;
+            control->m_displayCondition.clear();
+            control->m_controlConditionIndicator = -1;
+            control->m_controlCondition.clear();
+        }
         focusGrid(2, columnOf("CITY"));
         press(Qt::Key_F, Qt::AltModifier);
         EXPECT_TRUE(focusIn(filters));
@@ -458,6 +459,7 @@ TEST_F(SubfilePaneCityFilter, RomaTypedInTheCityCellReloadsOnlyTheCustomersOfRom
     m_env->m_pivoraModeOverride = 1;
     const int before = count("READSUBFILE");
     const QStringList cities = filterByCity(QStringLiteral("ROMA"));
+    for (const QJsonObject& o : simtest::readRequestLog(m_log)) fprintf(stderr, "REQ %s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     EXPECT_GT(count("READSUBFILE"), before);
     const auto expected = qvsim::demoCustomersOfCities(kCustomers, {QStringLiteral("ROMA")});
     ASSERT_FALSE(expected.isEmpty());
@@ -480,6 +482,49 @@ TEST_F(SubfilePaneCityFilter, RomaOrMilanoShowsTheCustomersOfBothAndNoOther)
     EXPECT_GT(cities.count(QStringLiteral("ROMA")), 0);
     EXPECT_GT(cities.count(QStringLiteral("MILANO")), 0);
     EXPECT_EQ(cities.count(QStringLiteral("ROMA")) + cities.count(QStringLiteral("MILANO")), cities.size());
+}
+
+} // namespace
+
+namespace {
+
+// In the grid the keyboard shift of the field under the current cell
+// decides, as in an entry field: the option column made digits-only ('Y')
+// refuses a letter typed at the keyboard and takes a digit.
+TEST_F(SubfilePaneDemo, ACellRefusesTheKeysItsFieldsShiftRefuses)
+{
+    const int option = columnOf("OPT");
+    ASSERT_GT(option, 0);
+    xfFieldModel* field = model->GetColumnCellField(option - 1);
+    ASSERT_NE(field, nullptr);
+    field->DefW().m_KeyboardShift = QLatin1Char('Y');
+    focusGrid(2, option);
+    ASSERT_TRUE(focusIn(grid));
+    EXPECT_EQ(splitter->GetCurrentCellKeyboardShift(), QLatin1Char('Y'));
+    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 'A', false, job.get()), 1);
+    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), '4', false, job.get()), 0);
+    type(QStringLiteral("a4"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("4"));
+    // A column of shift 'B' takes the letter.
+    field->DefW().m_KeyboardShift = QLatin1Char('B');
+    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 'A', false, job.get()), 0);
+}
+
+// The component under a point of the grid is the grid, not its splitter.
+TEST_F(SubfilePaneDemo, TheComponentUnderAPointOfTheListIsItsGrid)
+{
+    QWidget* surface = viewport->GetWindow();
+    ASSERT_NE(surface, nullptr);
+    const QPoint inGrid = grid->mapTo(surface, grid->rect().center());
+    EXPECT_EQ(viewport->ComponentFromPoint(inGrid), static_cast<xfBaseViewport*>(grid));
+    auto* position = host->findChild<QWidget*>(QStringLiteral("QVCUSTCTLPOS"));
+    ASSERT_NE(position, nullptr);
+    const QPoint onField = position->mapTo(surface, position->rect().center());
+    xfBaseViewport* found = viewport->ComponentFromPoint(onField);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetWindow(), position);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // the record selection by the Alt keys.
 #include "SubfileGridDemoSupport.h"
 
+#include "common/KeyboardSupport.h"
+
 #include "environment/xfProfileSettings.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
@@ -165,9 +167,7 @@ TEST_F(SubfileViewCommands, AltKeysSelectRecordsAndPageDownOnTheLastOnlyClears)
     grid->setFocus();
     QApplication::processEvents();
     const auto alt = [this](Qt::Key key) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : host.get(), key,
-                        Qt::AltModifier);
-        QApplication::processEvents();
+        pressKey(host.get(), key, Qt::AltModifier);
     };
     alt(Qt::Key_End);
     EXPECT_EQ(selectedRows(), std::vector<int>{last});

@@ -251,9 +251,9 @@ TEST_F(SubfileViewport, TimerEventsOfKindOneWithoutALinkStayOthersAreDone)
 // for both customers.
 TEST_F(SubfileViewport, AnOptionOnTwoRowsGoesToTheHostWithEnter)
 {
-    // The list's format viewport hears the subfile's Enter (its splitter
-    // pane does this in the form).
-    model->AddObserver(viewport.get());
+    // The subfile's Enter goes to its control record, whose viewport sends
+    // the screen.
+    ASSERT_NE(model->GetReferenceFormat(), nullptr);
     selectRecords({3, 5});
     EXPECT_EQ(grid->WriteOptionToSelectedRows(QStringLiteral("2")), 2);
     grid->SubmitEnter();
@@ -262,7 +262,6 @@ TEST_F(SubfileViewport, AnOptionOnTwoRowsGoesToTheHostWithEnter)
         QTest::qWait(20);
     QTest::qWait(50);
     EXPECT_EQ(count("PROCEED"), before + 1);
-    model->RemoveObserver(viewport.get());
     xfQuovane400MessageList* messages = job->GetMessageList();
     ASSERT_NE(messages, nullptr);
     QStringList texts;

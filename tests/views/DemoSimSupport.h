@@ -5,6 +5,7 @@
 // its display file loaded, and a format viewport showing it in a plain host
 // widget on the fixed screen.
 
+#include "common/KeyboardSupport.h"
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
 #include "common/UiTestSupport.h"
@@ -114,6 +115,12 @@ inline void showInHost(std::unique_ptr<QWidget>& host, xfFormatViewport& viewpor
     viewport.OnInitialUpdate();
     viewport.ShowViewport();
     host->show();
+    // As a window manager does with a new window: it becomes the active
+    // window, and the screen's first control takes the keyboard.
+    host->activateWindow();
+    (void)QTest::qWaitForWindowActive(host.get(), 2000);
+    viewport.SetCurrentControl();
+    QApplication::processEvents();
 }
 
 // The session view closes its document when its viewport closes; here the
@@ -139,13 +146,16 @@ inline ::testing::AssertionResult openDemoCustomerList(std::unique_ptr<xfJobMode
         return menu;
     showInHost(host, viewport, job->GetRootFormat());
     host->activateWindow();
-    auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
-    if (!choice)
+    if (!QTest::qWaitForWindowActive(host.get()))
+        return ::testing::AssertionFailure() << "the host window did not become active";
+    if (!host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE")))
         return ::testing::AssertionFailure() << "the menu has no choice field";
-    choice->SetControlFocus();
-    QTest::keyClicks(choice, QStringLiteral("1"));
-    QTest::keyClick(choice, Qt::Key_Return);
-    QApplication::processEvents();
+    // Typed where the keyboard is: the menu put the focus in its choice.
+    QWidget* focus = keyboardFocus(host.get());
+    if (!focus || focus->objectName() != QLatin1String("QVMENUFMTCHOICE"))
+        return ::testing::AssertionFailure() << "the menu's choice field has no keyboard focus";
+    if (!typeKeys(host.get(), QStringLiteral("1")) || !pressKey(host.get(), Qt::Key_Return))
+        return ::testing::AssertionFailure() << "no keyboard focus in the menu";
     return ::testing::AssertionSuccess();
 }
 

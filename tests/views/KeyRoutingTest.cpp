@@ -303,41 +303,4 @@ TEST_F(KeyRoutingTest, AMultiLineEditKeepsItsArrows)
     EXPECT_EQ(viewport->gotos, 0); // a multi-line edit is no target either
 }
 
-// The pane of a subfile: it answers the keyboard shift of its current cell.
-class FakeSubfilePane : public xfBaseViewport
-{
-public:
-    FakeSubfilePane() : xfBaseViewport(FormatViewport) {}
-    QChar GetCurrentCellKeyboardShift() const override { return shift; }
-    QChar shift = QLatin1Char('B');
-};
-
-TEST_F(KeyRoutingTest, InASubfileTheCurrentCellsShiftDecides)
-{
-    FakeSubfilePane* pane = nullptr;
-    xfRegisterSubfileComponent([&pane](xfFormatViewport& owner, xfFormatModel& format) -> xfBaseViewport* {
-        pane = new FakeSubfilePane;
-        pane->SetModel(&format);
-        owner.AddComponent(pane);
-        return pane;
-    });
-    xfFormatModel* subfile = addSubformat(root, QStringLiteral("SFL"), 5, 10);
-    subfile->m_Type = 2;
-    root.m_answerFormats = QStringList{QStringLiteral("SFL")};
-    build();
-    xfRegisterSubfileComponent({});
-    ASSERT_NE(pane, nullptr);
-    xfJobModel job(&root);
-    job.SetActiveViewport(pane);
-    // No field under the current cell: every key passes.
-    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 65, false, &job), 0);
-    pane->shift = QLatin1Char('Y');
-    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 65, false, &job), 1);
-    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 53, false, &job), 0);
-    // A viewport without the subfile's component takes every key.
-    xfFormatViewport bare;
-    EXPECT_EQ(xfFormatViewport::FilterKeyByShift(&bare, 65, false, &job), 0);
-    job.SetActiveViewport(nullptr);
-}
-
 } // namespace

@@ -126,13 +126,13 @@ TEST_F(PopupFormSim, ClosingAllPopupsTakesThemOldestFirstAndAPopupsOwnPopupsBefo
     tag(overFirst, "over first");
     xfFormatViewport* second = viewport->CreateMovableComponent(window("QVCUSTWDT", "QVCUSTDET"), 0, 1);
     tag(second, "second");
-    const int parkedBefore = job->GetMovableComponentCount();
 
     viewport->RemoveMovableComponents();
     EXPECT_EQ(closed, (QStringList{QStringLiteral("over first"), QStringLiteral("first"), QStringLiteral("second")}));
     EXPECT_EQ(viewport->GetMovableComponentCount(), 0);
-    // Closed popups are parked in the job until it ends.
-    EXPECT_EQ(job->GetMovableComponentCount(), parkedBefore + 3);
+    // The job keeps the last popup parked (its controller may still be
+    // running); the ones parked before go with the event loop.
+    EXPECT_EQ(job->GetMovableComponentCount(), 1);
 }
 
 TEST_F(PopupFormSim, AWindowOpenedWithoutShowNowIsListedButNotShown)

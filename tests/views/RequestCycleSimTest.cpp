@@ -5,6 +5,7 @@
 
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
+#include "common/KeyboardSupport.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
@@ -85,21 +86,16 @@ protected:
         return free;
     }
 
+    // The menu's choice is typed where the keyboard is: the screen must have
+    // put the focus in the choice field.
     void typeChoice(const QString& text)
     {
-        auto* choice = host->findChild<xfEditControl*>(QStringLiteral("QVMENUFMTCHOICE"));
-        ASSERT_NE(choice, nullptr);
-        choice->SetControlFocus();
-        QTest::keyClicks(choice, text);
+        QWidget* focus = keyboardFocus(host.get());
+        ASSERT_NE(focus, nullptr);
+        ASSERT_EQ(focus->objectName(), QStringLiteral("QVMENUFMTCHOICE"));
+        typeKeys(host.get(), text);
     }
-    void press(Qt::Key key)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target || !host->isAncestorOf(target))
-            target = host->findChild<QLineEdit*>();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key);
-    }
+    void press(Qt::Key key) { pressKey(host.get(), key); }
 
     static QString dump(QWidget* w)
     {

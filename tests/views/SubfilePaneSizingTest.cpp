@@ -8,6 +8,7 @@
 #include "model/xfFormatModel.h"
 #include "views/xfFormatViewport.h"
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -207,5 +208,43 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+} // namespace
+
+namespace {
+
+// A viewport whose format font is given.
+class FontViewport : public xfFormatViewport
+{
+public:
+    QFont GetViewportFont() const override { return font; }
+    QFont font;
+};
+
+// The "font above 8 points" rule reads points; the form surfaces size their
+// fonts in pixels, which count at the screen's density (the test screen
+// has 96 dots per inch).
+TEST(ScreenMetrics, APixelSizedFontCountsInPointsAtTheScreensDensity)
+{
+    struct Case {
+        int pixels;
+        int points;
+        int expected;
+    };
+    const Case cases[] = {
+        {11, 0, 8},  // 8.25 points: not above 8
+        {12, 0, 9},  // 9 points
+        {16, 0, 12}, // 12 points
+        {0, 10, 10}, // a font sized in points keeps its size
+    };
+    for (const Case& c : cases) {
+        FontViewport viewport;
+        if (c.pixels > 0)
+            viewport.font.setPixelSize(c.pixels);
+        else
+            viewport.font.setPointSize(c.points);
+        EXPECT_EQ(viewport.GetScreenMetrics().fontSize, c.expected) << c.pixels << " px, " << c.points << " pt";
+    }
+}
 
 } // namespace

@@ -232,11 +232,15 @@ xfSubfileCellEditor::KeyRoute xfSubfileCellEditor::moveLine(bool down)
 
 void xfSubfileCellEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (m_mask && maskKey(*event))
-        return;
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7F
                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (printable && m_grid && m_grid->RefusedByKeyboardShift(*event)) {
+        event->accept();
+        return;
+    }
+    if (m_mask && maskKey(*event))
+        return;
     if (printable && m_grid) {
         // The mask control does not echo typed characters.
         const QChar converted = m_grid->ApplyCellCaseRule(typed.at(0), !m_mask);
