@@ -183,11 +183,7 @@ void xfSubfileRow::HoldValues(xfSubfileRowShape& shape, const QString* values, i
                               + std::size_t(characters) * (latin1 ? 1 : 2);
     if (characters >= qsizetype(xfRowValues::kNotGiven) || bytes > 0xFFFFFFFFu)
         throw std::bad_alloc();
-    auto* held = static_cast<xfRowValues*>(xfRowMemory::Allocate(bytes));
-    held->shape = &shape;
-    held->bytes = quint32(bytes);
-    held->count = quint16(fields);
-    held->latin1 = latin1;
+    auto* held = new (xfRowMemory::Allocate(bytes)) xfRowValues{&shape, quint32(bytes), quint16(fields), latin1};
     quint32 end = 0;
     char* out = held->characters();
     for (int i = 0; i < fields; ++i) {
