@@ -159,7 +159,7 @@ void writeSubfileRows(xmlNodePtr formatNode, xfSubfileModel& subfile, int lastCo
         // A group row's edit reaches the rows of its group before they are
         // written, whether or not the group row itself travels.
         if (groupRow && groupEdit) {
-            for (xfFieldModel* cell : row->m_fields)
+            for (xfFieldModel* cell : row->Fields())
                 if (cell->IsChanged() && cell->IsName(subfile.m_groupingFieldName))
                     subfile.PropagateGroupValue(row, cell, i);
         }
@@ -169,7 +169,7 @@ void writeSubfileRows(xmlNodePtr formatNode, xfSubfileModel& subfile, int lastCo
         if (!rowNode)
             continue;
         writeRowElements(rowNode, subfile, *row);
-        for (xfFieldModel* cell : row->m_fields) {
+        for (xfFieldModel* cell : row->Fields()) {
             if (cell->Def().m_ControlType == 54)
                 xfWriteLargeObject(rowNode, *cell, lastCommand);
             else if (cell->IsChanged())

@@ -139,7 +139,7 @@ bool xfFormatModel::WriteWhere(xfSflSettingsManager& manager, ZXMLWriter& writer
         if (!row || row->m_status != QLatin1Char('C'))
             continue;
         bool rowOpened = false;
-        for (xfFieldModel* field : row->m_fields) {
+        for (xfFieldModel* field : row->Fields()) {
             auto* cell = dynamic_cast<xfFiltersGridField*>(field);
             if (!IsFilterCell(cell))
                 continue;
@@ -248,7 +248,7 @@ void xfFormatModel::ClearFilterRows()
     for (int r = 0; r < model->m_filterRows.GetSize(); ++r) {
         xfSubfileRow* row = model->m_filterRows.GetAt(r);
         row->m_status = QLatin1Char(' ');
-        for (xfFieldModel* field : row->m_fields) {
+        for (xfFieldModel* field : row->Fields()) {
             field->SetValue(QString(), false);
             if (auto* cell = dynamic_cast<xfFiltersGridField*>(field))
                 cell->m_advanced = 0;
@@ -272,7 +272,7 @@ std::unique_ptr<xfSflFilterList> xfFormatModel::CollectFilterList(
         if (!row || row->m_status != QLatin1Char('C'))
             continue;
         auto record = std::make_unique<xfSflFilterRow>();
-        for (xfFieldModel* field : row->m_fields) {
+        for (xfFieldModel* field : row->Fields()) {
             auto* cell = dynamic_cast<xfFiltersGridField*>(field);
             if (!IsFilterCell(field)) {
                 if (cell && cell->GetValueText().isEmpty())
@@ -339,7 +339,7 @@ void xfFormatModel::ApplyFilterSettings(xfSflFilterList* filters)
         xfSubfileRow* row = model->m_filterRows.GetAt(int(i));
         for (const auto& entry : filters->m_rows[i]->m_fields) {
             addName(model->m_filteredFieldNames, entry->m_name);
-            for (xfFieldModel* field : row->m_fields) {
+            for (xfFieldModel* field : row->Fields()) {
                 if (!field->IsName(entry->m_name))
                     continue;
                 if (auto* cell = dynamic_cast<xfFiltersGridField*>(field))
@@ -391,7 +391,7 @@ int xfFormatModel::ApplySflFilterSetting(xfSflSetting* setting)
     for (size_t i = 0; i < stored.size() && int(i) < rows; ++i) {
         xfSubfileRow* row = model->m_filterRows.GetAt(int(i));
         for (const auto& entry : stored[i]) {
-            for (xfFieldModel* field : row->m_fields) {
+            for (xfFieldModel* field : row->Fields()) {
                 if (!field->IsName(entry->m_secondName))
                     continue;
                 if (auto* cell = dynamic_cast<xfFiltersGridField*>(field))

@@ -77,7 +77,7 @@ int xfSubfileLocalStore::Hold(xfSubfileModelEx& subfile, int lastShown)
         held.recordNumber = row->m_recordNumber;
         held.status = row->m_status;
         held.indicators = row->m_indicators;
-        for (xfFieldModel* field : row->m_fields) {
+        for (xfFieldModel* field : row->Fields()) {
             if (!field)
                 continue;
             held.names << field->m_Name;

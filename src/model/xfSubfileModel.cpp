@@ -50,7 +50,7 @@ int xfSubfileModel::AddField(xfBaseModel* field)
 void xfSubfileModel::ClearAllValues()
 {
     for (int r = 0; r < GetRows().GetSize(); ++r)
-        for (xfFieldModel* f : GetRows().GetAt(r)->m_fields)
+        for (xfFieldModel* f : GetRows().GetAt(r)->Fields())
             f->SetValue(QString(), true);
 }
 
@@ -180,7 +180,7 @@ xfFieldModel* xfSubfileModel::FindRowField(int row, const QString& name)
     xfSubfileRow* r = GetRow(row);
     if (!r)
         return nullptr;
-    for (xfFieldModel* f : r->m_fields)
+    for (xfFieldModel* f : r->Fields())
         if (f->IsName(name))
             return f;
     return nullptr;
@@ -486,7 +486,7 @@ void xfSubfileModel::PropagateOptionToDescendants(xfSubfileRow* row, xfFieldMode
             continue;
         if (lf->GetValue() <= reference)
             break;
-        for (xfFieldModel* f : r->m_fields)
+        for (xfFieldModel* f : r->Fields())
             if (f->IsName(m_optionFieldName))
                 r->SetFieldValue(f, field->GetValue(), true);
     }

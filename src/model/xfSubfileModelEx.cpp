@@ -8,6 +8,7 @@
 #include "model/xfSubfileServices.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,7 @@ xfSubfileModelEx::xfSubfileModelEx()
 xfSubfileModelEx::~xfSubfileModelEx()
 {
     xfTrace(QStringLiteral("xfSubfileModelEx::~xfSubfileModelEx()"));
+    EndValueRows();
     xfSubfileModelEx::DeleteAllRows();
     xfTrace(QStringLiteral("xfSubfileModelEx::~xfSubfileModelEx(End)"));
 }
@@ -63,13 +65,18 @@ int xfSubfileModelEx::AddField(xfBaseModel* model)
     if (type == 54)
         m_largeObject = 1;
     AddMember(model);
-    if (auto* field = dynamic_cast<xfFieldModel*>(model))
+    if (auto* field = dynamic_cast<xfFieldModel*>(model)) {
+        // New rows take the new field: rows of values are made at once.
+        EndValueRows();
         m_templateRow.AddField(field, -1);
+    }
     return 1;
 }
 
 void xfSubfileModelEx::DeleteAllMembers()
 {
+    EndValueRows();
+    m_newRowShapes.Clear();
     m_templateRow.DeleteContents();
     xfFormatModel::DeleteAllMembers();
 }
@@ -77,10 +84,42 @@ void xfSubfileModelEx::DeleteAllMembers()
 xfSubfileRow* xfSubfileModelEx::AddRow(int recordNumber)
 {
     auto row = std::make_unique<xfSubfileRow>();
-    row->m_fields.reserve(m_templateRow.m_fields.size());
-    row->m_cells.reserve(m_templateRow.m_cells.size());
-    for (xfFieldModel* f : m_templateRow.m_fields)
+    row->Fields().reserve(m_templateRow.Fields().size());
+    row->Cells().reserve(m_templateRow.Cells().size());
+    for (xfFieldModel* f : m_templateRow.Fields())
         row->AddField(xfSubfileRow::MakeRecordField(*f), -1);
+    row->m_recordNumber = recordNumber;
+    row->m_ownsFields = 1;
+    return adoptRow(std::move(row));
+}
+
+void xfSubfileModelEx::StartValueRows()
+{
+    EndValueRows();
+    m_valueShape = new xfSubfileRowShape(m_templateRow.Fields());
+    m_valueShape->Hold();
+}
+
+void xfSubfileModelEx::EndValueRows()
+{
+    xfSubfileRowShape::Drop(std::exchange(m_valueShape, nullptr));
+}
+
+xfSubfileRow* xfSubfileModelEx::AddValueRow(int recordNumber, const QString* values, int count)
+{
+    if (!m_valueShape || !m_valueShape->HoldsValues()) {
+        xfSubfileRow* row = AddRow(recordNumber);
+        for (int i = 0; i < count; ++i) {
+            xfFieldModel* field = row->GetField(i);
+            if (!field || values[i].isNull())
+                continue;
+            field->SetValue(values[i], true);
+            field->SetChanged(1);
+        }
+        return row;
+    }
+    auto row = std::make_unique<xfSubfileRow>();
+    row->HoldValues(*m_valueShape, values, count);
     row->m_recordNumber = recordNumber;
     row->m_ownsFields = 1;
     return adoptRow(std::move(row));
@@ -114,10 +153,16 @@ void xfSubfileModelEx::TakeAnswer(xfSubfileModelEx& from, bool columns)
         }
     }
     // Only data rows: `from` read them, it built no display rows of its own.
+    // Its lists go before this model's grow, at once, to their new size:
+    // an answer may bring a hundred thousand rows.
     std::vector<std::unique_ptr<xfSubfileRow>> rows;
     rows.swap(from.m_ownedAllRows);
-    from.m_displayRows.RemoveAll();
-    from.m_allRows.RemoveAll();
+    from.m_displayRows.ReleaseAll();
+    from.m_allRows.ReleaseAll();
+    const size_t total = m_ownedAllRows.size() + rows.size();
+    m_ownedAllRows.reserve(total);
+    m_allRows.Reserve(m_allRows.GetSize() + int(rows.size()));
+    m_displayRows.Reserve(m_displayRows.GetSize() + int(rows.size()));
     for (auto& row : rows)
         adoptRow(std::move(row));
     if (from.m_allRowsLoaded)
@@ -126,11 +171,12 @@ void xfSubfileModelEx::TakeAnswer(xfSubfileModelEx& from, bool columns)
 
 void xfSubfileModelEx::arrangeNewRow(xfSubfileRow& row)
 {
-    const xfSubfileRowCells& cells = m_templateRow.m_cells;
+    const xfSubfileRowCells& cells = m_templateRow.Cells();
     if (cells != m_arrangedCells) {
         // Which of a new row's cells stands at each place of the template.
         m_arrangedCells = cells;
         m_newRowOrder.clear();
+        m_newRowShapes.Clear();
         if (row.GetCellCount() != int(cells.size()))
             return;
         std::vector<bool> taken(cells.size(), false);
@@ -138,7 +184,7 @@ void xfSubfileModelEx::arrangeNewRow(xfSubfileRow& row)
         for (size_t k = 0; k < cells.size(); ++k) {
             int found = -1;
             for (int i = 0; i < row.GetCellCount() && found < 0; ++i)
-                if (!taken[size_t(i)] && row.m_cells[size_t(i)]->m_Name == cells[k]->m_Name)
+                if (!taken[size_t(i)] && row.CellName(i) == cells[k]->m_Name)
                     found = i;
             if (found < 0) {
                 m_newRowOrder.clear();
@@ -153,11 +199,7 @@ void xfSubfileModelEx::arrangeNewRow(xfSubfileRow& row)
     }
     if (m_newRowOrder.empty() || row.GetCellCount() != int(m_newRowOrder.size()))
         return;
-    xfSubfileRowCells ordered;
-    ordered.reserve(m_newRowOrder.size());
-    for (int i : m_newRowOrder)
-        ordered.push_back(row.m_cells[size_t(i)]);
-    row.m_cells.swap(ordered);
+    row.PermuteCells(m_newRowOrder, m_newRowShapes);
 }
 
 void xfSubfileModelEx::DeleteAllRows()
@@ -185,7 +227,7 @@ void xfSubfileModelEx::SetFunctionKeyTitles()
         // its cells are not touched.
         if (!row->m_choiceCells)
             continue;
-        for (xfSubfileCell* cell : row->m_cells)
+        for (xfSubfileCell* cell : row->Cells())
             cell->SelectActiveField(true);
     }
 }
@@ -238,7 +280,7 @@ xfFieldModel* xfSubfileModelEx::GetColumnCellField(int index)
 
 xfFieldModel* xfSubfileModelEx::FindColumnCell(const QString& name)
 {
-    for (xfSubfileCell* cell : m_templateRow.m_cells)
+    for (xfSubfileCell* cell : m_templateRow.Cells())
         if (cell->IsName(name))
             return cell;
     return nullptr;
@@ -297,10 +339,10 @@ int xfSubfileModelEx::GetRowCount()
 void xfSubfileModelEx::BuildColumnTable()
 {
     xfSubfileModel::BuildColumnTable();
-    std::stable_partition(m_templateRow.m_cells.begin(), m_templateRow.m_cells.end(),
+    std::stable_partition(m_templateRow.Cells().begin(), m_templateRow.Cells().end(),
                           [](xfSubfileCell* c) { return !c->IsHidden(); });
     int visible = 0;
-    for (xfSubfileCell* c : m_templateRow.m_cells)
+    for (xfSubfileCell* c : m_templateRow.Cells())
         if (!c->IsHidden())
             ++visible;
     m_displayColumnCount = qMin(visible, kColumnTableSize - 1);
@@ -315,7 +357,7 @@ void xfSubfileModelEx::DropHiddenColumns()
         if (!field || !field->IsHidden() || field->Def().m_ControlType == 805)
             continue;
         std::unique_ptr<xfSubfileCell> owned(cell);
-        m_templateRow.m_cells.erase(m_templateRow.m_cells.begin() + i);
+        m_templateRow.Cells().erase(m_templateRow.Cells().begin() + i);
         for (int r = 0; r < m_displayRows.GetSize(); ++r) {
             xfSubfileRow* row = m_displayRows.GetAt(r);
             if (row->GetCellCount() > i)
@@ -326,12 +368,12 @@ void xfSubfileModelEx::DropHiddenColumns()
 
 void xfSubfileModelEx::AddMissingColumnCells()
 {
-    const xfFieldsList fields = m_templateRow.m_fields;
+    const xfFieldsList fields = m_templateRow.Fields();
     for (xfFieldModel* f : fields) {
         if (!isColumnCell(f))
             continue;
         bool held = false;
-        for (xfSubfileCell* cell : m_templateRow.m_cells)
+        for (xfSubfileCell* cell : m_templateRow.Cells())
             for (xfFieldModel* m : cell->m_fields)
                 if (m->IsName(f->m_Name))
                     held = true;
@@ -365,7 +407,7 @@ int xfSubfileModelEx::IsFieldsOrderValid() const
     if (m_fieldsOrder.isEmpty())
         return 1;
     const QStringList entries = m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (xfSubfileCell* cell : m_templateRow.m_cells) {
+    for (xfSubfileCell* cell : m_templateRow.Cells()) {
         const QString prefix = cell->m_Name + QLatin1String(":W");
         int seen = 0;
         for (const QString& e : entries)
@@ -415,19 +457,24 @@ int xfSubfileModelEx::arrange(QStringList& columns, const QStringList& hidden, b
     for (int e = 0; e < count; ++e)
         if (m_displayColumns[size_t(e)] >= 0)
             used.push_back(m_displayColumns[size_t(e)]);
-    auto rebuild = [&used](xfSubfileRow* row) {
-        xfSubfileRowCells cells;
-        std::vector<bool> taken(row->m_cells.size(), false);
+    // Rows that hold their values only take their new order in their
+    // shapes, the rows of one shape one new shape.
+    xfReorderedShapes shapes;
+    auto rebuild = [&used, &shapes](xfSubfileRow* row) {
+        const int count = row->GetCellCount();
+        std::vector<int> order;
+        order.reserve(size_t(count));
+        std::vector<bool> taken(size_t(count), false);
         for (int index : used)
-            if (index >= 0 && index < row->GetCellCount()) {
-                cells.push_back(row->m_cells[size_t(index)]);
+            if (index >= 0 && index < count && !taken[size_t(index)]) {
+                order.push_back(index);
                 taken[size_t(index)] = true;
             }
         // Cells left out of the grid are freed with the row's others.
-        for (size_t i = 0; i < row->m_cells.size(); ++i)
-            if (!taken[i])
-                cells.push_back(row->m_cells[i]);
-        row->m_cells = cells;
+        for (int i = 0; i < count; ++i)
+            if (!taken[size_t(i)])
+                order.push_back(i);
+        row->PermuteCells(order, shapes);
     };
     rebuild(&m_templateRow);
     for (int r = 0; r < m_displayRows.GetSize(); ++r)
@@ -472,8 +519,8 @@ void xfSubfileModelEx::AdjustColumnList(QStringList& columns)
             if (at >= 0)
                 columns.removeAt(at);
             std::unique_ptr<xfSubfileCell> owned(cell);
-            m_templateRow.m_cells.erase(m_templateRow.m_cells.begin());
-            auto& fields = m_templateRow.m_fields;
+            m_templateRow.Cells().erase(m_templateRow.Cells().begin());
+            auto& fields = m_templateRow.Fields();
             fields.erase(std::remove_if(fields.begin(), fields.end(),
                                         [&](xfFieldModel* f) { return f->m_Name == name; }),
                          fields.end());
@@ -594,7 +641,7 @@ void xfSubfileModelEx::ApplyColumnLayout()
     if (!m_fieldsOrder.isEmpty() && !m_fieldsOrder.contains(QLatin1String(":W"))) {
         QString rebuilt;
         for (const QString& name : m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            for (xfSubfileCell* cell : m_templateRow.m_cells)
+            for (xfSubfileCell* cell : m_templateRow.Cells())
                 if (cell->IsName(name)) {
                     rebuilt += QStringLiteral("%1:W%2;").arg(cell->m_Name).arg(cell->GetWidth());
                     break;
@@ -604,7 +651,7 @@ void xfSubfileModelEx::ApplyColumnLayout()
     }
     if (m_fieldsOrder.isEmpty()) {
         std::vector<xfSubfileCell*> cells;
-        for (xfSubfileCell* cell : m_templateRow.m_cells)
+        for (xfSubfileCell* cell : m_templateRow.Cells())
             if (isColumnCell(cell) && !hidden.contains(cell->m_Name))
                 cells.push_back(cell);
         std::stable_sort(cells.begin(), cells.end(),
@@ -629,7 +676,7 @@ void xfSubfileModelEx::ApplyColumnLayout()
     QString kept;
     for (const QString& entry : m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = lastColonName(entry);
-        for (xfSubfileCell* cell : m_templateRow.m_cells)
+        for (xfSubfileCell* cell : m_templateRow.Cells())
             if (!name.isEmpty() && name == cell->m_Name) {
                 kept += entry + QLatin1Char(';');
                 break;
@@ -640,7 +687,7 @@ void xfSubfileModelEx::ApplyColumnLayout()
         m_fieldsOrder = kept;
     }
     bool appended = false;
-    for (xfSubfileCell* cell : m_templateRow.m_cells) {
+    for (xfSubfileCell* cell : m_templateRow.Cells()) {
         if (!isColumnCell(cell) || m_fieldsOrder.contains(cell->m_Name + QLatin1String(":W")))
             continue;
         if (!m_fieldsOrder.isEmpty() && !m_fieldsOrder.endsWith(QLatin1Char(';')))
@@ -651,7 +698,7 @@ void xfSubfileModelEx::ApplyColumnLayout()
     if (appended)
         SaveFieldsOrder(m_fieldsOrder);
     bool removed = false;
-    for (xfSubfileCell* cell : m_templateRow.m_cells) {
+    for (xfSubfileCell* cell : m_templateRow.Cells()) {
         if (!cell->IsHidden())
             continue;
         QStringList entries = m_fieldsOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts);

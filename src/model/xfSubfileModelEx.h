@@ -74,6 +74,18 @@ public:
     // was.
     void TakeAnswer(xfSubfileModelEx& from, bool columns);
 
+    // Rows of values, for an answer's records. From StartValueRows on, and
+    // while the fields stay as they were then, AddValueRow adds a row as
+    // AddRow does and gives its fields `values` (one per field in order, a
+    // null text for none) with SetValue(value, true) and SetChanged(1); the
+    // row holds the values only, and makes its fields when they are first
+    // asked for (xfSubfileRow::HoldValues). Without StartValueRows, or
+    // where a field's value acts beyond the field, the row is made at once.
+    // EndValueRows ends it; the rows made keep what they need.
+    void StartValueRows();
+    xfSubfileRow* AddValueRow(int recordNumber, const QString* values, int count);
+    void EndValueRows();
+
 private:
     // Steps 2 to 4 of the arrangement; `hidden` names cells left out.
     int arrange(QStringList& columns, const QStringList& hidden, bool buildLegends);
@@ -88,6 +100,8 @@ private:
     void arrangeNewRow(xfSubfileRow& row);
     xfSubfileRowCells m_arrangedCells;
     std::vector<int> m_newRowOrder;
+    // The shapes new rows of values take in that order.
+    xfReorderedShapes m_newRowShapes;
 
     int m_folderMode = -1;
     int m_levelColumnCount = 0;
@@ -95,6 +109,8 @@ private:
     xfSubfileRows m_displayRows;
     xfSubfileRow m_templateRow;
     std::vector<std::unique_ptr<xfSubfileRow>> m_ownedAllRows;
+    // The shape of the rows of values, from StartValueRows to EndValueRows.
+    xfSubfileRowShape* m_valueShape = nullptr;
 };
 
 // Builds subfile formats as xfSubfileModelEx and answers the field models'

@@ -121,7 +121,7 @@ void xfSubfileModelEx::writeRows(ZXMLWriter& writer)
                     if (!(field->m_kinds & row->m_summaryKind))
                         continue;
                     summarisedName = field->m_fieldName;
-                    for (xfSubfileCell* cell : row->m_cells)
+                    for (xfSubfileCell* cell : row->Cells())
                         if (cell->IsName(summarisedName)) {
                             summarisedValue = cell->GetValue();
                             break;
@@ -140,7 +140,7 @@ void xfSubfileModelEx::writeRows(ZXMLWriter& writer)
         plainSummaries = -1;
         for (const QString& name : columns) {
             xfSubfileCell* cell = nullptr;
-            for (xfSubfileCell* c : row->m_cells)
+            for (xfSubfileCell* c : row->Cells())
                 if (c->IsName(name)) {
                     cell = c;
                     break;

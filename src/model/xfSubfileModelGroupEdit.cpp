@@ -36,7 +36,7 @@ void xfSubfileModel::PropagateGroupValue(xfSubfileRow* groupRow, xfFieldModel* c
         const xfFieldModel* key = row->FindField(keyName);
         if (!key || key->GetValueText() != groupValue)
             break;
-        for (xfFieldModel* field : row->m_fields) {
+        for (xfFieldModel* field : row->Fields()) {
             if (!field->IsName(m_groupingFieldName))
                 continue;
             field->SetValue(value, false);

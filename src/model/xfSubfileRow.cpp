@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+#include <new>
+#include <utility>
+
 QString xfSummaryKindLabel(quint16 kind)
 {
     int id = 0;
@@ -52,19 +56,20 @@ xfSubfileRow::~xfSubfileRow()
 
 void xfSubfileRow::DeleteContents()
 {
+    dropValues();
     // A cell that is the row's own field goes with the fields when the row
     // owns them, else with the cells.
     if (m_ownsFields)
-        for (xfSubfileCell*& c : m_cells)
+        for (xfSubfileCell*& c : m_cellList)
             if (c->IsOwnField())
                 c = nullptr;
     if (m_ownsFields)
-        for (xfFieldModel* f : m_fields)
+        for (xfFieldModel* f : m_fieldList)
             std::unique_ptr<xfFieldModel> owned(f);
-    m_fields.clear();
-    for (xfSubfileCell* c : m_cells)
+    m_fieldList.clear();
+    for (xfSubfileCell* c : m_cellList)
         std::unique_ptr<xfSubfileCell> owned(c);
-    m_cells.clear();
+    m_cellList.clear();
     m_captionCell = nullptr;
     m_captionField = nullptr;
 }
@@ -77,19 +82,225 @@ xfFieldModel* xfSubfileRow::MakeRecordField(const xfFieldModel& definition)
     return new xfSubfileCell(definition, xfSubfileCell::AsField);
 }
 
+// --- rows that hold their values only ----------------------------------------
+
+// The values of a row that holds its values only, in one block of the row
+// memory: this head, an end per value (in characters, the highest bit set
+// for a value not given), then the characters of every value one after the
+// other, one byte each when all of them are Latin-1, else two.
+struct xfRowValues
+{
+    xfSubfileRowShape* shape;
+    quint32 bytes; // of the whole block
+    quint16 count;
+    bool latin1;
+
+    static constexpr quint32 kNotGiven = 0x80000000u;
+    quint32* ends() { return reinterpret_cast<quint32*>(this + 1); }
+    char* characters() { return reinterpret_cast<char*>(ends() + count); }
+    QString value(int index)
+    {
+        const quint32 end = ends()[index] & ~kNotGiven;
+        const quint32 start = index > 0 ? ends()[index - 1] & ~kNotGiven : 0;
+        // An empty value given is empty, not null, as the text it came as.
+        if (end == start)
+            return QString(QLatin1String(""));
+        if (latin1)
+            return QString::fromLatin1(characters() + start, qsizetype(end - start));
+        return QString(reinterpret_cast<const QChar*>(characters()) + start, qsizetype(end - start));
+    }
+    bool given(int index) { return !(ends()[index] & kNotGiven); }
+};
+
+xfSubfileRowShape::xfSubfileRowShape(const xfFieldsList& columns)
+{
+    for (xfFieldModel* f : columns) {
+        xfFieldModel* field = xfSubfileRow::MakeRecordField(*f);
+        m_row.AddField(field, -1);
+        // A value given to such a field tells its format at once.
+        if (field->FindAttribute(601))
+            m_holdsValues = false;
+    }
+    if (m_row.GetFieldCount() > 0xFFFF)
+        m_holdsValues = false;
+}
+
+xfSubfileRowShape::xfSubfileRowShape(xfSubfileRowShape& from, const std::vector<int>& order)
+    : m_base(from.m_base ? from.m_base : &from)
+    , m_holdsValues(from.m_holdsValues)
+{
+    m_base->Hold();
+    m_cellOrder.reserve(order.size());
+    for (int index : order)
+        m_cellOrder.push_back(from.m_cellOrder.empty() ? index : from.m_cellOrder[size_t(index)]);
+}
+
+xfSubfileRowShape::~xfSubfileRowShape()
+{
+    Drop(m_base);
+}
+
+void xfSubfileRowShape::Drop(xfSubfileRowShape* shape)
+{
+    if (shape && shape->m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete shape;
+}
+
+xfSubfileRowShape* xfReorderedShapes::Of(xfSubfileRowShape& shape, const std::vector<int>& order)
+{
+    for (const Entry& e : m_entries)
+        if (e.from == &shape && e.order == order)
+            return e.to;
+    auto* made = new xfSubfileRowShape(shape, order);
+    made->Hold();
+    shape.Hold();
+    m_entries.push_back({&shape, order, made});
+    return made;
+}
+
+void xfReorderedShapes::Clear()
+{
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    for (const Entry& e : entries) {
+        xfSubfileRowShape::Drop(e.to);
+        xfSubfileRowShape::Drop(e.from);
+    }
+}
+
+void xfSubfileRow::HoldValues(xfSubfileRowShape& shape, const QString* values, int count)
+{
+    const int fields = int(shape.Row().m_fieldList.size());
+    count = qBound(0, count, fields);
+    qsizetype characters = 0;
+    bool latin1 = true;
+    for (int i = 0; i < count; ++i) {
+        characters += values[i].size();
+        for (QChar c : values[i])
+            latin1 = latin1 && c.unicode() < 0x100;
+    }
+    const std::size_t bytes = sizeof(xfRowValues) + sizeof(quint32) * std::size_t(fields)
+                              + std::size_t(characters) * (latin1 ? 1 : 2);
+    if (characters >= qsizetype(xfRowValues::kNotGiven) || bytes > 0xFFFFFFFFu)
+        throw std::bad_alloc();
+    auto* held = new (xfRowMemory::Allocate(bytes)) xfRowValues{&shape, quint32(bytes), quint16(fields), latin1};
+    quint32 end = 0;
+    char* out = held->characters();
+    for (int i = 0; i < fields; ++i) {
+        const QString* text = i < count ? &values[i] : nullptr;
+        if (!text || text->isNull()) {
+            held->ends()[i] = end | xfRowValues::kNotGiven;
+            continue;
+        }
+        const qsizetype n = text->size();
+        if (latin1) {
+            for (qsizetype k = 0; k < n; ++k)
+                out[end + quint32(k)] = char(text->at(k).unicode());
+        } else {
+            std::memcpy(out + std::size_t(end) * 2, text->constData(), std::size_t(n) * 2);
+        }
+        end += quint32(n);
+        held->ends()[i] = end;
+    }
+    shape.Hold();
+    dropValues();
+    m_values = held;
+    // What the cells will be is known now: a row whose cells will hold two
+    // fields or more says so, as the row made at once would.
+    m_choiceCells = shape.Row().m_choiceCells;
+}
+
+const xfSubfileRow& xfSubfileRow::valuesShapeRow() const
+{
+    return m_values->shape->Row();
+}
+
+const QString& xfSubfileRow::CellName(int index) const
+{
+    return m_values ? m_values->shape->Cell(index)->m_Name : m_cellList[size_t(index)]->m_Name;
+}
+
+void xfSubfileRow::PermuteCells(const std::vector<int>& order, xfReorderedShapes& shapes)
+{
+    if (order.size() != size_t(GetCellCount()))
+        return;
+    bool moved = false;
+    for (size_t k = 0; k < order.size() && !moved; ++k)
+        moved = order[k] != int(k);
+    if (!moved)
+        return;
+    if (m_values) {
+        xfSubfileRowShape* shape = shapes.Of(*m_values->shape, order);
+        shape->Hold();
+        xfSubfileRowShape::Drop(std::exchange(m_values->shape, shape));
+        return;
+    }
+    permuteMadeCells(order);
+}
+
+void xfSubfileRow::permuteMadeCells(const std::vector<int>& order)
+{
+    xfSubfileRowCells cells;
+    cells.reserve(order.size());
+    for (int index : order)
+        cells.push_back(m_cellList[size_t(index)]);
+    m_cellList.swap(cells);
+}
+
+void xfSubfileRow::makeFromValues()
+{
+    xfRowValues* held = m_values;
+    m_values = nullptr;
+    const xfSubfileRow& shape = held->shape->Row();
+    // As a new row of the model is made (xfSubfileModelEx::AddRow), from
+    // the shape's copies of the model's fields: the copies link to the
+    // model's fields, as the shape's do.
+    m_fieldList.reserve(shape.m_fieldList.size());
+    m_cellList.reserve(shape.m_cellList.size());
+    for (xfFieldModel* f : shape.m_fieldList) {
+        xfFieldModel* field = MakeRecordField(*f);
+        field->SetLinkedField(f->GetLinkedField());
+        AddField(field, -1);
+    }
+    const std::vector<int>& order = held->shape->CellOrder();
+    if (!order.empty() && order.size() == m_cellList.size())
+        permuteMadeCells(order);
+    for (int i = 0; i < held->count && i < int(m_fieldList.size()); ++i) {
+        if (!held->given(i))
+            continue;
+        xfFieldModel* field = m_fieldList[size_t(i)];
+        field->SetValue(held->value(i), true);
+        field->SetChanged(1);
+    }
+    m_values = held;
+    dropValues();
+}
+
+void xfSubfileRow::dropValues()
+{
+    xfRowValues* held = m_values;
+    if (!held)
+        return;
+    m_values = nullptr;
+    xfSubfileRowShape* shape = held->shape;
+    xfRowMemory::Release(held, held->bytes);
+    xfSubfileRowShape::Drop(shape);
+}
+
 void xfSubfileRow::AddField(xfFieldModel* field, int index)
 {
+    makeFields();
     if (!field)
         return;
     if (index < 0 || index > GetFieldCount())
-        m_fields.push_back(field);
+        m_fieldList.push_back(field);
     else
-        m_fields.insert(m_fields.begin() + index, field);
+        m_fieldList.insert(m_fieldList.begin() + index, field);
     if (field->IsHidden() || field->Def().m_ControlType == 805)
         return;
     if (field->GetDisplayFlags() & xfBaseModel::DspNotShown) {
         for (int i = 0; i < GetCellCount(); ++i) {
-            xfFieldModel* first = m_cells[size_t(i)]->GetFieldAt(0);
+            xfFieldModel* first = m_cellList[size_t(i)]->GetFieldAt(0);
             if (first && first->GetXPos() == field->GetXPos() && first->GetYPos() == field->GetYPos()) {
                 SeparateCell(i)->AddField(field);
                 return;
@@ -107,6 +318,7 @@ void xfSubfileRow::AddField(xfFieldModel* field, int index)
 
 xfSubfileCell* xfSubfileRow::SeparateCell(int index)
 {
+    makeFields();
     xfSubfileCell* own = GetCell(index);
     if (!own || !own->IsOwnField())
         return own;
@@ -119,7 +331,7 @@ xfSubfileCell* xfSubfileRow::SeparateCell(int index)
     own->m_active = -1;
     own->m_row = nullptr;
     own->m_fallback = 0;
-    m_cells[size_t(index)] = cell;
+    m_cellList[size_t(index)] = cell;
     cell->m_row = this;
     if (m_captionCell == own)
         m_captionCell = cell;
@@ -128,10 +340,11 @@ xfSubfileCell* xfSubfileRow::SeparateCell(int index)
 
 void xfSubfileRow::DropCell(int index)
 {
+    makeFields();
     xfSubfileCell* cell = GetCell(index);
     if (!cell)
         return;
-    m_cells.erase(m_cells.begin() + index);
+    m_cellList.erase(m_cellList.begin() + index);
     if (m_captionCell == cell)
         m_captionCell = nullptr;
     if (cell->IsOwnField()) {
@@ -148,12 +361,13 @@ void xfSubfileRow::DropCell(int index)
 
 void xfSubfileRow::InsertCell(xfSubfileCell* cell, int index)
 {
+    makeFields();
     if (!cell)
         return;
     if (index < 0 || index > GetCellCount())
-        m_cells.push_back(cell);
+        m_cellList.push_back(cell);
     else
-        m_cells.insert(m_cells.begin() + index, cell);
+        m_cellList.insert(m_cellList.begin() + index, cell);
     cell->m_row = this;
     if (cell->GetFieldCount() >= 2 || cell->m_fallback)
         m_choiceCells = 1;
@@ -161,24 +375,25 @@ void xfSubfileRow::InsertCell(xfSubfileCell* cell, int index)
 
 void xfSubfileRow::RemoveCell(int index)
 {
+    makeFields();
     xfSubfileCell* cell = GetCell(index);
     if (!cell)
         return;
     std::unique_ptr<xfSubfileCell> owned(cell);
-    m_cells.erase(m_cells.begin() + index);
+    m_cellList.erase(m_cellList.begin() + index);
     if (m_captionCell == cell)
         m_captionCell = nullptr;
     if (cell->IsOwnField()) {
         // The cell is the field: it leaves the fields list and goes once.
-        std::erase(m_fields, static_cast<xfFieldModel*>(cell));
+        std::erase(m_fieldList, static_cast<xfFieldModel*>(cell));
         if (m_captionField == cell)
             m_captionField = nullptr;
         return;
     }
-    for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
+    for (auto it = m_fieldList.begin(); it != m_fieldList.end(); ++it)
         if ((*it)->IsName(cell->m_Name)) {
             xfFieldModel* f = *it;
-            m_fields.erase(it);
+            m_fieldList.erase(it);
             if (m_captionField == f)
                 m_captionField = nullptr;
             if (m_ownsFields)
@@ -189,17 +404,18 @@ void xfSubfileRow::RemoveCell(int index)
 
 xfSubfileRow* xfSubfileRow::CopyFrom(const xfSubfileRow& source)
 {
-    for (xfFieldModel* s : source.m_fields) {
+    makeFields();
+    for (xfFieldModel* s : source.Fields()) {
         const xfFieldModel* from = s->GetLinkedField() ? s->GetLinkedField() : s;
         auto* copy = new xfFieldModel(*from);
-        m_fields.push_back(copy);
+        m_fieldList.push_back(copy);
         copy->SetValue(s->GetValue(), false);
     }
-    for (xfSubfileCell* sc : source.m_cells) {
+    for (xfSubfileCell* sc : source.Cells()) {
         xfSubfileCell* cell = nullptr;
         for (xfFieldModel* sf : sc->m_fields) {
             xfFieldModel* mine = nullptr;
-            for (xfFieldModel* f : m_fields)
+            for (xfFieldModel* f : m_fieldList)
                 if (f->m_Name == sf->m_Name) {
                     mine = f;
                     break;
@@ -226,7 +442,7 @@ xfSubfileRow* xfSubfileRow::CopyFrom(const xfSubfileRow& source)
     // The caption follows into this row's own field of the same name.
     m_captionField = nullptr;
     if (source.m_captionField)
-        for (xfFieldModel* f : m_fields)
+        for (xfFieldModel* f : m_fieldList)
             if (f->m_Name == source.m_captionField->m_Name) {
                 m_captionField = f;
                 break;
@@ -237,7 +453,8 @@ xfSubfileRow* xfSubfileRow::CopyFrom(const xfSubfileRow& source)
 
 xfFieldModel* xfSubfileRow::FindField(const QString& name) const
 {
-    for (auto it = m_fields.rbegin(); it != m_fields.rend(); ++it)
+    makeFields();
+    for (auto it = m_fieldList.rbegin(); it != m_fieldList.rend(); ++it)
         if ((*it)->IsName(name))
             return *it;
     return nullptr;
@@ -270,7 +487,8 @@ bool xfSubfileRow::SetFieldValue(xfFieldModel* field, const QString& text, bool 
 
 void xfSubfileRow::ClearValues()
 {
-    for (xfFieldModel* f : m_fields)
+    makeFields();
+    for (xfFieldModel* f : m_fieldList)
         f->SetValue(QString(), false);
 }
 
@@ -495,8 +713,9 @@ bool xfSubfileRow::MatchesValueSet(xfFieldModel* field, const QStringList& value
 
 bool xfSubfileRow::MatchesCondition(const xfSubfileFilterCondition& condition)
 {
+    makeFields();
     xfFieldModel* field = nullptr;
-    for (xfFieldModel* f : m_fields)
+    for (xfFieldModel* f : m_fieldList)
         if (f->IsName(condition.fieldName)) {
             field = f;
             break;

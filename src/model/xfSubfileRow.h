@@ -8,11 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class xfSubfileRows;
 class xfSubfileRow;
+class xfSubfileRowShape;
+class xfReorderedShapes;
+struct xfRowValues;
 
 // The summary sub-rows of a folder, owned: most rows have none and carry
 // one pointer for them.
@@ -53,6 +57,13 @@ using xfSubfileFilter = std::vector<xfSubfileFilterAlternative>;
 // summary, summary kind row, grand total): its field models (copies of the
 // format's fields, owned while the ownership flag is set), its indicators,
 // its grid cells and the tree links of the folder view.
+//
+// A record read from an answer may hold its values only (HoldValues): a
+// list of a hundred thousand records is read at once, and only the few
+// rows shown are ever asked for their fields. Such a row makes its fields
+// and cells, as a new row of its model would have them with the values
+// put in, the first time anything asks for them (Fields, Cells, GetField,
+// GetCell); its counts are answered without making them.
 class xfSubfileRow
 {
 public:
@@ -84,16 +95,56 @@ public:
 
     xfFieldModel* GetField(int index) const
     {
-        return index >= 0 && index < GetFieldCount() ? m_fields[size_t(index)] : nullptr;
+        return index >= 0 && index < GetFieldCount() ? Fields()[size_t(index)] : nullptr;
     }
     // The last field whose name test accepts `name`.
     xfFieldModel* FindField(const QString& name) const;
     xfSubfileCell* GetCell(int index) const
     {
-        return index >= 0 && index < GetCellCount() ? m_cells[size_t(index)] : nullptr;
+        return index >= 0 && index < GetCellCount() ? Cells()[size_t(index)] : nullptr;
     }
-    int GetCellCount() const { return int(m_cells.size()); }
-    int GetFieldCount() const { return int(m_fields.size()); }
+    int GetCellCount() const { return int(ShapeRow().m_cellList.size()); }
+    int GetFieldCount() const { return int(ShapeRow().m_fieldList.size()); }
+
+    // The field models, in order, and the grid cells; a row that holds its
+    // values only makes them first.
+    xfFieldsList& Fields()
+    {
+        makeFields();
+        return m_fieldList;
+    }
+    const xfFieldsList& Fields() const
+    {
+        makeFields();
+        return m_fieldList;
+    }
+    xfSubfileRowCells& Cells()
+    {
+        makeFields();
+        return m_cellList;
+    }
+    const xfSubfileRowCells& Cells() const
+    {
+        makeFields();
+        return m_cellList;
+    }
+
+    // Makes this row, which must have no fields yet, hold `count` values,
+    // one per field of `shape`'s row (a null text: none given), as if its
+    // fields were copies of those fields, each given its value with
+    // SetValue(value, true) and SetChanged(1). The texts are kept in the
+    // row memory until the fields are made.
+    void HoldValues(xfSubfileRowShape& shape, const QString* values, int count);
+    bool HoldsValuesOnly() const { return m_values != nullptr; }
+    // The row whose fields and cells, in some order, this row has: itself,
+    // or while it holds its values only, the row of its shape.
+    const xfSubfileRow& ShapeRow() const { return m_values ? valuesShapeRow() : *this; }
+    // The name of the cell at `index` (in range), without making the cells.
+    const QString& CellName(int index) const;
+    // Puts the cells in a new order: cell k becomes the cell at order[k];
+    // `order` names every cell once. A row that holds its values only
+    // takes a shape with its cells in that order, from `shapes`.
+    void PermuteCells(const std::vector<int>& order, xfReorderedShapes& shapes);
 
     // A large-object field (control type 54) takes the text into the file
     // its value names, which must lie below the client's temporary folder;
@@ -142,8 +193,6 @@ public:
     qint16 m_treeStateFieldIndex = -1;
     int m_recordNumber = 0;
     xfInd99Model m_indicators;
-    xfFieldsList m_fields;
-    xfSubfileRowCells m_cells;
     int m_groupNumber = 0;
     int m_positionInGroup = 0;
     int m_treeState = 0;
@@ -158,12 +207,94 @@ public:
 
 private:
     bool contributes(xfFieldModel* sourceField) const;
+    void makeFields() const
+    {
+        if (m_values)
+            const_cast<xfSubfileRow*>(this)->makeFromValues();
+    }
+    void makeFromValues();
+    void dropValues();
+    const xfSubfileRow& valuesShapeRow() const;
+    void permuteMadeCells(const std::vector<int>& order);
+
+    xfFieldsList m_fieldList;
+    xfSubfileRowCells m_cellList;
+    // The values of a row that holds its values only, else none.
+    xfRowValues* m_values = nullptr;
     template <class F>
     void forEachChild(F f) const
     {
         for (xfSubfileRow* c = m_firstChild; c; c = c->m_nextSibling)
             f(c);
     }
+};
+
+// What the rows of one answer share while they hold their values only: a
+// row made as its model makes a new row (its fields copies of the model's
+// fields, in their cells), which such a row copies when it makes its
+// fields, and the order its cells take then. Made by the model, held by it
+// and by each such row, and deleted with the last of them.
+class xfSubfileRowShape
+{
+public:
+    // `columns`: the model's fields (its template row's).
+    explicit xfSubfileRowShape(const xfFieldsList& columns);
+    xfSubfileRowShape(const xfSubfileRowShape&) = delete;
+    xfSubfileRowShape& operator=(const xfSubfileRowShape&) = delete;
+
+    // False where a row must be made at once: a field whose value, once
+    // given, acts beyond the field (attribute 601 tells its format), or
+    // more fields than a row of values counts.
+    bool HoldsValues() const { return m_holdsValues; }
+    // The row made as the model makes one; its cells in the order they
+    // come from its fields.
+    const xfSubfileRow& Row() const { return m_base ? m_base->m_row : m_row; }
+    // The rows' cell at `index`: a cell of Row().
+    const xfSubfileCell* Cell(int index) const
+    {
+        return Row().GetCell(m_cellOrder.empty() ? index : m_cellOrder[size_t(index)]);
+    }
+    // The index in Row() of the rows' cell at each index (empty: the same).
+    const std::vector<int>& CellOrder() const { return m_cellOrder; }
+
+    void Hold() { m_holders.fetch_add(1, std::memory_order_relaxed); }
+    // Deletes the shape when it was the last holder.
+    static void Drop(xfSubfileRowShape* shape);
+
+private:
+    friend class xfReorderedShapes;
+    // The shape of `from` with its cells in a new order (as
+    // xfSubfileRow::PermuteCells).
+    xfSubfileRowShape(xfSubfileRowShape& from, const std::vector<int>& order);
+    ~xfSubfileRowShape();
+    xfSubfileRow m_row;
+    xfSubfileRowShape* m_base = nullptr; // held: the shape whose row this one orders
+    std::vector<int> m_cellOrder;
+    bool m_holdsValues = true;
+    std::atomic<int> m_holders{0};
+};
+
+// The shapes made for rows of values whose cells were put in a new order,
+// one per shape and order, so that the rows of one shape that take the same
+// order share the new shape. Holds them while it lives.
+class xfReorderedShapes
+{
+public:
+    xfReorderedShapes() = default;
+    xfReorderedShapes(const xfReorderedShapes&) = delete;
+    xfReorderedShapes& operator=(const xfReorderedShapes&) = delete;
+    ~xfReorderedShapes() { Clear(); }
+    xfSubfileRowShape* Of(xfSubfileRowShape& shape, const std::vector<int>& order);
+    void Clear();
+
+private:
+    struct Entry
+    {
+        xfSubfileRowShape* from;
+        std::vector<int> order;
+        xfSubfileRowShape* to;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // The label of a summary kind (total, average, minimum, maximum, count)

@@ -156,12 +156,12 @@ int xfSubfileRows::CompareRows(xfSubfileRow* a, xfSubfileRow* b) const
             fb = cb ? cb->GetActiveField() : nullptr;
         } else {
             const QString& name = m_sortNames.at(i);
-            for (xfFieldModel* f : a->m_fields)
+            for (xfFieldModel* f : a->Fields())
                 if (f->IsName(name)) {
                     fa = f;
                     break;
                 }
-            for (xfFieldModel* f : b->m_fields)
+            for (xfFieldModel* f : b->Fields())
                 if (f->IsName(name)) {
                     fb = f;
                     break;
@@ -197,7 +197,7 @@ xfFieldModel* xfSubfileRows::sortField(xfSubfileRow* row, int i, bool* merged) c
         return cell->GetActiveField();
     }
     const QString& name = m_sortNames.at(i);
-    for (xfFieldModel* f : row->m_fields)
+    for (xfFieldModel* f : row->Fields())
         if (f->IsName(name))
             return f;
     return nullptr;
@@ -282,14 +282,14 @@ void xfSubfileRows::prefetchCells(size_t r, size_t cellIndex) const
     if (r + kRowAhead < n)
         __builtin_prefetch(m_rows[r + kRowAhead]);
     if (r + kListAhead < n)
-        __builtin_prefetch(m_rows[r + kListAhead]->m_cells.data() + cellIndex);
+        __builtin_prefetch(m_rows[r + kListAhead]->Cells().data() + cellIndex);
     if (r + kCellAhead < n) {
-        const xfSubfileRowCells& cells = m_rows[r + kCellAhead]->m_cells;
+        const xfSubfileRowCells& cells = m_rows[r + kCellAhead]->Cells();
         if (cellIndex < cells.size())
             __builtin_prefetch(cells[cellIndex]);
     }
     if (r + kValueAhead < n) {
-        const xfSubfileRowCells& cells = m_rows[r + kValueAhead]->m_cells;
+        const xfSubfileRowCells& cells = m_rows[r + kValueAhead]->Cells();
         if (cellIndex < cells.size())
             __builtin_prefetch(cells[cellIndex]->m_value.constData());
     }

@@ -41,6 +41,10 @@ public:
     void InsertRow(int index, xfSubfileRow* row);
     void RemoveAt(int index);
     void RemoveAll() { m_rows.clear(); }
+    // Room for `count` rows in all, made at once.
+    void Reserve(int count) { m_rows.reserve(size_t(qMax(count, 0))); }
+    // Removes every row and gives the list's memory back.
+    void ReleaseAll() { std::vector<xfSubfileRow*>().swap(m_rows); }
 
     void Reset();
     int SetLevelField(const QString& name);

@@ -198,7 +198,7 @@ xfFiltersGridField* xfFiltersGrid::GetFilterCell(int row, int col) const
     xfSubfileRow* filterRow = GetSubfileModel()->m_filterRows.GetAt(index);
     if (!filterRow)
         return nullptr;
-    for (xfFieldModel* field : filterRow->m_fields)
+    for (xfFieldModel* field : filterRow->Fields())
         if (field && field->IsName(column->m_Name))
             return dynamic_cast<xfFiltersGridField*>(field);
     return nullptr;

@@ -242,7 +242,7 @@ TEST_F(QueryAnswerTest, AnswersLoadAsTheyCome)
             text += QLatin1Char(' ') + rows->GetFormatField(c)->m_Name + QLatin1Char(':')
                     + rows->GetFormatField(c)->Edit().m_editCode;
         for (int r = 0; r < rows->GetAllRows().GetSize(); ++r)
-            for (xfFieldModel* f : rows->GetAllRows().GetAt(r)->m_fields)
+            for (xfFieldModel* f : rows->GetAllRows().GetAt(r)->Fields())
                 text += QLatin1Char('|') + f->GetValue();
         return text + QLatin1Char('/') + QString::number(rows->m_allRowsLoaded) + QLatin1Char('/')
                + l.answer.m_queryText + QLatin1Char('/') + QString::number(l.answer.m_recordCount);

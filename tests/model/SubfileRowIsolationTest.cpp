@@ -413,4 +413,150 @@ TEST(SubfileRowIsolationTest, ARecordsHiddenAndShownFieldsKeepTheirValuesUntilTh
     EXPECT_EQ(again->GetCell(0)->GetValue(), QStringLiteral("A3"));
 }
 
+// Everything a row shows of its fields and cells, to compare two rows.
+QString describe(xfSubfileRow& row, const xfSubfileModelEx& model)
+{
+    QString text = QStringLiteral("record %1 owns %2 choice %3 fields %4 cells %5\n")
+                       .arg(row.m_recordNumber)
+                       .arg(row.m_ownsFields)
+                       .arg(row.m_choiceCells)
+                       .arg(row.GetFieldCount())
+                       .arg(row.GetCellCount());
+    for (int i = 0; i < row.GetFieldCount(); ++i) {
+        xfFieldModel* f = row.GetField(i);
+        const xfFieldModel* column = const_cast<xfSubfileModelEx&>(model).GetFormatField(i);
+        text += QStringLiteral("field %1 cell-made %2 value [%3] null %4 changed %5 number %6 linked %7 width %8 "
+                               "flags %9\n")
+                    .arg(f->m_Name)
+                    .arg(f->IsMadeAsField())
+                    .arg(f->GetValue())
+                    .arg(f->m_value.isNull())
+                    .arg(f->IsChanged())
+                    .arg(f->GetNumber())
+                    .arg(f->GetLinkedField() == column)
+                    .arg(f->GetWidth())
+                    .arg(flags(f->GetDisplayFlags()));
+    }
+    for (int c = 0; c < row.GetCellCount(); ++c) {
+        xfSubfileCell* cell = row.GetCell(c);
+        text += QStringLiteral("cell %1 fields %2 own %3 value [%4] width %5 active %6\n")
+                    .arg(cell->m_Name)
+                    .arg(cell->GetFieldCount())
+                    .arg(cell->IsOwnField())
+                    .arg(cell->GetValue())
+                    .arg(cell->GetWidth())
+                    .arg(cell->GetActiveField() ? cell->GetActiveField()->m_Name : QString());
+    }
+    return text;
+}
+
+// A row of an answer that holds its values only is, once anything asks for
+// its fields, the row AddRow makes with the same values put in: shared
+// cells, hidden fields, numbers, texts beyond Latin-1, empty values and
+// values not given alike; the columns' later changes reach neither.
+TEST(SubfileRowIsolationTest, ARowOfValuesIsTheRowMadeAtOnceWithItsValues)
+{
+    const QString values[][6] = {
+        {"A1", "B1", "HIDDEN1", "12.50", QStringLiteral("Citt\u00e0"), "C1"},
+        {"A2", QString(), QStringLiteral(""), "-3", QStringLiteral("\u20ac 5 \u03a9"), QString()},
+    };
+    xfSubfileModelEx model;
+    xfFieldModel* a = subfileField(QStringLiteral("A"), 'A', 5, 2, 5);
+    a->AddAttribute(subfileAttribute(2041, QStringLiteral("T(01);R(D)")));
+    model.AddField(a);
+    xfFieldModel* b = subfileField(QStringLiteral("B"), 'A', 8, 2, 5);
+    b->AddAttribute(subfileAttribute(2041, QStringLiteral("T(N01);R(D)")));
+    model.AddField(b);
+    xfFieldModel* hidden = subfileField(QStringLiteral("H"), 'A', 8, 0, 0);
+    hidden->DefW().m_Hidden = 1;
+    model.AddField(hidden);
+    model.AddField(subfileField(QStringLiteral("N"), 'N', 7, 10, 5, 2));
+    model.AddField(subfileField(QStringLiteral("T"), 'A', 12, 20, 5));
+    model.AddField(subfileField(QStringLiteral("C"), 'A', 4, 40, 5));
+
+    std::vector<xfSubfileRow*> made;
+    for (int r = 0; r < 2; ++r) {
+        xfSubfileRow* row = model.AddRow(r + 1);
+        for (int i = 0; i < 6; ++i)
+            if (!values[r][i].isNull()) {
+                row->GetField(i)->SetValue(values[r][i], true);
+                row->GetField(i)->SetChanged(1);
+            }
+        made.push_back(row);
+    }
+    model.StartValueRows();
+    std::vector<xfSubfileRow*> held;
+    for (int r = 0; r < 2; ++r)
+        held.push_back(model.AddValueRow(r + 1, values[r], 6));
+    model.EndValueRows();
+    // The columns change after the rows came.
+    b->DefW().m_Width = 30;
+    model.GetFormatField(5)->SetValue(QStringLiteral("DEFINITION"), false);
+
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(held[size_t(r)]->HoldsValuesOnly());
+        EXPECT_EQ(held[size_t(r)]->GetFieldCount(), 6);
+        EXPECT_EQ(held[size_t(r)]->GetCellCount(), 4);
+        EXPECT_TRUE(held[size_t(r)]->HoldsValuesOnly());
+        EXPECT_EQ(describe(*held[size_t(r)], model), describe(*made[size_t(r)], model));
+        EXPECT_FALSE(held[size_t(r)]->HoldsValuesOnly());
+    }
+    EXPECT_EQ(held[1]->GetField(4)->GetValue(), QStringLiteral("\u20ac 5 \u03a9"));
+    EXPECT_EQ(held[1]->GetField(2)->GetValue(), QStringLiteral(""));
+    EXPECT_FALSE(held[1]->GetField(2)->m_value.isNull());
+    EXPECT_TRUE(held[1]->GetField(5)->m_value.isNull());
+}
+
+// Rows of values take the columns' order as new rows do, before and after
+// they came; a field added to the columns meanwhile has the rows made at
+// once; rows never asked for go with the model, after the model they came
+// from.
+TEST(SubfileRowIsolationTest, RowsOfValuesFollowTheColumnsAndOutliveTheirFirstModel)
+{
+    const QString values[] = {"A1", "B1", "C1"};
+    xfSubfileModelEx model;
+    for (const char* name : {"A", "B", "C"})
+        model.AddField(subfileField(QString::fromLatin1(name), 'A', 5, 10 * (name[0] - 'A') + 2, 5));
+    model.StartValueRows();
+    xfSubfileRow* early = model.AddValueRow(1, values, 3);
+    QStringList order = {QStringLiteral("C:W5"), QStringLiteral("A:W5"), QStringLiteral("B:W5")};
+    model.ArrangeColumns(order);
+    xfSubfileRow* made = model.AddRow(2);
+    xfSubfileRow* held = model.AddValueRow(3, values, 3);
+    for (xfSubfileRow* row : {early, held}) {
+        EXPECT_TRUE(row->HoldsValuesOnly());
+        EXPECT_EQ(row->CellName(0), QStringLiteral("C"));
+    }
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(held->GetCell(c)->m_Name, made->GetCell(c)->m_Name) << c;
+        EXPECT_EQ(early->GetCell(c)->m_Name, made->GetCell(c)->m_Name) << c;
+    }
+    EXPECT_EQ(held->GetCell(0)->GetValue(), QStringLiteral("C1"));
+    EXPECT_EQ(early->GetCell(2)->GetValue(), QStringLiteral("B1"));
+
+    model.AddField(subfileField(QStringLiteral("D"), 'A', 5, 40, 5));
+    EXPECT_FALSE(model.AddValueRow(3, values, 3)->HoldsValuesOnly());
+    model.StartValueRows();
+    EXPECT_TRUE(model.AddValueRow(4, values, 3)->HoldsValuesOnly());
+
+    model.EndValueRows();
+
+    // The rows go over to another model, their first one goes, and they
+    // are made (or not) there.
+    auto first = std::make_unique<xfSubfileModelEx>();
+    first->AddField(subfileField(QStringLiteral("A"), 'A', 5, 2, 5));
+    first->StartValueRows();
+    first->AddValueRow(1, values, 1);
+    first->AddValueRow(2, values, 1);
+    first->EndValueRows();
+    xfSubfileModelEx second;
+    second.TakeAnswer(*first, true);
+    first.reset();
+    ASSERT_EQ(second.GetAllRows().GetSize(), 2);
+    EXPECT_EQ(second.GetAllRows().GetAt(0)->GetField(0)->GetValue(), QStringLiteral("A1"));
+    EXPECT_EQ(second.GetAllRows().GetAt(0)->GetField(0)->GetLinkedField(), second.GetFormatField(0));
+    EXPECT_TRUE(second.GetAllRows().GetAt(1)->HoldsValuesOnly());
+}
+
 } // namespace

@@ -195,7 +195,11 @@ private:
     };
     std::vector<Column> m_columns;
     xfSubfileModelEx* m_rowsOf = nullptr;
+    // The record being read: its row once it is added, and its values,
+    // gathered until the record ends where the rows hold their values only.
     xfSubfileRow* m_row = nullptr;
+    bool m_rowsOfValues = false;
+    std::vector<QString> m_values;
     int m_cells = 0;
     int m_recordNumber = 0;
 };
@@ -348,6 +352,8 @@ void QueryAnswerReader::OnEndElement()
         endValue(level);
         break;
     case Record:
+        if (m_rowsOfValues && m_rowsOf)
+            m_rowsOf->AddValueRow(m_recordNumber, m_values.data(), int(m_values.size()));
         m_row = nullptr;
         break;
     case Inside:
@@ -368,9 +374,12 @@ void QueryAnswerReader::OnEndElement()
         endDrillDown(node);
         break;
     case Records:
-        if (m_rowsOf)
+        if (m_rowsOf) {
             m_rowsOf->m_allRowsLoaded = 1;
+            m_rowsOf->EndValueRows();
+        }
         m_rowsOf = nullptr;
+        m_rowsOfValues = false;
         m_columns.clear();
         break;
     case ColumnRecord:
@@ -505,6 +514,7 @@ QueryAnswerReader::Part QueryAnswerReader::startRecords()
     m_rowsOf = rows;
     m_recordNumber = 0;
     m_row = nullptr;
+    m_rowsOfValues = false;
     m_cells = 0;
     m_columns.clear();
     auto* dynamic = dynamic_cast<xfDynamicSQLModel*>(target);
@@ -522,16 +532,31 @@ QueryAnswerReader::Part QueryAnswerReader::startRecords()
 
 void QueryAnswerReader::startRow()
 {
-    if (m_recordNumber == 0)
+    if (m_recordNumber == 0) {
         giveNumericColumnsEditCode(*m_rowsOf);
-    m_row = m_rowsOf->AddRow(++m_recordNumber);
+        // Rows under columns of the answer's own hold their values only
+        // until they are shown; rows under copies of the subfile's columns,
+        // which go with this reader, are made at once.
+        if (m_readColumns) {
+            m_rowsOf->StartValueRows();
+            m_rowsOfValues = true;
+        }
+    }
+    ++m_recordNumber;
+    if (m_rowsOfValues) {
+        m_cells = m_rowsOf->GetTemplateRow()->GetFieldCount();
+        m_values.assign(size_t(m_cells), QString());
+        return;
+    }
+    m_row = m_rowsOf->AddRow(m_recordNumber);
     m_cells = m_row ? m_row->GetFieldCount() : 0;
 }
 
 void QueryAnswerReader::endValue(const Level& level)
 {
     xfFieldModel* cell = m_row ? m_row->GetField(level.index) : nullptr;
-    if (!cell)
+    const bool gathered = m_rowsOfValues && level.index >= 0 && size_t(level.index) < m_values.size();
+    if (!cell && !gathered)
         return;
     QString value = textOf(*level.node);
     const Column& c = size_t(level.index) < m_columns.size() ? m_columns[size_t(level.index)] : Column();
@@ -539,8 +564,12 @@ void QueryAnswerReader::endValue(const Level& level)
         normaliseDecimalPoint(value, m_decimalPoint, m_otherSeparator);
     if (c.image)
         value.replace(QLatin1Char('%'), QLatin1Char('#'));
-    cell->SetValue(value, true);
-    cell->SetChanged(1);
+    if (cell) {
+        cell->SetValue(value, true);
+        cell->SetChanged(1);
+    } else {
+        m_values[size_t(level.index)] = value;
+    }
     if (c.definition && c.definition->GetXPos() < 0)
         activate(*c.definition);
 }

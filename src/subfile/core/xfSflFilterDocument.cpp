@@ -42,7 +42,7 @@ int WriteFilterDocument(const xfSubfileRows& rows, const QString& path)
         if (!row || row->m_status != QLatin1Char('C'))
             continue;
         writer.WriteStartElement(QStringLiteral("ROW"));
-        for (const xfFieldModel* field : row->m_fields) {
+        for (const xfFieldModel* field : row->Fields()) {
             if (!xfFormatModel::IsFilterCell(field))
                 continue;
             const QString element = cellElementName(*field);
