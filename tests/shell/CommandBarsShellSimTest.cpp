@@ -18,7 +18,6 @@ namespace {
 class CommandBarsShellSim : public ShellSimTest
 {
 protected:
-    QMdiSubWindow* tab() const { return tabs().isEmpty() ? nullptr : tabs().first(); }
     xfFKeysBar* fkeys() const
     {
         QDockWidget* dock = frame->GetBar(xfMainFrame::IdFKeysBar);

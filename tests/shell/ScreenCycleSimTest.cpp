@@ -27,13 +27,6 @@ namespace {
 class ScreenCycleSim : public ShellSimTest
 {
 protected:
-    QMdiSubWindow* tab() const { return tabs().isEmpty() ? nullptr : tabs().first(); }
-    xfFormView* view() const { return tab() ? tab()->findChild<xfFormView*>() : nullptr; }
-    template <typename T = QWidget>
-    T* field(const char* name) const
-    {
-        return tab() ? tab()->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
     xfSubfileControlEx* grid() const { return tab() ? tab()->findChild<xfSubfileControlEx*>() : nullptr; }
     // The newest popup of the session (a window opened over a window is
     // one of that window's own), or null.

@@ -36,7 +36,6 @@ protected:
                           })};
         ShellSimTest::SetUp();
     }
-    QMdiSubWindow* tab() const { return tabs().isEmpty() ? nullptr : tabs().first(); }
     xfMultilineEditControl* box(const char* name) const
     {
         return tab() ? tab()->findChild<xfMultilineEditControl*>(QLatin1String(name)) : nullptr;

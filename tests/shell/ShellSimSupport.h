@@ -18,6 +18,7 @@
 #include "host/xfXmlHelpers.h"
 #include "shell/xfDoc.h"
 #include "shell/xfDocTemplates.h"
+#include "shell/xfFormView.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfMultiDocTemplate.h"
@@ -107,6 +108,15 @@ protected:
         return document;
     }
     QList<QMdiSubWindow*> tabs() const { return frame->GetWorkbook()->subWindowList(); }
+    // The first session's tab, its form view and a control of its screen
+    // by name.
+    QMdiSubWindow* tab() const { return tabs().isEmpty() ? nullptr : tabs().first(); }
+    xfFormView* view() const { return tab() ? tab()->findChild<xfFormView*>() : nullptr; }
+    template <typename T = QWidget>
+    T* field(const char* name) const
+    {
+        return tab() ? tab()->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
     // Runs the posted closes and deletions.
     static void settle()
     {

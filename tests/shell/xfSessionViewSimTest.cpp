@@ -51,7 +51,6 @@ protected:
             m_env->RemoveObserver(&messages);
         ShellSimTest::TearDown();
     }
-    QMdiSubWindow* tab() const { return tabs().isEmpty() ? nullptr : tabs().first(); }
     void closeTabWithOk()
     {
         boxAnswer = [](const QString&, int) { return int(xfIdOk); };

@@ -26,13 +26,6 @@ namespace {
 class SessionWindowSim : public ShellSimTest
 {
 protected:
-    QMdiSubWindow* tab() const { return tabs().isEmpty() ? nullptr : tabs().first(); }
-    xfFormView* view() const { return tab() ? tab()->findChild<xfFormView*>() : nullptr; }
-    template <typename T = QWidget>
-    T* field(const char* name) const
-    {
-        return tab() ? tab()->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
     // The menu's choice is typed where the keyboard is: the screen must have
     // put the focus in the choice field.
     void typeChoice(const QString& text)
