@@ -241,17 +241,6 @@ public:
     // format's navigation memory, which the caller resets.
     virtual xfBaseViewport* FindControlBelow(int row, int left, unsigned orderValue);
     virtual xfBaseViewport* FindControlAbove(int row, int left, unsigned orderValue);
-    // The grid pane of the shown subfile `subfile` when it takes the
-    // initial focus: with no control chosen yet (`haveControl` false), or
-    // when it wins over the cursor priority `orderValue` chosen so far;
-    // null to leave the choice. The subfile grids fill it.
-    virtual xfBaseViewport* SubfilePaneForFocus(xfFormatViewport* subfile, bool haveControl, int orderValue) const
-    {
-        (void)subfile;
-        (void)haveControl;
-        (void)orderValue;
-        return nullptr;
-    }
     // --- window formats shown as popups over this viewport ---
     // The popups, oldest first; only the newest is enabled. A popup in the
     // list belongs to this viewport; one closed or removed is parked in
