@@ -198,6 +198,15 @@ public:
     int m_frozenCols = -1;
     QStringList m_filteredFieldNames;
     int m_rollState = 0;
+    // The rectangle the shown grid takes over the heading lines; while
+    // valid, a point of the format is looked up in it instead of the pixel
+    // rectangle. The grid's show clears it before it places the grid.
+    xfPixelRect m_adjustedRect;
+    int m_adjustedRectValid = 0;
+    // The row the subfile's pane reaches down to (0 before it is placed)
+    // and how many rows the formats below it were moved down then.
+    int m_paneBottomRow = 0;
+    int m_rowsMovedBelow = 0;
     // Loading the whole subfile: mode 1 with a row count above 0, or mode 2,
     // asks that every record be fetched page after page as soon as the
     // subfile is written. Otherwise a row limit above 0 caps how many
@@ -208,6 +217,13 @@ public:
     int m_rowLimit = 0;
     int m_completeRefresh = 0;
     bool AsksToBeShownComplete() const { return (m_loadAllMode == 1 && m_loadAllRowCount > 0) || m_loadAllMode == 2; }
+    // Every record the host holds is here: scrolling down never asks for
+    // a page.
+    bool IsComplete() const
+    {
+        const int held = GetPagingValue(SflLastRecord);
+        return m_allRowsLoaded || (held > 0 && GetPagingValue(SflLastRecordSent) >= held);
+    }
     xfSubfileRows m_filterRows;
     int m_columnSort = 0;
     int m_firstFieldsOrderRead = 1;

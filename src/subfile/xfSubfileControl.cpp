@@ -416,6 +416,8 @@ void xfSubfileControl::ShowViewport()
     m_firstShow = 0;
     xfSubfileModel* model = GetSubfileModel();
     QWidget* parent = parentWidget();
+    if (model)
+        model->m_adjustedRectValid = 0;
     if (!model || !model->IsVisible()) {
         hide();
     } else {
@@ -438,6 +440,10 @@ void xfSubfileControl::ShowViewport()
             if (top > 1)
                 SetTopRow(top);
             RecalcCurrentFocusCell(0, found + 1, 0);
+            AdjustPaneToOverlaps();
+        } else {
+            const xfPixelRect& rect = model->GetPixelRect();
+            PlacePane(rect.top, rect.bottom, false);
         }
     }
     (void)parent;
@@ -764,11 +770,30 @@ bool xfSubfileControl::OnWheelSteps(int steps)
         }
         return true;
     }
-    int lines = qAbs(steps);
-    if (m_wheelMode != QLatin1String("1") && m_wheelMode != QLatin1String("2"))
-        lines *= QApplication::wheelScrollLines();
+    // Modes "1" and "2" scroll one line a step, the others the desktop's
+    // lines a step. The wheel rolls only past the loaded rows: down once
+    // the last loaded row is shown and the host holds more, up from the
+    // first one; inside them it scrolls and never asks the host.
+    const int lines = m_wheelMode == QLatin1String("1") || m_wheelMode == QLatin1String("2")
+                          ? 1
+                          : qMax(1, QApplication::wheelScrollLines());
     QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->value() + (steps < 0 ? lines : -lines));
+    const bool records = ShowsRecords();
+    for (int i = 0; i < qAbs(steps); ++i) {
+        const bool down = steps < 0;
+        if (records && down && bar->value() >= bar->maximum()) {
+            xfSubfileModel* model = GetSubfileModel();
+            if (model && !model->IsComplete() && LastVisibleRecord() >= LoadedRecordCount())
+                SendScrollToController(1);
+            break;
+        }
+        if (records && !down && bar->value() <= bar->minimum()) {
+            SendScrollToController(0);
+            break;
+        }
+        bar->setValue(bar->value() + (down ? lines : -lines));
+    }
+    OnScrolled();
     return true;
 }
 

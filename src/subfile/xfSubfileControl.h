@@ -157,6 +157,17 @@ public:
     virtual void InitPlainPatternLayout();
     virtual void InitGridLayout();
     virtual void ShowChildViewports(bool visible);
+    // Once shown, the grid takes over the screen lines of the fields its
+    // headings are made of, and its pane stops above every format written
+    // below it.
+    void AdjustPaneToOverlaps();
+    // Places the pane from `top` to `bottom` (pixels of the format), or
+    // less where a written format below stops it; `move` places it even
+    // when it stands there already.
+    void PlacePane(int top, int bottom, bool move);
+    // The highest row of a format written below the subfile whose widgets
+    // are not made yet; 0 when none.
+    int FirstWrittenRowBelow() const;
     // Chooses the cell that gets the focus and makes it current: the first
     // position-cursor cell, else the record the subfile record number names
     // (1-based `recordNumber`), else the first enterable cell in view.
@@ -364,6 +375,9 @@ public:
     // loaded row go to the format controller as a line down, which may
     // ask the host for the next page.
     void ConnectRollScrolling();
+    // A vertical scroll (`code` 0 line up, 1 line down) for the format's
+    // controller, which rolls the subfile at the ends of the loaded rows.
+    void SendScrollToController(int code);
     int LoadedRecordCount() const override;
     int FirstVisibleRecord() const override;
     int LastVisibleRecord() const override;

@@ -172,7 +172,9 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
             SetCoveredCells(block);
             SetStyleRange(block, closing);
         } else {
-            const GridRange row{shown + 2, 1, shown + 2, last};
+            // The closing row is no record: covered from the row-header
+            // column on, so that it carries no number.
+            const GridRange row{shown + 2, 0, shown + 2, last};
             closing.SetVerticalAlignment(Qt::AlignVCenter).SetInterior(QColor::fromRgba(kClosingRowInterior));
             SetCoveredCells(row);
             SetStyleRange(row, closing);
@@ -286,8 +288,11 @@ bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int 
     xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
     if (type == ValueAndStyle && row > 1 && r >= 0 && r < count) {
         if (col == 0 && f == NoFieldCell) {
-            ApplyRecordHeaderStyle(model->GetRow(r), style);
-            style.SetValue(QString::number(r + 1));
+            // A record is numbered by its relative record number: the
+            // first record of the sixth page of 15 is 76, not 1.
+            xfSubfileRow* record = model->GetRow(r);
+            ApplyRecordHeaderStyle(record, style);
+            style.SetValue(QString::number(record && record->m_recordNumber > 0 ? record->m_recordNumber : r + 1));
         }
         else if (f == NoFieldCell && modifyType == ModifyCopy)
             ApplyCellStyle(row, col, model, -1, nullptr, nullptr, nullptr, style);

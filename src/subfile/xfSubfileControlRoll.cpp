@@ -85,6 +85,19 @@ bool xfSubfileControl::ScrollToRecordNumber(int rrn)
     return true;
 }
 
+void xfSubfileControl::SendScrollToController(int code)
+{
+    xfFormatViewport* owner = GetOwnerFormatViewport();
+    xfFormatViewport* root = owner ? owner->GetRootViewport() : nullptr;
+    auto* controller = root ? dynamic_cast<xfFormatController*>(root->GetController()) : nullptr;
+    if (!controller)
+        return;
+    xfViewportMessage message;
+    message.message = xfWM_VSCROLL;
+    message.wParam = code;
+    controller->HandleControlMessage(message, this);
+}
+
 void xfSubfileControl::ConnectRollScrolling()
 {
     QScrollBar* bar = verticalScrollBar();
@@ -97,15 +110,7 @@ void xfSubfileControl::ConnectRollScrolling()
         QTimer::singleShot(0, this, [this, bar] {
             if (bar->value() < bar->maximum() || !ShowsRecords())
                 return;
-            xfFormatViewport* owner = GetOwnerFormatViewport();
-            xfFormatViewport* root = owner ? owner->GetRootViewport() : nullptr;
-            auto* controller = root ? dynamic_cast<xfFormatController*>(root->GetController()) : nullptr;
-            if (!controller)
-                return;
-            xfViewportMessage message;
-            message.message = xfWM_VSCROLL;
-            message.wParam = 1; // line down
-            controller->HandleControlMessage(message, this);
+            SendScrollToController(1); // line down
         });
     });
 }

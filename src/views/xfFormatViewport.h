@@ -164,6 +164,9 @@ public:
     // Appends a format to the row list and narrows `limit` to where it
     // would fit at the screen's foot.
     virtual void AddFormatBelow(int& limit, xfFormatModel* format);
+    // Before a format's component is made: a format that would stand
+    // inside a subfile pane placed earlier moves down below it.
+    void KeepBelowSubfilePanes(xfFormatModel* format);
     // What the screen-row rule reads of the desktop: the height of the
     // main window's document area, the screen's size and horizontal
     // density, the system's major version and the owner format's font size.

@@ -127,6 +127,7 @@ int xfFormatViewport::CreateComponent(xfFormatModel* child)
     switch (child->m_Type) {
     case 1:
     case 4:
+        KeepBelowSubfilePanes(child);
         made = CreateSubformatViewport(child);
         break;
     case 2:

@@ -5,6 +5,7 @@
 #include "environment/xfTrace.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "model/xfSubfileModel.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -19,6 +20,23 @@ namespace {
 xfFormatModel* asFormatModel(xfBaseModel* model)
 {
     return dynamic_cast<xfFormatModel*>(model);
+}
+
+// True when the format shows any field, input or output, itself or in a
+// sub-format.
+bool writesText(xfFormatModel* format)
+{
+    const xfBaseModelList& members = format->GetMembers();
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        xfBaseModel* member = members.GetAt(i);
+        if (auto* field = dynamic_cast<xfFieldModel*>(member)) {
+            if (!field->IsHidden() && field->GetControlType() != 805)
+                return true;
+        } else if (xfFormatModel* sub = asFormatModel(member); sub && !sub->IsHidden() && writesText(sub)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -87,6 +105,9 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
     int smallestRow = 0;
     int shift = 0;
     bool noneMet = true;
+    // The highest row of a format below that only writes text and already
+    // stands on the screen: the pane never reaches into it.
+    int placedRow = 0;
     ComputeScreenRows(inWindow, bottom, subfile);
 
     const xfBaseModelList* formats = nullptr;
@@ -102,8 +123,20 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
         if (inWindow && format == subfile)
             continue;
         const int r = format->GetY();
-        if (r + 1 < bottom || format->IsHidden() || !HasInputFields(format))
+        if (r + 1 < bottom || format->IsHidden())
             continue;
+        if (!HasInputFields(format)) {
+            // A format that only writes text is on the screen all the same
+            // (a page line, a footer of keys): placed, it stops the pane
+            // above its row; not placed yet, it moves down with the other
+            // formats below.
+            if (!writesText(format))
+                continue;
+            if (format->IsComponentCreated()) {
+                placedRow = placedRow == 0 ? r : std::min(placedRow, r);
+                continue;
+            }
+        }
         if (smallestRow == 0 || r < smallestRow)
             smallestRow = r;
         if (format->m_Type == 2) {
@@ -136,6 +169,15 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
             shift = std::max(s, 0);
     }
 
+    // Formats below a placed one keep their rows: moved down, they would
+    // land on it.
+    if (placedRow != 0) {
+        for (xfFormatModel* format : m_rowList)
+            placedRow = std::min(placedRow, format->GetY());
+        shift = 0;
+        if (best != 0)
+            best = std::min(best, placedRow);
+    }
     if (best != 0 && shift > 0)
         for (xfFormatModel* format : m_rowList) {
             format->SetY(format->GetY() + shift);
@@ -158,7 +200,37 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
     } else if (lastLimit != 0) {
         bottom = std::max(0, lastLimit);
     }
+    if (placedRow != 0)
+        bottom = std::min(bottom, placedRow);
+    // Formats the host writes below the subfile later (a page line on the
+    // next pages) move down as these did.
+    if (auto* rows = dynamic_cast<xfSubfileModel*>(subfile)) {
+        rows->m_paneBottomRow = bottom;
+        rows->m_rowsMovedBelow = best != 0 ? shift : 0;
+    }
     m_rowList.clear();
+}
+
+void xfFormatViewport::KeepBelowSubfilePanes(xfFormatModel* format)
+{
+    xfFormatModel* holder = GetFormatModel();
+    if (!format || !holder || format->m_Type == 2 || format->m_Type == 6 || format->IsComponentCreated())
+        return;
+    const xfBaseModelList& members = holder->GetMembers();
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        auto* subfile = dynamic_cast<xfSubfileModel*>(members.GetAt(i));
+        if (!subfile || subfile == format || !subfile->IsComponentCreated() || subfile->m_paneBottomRow <= 0)
+            continue;
+        const int r = format->GetY();
+        if (r <= subfile->GetY() || r >= subfile->m_paneBottomRow || subfile->m_rowsMovedBelow <= 0)
+            continue;
+        // A format written inside the pane after it was placed moves down by
+        // the rows the formats below it moved, so that they keep their order
+        // (the grid then stops above it).
+        const int moved = r + subfile->m_rowsMovedBelow;
+        xfTrace(QStringLiteral("xfFormatViewport::KeepBelowSubfilePanes(%1, %2)").arg(format->m_Name).arg(moved));
+        format->SetY(moved);
+    }
 }
 
 void xfFormatViewport::AddFormatBelow(int& limit, xfFormatModel* format)

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "subfile/xfSubfileControl.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
@@ -129,13 +131,50 @@ void dump(const QWidget* w, int depth, const WidgetDumpExtra& extra, QString& ou
     }
 }
 
+void collect(const QWidget* w, std::vector<const QWidget*>& all)
+{
+    all.push_back(w);
+    for (const QObject* child : w->children())
+        if (const auto* cw = qobject_cast<const QWidget*>(child); cw && !cw->objectName().startsWith(QLatin1String("qt_")))
+            collect(cw, all);
+}
+
+// Written formats never overlap: no field control of another format lies
+// inside the rectangle of a subfile grid shown in the same window.
+void checkGridsCoverNoField(const QWidget* root)
+{
+    std::vector<const QWidget*> all;
+    collect(root, all);
+    for (const QWidget* w : all) {
+        const auto* grid = dynamic_cast<const xfSubfileControl*>(w);
+        if (!grid || !grid->ShowsRecords() || !grid->isVisibleTo(grid->window()))
+            continue;
+        // The grid's pane (the splitter with the filter grid) is the grid's own.
+        const QWidget* pane = grid->parentWidget() ? grid->parentWidget() : grid;
+        const QRect area(grid->mapToGlobal(QPoint(0, 0)), grid->size());
+        for (const QWidget* other : all) {
+            if (other == pane || pane->isAncestorOf(other) || other->isAncestorOf(pane) ||
+                !other->property("controlId").isValid() || other->window() != grid->window() ||
+                !other->isVisibleTo(other->window()))
+                continue;
+            const QRect rect(other->mapToGlobal(QPoint(0, 0)), other->size());
+            if (rect.intersects(area))
+                ADD_FAILURE() << "the widget " << other->objectName().toStdString() << " ("
+                              << other->metaObject()->className() << ") lies inside the grid "
+                              << grid->objectName().toStdString();
+        }
+    }
+}
+
 } // namespace
 
 QString dumpWidgetTree(const QWidget* root, const WidgetDumpExtra& extra)
 {
     QString out;
-    if (root)
+    if (root) {
         dump(root, 0, extra, out);
+        checkGridsCoverNoField(root);
+    }
     return out;
 }
 

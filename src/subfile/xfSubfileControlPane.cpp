@@ -1,0 +1,178 @@
+// The grid's pane on the screen once the grid is shown: it takes over the
+// lines of the fields its headings are made of, and it never runs under a
+// format written below it.
+#include "subfile/xfSplitterControl.h"
+#include "subfile/xfSubfileControl.h"
+
+#include "environment/xfTrace.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfSubfileModel.h"
+#include "views/xfFormatViewport.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// One screen line of the heading arithmetic, in pixels.
+constexpr int kLinePixels = 12;
+
+// "FORMAT.FIELD" split at its first dot; without a dot the whole entry is
+// the field name.
+void splitEntry(const QString& entry, QString& format, QString& field)
+{
+    const qsizetype dot = entry.indexOf(QLatin1Char('.'));
+    format = dot < 0 ? QString() : entry.left(dot);
+    field = dot < 0 ? entry : entry.mid(dot + 1);
+}
+
+// True when the format shows any field, itself or in a shown sub-format.
+bool showsFields(xfFormatModel* format)
+{
+    const xfBaseModelList& members = format->GetMembers();
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        xfBaseModel* member = members.GetAt(i);
+        if (auto* field = dynamic_cast<xfFieldModel*>(member)) {
+            if (!field->IsHidden() && field->GetControlType() != 805)
+                return true;
+        } else if (auto* sub = dynamic_cast<xfFormatModel*>(member); sub && !sub->IsHidden() && showsFields(sub)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int xfSubfileControl::FirstWrittenRowBelow() const
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return 0;
+    auto* root = dynamic_cast<xfFormatModel*>(model->GetRootModel());
+    if (!root)
+        root = model->GetTopFormat();
+    // The formats beside the subfile: those of the format that holds it.
+    auto* container = dynamic_cast<xfFormatModel*>(model->GetOwnerModel());
+    if (!container || container == model)
+        container = root;
+    if (!root || !container || container == model)
+        return 0;
+    const int first = model->GetY();
+    int row = 0;
+    const xfBaseModelList& members = container->GetMembers();
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        auto* format = dynamic_cast<xfFormatModel*>(members.GetAt(i));
+        if (!format || format == model || format->m_Type == 6 || format->IsHidden())
+            continue;
+        // A format on the screen already is found by its widgets: its row
+        // in the model may have moved since it was placed.
+        const int r = format->GetY();
+        if (format->IsComponentCreated() || r <= first || !root->IsFormatInAnswer(format->m_Name) ||
+            !showsFields(format))
+            continue;
+        row = row == 0 ? r : std::min(row, r);
+    }
+    return row;
+}
+
+void xfSubfileControl::AdjustPaneToOverlaps()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return;
+    const int y = model->GetY();
+    int m = y;
+    xfFormatModel* parent = model->GetParentFormat();
+    auto takePart = [&](xfFieldModel* field) {
+        auto* format = dynamic_cast<xfFormatModel*>(field->GetOwnerModel());
+        if (!format)
+            return;
+        const int row = format->GetY() + field->GetYPos() - 1;
+        if (row < m || m == y)
+            m = row;
+    };
+    auto findField = [&](const QString& entry) -> xfFieldModel* {
+        if (!parent)
+            return nullptr;
+        QString formatName;
+        QString fieldName;
+        splitEntry(entry, formatName, fieldName);
+        return dynamic_cast<xfFieldModel*>(parent->FindFieldByFormatAndName(formatName, fieldName, true));
+    };
+
+    // The heading lines: the fields the column headings were cut from,
+    // walked from the last one; a hidden one, or one that is no field to
+    // show, ends the walk.
+    const QStringList headings = model->m_headingReferences;
+    for (qsizetype i = headings.size() - 1; i >= 0; --i) {
+        xfFieldModel* field = findField(headings.at(i));
+        if (!field)
+            continue;
+        if (field->IsHidden() || field->GetControlType() == 805)
+            break;
+        takePart(field);
+    }
+    model->m_headingReferences.clear();
+    ShowChildViewports(false);
+
+    const int r = model->m_repositioningRows;
+    const int s = model->m_size;
+    const xfPixelRect& rect = model->GetPixelRect();
+    auto* splitter = dynamic_cast<xfSplitterControl*>(m_formatViewport);
+    const int k = m - r;
+    int top = rect.top;
+    int bottom = rect.bottom;
+    bool movePane = false;
+    if (!(k == y && r != -1 && s == 0)) {
+        const int f = y - k;
+        if (f > 0 || r < 0)
+            top = rect.top - kLinePixels * f;
+        model->m_adjustedRect = {rect.left, top, rect.right, rect.bottom - kLinePixels * f};
+        model->m_adjustedRectValid = 1;
+        movePane = !(splitter && splitter->m_paneCoupling) || r != 0 || s != 0;
+        bottom = rect.bottom + kLinePixels * s;
+    }
+    PlacePane(top, bottom, movePane);
+}
+
+void xfSubfileControl::PlacePane(int top, int bottom, bool move)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    auto* splitter = dynamic_cast<xfSplitterControl*>(m_formatViewport);
+    if (!model || !splitter || splitter->GetSubfileGrid() != this)
+        return;
+    const xfPixelRect& rect = model->GetPixelRect();
+    // A format written below the subfile stops the pane above its row (a
+    // page line the host writes on later pages among them); the pane takes
+    // its whole height again once that format is gone.
+    int limit = bottom;
+    if (const int row = FirstWrittenRowBelow(); row > 0) {
+        const int rowTop = int(splitter->GetCellHeight() * (row - 1)) + 3;
+        limit = std::min(limit, rowTop - 5);
+    }
+    // The field controls already on the screen under the pane.
+    if (QWidget* surface = splitter->parentWidget()) {
+        const QRect current = splitter->geometry();
+        for (QObject* child : surface->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (!widget || widget == splitter || widget->isHidden() || !widget->property("controlId").isValid())
+                continue;
+            const QRect g = widget->geometry();
+            if (g.top() > top && g.left() < current.right() && g.right() > current.left())
+                limit = std::min(limit, g.top() - 5);
+        }
+    }
+    // Unless it is moved, the pane keeps its left edge and its width: only
+    // its top and its bottom follow the screen's lines.
+    const QRect current = splitter->geometry();
+    const QRect place(move ? rect.left : current.x(), top, move ? std::max(0, rect.right - rect.left) : current.width(),
+                      std::max(0, limit - top));
+    if (!move && splitter->geometry() == place)
+        return;
+    xfTrace(QStringLiteral("xfSubfileControl::PlacePane(%1, %2)").arg(place.top()).arg(place.height()));
+    splitter->setGeometry(place);
+    splitter->show();
+}
