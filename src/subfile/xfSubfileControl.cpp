@@ -752,7 +752,7 @@ bool xfSubfileControl::OnTrackColWidthMove(int col, int width)
 
 bool xfSubfileControl::OnWheelSteps(int steps)
 {
-    if (!m_wheelAttached || m_wheelMode.isEmpty())
+    if (!m_wheelAttached)
         return false;
     if (m_wheelMode == QLatin1String("N"))
         return true;

@@ -120,7 +120,9 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
         xfFormatModel* format = asFormatModel(formats->GetAt(i));
         if (!format || !container || !container->IsFormatInAnswer(format->m_Name) || format->m_Type == 6)
             continue;
-        if (inWindow && format == subfile)
+        // The subfile never limits itself (a one-row subfile's own row
+        // would otherwise end the scan above it).
+        if (format == subfile)
             continue;
         const int r = format->GetY();
         if (r + 1 < bottom || format->IsHidden())

@@ -6,6 +6,7 @@
 #include "common/UiTestSupport.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "model/xfSubfileModel.h"
 #include "views/xfFormatViewport.h"
 
 #include <QFont>
@@ -43,7 +44,7 @@ struct SizingCase
     int bottom;
 };
 
-class SubfilePaneSizing : public ::testing::TestWithParam<SizingCase>
+class PaneOnScreen : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -68,6 +69,10 @@ protected:
     std::unique_ptr<QWidget> host;
     xfFormatModel root;
     PinnedScreenViewport viewport;
+};
+
+class SubfilePaneSizing : public PaneOnScreen, public ::testing::WithParamInterface<SizingCase>
+{
 };
 
 TEST_P(SubfilePaneSizing, PlacesThePaneOnTheScreen)
@@ -147,7 +152,117 @@ TEST_F(SubfilePaneSizing, ASubfileWithoutFieldsKeepsItsRectangleAndGetsBothPanes
     EXPECT_EQ(pane->GetSelfWidget()->geometry(), QRect(10, 20, 290, 180));
 }
 
-TEST_F(SubfilePaneSizing, OutputFormatsAndHiddenInputsDoNotStopTheSubfile)
+// Formats below the subfile that only write text (a page line, a footer of
+// keys): placed already they stop the pane above their row, not placed yet
+// they move down to the screen's foot as input formats do; a format with
+// nothing shown is no limit. The input format case shows that a placed
+// text format also keeps the formats above it where they are.
+struct TextBelowCase
+{
+    const char* name;
+    int textRow;       // 0: none
+    bool textCreated;
+    bool textShown;    // false: its only field is hidden
+    int inputRow;      // 0: none; an input format not placed yet
+    int bottom;        // expected bottom row of the pane
+    int textRowAfter;  // expected row of the text format
+    int inputRowAfter; // expected row of the input format
+};
+
+class TextFormatsBelow : public PaneOnScreen, public ::testing::WithParamInterface<TextBelowCase>
+{
+};
+
+TEST_P(TextFormatsBelow, StopThePaneOrMoveDown)
+{
+    const TextBelowCase& c = GetParam();
+    xfFormatModel* subfile = qv::test::addSubformat(root, QStringLiteral("SFL"), 6, 10);
+    subfile->m_Type = 2;
+    subfile->SetWidth(78);
+    qv::test::addInputField(*subfile, QStringLiteral("F"), 2, 1, 10, 2);
+    subfile->SetRootModel(&root);
+    root.m_answerFormats << QStringLiteral("SFL");
+    xfFormatModel* text = nullptr;
+    if (c.textRow) {
+        text = qv::test::addSubformat(root, QStringLiteral("TEXT"), c.textRow, 1);
+        xfFieldModel* line = qv::test::addInputField(*text, QStringLiteral("LINE"), 2, 1, 30, 2);
+        line->DefW().m_Hidden = c.textShown ? 0 : 1;
+        text->SetComponentCreated(c.textCreated ? 1 : 0);
+        root.m_answerFormats << QStringLiteral("TEXT");
+    }
+    xfFormatModel* input = nullptr;
+    if (c.inputRow) {
+        input = qv::test::addSubformat(root, QStringLiteral("INPUT"), c.inputRow, 2);
+        qv::test::addInputField(*input, QStringLiteral("IN"), 2, 1, 10, 1);
+        root.m_answerFormats << QStringLiteral("INPUT");
+    }
+
+    viewport.CreateSplitterSubfile(subfile);
+
+    EXPECT_EQ(subfile->GetPixelRect(), paneRect(2, 6, 2 + 78 + 4, c.bottom)) << c.name;
+    if (text) {
+        EXPECT_EQ(text->GetY(), c.textRowAfter) << c.name;
+    }
+    if (input) {
+        EXPECT_EQ(input->GetY(), c.inputRowAfter) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFormatsBelow,
+    ::testing::Values(
+        // 37 screen rows; one-row formats fit from row 35 (37 - 1 - 1).
+        TextBelowCase{"placed footer", 22, true, true, 0, 22, 22, 0},
+        TextBelowCase{"footer not placed yet", 22, false, true, 0, 35, 35, 0},
+        TextBelowCase{"nothing shown", 22, true, false, 0, 37, 22, 0},
+        TextBelowCase{"placed footer under an input format", 30, true, true, 20, 20, 30, 20},
+        TextBelowCase{"no format below", 0, false, true, 0, 37, 0, 0}),
+    [](const ::testing::TestParamInfo<TextBelowCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// A line the host writes inside the pane on a later page moves down by the
+// rows the formats below the pane moved when it was placed.
+TEST_F(SubfilePaneSizing, ALineWrittenLaterInsideThePaneMovesDownWithTheFooter)
+{
+    auto owned = std::make_unique<xfSubfileModel>();
+    xfSubfileModel* subfile = owned.get();
+    subfile->SetName(QStringLiteral("SFL"));
+    subfile->m_Type = 2;
+    subfile->SetX(1);
+    subfile->SetY(6);
+    subfile->SetWidth(78);
+    subfile->SetHeight(1);
+    root.AddMember(owned.release());
+    qv::test::addInputField(*subfile, QStringLiteral("F"), 2, 1, 10, 2);
+    subfile->SetRootModel(&root);
+    xfFormatModel* footer = qv::test::addSubformat(root, QStringLiteral("FOOTER"), 22, 1);
+    qv::test::addInputField(*footer, QStringLiteral("KEYS"), 2, 1, 30, 2);
+    root.m_answerFormats << QStringLiteral("SFL") << QStringLiteral("FOOTER");
+
+    viewport.CreateSplitterSubfile(subfile);
+    subfile->SetComponentCreated(1);
+    ASSERT_EQ(footer->GetY(), 35);
+    EXPECT_EQ(subfile->m_paneBottomRow, 35);
+    EXPECT_EQ(subfile->m_rowsMovedBelow, 13);
+
+    xfFormatModel* line = qv::test::addSubformat(root, QStringLiteral("LINE"), 21, 1);
+    qv::test::addInputField(*line, QStringLiteral("TEXT"), 2, 1, 30, 2);
+    viewport.KeepBelowSubfilePanes(line);
+    EXPECT_EQ(line->GetY(), 34);
+    // A format above the subfile, or one already placed, stays.
+    xfFormatModel* title = qv::test::addSubformat(root, QStringLiteral("TITLE"), 2, 1);
+    viewport.KeepBelowSubfilePanes(title);
+    EXPECT_EQ(title->GetY(), 2);
+    xfFormatModel* placed = qv::test::addSubformat(root, QStringLiteral("PLACED"), 21, 1);
+    placed->SetComponentCreated(1);
+    viewport.KeepBelowSubfilePanes(placed);
+    EXPECT_EQ(placed->GetY(), 21);
+}
+
+TEST_F(SubfilePaneSizing, HasInputFieldsCountsShownInputsAndTabFolders)
 {
     xfFormatModel* format = qv::test::addSubformat(root, QStringLiteral("OUT"), 20, 2);
     qv::test::addInputField(*format, QStringLiteral("TEXT"), 2, 1, 10, 2);
