@@ -144,12 +144,28 @@ TEST_F(SubfileGridLayout, FillerRowsFollowTheRecordsAsOneCoveredCell)
     EXPECT_TRUE(filler.GetValue().isEmpty());
     EXPECT_FALSE(filler.GetWrapText());
 
-    // Without the filler flag: one closing row.
+    // Without the filler flag: one closing row, covered from the row-header
+    // column on, so that it carries no number.
     fx.subfile->m_fillerFlag = 0;
     grid.RecalcLayout();
     EXPECT_EQ(grid.GetRowCount(), 13);
     ASSERT_TRUE(grid.GetCoveredCells(12, 2, range));
-    EXPECT_EQ(range, (GridRange{12, 1, 12, last}));
+    EXPECT_EQ(range, (GridRange{12, 0, 12, last}));
+    EXPECT_TRUE(grid.Model().GetCellStyle(12, 0).GetValue().isEmpty());
+    EXPECT_EQ(grid.Model().GetCellStyle(11, 0).GetValue(), QStringLiteral("10"));
+}
+
+// Row headers show each record's relative record number: a page that
+// starts at record 76 numbers its first row 76, not 1.
+TEST_F(SubfileGridLayout, RowHeadersShowTheRecordNumbers)
+{
+    fx.addField(QStringLiteral("A"), 'A', 5, 2);
+    for (int i = 76; i <= 80; ++i)
+        addRow(*fx.subfile, i, {QStringLiteral("a%1").arg(i)});
+    xfSubfileControlEx& grid = fx.create();
+    EXPECT_EQ(grid.Model().GetCellStyle(2, 0).GetValue(), QStringLiteral("76"));
+    EXPECT_EQ(grid.Model().GetCellStyle(6, 0).GetValue(), QStringLiteral("80"));
+    EXPECT_TRUE(grid.Model().GetCellStyle(7, 0).GetValue().isEmpty());
 }
 
 TEST_F(SubfileGridLayout, BaseGridFillerBlockStartsAfterTheRecords)
