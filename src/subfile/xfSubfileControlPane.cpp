@@ -28,22 +28,6 @@ void splitEntry(const QString& entry, QString& format, QString& field)
     field = dot < 0 ? entry : entry.mid(dot + 1);
 }
 
-// True when the format shows any field, itself or in a shown sub-format.
-bool showsFields(xfFormatModel* format)
-{
-    const xfBaseModelList& members = format->GetMembers();
-    for (qsizetype i = 0; i < members.GetCount(); ++i) {
-        xfBaseModel* member = members.GetAt(i);
-        if (auto* field = dynamic_cast<xfFieldModel*>(member)) {
-            if (!field->IsHidden() && field->GetControlType() != 805)
-                return true;
-        } else if (auto* sub = dynamic_cast<xfFormatModel*>(member); sub && !sub->IsHidden() && showsFields(sub)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 int xfSubfileControl::FirstWrittenRowBelow() const
@@ -71,7 +55,7 @@ int xfSubfileControl::FirstWrittenRowBelow() const
         // in the model may have moved since it was placed.
         const int r = format->GetY();
         if (format->IsComponentCreated() || r <= first || !root->IsFormatInAnswer(format->m_Name) ||
-            !showsFields(format))
+            !xfFormatViewport::WritesText(format))
             continue;
         row = row == 0 ? r : std::min(row, r);
     }

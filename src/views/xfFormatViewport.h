@@ -167,6 +167,9 @@ public:
     // Before a format's component is made: a format that would stand
     // inside a subfile pane placed earlier moves down below it.
     void KeepBelowSubfilePanes(xfFormatModel* format);
+    // True when the format shows any field, input or output, itself or in
+    // a shown sub-format.
+    static bool WritesText(xfFormatModel* format);
     // What the screen-row rule reads of the desktop: the height of the
     // main window's document area, the screen's size and horizontal
     // density, the system's major version and the owner format's font size.

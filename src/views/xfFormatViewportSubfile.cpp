@@ -22,23 +22,6 @@ xfFormatModel* asFormatModel(xfBaseModel* model)
     return dynamic_cast<xfFormatModel*>(model);
 }
 
-// True when the format shows any field, input or output, itself or in a
-// sub-format.
-bool writesText(xfFormatModel* format)
-{
-    const xfBaseModelList& members = format->GetMembers();
-    for (qsizetype i = 0; i < members.GetCount(); ++i) {
-        xfBaseModel* member = members.GetAt(i);
-        if (auto* field = dynamic_cast<xfFieldModel*>(member)) {
-            if (!field->IsHidden() && field->GetControlType() != 805)
-                return true;
-        } else if (xfFormatModel* sub = asFormatModel(member); sub && !sub->IsHidden() && writesText(sub)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 xfBaseViewport* xfFormatViewport::CreateSplitterSubfile(xfFormatModel* subfile)
@@ -132,7 +115,7 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
             // (a page line, a footer of keys): placed, it stops the pane
             // above its row; not placed yet, it moves down with the other
             // formats below.
-            if (!writesText(format))
+            if (!WritesText(format))
                 continue;
             if (format->IsComponentCreated()) {
                 placedRow = placedRow == 0 ? r : std::min(placedRow, r);
@@ -211,6 +194,21 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
         rows->m_rowsMovedBelow = best != 0 ? shift : 0;
     }
     m_rowList.clear();
+}
+
+bool xfFormatViewport::WritesText(xfFormatModel* format)
+{
+    const xfBaseModelList& members = format->GetMembers();
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        xfBaseModel* member = members.GetAt(i);
+        if (auto* field = dynamic_cast<xfFieldModel*>(member)) {
+            if (!field->IsHidden() && field->GetControlType() != 805)
+                return true;
+        } else if (xfFormatModel* sub = asFormatModel(member); sub && !sub->IsHidden() && WritesText(sub)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void xfFormatViewport::KeepBelowSubfilePanes(xfFormatModel* format)
