@@ -362,6 +362,19 @@ void xfFormView::FitToWindowFormat(xfFormatModel* window, int margins)
     xfTrace(QStringLiteral("xfFormView::FitToWindowFormat(END)"));
 }
 
+void xfFormView::FitFrameToGrownArea()
+{
+    // Only a frame that still has the size this view gave it: a size the
+    // user chose stays.
+    if (!m_frameCut || !m_frame || m_frame->size() != m_frameGiven || !GetFormatModel())
+        return;
+    m_frameSized = false;
+    CalcFormSize();
+    ScrollToOrigin();
+    if (QWidget* focus = QApplication::focusWidget(); focus && m_surface->isAncestorOf(focus))
+        ensureWidgetVisible(focus);
+}
+
 void xfFormView::CalcFormSize()
 {
     xfTrace(QStringLiteral("xfFormView::CalcFormSize() "));
@@ -379,6 +392,12 @@ void xfFormView::CalcFormSize()
     m_maxWidth = client.width();
     m_maxHeight = client.height();
     xfTrace(QStringLiteral("xfFormView::CalcFormSize(2) "));
+    // The extent is this layout's alone: what an earlier one added (margins,
+    // the bottom band) must not add up screen after screen.
+    m_componentExtent = xfPixelRect{};
+    xfFormatModel* layoutOwner = format->GetParentFormat() ? format->GetParentFormat() : format;
+    layoutOwner->m_layoutLeft = 0;
+    layoutOwner->m_layoutRight = 0;
     CalcComponentsLayout();
     const xfPixelRect& e = GetComponentExtent();
     QRect extent(QPoint(e.left, e.top), QPoint(e.right - 1, e.bottom - 1));
@@ -446,10 +465,16 @@ void xfFormView::CalcFormSize()
             // larger screen: a size the user chose is kept otherwise.
             const QSize wanted(u, q + 2);
             const QSize now = m_frame->size();
+            const bool larger = wanted.width() > m_frameWanted.width() || wanted.height() > m_frameWanted.height();
             if (!m_frameSized)
                 m_frame->resize(wanted);
-            else if (wanted.width() > now.width() || wanted.height() > now.height())
+            else if (larger)
                 m_frame->resize(now.expandedTo(wanted));
+            m_frameWanted = wanted;
+            if (!m_frameSized || m_frame->size() != now) {
+                m_frameGiven = m_frame->size();
+                m_frameCut = width > int(m_maxWidth) || height > int(m_maxHeight);
+            }
             m_frameSized = true;
         }
     } else {
@@ -711,6 +736,11 @@ xfSubfileControl* xfFormView::ActiveSubfileGrid() const
 
 bool xfFormView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_frameCut && m_frame && m_frame->size() == m_frameGiven) {
+        xfMainFrame* main = MainFrame();
+        if (main && main->GetWorkbook() && watched == main->GetWorkbook()->viewport())
+            QTimer::singleShot(0, this, &xfFormView::FitFrameToGrownArea);
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
         && event->type() != QEvent::ShortcutOverride)
         return QScrollArea::eventFilter(watched, event);

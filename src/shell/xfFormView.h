@@ -64,6 +64,8 @@ public:
     // Sizes the view (and, unless sessions are maximised, its frame) to
     // the components of the format.
     void CalcFormSize();
+    // The document area grew under a frame sized for a smaller one.
+    void FitFrameToGrownArea();
     // The first screen is a window: unless sessions are maximised the view
     // takes the window's place on the screen (up to its right and bottom
     // edges) and its frame that size with the margins when `margins`; then
@@ -126,6 +128,15 @@ private:
     bool m_firstCalc = true;
     // The frame was sized for the session's first screen.
     bool m_frameSized = false;
+    // The size the view last gave its frame, and whether the document area
+    // was too small then for the whole screen: while the frame keeps that
+    // size (the user has not chosen another), a document area that grows,
+    // as the main window's does while it opens, sizes the frame again.
+    QSize m_frameGiven;
+    // The frame size the last screen asked for: a larger screen grows the
+    // frame even when the user chose its size.
+    QSize m_frameWanted;
+    bool m_frameCut = false;
     bool m_closePosted = false;
     bool m_suppressHide = false;
 };
