@@ -7,6 +7,7 @@ std::unique_ptr<xfQuovane400Session> CxfQFMTAgent::NewSession() const
 {
     auto session = std::make_unique<CxfQFMTSession>(QStringLiteral("QUOVANE400 5.70"), 0);
     session->SetEventHandler(m_handler);
+    session->SetCancelFlag(m_cancel);
     return session;
 }
 
