@@ -28,6 +28,11 @@ int CxfQFMTAgent::RunAction(int (xfQuovane400Session::*action)(const QString&), 
     return result;
 }
 
+int CxfQFMTAgent::TestTransferConnection(const QString& host, const QString& user, const QString& password)
+{
+    return TestConnection(host, user, password);
+}
+
 int CxfQFMTAgent::CheckRemotePath(const QString& path)
 {
     return RunAction(&xfQuovane400Session::CheckIFSPath, path);

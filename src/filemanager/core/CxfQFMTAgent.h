@@ -25,6 +25,9 @@ public:
     // PROCEED. CHKIFSPATH makes sure a folder exists (creating it),
     // RMVIFSPATH removes a folder, RMIFSOBJ removes an object.
     int CheckRemotePath(const QString& path);
+    // The connection test before each file of a transfer batch (the base's
+    // TestConnection); tests put a scripted agent in its place.
+    virtual int TestTransferConnection(const QString& host, const QString& user, const QString& password);
     int RemoveRemotePath(const QString& path);
     int RemoveRemoteFile(const QString& path);
 
