@@ -51,6 +51,12 @@ qint64 percent(qint64 part, qint64 whole)
     return quint64(part) < w ? qint64(quint64(part) / qMax<quint64>(w / 100, 1)) : 100;
 }
 
+CZQDFileTransferDlg::ModalRunner& modalRunner()
+{
+    static CZQDFileTransferDlg::ModalRunner runner;
+    return runner;
+}
+
 QWidget* named(QWidget* w, int id)
 {
     w->setObjectName(QStringLiteral("ctl%1").arg(id));
@@ -127,6 +133,16 @@ void CZQDFileTransferDlg::Layout()
 
     connect(m_cancelButton, &QPushButton::clicked, this, &CZQDFileTransferDlg::OnCancel);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { done(IdOk); });
+}
+
+void CZQDFileTransferDlg::SetModalRunner(ModalRunner runner)
+{
+    modalRunner() = std::move(runner);
+}
+
+int CZQDFileTransferDlg::DoModal()
+{
+    return modalRunner() ? modalRunner()(*this) : exec();
 }
 
 void CZQDFileTransferDlg::SetTransferConnection(const QString& host, const QString& user, const QString& password,

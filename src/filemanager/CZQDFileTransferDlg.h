@@ -76,6 +76,12 @@ public:
     void OnCancel();
     void reject() override;
 
+    // Runs the dialog modally (exec) and answers how it ended; tests put a
+    // runner of their own in place of exec.
+    int DoModal();
+    using ModalRunner = std::function<int(CZQDFileTransferDlg& dialog)>;
+    static void SetModalRunner(ModalRunner runner);
+
     // The size text of a byte count ("0 bytes", "%d bytes", KB, MB, GB).
     static QString SizeText(qint64 bytes);
 

@@ -5,6 +5,7 @@
 #include "filemanager/CxfQFilenameDlg.h"
 #include "filemanager/CxfQListCtrl.h"
 #include "filemanager/CxfQPathCombo.h"
+#include "filemanager/core/CZQDEvent.h"
 #include "filemanager/xfOpenWithAppDialog.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -323,6 +325,9 @@ void CxfQBrowserDlg::Refresh()
     // The entries the selection names belong to the listing made again.
     m_selection.reset();
     m_listing = m_manager->ListDirectory(QString());
+    if (!AwaitManager())
+        return;
+    m_listing = ManagerResult(m_listing);
     if (!m_listing)
         return;
     const QString current = m_manager->GetCurrentPath();
@@ -333,6 +338,19 @@ void CxfQBrowserDlg::Refresh()
     FillFileList(m_listing);
     m_leftStatus->setText(CountsText(m_listing->GetFileCount(), m_listing->GetDirCount()));
     m_rightStatus->setText(TotalSizeText(m_listing->GetTotalSize()));
+}
+
+void CxfQBrowserDlg::WaitWithMessages(CZQDEvent* event)
+{
+    xfWaitCursor wait;
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
+    if (event) {
+        QEventLoop loop;
+        while (!event->Wait(50))
+            loop.processEvents(QEventLoop::AllEvents);
+    }
+    setEnabled(wasEnabled);
 }
 
 void CxfQBrowserDlg::ChangeDirectory(const QString& path, int remember)
@@ -396,8 +414,10 @@ bool CxfQBrowserDlg::Allowed(Permission permission) const
 
 void CxfQBrowserDlg::MakeDirectory(const QString& name)
 {
-    if (MayWrite() && m_manager)
+    if (MayWrite() && m_manager) {
         m_manager->MakeDir(name, 1);
+        AwaitManager();
+    }
 }
 
 namespace {
@@ -455,8 +475,9 @@ std::unique_ptr<CxfQFileManagerList> CxfQBrowserDlg::GetSelection(int expand)
         // Relative folders start at the selected folder's parent.
         std::unique_ptr<CxfQFileManagerList> tree = m_manager->ListTree(
             CZQDFileManager::JoinPath(entry->GetFolder(), entry->GetName()), entry->GetFolder());
-        for (int k = 0; tree && k < tree->GetCount(); ++k)
-            expanded->NewItem()->CopyFrom(*tree->GetAt(k));
+        CxfQFileManagerList* entries = AwaitManager() ? ManagerResult(tree.get()) : nullptr;
+        for (int k = 0; entries && k < entries->GetCount(); ++k)
+            expanded->NewItem()->CopyFrom(*entries->GetAt(k));
     }
     return expanded;
 }
@@ -659,10 +680,13 @@ void CxfQBrowserDlg::DeleteSelection()
     for (int i = 0; i < count; ++i) {
         const CxfQFileManagerListItem* entry = m_selection->GetAt(i);
         const QString path = CZQDFileManager::JoinPath(current, entry->GetName());
-        if (entry->GetType() == QLatin1String("F"))
+        if (entry->GetType() == QLatin1String("F")) {
             m_manager->RemoveFile(path);
-        else if (entry->GetType() == QLatin1String("D"))
+            AwaitManager();
+        } else if (entry->GetType() == QLatin1String("D")) {
             m_manager->RemoveDir(path, 1);
+            AwaitManager();
+        }
     }
     OnRefresh();
 }
