@@ -6,7 +6,10 @@
 #include "filemanager/CxfQListCtrl.h"
 #include "filemanager/CxfQPathCombo.h"
 #include "filemanager/core/CZQDEvent.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "filemanager/xfOpenWithAppDialog.h"
+#include "foundation/xfFileHelpers.h"
+#include "foundation/xfFileUtils.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
@@ -129,6 +132,23 @@ int CxfQBrowserDlg::NextControlId()
 QString CxfQBrowserDlg::Text(int id)
 {
     return xfLoadResourceString(id);
+}
+
+QString CxfQBrowserDlg::NewCopyName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
+    const QString folder = xfGetEnvironment()->GetTempDirectory();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString temporary = xfCreateUniqueTempFile(folder, QStringLiteral("@TP"));
+        if (temporary.isEmpty())
+            return QString();
+        xfDeleteFile(temporary);
+        const QString candidate = temporary.chopped(4) + extension;
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+    return QString();
 }
 
 int CxfQBrowserDlg::ShowMessage(const QString& text, int kind)

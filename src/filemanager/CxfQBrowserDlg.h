@@ -205,6 +205,11 @@ protected:
     int ShowMessage(int stringId, int kind);
     // The message text `id` (its default when the table lacks it).
     static QString Text(int id);
+    // A fresh private path in the client's temporary folder for a copy of
+    // the file `fileName`: a new temporary name less its ".tmp", with the
+    // file's own extension (none for a file without one), never the name of
+    // an earlier copy. Nothing is made there; empty on failure.
+    static QString NewCopyName(const QString& fileName);
 
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

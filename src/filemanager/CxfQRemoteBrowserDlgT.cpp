@@ -1,6 +1,5 @@
 #include "filemanager/CxfQRemoteBrowserDlgT.h"
 
-#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProfileSettings.h"
 #include "filemanager/CZQDFileTransferDlg.h"
 #include "filemanager/CxfQListCtrl.h"
@@ -8,7 +7,6 @@
 #include "filemanager/core/CZQDQuovaneFileManagerT.h"
 #include "filemanager/core/CZQDWindowsFileManager.h"
 #include "filemanager/xfFilePicker.h"
-#include "foundation/xfFileHelpers.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfProcessUtils.h"
 
@@ -310,16 +308,11 @@ void CxfQRemoteBrowserDlgT::OpenCopy(const QString& path, const std::function<bo
     if (!manager)
         return;
     const QString remote = manager->IsValidPath(path) ? path : CZQDFileManager::JoinPath(GetCurrentPath(), path);
-    // A fresh private name in the client's temporary folder, with the
-    // file's own extension so that the desktop finds its program.
-    const QString name = remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
-    const QString temporary = xfCreateUniqueTempFile(xfGetEnvironment()->GetTempDirectory(), QStringLiteral("@TP"));
-    if (temporary.isEmpty())
+    // A fresh private name with the file's own extension, so that the
+    // desktop finds its program.
+    const QString copy = NewCopyName(remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1));
+    if (copy.isEmpty())
         return;
-    QFile::remove(temporary);
-    const QString copy = temporary.chopped(4) + extension;
     manager->GetFile(remote, copy);
     if (!AwaitManager() || !QFileInfo(copy).isFile())
         return;

@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <ctime>
 #include <functional>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -220,6 +223,35 @@ inline QString rowsOf(const QWidget* widget)
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+// Times shown in UTC and in the C locale's form while it lives.
+class FixedTimeZone
+{
+public:
+    FixedTimeZone()
+        : m_oldTz(qgetenv("TZ"))
+        , m_oldLocale(std::setlocale(LC_TIME, nullptr))
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        std::setlocale(LC_TIME, "C");
+    }
+    ~FixedTimeZone()
+    {
+        std::setlocale(LC_TIME, m_oldLocale.c_str());
+        if (m_oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_oldTz);
+        tzset();
+    }
+    FixedTimeZone(const FixedTimeZone&) = delete;
+    FixedTimeZone& operator=(const FixedTimeZone&) = delete;
+
+private:
+    QByteArray m_oldTz;
+    std::string m_oldLocale;
+};
 
 // The focused widget of the active window (where a keyboard types).
 inline QWidget* typingTarget()

@@ -530,12 +530,7 @@ TEST_F(LocalBrowserTest, HeaderClickSortsBySizeFoldersFirst)
 
 TEST_F(LocalBrowserTest, DetailsViewOverTheFixtureTreeMatchesTheGolden)
 {
-    // Times in a fixed zone and the C locale's form.
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "UTC");
-    tzset();
-    const std::string oldLocale = std::setlocale(LC_TIME, nullptr);
-    std::setlocale(LC_TIME, "C");
+    const FixedTimeZone utc;
 
     CxfQLocalBrowserDlg browser(nullptr, 0);
     openBrowserIn(browser, tree.top);
@@ -561,13 +556,6 @@ TEST_F(LocalBrowserTest, DetailsViewOverTheFixtureTreeMatchesTheGolden)
                 differing += icon.pixel(x, y) != base ? 1 : 0;
         EXPECT_GT(differing, 10) << "no icon drawn at " << name.toStdString();
     }
-
-    std::setlocale(LC_TIME, oldLocale.c_str());
-    if (oldTz.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", oldTz);
-    tzset();
 }
 
 } // namespace

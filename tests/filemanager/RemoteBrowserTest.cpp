@@ -47,18 +47,6 @@ public:
     QStringList asked;
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // Every file below `folder` with its bytes, by relative path.
 QMap<QString, QByteArray> treeOf(const QString& folder)
 {
@@ -368,11 +356,7 @@ TEST_F(RemoteBrowserTest, TheDemoTreeMatchesTheGolden)
         hostWrite(QStringLiteral("/home/demo/") + it.fileName(), readFile(file));
         BrowserFixtureTree::fixTime(hostFile(QStringLiteral("/home/demo/") + it.fileName()));
     }
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "UTC");
-    tzset();
-    const std::string oldLocale = std::setlocale(LC_TIME, nullptr);
-    std::setlocale(LC_TIME, "C");
+    const FixedTimeZone utc;
 
     open();
     ASSERT_EQ(1, connect());
@@ -381,13 +365,6 @@ TEST_F(RemoteBrowserTest, TheDemoTreeMatchesTheGolden)
     EXPECT_TRUE(compareWithGolden(QStringLiteral("filemanager_ifs_browser"), dump));
     if (qEnvironmentVariableIsSet("QV_SAVE_GRABS"))
         browser->grab().toImage().save(qEnvironmentVariable("QV_SAVE_GRABS") + QStringLiteral("/filemanager_ifs_browser.png"));
-
-    std::setlocale(LC_TIME, oldLocale.c_str());
-    if (oldTz.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", oldTz);
-    tzset();
 }
 
 } // namespace

@@ -14,27 +14,9 @@ using namespace fmtest;
 
 namespace {
 
-// Waits for the manager's "done" event while this thread's events flow (a
-// worker's box is answered here).
-bool waitDone(CZQDQuovaneFileManagerT& fm, int ms = 20000)
+bool waitDone(CZQDQuovaneFileManagerT& fm)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!fm.GetDoneEvent().Wait(0)) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QStringList names(const CxfQFileManagerList* list)
-{
-    QStringList out;
-    for (int i = 0; list && i < list->GetCount(); ++i)
-        out << list->GetAt(i)->GetName();
-    out.sort();
-    return out;
+    return waitFor([&fm] { return fm.GetDoneEvent().Wait(0); }, 20000);
 }
 
 TEST(ThreadedManager, DestroyedWithNothingQueuedStartsNoThread)
@@ -78,7 +60,7 @@ TEST_F(ThreadedManagerTest, OneRequestAtATimeAnsweredThroughTheDoneEvent)
     EXPECT_EQ(nullptr, fm.ListDirectory(QStringLiteral("/home")));
     EXPECT_EQ(1, fm.IsRequestRefused());
     ASSERT_TRUE(waitDone(fm));
-    EXPECT_EQ((QStringList{"a.txt", "sub"}), names(fm.GetLastResult()));
+    EXPECT_EQ((QStringList{"a.txt", "sub"}), sortedNames(fm.GetLastResult()));
     // One listing reached the gateway (the directory list program run by
     // the command program), under the user in upper case.
     const QString commandProgram = xfCommandProgramName();
@@ -98,14 +80,14 @@ TEST_F(ThreadedManagerTest, OneRequestAtATimeAnsweredThroughTheDoneEvent)
     fm.ListDirectory(QStringLiteral("/home/demo"));
     ASSERT_EQ(0, fm.IsRequestRefused());
     ASSERT_TRUE(waitDone(fm));
-    EXPECT_EQ(QStringList{"sub"}, names(fm.GetLastResult()));
+    EXPECT_EQ(QStringList{"sub"}, sortedNames(fm.GetLastResult()));
     fm.SetShowFiles(1);
 
     // A tree, kept by the manager; then a download, an upload, a folder and
     // removals, each waited for.
     fm.ListTree(QStringLiteral("/home/demo"), QStringLiteral("/home"));
     ASSERT_TRUE(waitDone(fm));
-    EXPECT_EQ((QStringList{"a.txt", "b.txt", "sub"}), names(fm.GetLastResult()));
+    EXPECT_EQ((QStringList{"a.txt", "b.txt", "sub"}), sortedNames(fm.GetLastResult()));
     fm.GetFile(QStringLiteral("/home/demo/a.txt"), local(QStringLiteral("a.txt")));
     ASSERT_TRUE(waitDone(fm));
     EXPECT_EQ(QByteArray("abc"), qv::test::readFile(local(QStringLiteral("a.txt"))));

@@ -68,18 +68,6 @@ QString textOf(QWidget& dialog, int id)
     return label ? label->text() : QString();
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 class TransferDialogTest : public ::testing::Test
 {
 protected:
