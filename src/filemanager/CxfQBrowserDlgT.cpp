@@ -14,19 +14,29 @@ CZQDQuovaneFileManagerT* CxfQBrowserDlgT::ThreadedManager() const
     return dynamic_cast<CZQDQuovaneFileManagerT*>(m_manager.get());
 }
 
+int CxfQBrowserDlgT::AwaitQueued(CxfQBrowserDlg& dialog, CZQDFileManager* manager)
+{
+    auto* threaded = dynamic_cast<CZQDQuovaneFileManagerT*>(manager);
+    if (!threaded)
+        return 1;
+    if (threaded->IsRequestRefused())
+        return 0;
+    dialog.WaitWithMessages(&threaded->GetDoneEvent());
+    return 1;
+}
+
+CxfQFileManagerList* CxfQBrowserDlgT::QueuedResult(CZQDFileManager* manager, CxfQFileManagerList* answered)
+{
+    auto* threaded = dynamic_cast<CZQDQuovaneFileManagerT*>(manager);
+    return threaded ? threaded->GetLastResult() : answered;
+}
+
 int CxfQBrowserDlgT::AwaitManager()
 {
-    CZQDQuovaneFileManagerT* manager = ThreadedManager();
-    if (!manager)
-        return 1;
-    if (manager->IsRequestRefused())
-        return 0;
-    WaitWithMessages(&manager->GetDoneEvent());
-    return 1;
+    return AwaitQueued(*this, m_manager.get());
 }
 
 CxfQFileManagerList* CxfQBrowserDlgT::ManagerResult(CxfQFileManagerList* answered)
 {
-    CZQDQuovaneFileManagerT* manager = ThreadedManager();
-    return manager ? manager->GetLastResult() : answered;
+    return QueuedResult(m_manager.get(), answered);
 }

@@ -19,6 +19,13 @@ public:
     // The manager, or null without one.
     CZQDQuovaneFileManagerT* ThreadedManager() const;
 
+    // The waiting forms for any browser: after a call on `manager`, a
+    // threaded manager's queued operation is waited for on `dialog` (0 when
+    // it was refused); any other manager answered already (1).
+    static int AwaitQueued(CxfQBrowserDlg& dialog, CZQDFileManager* manager);
+    // The threaded manager's last listing, else `answered`.
+    static CxfQFileManagerList* QueuedResult(CZQDFileManager* manager, CxfQFileManagerList* answered);
+
 protected:
     int AwaitManager() override;
     CxfQFileManagerList* ManagerResult(CxfQFileManagerList* answered) override;

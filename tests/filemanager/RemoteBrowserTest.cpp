@@ -9,6 +9,7 @@
 #include "environment/xfProfileSettings.h"
 #include "filemanager/CZQDFileTransferDlg.h"
 #include "filemanager/CxfQPathCombo.h"
+#include "filemanager/CxfQRemoteBrowserDlg.h"
 #include "filemanager/CxfQRemoteBrowserDlgT.h"
 #include "filemanager/xfFilePicker.h"
 #include "foundation/xfProcessUtils.h"
@@ -104,9 +105,12 @@ protected:
             ::kill(pid_t(pid), SIGKILL);
         FileManagerSimTest::TearDown();
     }
-    CxfQRemoteBrowserDlgT& open(const QString& home = QStringLiteral("/home/demo"))
+    CxfQRemoteBrowserDlg& open(const QString& home = QStringLiteral("/home/demo"), bool threaded = true)
     {
-        browser = std::make_unique<CxfQRemoteBrowserDlgT>(nullptr, 0);
+        if (threaded)
+            browser = std::make_unique<CxfQRemoteBrowserDlgT>(nullptr, 0);
+        else
+            browser = std::make_unique<CxfQRemoteBrowserDlg>(nullptr, 0);
         browser->resize(600, 400);
         browser->Create(CxfQBrowserDlg::IDD, nullptr);
         browser->SetHomePath(home);
@@ -127,7 +131,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CxfQRemoteBrowserDlgT> browser;
+    std::unique_ptr<CxfQRemoteBrowserDlg> browser;
     TestPicker picker;
     QStringList transfers;
     QStringList opened;
@@ -306,6 +310,37 @@ TEST_F(RemoteBrowserTest, AFolderDroppedFromTheDesktopIsSentWithEveryFile)
     EXPECT_EQ(QStringList{QStringLiteral("up 2")}, transfers);
     // The listing shows what arrived.
     EXPECT_EQ((QStringList{"..", "drop", "a.txt", "single.txt"}), rowNames(*browser->FileList()));
+}
+
+TEST_F(RemoteBrowserTest, TheSynchronousBrowserSendsADroppedFolderEntryByEntry)
+{
+    BrowserFixtureTree desktop(QStringLiteral("desktop"));
+    desktop.makeFile(QStringLiteral("drop/a.txt"), 3);
+    desktop.makeFile(QStringLiteral("drop/in/b.bin"), 2000);
+    desktop.makeFolder(QStringLiteral("drop/empty"));
+    open(QStringLiteral("/home/demo"), false);
+    // The choosers' road: the manager only.
+    ASSERT_EQ(1, browser->ConnectManager(QStringLiteral("127.0.0.1"), kUser, kPassword, 0, sim.port()));
+    EXPECT_FALSE(browser->isEnabled());
+    EXPECT_EQ(0, browser->FileList()->GetItemCount());
+    ASSERT_EQ(1, connect(QStringLiteral("sync")));
+    EXPECT_EQ((QStringList{"..", "a.txt"}), rowNames(*browser->FileList()));
+
+    browser->OnFileDropped(desktop.at(QStringLiteral("drop")));
+    EXPECT_TRUE(transfers.isEmpty()); // no transfer dialog
+    EXPECT_EQ(treeOf(desktop.at(QStringLiteral("drop"))), treeOf(hostFile(QStringLiteral("/home/demo/drop"))));
+    EXPECT_TRUE(QFileInfo(hostFile(QStringLiteral("/home/demo/drop/empty"))).isDir());
+    EXPECT_EQ((QStringList{"..", "drop", "a.txt"}), rowNames(*browser->FileList()));
+
+    // Downloads go through the transfer dialog as in the threaded browser.
+    const QString target = local(QStringLiteral("sync"));
+    browser->Download(browser->GetSelection(1), target);
+    EXPECT_TRUE(transfers.isEmpty()); // nothing selected
+    browser->FileList()->SetItemSelected(rowOf(*browser->FileList(), QStringLiteral("drop")), true);
+    browser->Download(browser->GetSelection(1), target);
+    EXPECT_EQ(QStringList{QStringLiteral("down 2")}, transfers);
+    EXPECT_EQ(treeOf(desktop.at(QStringLiteral("drop"))), treeOf(target + QStringLiteral("/drop")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(RemoteBrowserTest, UploadAskedFromTheMenu)

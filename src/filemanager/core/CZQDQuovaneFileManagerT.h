@@ -44,7 +44,7 @@ public:
     // On the caller's thread: the user goes in upper case, the password as
     // given (it is held in memory only and masked in traces).
     int OpenConnection(const QString& host, const QString& user, const QString& password, int connectionFlag,
-                       int port);
+                       int port) override;
 
     // Queued: 0 or null at once.
     CxfQFileManagerList* ListDirectory(const QString& path) override;
