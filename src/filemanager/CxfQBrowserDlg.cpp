@@ -365,12 +365,16 @@ void CxfQBrowserDlg::WaitWithMessages(CZQDEvent* event)
     xfWaitCursor wait;
     const bool wasEnabled = isEnabled();
     setEnabled(false);
+    // The events handled meanwhile may close the browser (and its manager
+    // with the event): then the wait ends at once.
+    const QPointer<CxfQBrowserDlg> alive(this);
     if (event) {
         QEventLoop loop;
-        while (!event->Wait(50))
+        while (alive && !event->Wait(50))
             loop.processEvents(QEventLoop::AllEvents);
     }
-    setEnabled(wasEnabled);
+    if (alive)
+        setEnabled(wasEnabled);
 }
 
 void CxfQBrowserDlg::ChangeDirectory(const QString& path, int remember)

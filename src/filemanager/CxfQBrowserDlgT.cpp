@@ -2,6 +2,8 @@
 
 #include "filemanager/core/CZQDQuovaneFileManagerT.h"
 
+#include <QPointer>
+
 CxfQBrowserDlgT::CxfQBrowserDlgT(int templateId, QWidget* parent, int chooserMode)
     : CxfQBrowserDlg(templateId, parent, chooserMode)
 {
@@ -21,8 +23,10 @@ int CxfQBrowserDlgT::AwaitQueued(CxfQBrowserDlg& dialog, CZQDFileManager* manage
         return 1;
     if (threaded->IsRequestRefused())
         return 0;
+    const QPointer<CxfQBrowserDlg> alive(&dialog);
     dialog.WaitWithMessages(&threaded->GetDoneEvent());
-    return 1;
+    // A browser closed while it waited has nothing more to do.
+    return alive ? 1 : 0;
 }
 
 CxfQFileManagerList* CxfQBrowserDlgT::QueuedResult(CZQDFileManager* manager, CxfQFileManagerList* answered)

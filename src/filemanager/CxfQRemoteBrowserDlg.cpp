@@ -1,6 +1,7 @@
 #include "filemanager/CxfQRemoteBrowserDlg.h"
 
 #include "environment/xfProfileSettings.h"
+#include "environment/xfTrace.h"
 #include "filemanager/CZQDFileTransferDlg.h"
 #include "filemanager/CxfQListCtrl.h"
 #include "filemanager/CxfQBrowserDlgT.h"
@@ -158,6 +159,7 @@ int CxfQRemoteBrowserDlg::Connect(QString host, QString user, QString password, 
     CZQDQuovaneFileManager* manager = RemoteManager();
     if (!manager)
         return 0;
+    xfAddTraceSecret(password);
     const int result = manager->OpenConnection(host, user, password, connectionOption, port);
     if (result != 1)
         return result;
@@ -369,7 +371,10 @@ int CxfQRemoteBrowserDlg::ConnectManager(const QString& host, const QString& use
                                          int connectionOption, int port)
 {
     CZQDQuovaneFileManager* manager = RemoteManager();
-    return manager ? manager->OpenConnection(host, user, password, connectionOption, port) : 0;
+    if (!manager)
+        return 0;
+    xfAddTraceSecret(password);
+    return manager->OpenConnection(host, user, password, connectionOption, port);
 }
 
 xfEditorHandle CxfQRemoteBrowserDlg::OpenForEdit(const QString& path)

@@ -13,12 +13,15 @@
 #include "filemanager/CxfQRemoteBrowserDlgT.h"
 #include "filemanager/xfFilePicker.h"
 #include "foundation/xfProcessUtils.h"
+#include "host/xfGatewayPrograms.h"
 
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -169,6 +172,19 @@ TEST_F(RemoteBrowserTest, ConnectEnablesTheBrowserOnItsHomeFolder)
     EXPECT_FALSE(browser->FileList()->AcceptsFiles());
     EXPECT_EQ(0, browser->FileList()->GetItemCount());
     EXPECT_EQ(0, browser->PathCombo()->GetHistoryCount());
+}
+
+TEST_F(RemoteBrowserTest, ABrowserClosedWhileItWaitsEndsItsWait)
+{
+    open();
+    ASSERT_EQ(1, connect());
+    // The next listing is held back; the browser goes while it waits.
+    ASSERT_TRUE(sim.setFault("count=1&delay=1500&action=" + xfCommandProgramName().toLatin1()));
+    CxfQRemoteBrowserDlg* waiting = browser.release();
+    QTimer::singleShot(200, waiting, &QObject::deleteLater);
+    const QPointer<CxfQRemoteBrowserDlg> alive(waiting);
+    waiting->Refresh();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(RemoteBrowserTest, HistoryIsSavedOldestFirstAndComesBackTurnedRound)
