@@ -222,8 +222,10 @@ void CxfQRemoteBrowserDlg::RunTransfer(int download, const std::function<void(CZ
         dialog.SetUploadDirection();
     // The host and port the connection settled on, over the connection's
     // own secure or clear channel.
-    dialog.SetTransferConnection(manager->GetHost(), manager->GetUser(), manager->GetPassword(),
-                                 manager->Agent().IsSSL());
+    QString host = manager->GetHost();
+    if (!host.contains(QLatin1Char(':')) && manager->GetPort() > 0)
+        host += QLatin1Char(':') + QString::number(manager->GetPort());
+    dialog.SetTransferConnection(host, manager->GetUser(), manager->GetPassword(), manager->Agent().IsSSL());
     fill(dialog);
     if (dialog.GetItemCount() != 0)
         dialog.DoModal();
