@@ -148,6 +148,7 @@ public:
     const QString& HostRevision() const { return m_hostRevision; }
     const QString& TemporaryFolder() const { return m_tempFolder; }
     bool Ended() const { return m_ended; }
+    QProcess* Editor() const { return m_editor.get(); }
     QWidget* Control(int id) const;
     // The keep-alive's clock (seconds); tests give a fake one.
     std::function<qint64()> m_clock;

@@ -5,6 +5,10 @@
 #include "model/xfFieldModel.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+
+#include <iostream>
 #include <QImage>
 #include <QTest>
 
@@ -38,6 +42,291 @@ TEST_F(AttachmentsSimTest, OptionSevenOpensTheDialogAndDiscardBringsTheListBack)
     EXPECT_EQ(matching(log, QStringLiteral("PROCEED K")), QStringList{QStringLiteral("PROCEED K05=1")});
     EXPECT_TRUE(root()->FindFormatByName(QStringLiteral("QVCUSTSFL")) != nullptr);
     EXPECT_EQ(root()->m_header[xfFormatModel::DisplayFileName], QStringLiteral("CUSTLIST"));
+}
+
+} // namespace
+
+namespace {
+
+// A local document to attach.
+QString localDocument(const QString& name, const QByteArray& bytes = QByteArrayLiteral("%PDF-1.4 demo\n"))
+{
+    const QString path = QDir(freshFolder(QStringLiteral("docs"))).filePath(name);
+    writeFile(path, bytes);
+    return path;
+}
+
+void pickClass(D& d, int index)
+{
+    QComboBox* c = qobject_cast<QComboBox*>(d.Control(D::IdClassCombo));
+    ASSERT_NE(c, nullptr);
+    c->setCurrentIndex(index);
+    Q_EMIT c->activated(index);
+}
+
+void click(D& d, int id)
+{
+    auto* b = qobject_cast<QPushButton*>(d.Control(id));
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled()) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+
+bool shown(const QStringList& boxes, const QString& text)
+{
+    return boxes.contains(text);
+}
+
+TEST_F(AttachmentsSimTest, ConfirmingAnAdditionStoresTheDocumentAndAnswersKeyOne)
+{
+    services.openFile = localDocument(QStringLiteral("ordine.pdf"));
+    int from = 0;
+    QString stored;
+    openDialog(1, [&](D& d) {
+        from = logSize();
+        pickClass(d, 0);
+        typeInto(d, D::IdTitle, QStringLiteral("fattura n. 12 è pagata"));
+        click(d, D::IdBrowse);
+        EXPECT_EQ(edit(d, D::IdPathToArchive)->text(), services.openFile);
+        services.exitChoice = xfExitOptionsDialog::IdSave;
+        click(d, D::IdExit);
+        EXPECT_TRUE(d.Ended());
+        stored = d.StoredLinkPath();
+    });
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("/ARCH/FATT/Rev/FatturaN12EPagata-Id("))) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(QStringLiteral("-Rev(1.00).PDF"))) << stored.toStdString();
+    const QStringList log = requests(from);
+    const QStringList exchange{QStringLiteral("GETIFSOBJ ") + stored, QStringLiteral("*UPLOAD ") + stored,
+                               QStringLiteral("PROCEED K01=1"),
+                               QStringLiteral("EXECSCMD CALL PGM(QVATTAFT) PARM('%1')").arg(stored)};
+    QStringList seen;
+    for (const QString& l : log)
+        if (exchange.contains(l))
+            seen << l;
+    EXPECT_EQ(seen, exchange) << log.join(QLatin1Char('\n')).toStdString();
+    // The list again, with the host's word on it.
+    EXPECT_EQ(root()->m_header[xfFormatModel::DisplayFileName], QStringLiteral("CUSTLIST"));
+}
+
+TEST_F(AttachmentsSimTest, AnObjectAlreadyStoredIsNotOverwritten)
+{
+    useAttachData({});
+    services.openFile = localDocument(QStringLiteral("ordine.pdf"));
+    int from = 0;
+    openDialog(1, [&](D& d) {
+        pickClass(d, 0);
+        typeInto(d, D::IdTitle, QStringLiteral("Ordine"));
+        click(d, D::IdBrowse);
+        // The name of this minute and of the next one, both taken.
+        const QString ifs = m_simData + QStringLiteral("/ifs");
+        for (int minute : {0, 1}) {
+            QString path = d.StoredLinkPath();
+            path.replace(path.indexOf(QStringLiteral("-Id(")) + 4, 13,
+                         QDateTime::currentDateTime().addSecs(60 * minute).toString(QStringLiteral("yyyyMMdd.HHmm")));
+            writeFile(ifs + path, QByteArrayLiteral("old"));
+        }
+        from = logSize();
+        services.exitChoice = xfExitOptionsDialog::IdSave;
+        click(d, D::IdExit);
+        EXPECT_FALSE(d.Ended());
+    });
+    EXPECT_TRUE(shown(boxes, QStringLiteral("L'oggetto è già presente in archivio.\nImpostare un nome diverso.")))
+        << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(matching(requests(from), QStringLiteral("*UPLOAD")).isEmpty());
+    EXPECT_EQ(matching(requests(from), QStringLiteral("PROCEED K")), QStringList{QStringLiteral("PROCEED K05=1")});
+}
+
+// A change of an existing link: the stored document is in the cache, its
+// times stamped; an untouched file goes back to the host only when the
+// record asks to confirm at once.
+TEST_F(AttachmentsSimTest, ChangesUploadOnlyWhatChangedOrWhatTheRecordConfirmsAtOnce)
+{
+    const struct {
+        const char* name;
+        const char* options;
+        bool touch;
+        int uploads;
+    } cases[] = {{"untouched", "", false, 0}, {"confirm at once", "N", false, 1}, {"edited", "", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = QStringLiteral("/ARCH/FATT/Rev/Doc-Id(20261201.1000)-Rev(1.00).PDF");
+        useRecord(1, QStringLiteral("XXXDSFLD=MODIFICA|XXXCLASSE=FA|XXXTITOLO=Doc|XXXOPTVI=%1|XXXPATH=%2")
+                         .arg(QLatin1String(c.options), link),
+                  {{QStringLiteral("../objects") + link, QByteArrayLiteral("%PDF stored")}});
+        services.runs = 0;
+        int from = logSize();
+        openDialog(1, [&](D& d) {
+            EXPECT_EQ(d.Kind(), xfAttachmentRules::KindChange);
+            // "N" confirmed before the user saw the dialog.
+            EXPECT_EQ(d.Ended(), c.options[0] == 'N');
+            if (d.Ended())
+                return;
+            EXPECT_TRUE(QFileInfo(d.WorkingFile()).isFile());
+            if (c.touch) {
+                QFile f(d.WorkingFile());
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+            }
+            services.exitChoice = xfExitOptionsDialog::IdSave;
+            click(d, D::IdExit);
+            EXPECT_TRUE(d.Ended());
+        });
+        const QStringList log = requests(from);
+        EXPECT_EQ(matching(log, QStringLiteral("*UPLOAD")).size(), c.uploads) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(matching(log, QStringLiteral("PROCEED K")), QStringList{QStringLiteral("PROCEED K01=1")});
+        EXPECT_EQ(matching(log, QStringLiteral("EXECSCMD CALL PGM(QVATTAFT)")),
+                  QStringList{QStringLiteral("EXECSCMD CALL PGM(QVATTAFT) PARM('%1')").arg(link)});
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(AttachmentsSimTest, DeletingRunsTheDeletionProgramsAroundTheAnswer)
+{
+    const struct {
+        const char* cls;
+        bool second;
+    } cases[] = {{"CO", true}, {"FA", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        const QString link = QStringLiteral("/ARCH/X/Rev/Doc-Rev(1.00).PDF");
+        useRecord(1, QStringLiteral("XXXDSFLD=ANNULLAMENTO|XXXREVIS=1.00|XXXCLASSE=%1|XXXPATH=%2").arg(QLatin1String(c.cls), link));
+        services.runs = 0;
+        int from = 0;
+        openDialog(1, [&](D& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Quovane400 - Gestione Allegati : ELIMINAZIONE"));
+            EXPECT_EQ(d.Control(D::IdExit)->property("text").toString(), QStringLiteral("Elimina"));
+            from = logSize();
+            services.exitChoice = xfExitOptionsDialog::IdSave;
+            click(d, D::IdExit);
+            EXPECT_TRUE(d.Ended());
+        });
+        QStringList expected{QStringLiteral("EXECSCMD CALL PGM(QVATTDEL) PARM('%1')").arg(link),
+                             QStringLiteral("PROCEED K01=1"),
+                             QStringLiteral("EXECSCMD CALL PGM(QVATTAFT) PARM('%1')").arg(link)};
+        if (c.second)
+            expected << QStringLiteral("EXECSCMD CALL PGM(QVATTDL2) PARM('%1')").arg(link);
+        QStringList seen;
+        for (const QString& l : requests(from))
+            if ((l.startsWith(QLatin1String("EXECSCMD")) && !l.contains(QLatin1String("QVATTCLS")))
+                || l.startsWith(QLatin1String("PROCEED")))
+                seen << l;
+        EXPECT_EQ(seen, expected);
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(AttachmentsSimTest, DiscardingDeletesTheWorkingFileAndAnnullaStays)
+{
+    const QString link = QStringLiteral("/ARCH/FATT/Rev/Doc-Id(20261201.1000)-Rev(1.00).PDF");
+    useRecord(1, QStringLiteral("XXXDSFLD=MODIFICA|XXXCLASSE=FA|XXXPATH=%1").arg(link),
+              {{QStringLiteral("../objects") + link, QByteArrayLiteral("%PDF stored")}});
+    QString working;
+    int from = 0;
+    openDialog(1, [&](D& d) {
+        working = d.WorkingFile();
+        ASSERT_TRUE(QFileInfo(working).isFile());
+        from = logSize();
+        services.exitChoice = xfExitOptionsDialog::IdCancelExit;
+        click(d, D::IdExit);
+        EXPECT_FALSE(d.Ended());
+        EXPECT_EQ(logSize(), from);
+        services.exitChoice = xfExitOptionsDialog::IdDiscard;
+        click(d, D::IdExit);
+        EXPECT_TRUE(d.Ended());
+    });
+    EXPECT_FALSE(QFileInfo::exists(working));
+    EXPECT_EQ(matching(requests(from), QStringLiteral("PROCEED")), QStringList{QStringLiteral("PROCEED K05=1")});
+}
+
+TEST_F(AttachmentsSimTest, WhileTheEditorRunsNeitherConfirmNorCancelLeave)
+{
+    const QString link = QStringLiteral("/ARCH/FATT/Rev/Doc-Id(20261201.1000)-Rev(1.00).PDF");
+    useRecord(1, QStringLiteral("XXXDSFLD=MODIFICA|XXXCLASSE=FA|XXXPATH=%1").arg(link),
+              {{QStringLiteral("../objects") + link, QByteArrayLiteral("%PDF stored")}});
+    programs.editorRuns = true;
+    openDialog(1, [&](D& d) {
+        d.m_brokerPauseMs = 50;
+        click(d, D::IdModify);
+        ASSERT_EQ(programs.opened.size(), 1);
+        ASSERT_TRUE(d.IsEditorRunning());
+        const int from = logSize();
+        click(d, D::IdExit);
+        EXPECT_FALSE(d.Ended());
+        d.Confirm();
+        EXPECT_FALSE(d.Ended());
+        EXPECT_EQ(logSize(), from);
+        EXPECT_TRUE(shown(boxes, QStringLiteral("Chiudere il documento prima di salvarlo.")));
+        d.Editor()->kill();
+        d.Editor()->waitForFinished(5000);
+        EXPECT_FALSE(d.IsEditorRunning());
+    });
+}
+
+TEST_F(AttachmentsSimTest, KeepAliveFirstAtOnceThenEvery900Seconds)
+{
+    openDialog(1, [&](D& d) {
+        qint64 now = 100000;
+        d.m_clock = [&now] { return now; };
+        const int before = simtest::countRequests(m_log, QStringLiteral("ALIVE"));
+        d.OnTimer();
+        EXPECT_EQ(simtest::countRequests(m_log, QStringLiteral("ALIVE")), before + 1);
+        now += 900;
+        d.OnTimer();
+        EXPECT_EQ(simtest::countRequests(m_log, QStringLiteral("ALIVE")), before + 1);
+        now += 1;
+        d.OnTimer();
+        EXPECT_EQ(simtest::countRequests(m_log, QStringLiteral("ALIVE")), before + 2);
+    });
+}
+
+TEST_F(AttachmentsSimTest, TextLimits)
+{
+    openDialog(1, [&](D& d) {
+        typeInto(d, D::IdDescription, QString(81, QLatin1Char('d')));
+        EXPECT_EQ(edit(d, D::IdDescription)->text().size(), 80);
+        EXPECT_TRUE(shown(boxes, QStringLiteral("La descrizione può essere al\n massimo di 80 caratteri.")))
+            << boxes.join(QLatin1Char('|')).toStdString();
+        boxes.clear();
+        typeInto(d, D::IdTitle, QString(40, QLatin1Char('t')));
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_EQ(edit(d, D::IdTitle)->text().size(), 40);
+        typeInto(d, D::IdTitle, QStringLiteral("u"));
+        EXPECT_EQ(edit(d, D::IdTitle)->text(), QString(40, QLatin1Char('t')));
+        EXPECT_TRUE(shown(boxes, QStringLiteral("Il titolo può essere al\n massimo di 40 caratteri.")));
+    });
+}
+
+TEST_F(AttachmentsSimTest, MaskedFieldsZeroAndFiveDigitDates)
+{
+    useRecord(1, QStringLiteral("XXXDSFLD=MODIFICA|XXXREVIS=0|DERDATEI=51226|DERORAI=93000"));
+    openDialog(1, [&](D& d) {
+        EXPECT_EQ(edit(d, D::IdEntryDate)->text(), QStringLiteral("05/12/26"));
+        EXPECT_EQ(edit(d, D::IdEntryTime)->text(), QStringLiteral("09:30:00"));
+        EXPECT_EQ(edit(d, D::IdRevision)->text(), QStringLiteral("."));
+        auto* date = dynamic_cast<xfFieldModel*>(d.LinkRecord()->FindField(QStringLiteral("DERDATEI"), false));
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(date->GetValue().trimmed(), QStringLiteral("51226"));
+        // The revision "0" is never written back.
+        d.UpdateData(true);
+        auto* f = dynamic_cast<xfFieldModel*>(d.LinkRecord()->FindField(QStringLiteral("XXXREVIS"), false));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetValue(), QStringLiteral("0"));
+        EXPECT_FALSE(f->IsChanged());
+    });
+}
+
+TEST_F(AttachmentsSimTest, KindsAndTheirCaptions)
+{
+    useRecord(1, QStringLiteral("XXXDSFLD=Aggiunta"));
+    openDialog(1, [&](D& d) {
+        EXPECT_EQ(d.Kind(), -1);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Quovane400 - Gestione Allegati : "));
+    });
 }
 
 } // namespace

@@ -19,10 +19,19 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QTest>
 #include <QLineEdit>
 #include <QProcess>
 
 #include <functional>
+#include <ostream>
+
+// Lists shown as text in failures.
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 namespace qv::test {
 
@@ -119,8 +128,9 @@ protected:
     void useAttachData(const QList<QPair<QString, QByteArray>>& files)
     {
         const QString folder = demoDataCopy(QStringLiteral("CUSTLIST"), [](QByteArray&) {});
+        m_simData = folder;
         for (const auto& [name, content] : files) {
-            const QString path = folder + QStringLiteral("/attach/") + name;
+            const QString path = QDir::cleanPath(folder + QStringLiteral("/attach/") + name);
             QFile::remove(path);
             if (!content.isNull())
                 writeFile(path, content);
@@ -200,9 +210,21 @@ protected:
         w->setFocus();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), w);
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        for (const QChar c : text) {
+            QWidget* target = QApplication::focusWidget();
+            if (c.unicode() < 128) {
+                QTest::keyClick(target, c.toLatin1());
+                continue;
+            }
+            // What a keyboard with that letter sends.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+            QApplication::sendEvent(target, &release);
+        }
     }
 
+    QString m_simData; // the simulator's data folder when a test gave one
     TestAttachmentsServices services;
     FakeOutsidePrograms programs;
 };
