@@ -666,7 +666,11 @@ void xfAttachmentsDialog::InitControlsForKind()
         m_workingFile = prefilled;
         if (revisionOne)
             setText(IdRevision, QStringLiteral("1.00"));
-        if (!value(kClassField).isEmpty() && !prefilled.startsWith(QLatin1Char('/')) && !AttachPrefilledDocument())
+        // Local paths begin with "/" here as IFS paths do: a path whose
+        // folder exists on this computer is taken as local, any other is an
+        // IFS path, only remembered.
+        const bool local = QFileInfo(QFileInfo(prefilled).absolutePath()).isDir();
+        if (!value(kClassField).isEmpty() && local && !AttachPrefilledDocument())
             message(57346, QStringLiteral("File non trovato."), xfMbOk | xfMbIconError);
     };
     switch (m_kind) {

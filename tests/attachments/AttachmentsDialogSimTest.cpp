@@ -330,3 +330,253 @@ TEST_F(AttachmentsSimTest, KindsAndTheirCaptions)
 }
 
 } // namespace
+
+namespace {
+
+// Records whether the template list was offered, and answers as told.
+class RecordingChooser : public xfTemplateChooser
+{
+public:
+    int Choose(QWidget*, const QStringList& models) override
+    {
+        offered << models;
+        return answer;
+    }
+    QList<QStringList> offered;
+    int answer = -1;
+};
+
+TEST_F(AttachmentsSimTest, TheRecordsClassIsMatchedOnItsFirstTwoCharacters)
+{
+    const struct {
+        const char* value;
+        const char* selected; // null: none
+    } cases[] = {{"COXYZ", "CO"}, {"co", nullptr}, {"", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        useRecord(1, QStringLiteral("XXXDSFLD=AGGIUNTA|XXXCLASSE=%1").arg(QLatin1String(c.value)));
+        services.runs = 0;
+        boxes.clear();
+        openDialog(1, [&](D& d) {
+            if (c.selected) {
+                ASSERT_NE(d.SelectedClass(), nullptr);
+                EXPECT_EQ(d.SelectedClass()->m_XCLSDO, QLatin1String(c.selected));
+                EXPECT_EQ(combo(d)->currentIndex(), 1);
+                return;
+            }
+            EXPECT_EQ(d.SelectedClass(), nullptr);
+            EXPECT_EQ(combo(d)->currentIndex(), 0);
+            // Every way of taking a document asks for the class first.
+            typeInto(d, D::IdTitle, QStringLiteral("Titolo"));
+            services.openFile = localDocument(QStringLiteral("a.pdf"));
+            click(d, D::IdBrowse);
+            click(d, D::IdPaste);
+            d.TakeDroppedFile(services.openFile);
+            EXPECT_EQ(boxes.count(QStringLiteral("Specificare descrizione e classe del documento.")), 3);
+            EXPECT_TRUE(d.PathToArchive().isEmpty());
+        });
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(AttachmentsSimTest, AnotherElementBeforeTheRecordsFallsBackToTheClassTable)
+{
+    useAttachData({{QStringLiteral("classlist.xml"),
+                    QByteArrayLiteral("<QVDOC><QVHEAD><NOTE/><QVRECORDS><C><XCLSDO>ZZ</XCLSDO><XCLSDS>Zeta</XCLSDS>"
+                                      "</C></QVRECORDS></QVHEAD></QVDOC>")}});
+    openDialog(1, [&](D& d) {
+        ASSERT_EQ(d.Classes().size(), 4u);
+        EXPECT_EQ(d.Classes()[0]->m_XCLSDS, QStringLiteral("Fatture"));
+        // The table road reads no signing folder.
+        EXPECT_TRUE(d.Classes()[1]->m_XP3LNK.isEmpty());
+        EXPECT_EQ(d.Classes()[1]->m_XBLPDF, 1);
+    });
+    const QStringList log = requests();
+    EXPECT_EQ(matching(log, QStringLiteral("SQLI SELECT * FROM QVDEMO/QVATTCLT")).size(), 1);
+}
+
+TEST_F(AttachmentsSimTest, DataSourcesOfTheClassAreQueriedByTheirIds)
+{
+    useAttachData({{QStringLiteral("classes.txt"),
+                    QByteArrayLiteral("XCLSDO=ZZ|XCLSDS=Zeta|XP1LNK=/ARCH/Z|XM1LNK=/ARCH/MODELLI/FATTURA.DOT|"
+                                      "XLICD9=N9|XLICD16=N16\n")},
+                   {QStringLiteral("datasources.txt"),
+                    QByteArrayLiteral("XLICDF=N9|XTIPBD=S|XPAMBD=/ARCH/MODELLI/ORDINI.XML|XSUNBD=N\n"
+                                      "XLICDF=N16|XTIPBD=N|XSUNBD=S\nXLICDF=OTHER|XTIPBD=N|XSUNBD=N\n")}});
+    openDialog(1, [&](D& d) {
+        pickClass(d, 0);
+        auto* update = qobject_cast<QCheckBox*>(d.Control(D::IdUpdateSources));
+        ASSERT_NE(update, nullptr);
+        EXPECT_TRUE(update->isChecked());
+        const int from = logSize();
+        d.UpdateDataSources();
+        const QStringList log = requests(from);
+        EXPECT_EQ(matching(log, QStringLiteral("SQLI SELECT XLICDF")),
+                  QStringList{QStringLiteral("SQLI SELECT XLICDF, XTIPBD, XPAMBD, XSUNBD FROM QVDEMO/QVATTDSF "
+                                             "WHERE XLICDF = 'N9' OR XLICDF = 'N16'")});
+        ASSERT_EQ(d.DataSources().size(), 2u);
+        // The data-source program, then the XML of the source that has one
+        // and the template of the one with a template.
+        EXPECT_EQ(matching(log, QStringLiteral("EXECSCMD CALL PGM(QVATTDSP)")).size(), 1);
+        EXPECT_TRUE(QFileInfo(d.DataSources()[0]->m_xmlPath).isFile()) << d.DataSources()[0]->m_xmlPath.toStdString();
+        EXPECT_TRUE(d.DataSources()[1]->m_xmlPath.isEmpty());
+        EXPECT_TRUE(QFileInfo(d.DataSources()[0]->m_localTemplatePath).isFile());
+        // No active-documents manager here.
+        EXPECT_TRUE(shown(boxes, QStringLiteral("Gestore documenti attivi non installato.")));
+        // A second update starts again from an empty list.
+        d.UpdateDataSources();
+        EXPECT_EQ(d.DataSources().size(), 2u);
+        // Unchecked, nothing is loaded.
+        const int before = logSize();
+        update->setChecked(false);
+        d.UpdateDataSources();
+        EXPECT_EQ(logSize(), before);
+    });
+}
+
+TEST_F(AttachmentsSimTest, TemplatesOfAnEightColumnTableComeFromTheShortQuery)
+{
+    useAttachData({{QStringLiteral("templates8"), QByteArrayLiteral("")},
+                   {QStringLiteral("templates.txt"),
+                    QByteArrayLiteral("XCLSDO=FA|XCLSMO=Sollecito|XM1LNK=/ARCH/MODELLI/SOLLECITO.DOT|XLICD1=CLI|XLICD8=OTTO\n")}});
+    openDialog(1, [&](D& d) {
+        const int from = logSize();
+        pickClass(d, 0);
+        const QStringList queries = matching(requests(from), QStringLiteral("SQLI SELECT XCLSMO"));
+        ASSERT_EQ(queries.size(), 2);
+        EXPECT_TRUE(queries[0].contains(QStringLiteral("XLICDG")));
+        EXPECT_FALSE(queries[1].contains(QStringLiteral("XLICD9")));
+        ASSERT_NE(d.SelectedClass(), nullptr);
+        ASSERT_EQ(d.SelectedClass()->m_templates.size(), 1u);
+        const auto& t = *d.SelectedClass()->m_templates[0];
+        EXPECT_EQ(t.m_name, QStringLiteral("Sollecito"));
+        EXPECT_EQ(t.m_ids[0], QStringLiteral("CLI"));
+        EXPECT_EQ(t.m_ids[7], QStringLiteral("OTTO"));
+        for (int i = 8; i < 16; ++i)
+            EXPECT_TRUE(t.m_ids[i].isEmpty()) << i;
+        EXPECT_EQ(d.NoTemplateTable(), 0);
+    });
+}
+
+TEST_F(AttachmentsSimTest, NewDocumentsFromTheClassModel)
+{
+    RecordingChooser chooser;
+    xfSetTemplateChooser(&chooser);
+    openDialog(1, [&](D& d) {
+        typeInto(d, D::IdTitle, QStringLiteral("Lettera"));
+        // Only the class's model: fetched without a choice.
+        pickClass(d, 2);
+        int from = logSize();
+        click(d, D::IdNew);
+        EXPECT_TRUE(chooser.offered.isEmpty());
+        EXPECT_EQ(matching(requests(from), QStringLiteral("GETIFSOBJ /ARCH/MODELLI/LETTERA.DOC")).size(), 1);
+        ASSERT_EQ(programs.opened.size(), 1);
+        EXPECT_TRUE(QFileInfo(programs.opened[0]).isFile());
+        EXPECT_TRUE(d.StoredLinkPath().endsWith(QStringLiteral(".DOC"))) << d.StoredLinkPath().toStdString();
+        // A model the host does not have.
+        pickClass(d, 3);
+        click(d, D::IdNew);
+        EXPECT_TRUE(shown(boxes, QStringLiteral("Modello selezionato non disponibile.")));
+        // A model and a template: the list is offered; cancelled, nothing.
+        pickClass(d, 0);
+        from = logSize();
+        click(d, D::IdNew);
+        ASSERT_EQ(chooser.offered.size(), 1);
+        EXPECT_EQ(chooser.offered[0], (QStringList{QStringLiteral("/ARCH/MODELLI/FATTURA.DOT"),
+                                                   QStringLiteral("/ARCH/MODELLI/SOLLECITO.DOT")}));
+        EXPECT_TRUE(matching(requests(from), QStringLiteral("GETIFSOBJ /ARCH/MODELLI")).isEmpty());
+    });
+}
+
+TEST_F(AttachmentsSimTest, NewRevisionsAreProposedAndChecked)
+{
+    const struct {
+        const char* host;
+        const char* proposed;
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"1.05", "1.06", "1.05", false}, {"1.05", "1.06", "1.06", true}, {"9.99", "", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " " + c.typed);
+        const QString link = QStringLiteral("/ARCH/FATT/Rev/L'ordine-Id(20261201.1000)-Rev(%1).PDF").arg(QLatin1String(c.host));
+        useRecord(1,
+                  QStringLiteral("XXXDSFLD=NUOVA REVISIONE|XXXCLASSE=FA|XXXTITOLO=L'ordine|XXXREVIS=%1|XXXPATH=%2")
+                      .arg(QLatin1String(c.host), link),
+                  {{QStringLiteral("revisions.txt"), (link + QLatin1Char('|') + QLatin1String(c.host) + '\n').toUtf8()},
+                   {QStringLiteral("../objects") + link, QByteArrayLiteral("%PDF stored")}});
+        services.runs = 0;
+        boxes.clear();
+        services.openFile = localDocument(QStringLiteral("nuova.pdf"));
+        const int start = logSize();
+        int from = 0;
+        openDialog(1, [&](D& d) {
+            EXPECT_EQ(d.HostRevision(), QLatin1String(c.host));
+            if (*c.proposed)
+                EXPECT_EQ(edit(d, D::IdRevision)->text(), QLatin1String(c.proposed));
+            else
+                EXPECT_EQ(edit(d, D::IdRevision)->text(), QStringLiteral("9.99"));
+            if (*c.typed) {
+                edit(d, D::IdRevision)->setText(QLatin1String(c.typed));
+            }
+            click(d, D::IdBrowse);
+            from = logSize();
+            services.exitChoice = xfExitOptionsDialog::IdSave;
+            click(d, D::IdExit);
+            EXPECT_EQ(d.Ended(), c.accepted);
+        });
+        const QStringList revisionCalls = matching(requests(start), QStringLiteral("EXECSCMD CALL PGM(QVATTREV)"));
+        ASSERT_EQ(revisionCalls.size(), 1);
+        EXPECT_TRUE(revisionCalls[0].contains(QStringLiteral("L''ordine"))) << revisionCalls[0].toStdString();
+        if (c.accepted) {
+            QString stored = link;
+            stored.replace(QStringLiteral("Rev(1.05)"), QStringLiteral("Rev(1.06)"));
+            EXPECT_EQ(matching(requests(from), QStringLiteral("*UPLOAD")), QStringList{QStringLiteral("*UPLOAD ") + stored});
+            QString quoted = stored;
+            quoted.replace(QStringLiteral("'"), QStringLiteral("''"));
+            EXPECT_EQ(matching(requests(from), QStringLiteral("EXECSCMD CALL PGM(QVATTAFT)")),
+                      QStringList{QStringLiteral("EXECSCMD CALL PGM(QVATTAFT) PARM('%1')").arg(quoted)});
+        } else {
+            EXPECT_TRUE(shown(boxes, QStringLiteral("La revisione deve essere maggiore di %1.").arg(QLatin1String(c.host))))
+                << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(matching(requests(from), QStringLiteral("*UPLOAD")).isEmpty());
+        }
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+TEST_F(AttachmentsSimTest, ANewRevisionKeepsTheDocumentsExtension)
+{
+    const QString link = QStringLiteral("/ARCH/FATT/Rev/Lettera-Rev(1.00).doc");
+    useRecord(1, QStringLiteral("XXXDSFLD=NUOVA REVISIONE|XXXCLASSE=FA|XXXTITOLO=Lettera|XXXREVIS=1.00|XXXPATH=%1").arg(link));
+    services.openFile = localDocument(QStringLiteral("lettera.docx"));
+    openDialog(1, [&](D& d) {
+        click(d, D::IdBrowse);
+        EXPECT_TRUE(shown(boxes, QStringLiteral("Il nuovo file deve avere la stessa estensione dell'originale")));
+        EXPECT_TRUE(d.WorkingFile().isEmpty() || !d.WorkingFile().endsWith(QStringLiteral(".docx")));
+        boxes.clear();
+        services.openFile = localDocument(QStringLiteral("lettera.DOC"));
+        click(d, D::IdBrowse);
+        EXPECT_TRUE(boxes.isEmpty());
+    });
+}
+
+TEST_F(AttachmentsSimTest, APrefilledNameWithoutExtensionIsFoundInItsFolder)
+{
+    const QString folder = freshFolder(QStringLiteral("prefilled"));
+    writeFile(folder + QStringLiteral("/contratto.pdf"), QByteArrayLiteral("%PDF"));
+    writeFile(folder + QStringLiteral("/contratto2.txt"), QByteArrayLiteral("x"));
+    useRecord(1, QStringLiteral("XXXDSFLD=AGGIUNTA|XXXCLASSE=CO|XXXTITOLO=Contratto|XXXDOCPRE=%1/contratto").arg(folder));
+    openDialog(1, [&](D& d) {
+        EXPECT_EQ(d.PathToArchive().toStdString(), (folder + QStringLiteral("/contratto.pdf")).toStdString());
+        ASSERT_NE(d.SelectedClass(), nullptr);
+        EXPECT_EQ(d.SelectedClass()->m_XCLSDO, QStringLiteral("CO"));
+        EXPECT_TRUE(QFileInfo(d.WorkingFile()).isFile());
+        EXPECT_FALSE(shown(boxes, QStringLiteral("File non trovato.")));
+    });
+}
+
+} // namespace
