@@ -17,6 +17,7 @@
 #include "host/xfQuovane400ResponseEx.h"
 #include "host/xfQuovane400Session.h"
 #include "host/ui/xfMessageBox.h"
+#include "model/xfDateUtils.h"
 #include "model/xfDisplayFile.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModelEx.h"
@@ -1333,6 +1334,8 @@ void xfAttachmentsDialog::LoadDataSources()
     // Each update starts from an empty list: a second one would otherwise
     // hand the document manager every source twice.
     m_dataSources.clear();
+    if (!m_class)
+        return;
     QStringList conditions;
     for (const QString& id : m_class->m_XLICD)
         if (!id.isEmpty())
@@ -1376,7 +1379,9 @@ void xfAttachmentsDialog::PrepareDataSourceFiles()
     for (auto& s : m_dataSources) {
         if (s->m_noXml)
             continue;
-        s->m_xmlPath = QStringLiteral("%1/%2%3.xml").arg(folder, jobKey(), QFileInfo(s->m_id).fileName());
+        // Host texts name a local file here: only their letters and digits.
+        s->m_xmlPath = QStringLiteral("%1/%2%3.xml").arg(folder, xfMakeAlphanumericName(jobKey()),
+                                                         xfMakeAlphanumericName(s->m_id));
         session->GetIFSObject(QStringLiteral("/quovane400/temp/%1%2.xml").arg(jobKey(), s->m_id), s->m_xmlPath, 1, 1,
                               0);
     }
@@ -1819,20 +1824,22 @@ void xfAttachmentsDialog::OpenDocument()
     showWait(text(57437, "Caricamento oggetto..."));
     m_workingFile = cachePathOf(m_storedPath);
     const QString extension = extensionOf(m_workingFile).toUpper();
-    if (extension == QLatin1String("DOC") || extension == QLatin1String("DOT"))
-        ConvertDocument();
+    if ((extension == QLatin1String("DOC") || extension == QLatin1String("DOT")) && !ConvertDocument()) {
+        hideWait();
+        return;
+    }
     m_editor.reset();
     if (xfGetUIEnvironment()->StartOleObjectBroker(m_storedPath, m_workingFile, m_editor) && m_editor)
         waitForProcess(*m_editor, m_brokerPauseMs);
     hideWait();
 }
 
-void xfAttachmentsDialog::ConvertDocument()
+bool xfAttachmentsDialog::ConvertDocument()
 {
     QString path;
     xf400EnvironmentControl* env = xfGetEnvironment();
     if (!env || !env->GetComponentPath(9, path, 0) || path.isEmpty())
-        return;
+        return true;
     QString marker;
     xfGetTempFileName(marker, QStringLiteral("@HL"));
     QFile::remove(marker);
@@ -1858,6 +1865,7 @@ void xfAttachmentsDialog::ConvertDocument()
     }
     if (failed)
         xfTrace(QStringLiteral("xfAttachmentsDialog: the converter failed on %1").arg(m_workingFile));
+    return !failed;
 }
 
 void xfAttachmentsDialog::OnView()

@@ -126,7 +126,9 @@ public:
     virtual void LoadDocumentIcon(const QString& path);
     virtual void Modify();
     virtual void OpenDocument();
-    void ConvertDocument();
+    // False when the converter left its error marker: the document is not
+    // opened then.
+    bool ConvertDocument();
     void OnView();
     void OnSaveAs();
     void OnSendTo();

@@ -580,3 +580,44 @@ TEST_F(AttachmentsSimTest, APrefilledNameWithoutExtensionIsFoundInItsFolder)
 }
 
 } // namespace
+
+namespace {
+
+// The converter: a ".doc" is converted before it opens; its markers are
+// files, removed afterwards, and an error marker stops the open.
+TEST_F(AttachmentsSimTest, TheConvertersErrorMarkerStopsTheOpen)
+{
+    const struct {
+        const char* marker; // the option naming the marker the converter writes
+        bool opened;
+    } cases[] = {{"/R", true}, {"/E", false}};
+    const QString link = QStringLiteral("/ARCH/FATT/Rev/Lettera-Id(20261201.1000)-Rev(1.00).DOC");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const QString converter = QDir(freshFolder(QStringLiteral("converter"))).filePath(QStringLiteral("convert.sh"));
+        writeFile(converter, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in %1*) : > \"${a#%1}\";; esac; done\n")
+                                 .arg(QLatin1String(c.marker))
+                                 .toUtf8());
+        QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env->m_componentFound[9] = 1;
+        m_env->m_componentPaths[9] = converter;
+        useRecord(1, QStringLiteral("XXXDSFLD=MODIFICA|XXXCLASSE=FA|XXXREVIS=1.00|XXXPATH=%1").arg(link),
+                  {{QStringLiteral("../objects") + link, QByteArrayLiteral("doc")}});
+        services.runs = 0;
+        programs.opened.clear();
+        openDialog(1, [&](D& d) {
+            d.m_programWaitMs = 5000;
+            click(d, D::IdModify);
+            EXPECT_EQ(!programs.opened.isEmpty(), c.opened);
+            const QDir folder(QFileInfo(d.WorkingFile()).absolutePath());
+            EXPECT_TRUE(folder.entryList({QStringLiteral("@HL*")}, QDir::AllEntries | QDir::Hidden).isEmpty())
+                << folder.entryList().join(QLatin1Char(' ')).toStdString();
+        });
+        m_env->m_componentFound[9] = 0;
+        viewport.reset();
+        host.reset();
+        job.reset();
+    }
+}
+
+} // namespace
