@@ -2,6 +2,7 @@
 // file, the title, the close and the document's commands.
 #include "shell/xfDoc.h"
 
+#include "attachments/xfAttachmentsServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
@@ -139,6 +140,14 @@ bool xfDoc::RunHostProgram(const QString& command)
     if (opened && code != xfActionProceed)
         return false;
     if (opened) {
+        // --- attachments hook: a program whose first answer is the
+        // attachment display file is answered by the native dialog, and no
+        // document opens.
+        if (xfIsAttachmentDisplayFile(answer.m_displayFileName)) {
+            xfRunAttachmentsDialog(&m_job, m_job.GetSession(), answer, owner);
+            return false;
+        }
+        // --- end of the attachments hook
         // A busy program: ask again, and the user after every N retries.
         const int retries = xfCurrentSessionConfig().QVRTRY;
         int counter = 0;

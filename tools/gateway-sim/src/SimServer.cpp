@@ -363,6 +363,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     }
 
     LogEntry log;
+    (void)takeLogNote();
     log.method = QString::fromStdString(req.method);
     log.path = path;
 
@@ -518,6 +519,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     }
     log.status = res.status;
     log.contentType = QString::fromStdString(res.get_header_value("Content-Type"));
+    log.note = takeLogNote();
     m_log.write(log);
 }
 
