@@ -115,10 +115,10 @@ void CZQDFileTransferDlg::Layout()
     auto* grid = new QGridLayout;
     grid->addWidget(m_fileName, 0, 0, 1, 2);
     grid->addWidget(m_fileBar, 1, 0, 1, 2);
-    grid->addWidget(m_fileBytes, 2, 1, Qt::AlignRight);
+    grid->addWidget(m_fileBytes, 2, 0, 1, 2, Qt::AlignRight);
     grid->addWidget(m_totalLabel, 3, 0);
     grid->addWidget(m_totalBar, 4, 0, 1, 2);
-    grid->addWidget(m_totalBytes, 5, 1, Qt::AlignRight);
+    grid->addWidget(m_totalBytes, 5, 0, 1, 2, Qt::AlignRight);
     grid->addWidget(m_elapsed, 6, 0, 1, 2);
     grid->addWidget(m_remaining, 7, 0, 1, 2);
     grid->addWidget(m_failedList, 8, 0, 1, 2);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -185,6 +186,10 @@ TEST_F(TransferDialogTest, RemainingTimeWaitsThreeSecondsThenTheRateIsSmoothed)
     EXPECT_EQ(22500.0, dialog->GetRate());
     EXPECT_EQ(QStringLiteral("Completo in 31 secondi (rate 21.97 KB/s)"),
               textOf(*dialog, CZQDFileTransferDlg::IdRemaining));
+    if (qEnvironmentVariableIsSet("QV_SAVE_GRABS")) {
+        QCoreApplication::sendPostedEvents(); // the layout follows the new texts
+        dialog->grab().toImage().save(qEnvironmentVariable("QV_SAVE_GRABS") + QStringLiteral("/filemanager_transfer.png"));
+    }
 
     // Items are added only while nothing runs, and never with an empty path.
     EXPECT_EQ(0, dialog->AddDownload(QStringLiteral("/home/demo/more.bin"), 10, QStringLiteral("/tmp/x/more.bin")));
