@@ -657,3 +657,31 @@ TEST_F(AttachmentsSimTest, PasteSaveAsAndSendTo)
 }
 
 } // namespace
+
+namespace {
+
+// A signed document added to a class with a folder of signed copies: the
+// document under its ".pdf.p7m" name, and its copy in that folder.
+TEST_F(AttachmentsSimTest, ASignedAdditionIsCopiedToTheClassesSignedFolder)
+{
+    services.openFile = localDocument(QStringLiteral("contratto.pdf.p7m"), QByteArrayLiteral("signed"));
+    int from = 0;
+    QString stored;
+    openDialog(1, [&](D& d) {
+        pickClass(d, 1);
+        typeInto(d, D::IdTitle, QStringLiteral("Contratto"));
+        click(d, D::IdBrowse);
+        from = logSize();
+        services.exitChoice = xfExitOptionsDialog::IdSave;
+        click(d, D::IdExit);
+        EXPECT_TRUE(d.Ended());
+        stored = d.StoredLinkPath();
+    });
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("/ARCH/CONTR/Rev/Contratto-Id("))) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(QStringLiteral("-Rev(1.00).pdf.p7m"))) << stored.toStdString();
+    EXPECT_EQ(matching(requests(from), QStringLiteral("*UPLOAD")),
+              (QStringList{QStringLiteral("*UPLOAD ") + stored,
+                           QStringLiteral("*UPLOAD /ARCH/FIRMATI/") + QFileInfo(stored).fileName()}));
+}
+
+} // namespace
