@@ -476,7 +476,7 @@ void xfAttachmentsDialog::message(int id, const QString& def, int kind, const QS
     xfShowMessageBox(this, xfFormatMessageText(pattern, args), kind);
 }
 
-void xfAttachmentsDialog::showWait(const QString& t)
+void xfAttachmentsDialog::ShowWaitMessage(const QString& t)
 {
     if (!m_wait) {
         xf400EnvironmentControl* env = xfGetEnvironment();
@@ -488,7 +488,7 @@ void xfAttachmentsDialog::showWait(const QString& t)
     m_wait->Show(t);
 }
 
-void xfAttachmentsDialog::hideWait()
+void xfAttachmentsDialog::HideWaitMessage()
 {
     if (m_wait)
         m_wait->Hide();
@@ -1312,12 +1312,12 @@ void xfAttachmentsDialog::UpdateDataSources()
     xfDoWaitCursor(1);
     LoadDataSourcesIfAny();
     if (!m_dataSources.empty()) {
-        showWait(text(57442, "Caricamento Fonti Dati..."));
+        ShowWaitMessage(text(57442, "Caricamento Fonti Dati..."));
         PrepareDataSourceFiles();
         DownloadDataSourceTemplates();
-        showWait(text(57438, "Creazione Documento..."));
+        ShowWaitMessage(text(57438, "Creazione Documento..."));
         StartDocumentManager();
-        hideWait();
+        HideWaitMessage();
     }
     xfDoWaitCursor(-1);
 }
@@ -1597,7 +1597,7 @@ void xfAttachmentsDialog::OnNew()
     const QString target = cachePathOf(m_storedPath);
     enableControl(IdModify, true);
     m_pathToArchive.clear();
-    showWait(text(57443, "Caricamento Documento..."));
+    ShowWaitMessage(text(57443, "Caricamento Documento..."));
     auto* session = dynamic_cast<xfQuovane400Session*>(m_model.GetSession());
     const bool fetched = session && !model.isEmpty() && !target.isEmpty()
                          && session->GetIFSObject(model, target, 0, 0, 0) == 1;
@@ -1608,10 +1608,10 @@ void xfAttachmentsDialog::OnNew()
         UpdateDataSources();
         OpenDocument();
     } else {
-        hideWait();
+        HideWaitMessage();
         message(57404, QStringLiteral("Modello selezionato non disponibile."), xfMbOk | xfMbIconWarning);
     }
-    hideWait();
+    HideWaitMessage();
     UpdateData(false);
     xfDoWaitCursor(-1);
 }
@@ -1653,9 +1653,9 @@ void xfAttachmentsDialog::OnPaste()
         }
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    showWait(text(57440, "Acquisizione allegato..."));
+    ShowWaitMessage(text(57440, "Acquisizione allegato..."));
     takeFile(QFileInfo(path).absoluteFilePath(), true);
-    hideWait();
+    HideWaitMessage();
     UpdateData(false);
 }
 
@@ -1663,9 +1663,9 @@ void xfAttachmentsDialog::TakeDroppedFile(const QString& path)
 {
     if (!requireContext() || path.isEmpty() || path.size() > 520 || !QFileInfo(path).isFile())
         return;
-    showWait(text(57440, "Acquisizione allegato..."));
+    ShowWaitMessage(text(57440, "Acquisizione allegato..."));
     takeFile(path, false);
-    hideWait();
+    HideWaitMessage();
     UpdateData(false);
 }
 
@@ -1783,7 +1783,7 @@ void xfAttachmentsDialog::DeleteLocalDocument(const QString& path)
 int xfAttachmentsDialog::ResolveDocument(int mode)
 {
     Q_UNUSED(mode);
-    showWait(text(57436, "Risoluzione URL..."));
+    ShowWaitMessage(text(57436, "Risoluzione URL..."));
     int result = 0;
     auto* session = dynamic_cast<xfQuovane400Session*>(m_model.GetSession());
     const QString target = cachePathOf(m_storedPath);
@@ -1794,7 +1794,7 @@ int xfAttachmentsDialog::ResolveDocument(int mode)
             result = 3;
         }
     }
-    hideWait();
+    HideWaitMessage();
     return result;
 }
 
@@ -1821,17 +1821,17 @@ void xfAttachmentsDialog::OpenDocument()
 {
     if (IsEditorRunning())
         return;
-    showWait(text(57437, "Caricamento oggetto..."));
+    ShowWaitMessage(text(57437, "Caricamento oggetto..."));
     m_workingFile = cachePathOf(m_storedPath);
     const QString extension = extensionOf(m_workingFile).toUpper();
     if ((extension == QLatin1String("DOC") || extension == QLatin1String("DOT")) && !ConvertDocument()) {
-        hideWait();
+        HideWaitMessage();
         return;
     }
     m_editor.reset();
     if (xfGetUIEnvironment()->StartOleObjectBroker(m_storedPath, m_workingFile, m_editor) && m_editor)
         waitForProcess(*m_editor, m_brokerPauseMs);
-    hideWait();
+    HideWaitMessage();
 }
 
 bool xfAttachmentsDialog::ConvertDocument()

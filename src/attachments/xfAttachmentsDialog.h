@@ -83,6 +83,10 @@ public:
     virtual void RunSecondDeletionProgram();
     virtual void UploadCopies();
     bool IsEditorRunning() const;
+    // The please-wait box of the main frame's layout (the extended one in
+    // layout 7).
+    void ShowWaitMessage(const QString& text);
+    void HideWaitMessage();
 
     // --- data exchange: save (controls to the record) or load ---
     void UpdateData(bool save);
@@ -185,8 +189,6 @@ private:
     QString jobKey() const;
     int runCommand(const QString& command, const QString& localFile, bool fetch);
     int runQuery(const QString& statement, const QString& localFile);
-    void showWait(const QString& text);
-    void hideWait();
     void waitForProcess(QProcess& process, int milliseconds);
     void message(int id, const QString& def, int kind, const QStringList& args = {});
     void enableControl(int id, bool on);

@@ -6,7 +6,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <iostream>
 #include <QImage>
@@ -618,6 +622,66 @@ TEST_F(AttachmentsSimTest, TheConvertersErrorMarkerStopsTheOpen)
         host.reset();
         job.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The clipboard's file (a local file of its URI list), Save As into the
+// documents folder, and Send To through the mail agent.
+TEST_F(AttachmentsSimTest, PasteSaveAsAndSendTo)
+{
+    const QString document = localDocument(QStringLiteral("incollato.pdf"));
+    openDialog(1, [&](D& d) {
+        pickClass(d, 0);
+        typeInto(d, D::IdTitle, QStringLiteral("Incollato"));
+        auto* data = new QMimeData;
+        data->setUrls({QUrl(QStringLiteral("https://example.com/remote.pdf")), QUrl::fromLocalFile(document)});
+        QApplication::clipboard()->setMimeData(data);
+        click(d, D::IdPaste);
+        EXPECT_EQ(d.PathToArchive(), document);
+        EXPECT_TRUE(QFileInfo(d.WorkingFile()).isFile());
+
+        services.saveFile = QDir(freshFolder(QStringLiteral("saved"))).filePath(QStringLiteral("copia.pdf"));
+        click(d, D::IdSaveAs);
+        EXPECT_TRUE(services.suggestedSave.startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)))
+            << services.suggestedSave.toStdString();
+        EXPECT_EQ(readFile(services.saveFile), readFile(document));
+
+        click(d, D::IdSendTo);
+        ASSERT_EQ(programs.mailed.size(), 1);
+        EXPECT_EQ(QString::fromUtf8(readFile(programs.mailed[0])), d.WorkingFile());
+    });
+}
+
+} // namespace
+
+namespace {
+
+// A signed document added to a class with a folder of signed copies: the
+// document under its ".pdf.p7m" name, and its copy in that folder.
+TEST_F(AttachmentsSimTest, ASignedAdditionIsCopiedToTheClassesSignedFolder)
+{
+    services.openFile = localDocument(QStringLiteral("contratto.pdf.p7m"), QByteArrayLiteral("signed"));
+    int from = 0;
+    QString stored;
+    openDialog(1, [&](D& d) {
+        pickClass(d, 1);
+        typeInto(d, D::IdTitle, QStringLiteral("Contratto"));
+        click(d, D::IdBrowse);
+        from = logSize();
+        services.exitChoice = xfExitOptionsDialog::IdSave;
+        click(d, D::IdExit);
+        EXPECT_TRUE(d.Ended());
+        stored = d.StoredLinkPath();
+    });
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("/ARCH/CONTR/Rev/Contratto-Id("))) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(QStringLiteral("-Rev(1.00).pdf.p7m"))) << stored.toStdString();
+    EXPECT_EQ(matching(requests(from), QStringLiteral("*UPLOAD")),
+              (QStringList{QStringLiteral("*UPLOAD ") + stored,
+                           QStringLiteral("*UPLOAD /ARCH/FIRMATI/") + QFileInfo(stored).fileName()}));
 }
 
 } // namespace
