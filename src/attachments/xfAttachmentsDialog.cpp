@@ -566,6 +566,13 @@ QDateTime xfAttachmentsDialog::workingFileTime() const
 
 // --- initialisation -----------------------------------------------------------------------
 
+bool xfAttachmentsDialog::Create()
+{
+    setModal(false);
+    show();
+    return isVisible();
+}
+
 int xfAttachmentsDialog::OnInitDialog()
 {
     if (xf400EnvironmentControl* env = xfGetEnvironment())

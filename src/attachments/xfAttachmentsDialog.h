@@ -71,6 +71,9 @@ public:
     ~xfAttachmentsDialog() override;
 
     int OnInitDialog() override;
+    // The dialog without waiting for it (modeless): it initialises itself
+    // as it is first shown.
+    bool Create();
     // Esc, the close box and "Esci / Archivia": the exit choice.
     void OnCancel();
     void reject() override { OnCancel(); }

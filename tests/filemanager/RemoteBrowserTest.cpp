@@ -397,9 +397,10 @@ TEST_F(RemoteBrowserTest, AnEditedFileIsSavedBackWhenItsEditorEnds)
 
 TEST_F(RemoteBrowserTest, TheDemoTreeMatchesTheGolden)
 {
-    // The simulator's own demo tree, its times fixed.
+    // The simulator's own demo tree (the objects it seeds its IFS with),
+    // its times fixed.
     const QString demo = QDir(fixturePath(QStringLiteral("."))).absoluteFilePath(
-        QStringLiteral("../../tools/gateway-sim/data/ifs/home/demo"));
+        QStringLiteral("../../tools/gateway-sim/data/objects/home/demo"));
     ASSERT_TRUE(QFileInfo(demo).isDir()) << demo.toStdString();
     QDirIterator it(demo, QDir::Files);
     while (it.hasNext()) {
