@@ -236,6 +236,11 @@ void xfAuthenticationRequestDialog::OnOK()
         reject();
         break;
     case xfSignOnExchange::StayOpen:
+        // Another try: the password is typed again over the old one.
+        if (!m_data.host.isEmpty()) {
+            m_passwordEdit->setFocus(Qt::OtherFocusReason);
+            m_passwordEdit->selectAll();
+        }
         break;
     }
 }
