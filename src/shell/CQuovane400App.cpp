@@ -11,7 +11,9 @@
 #include "model/xfSubfileModelEx.h"
 #include "queries/xfWorkbookDesktopOpener.h"
 #include "shell/xfAboutDlg.h"
+#include "shell/xfClientCommandServices.h"
 #include "shell/xfClientSignOnServices.h"
+#include "shell/xfCommandRouting.h"
 #include "shell/xfDocumentCommands.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfRestartApplication.h"
@@ -39,7 +41,10 @@ public:
 } // namespace
 
 CQuovane400App::CQuovane400App() = default;
-CQuovane400App::~CQuovane400App() = default;
+CQuovane400App::~CQuovane400App()
+{
+    xfSetApplicationCommands(nullptr);
+}
 
 void CQuovane400App::InstallServices()
 {
@@ -55,6 +60,8 @@ void CQuovane400App::InstallServices()
     xfInstallSubfileGrid();
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);
+    xfInstallClientCommandServices();
+    xfSetApplicationCommands(this);
 }
 
 bool CQuovane400App::InitInstance()
@@ -96,14 +103,32 @@ void CQuovane400App::AddAboutCommand()
     xfMainFrame* frame = GetMainWindow();
     if (!frame || m_aboutAction)
         return;
-    // The frame's menu has the item; a frame without its menu gets one.
+    // The frame's menu has the item (its command walks the chain to the
+    // application); a frame without its menu gets one.
     m_aboutAction = frame->menuBar()->findChild<QAction*>(QString::number(kAboutCommand));
     if (!m_aboutAction) {
         QMenu* help = frame->menuBar()->addMenu(QStringLiteral("&?"));
         m_aboutAction = help->addAction(QStringLiteral("Infor&mazioni su Quovane400 Client..."));
         m_aboutAction->setObjectName(QString::number(kAboutCommand));
+        QObject::connect(m_aboutAction, &QAction::triggered, frame,
+                         [frame] { xfRouteCommand(frame, kAboutCommand); });
     }
-    QObject::connect(m_aboutAction, &QAction::triggered, frame, [this] { OnAppAbout(); });
+}
+
+bool CQuovane400App::HandlesCommand(int id) const
+{
+    return id == kAboutCommand;
+}
+
+bool CQuovane400App::IsCommandEnabled(int id) const
+{
+    return id == kAboutCommand;
+}
+
+void CQuovane400App::OnCommand(int id)
+{
+    if (id == kAboutCommand)
+        OnAppAbout();
 }
 
 void CQuovane400App::OnAppAbout()

@@ -8,6 +8,11 @@ void xfDocumentCommands::ExportReport(xfDoc& document)
     m_lastReportFolder = xfSnaprepExportDataModel::ExportJob(document.GetJobModel());
 }
 
+bool xfDocumentCommands::Offers(int command) const
+{
+    return command == xfDoc::CmdSnaprep;
+}
+
 void xfInstallDocumentCommands()
 {
     static xfDocumentCommands commands;
