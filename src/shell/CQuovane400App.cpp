@@ -6,6 +6,7 @@
 #include "environment/xfEnvironmentFieldServices.h"
 #include "environment/xfMenuKitServices.h"
 #include "environment/xfSessionConfig.h"
+#include "host/ui/xfHostCertificatePrompt.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/xfUserProfileRequest.h"
 #include "model/xfSubfileModelEx.h"
@@ -53,6 +54,7 @@ void CQuovane400App::InstallServices()
     xfInstallClientSignOnServices();
     xfInstallMessageBoxHook();
     xfInstallHostCertificateStep();
+    xfInstallHostCertificatePrompt();
     xfInstallEnvironmentStyleServices();
     xfInstallSubfileModel();
     xfInstallWorkbookOpener();
