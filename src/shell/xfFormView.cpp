@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScreen>
@@ -688,6 +689,17 @@ bool xfFormView::TranslateKey(QObject* receiver, QKeyEvent* key)
             grid->MoveToNextInputCell();
             return true;
         }
+    // The editing keys are the editing commands: they walk the command
+    // chain from this view like the menu's items.
+    for (const auto& [keys, command] : {std::pair{QKeySequence::Copy, int(CmdCopy)},
+                                        std::pair{QKeySequence::Paste, int(CmdPaste)},
+                                        std::pair{QKeySequence::Cut, int(CmdCut)},
+                                        std::pair{QKeySequence::Undo, int(CmdUndo)}}) {
+        if (key->matches(keys)) {
+            xfRouteCommand(MainFrame(), command);
+            return true;
+        }
+    }
     // Tab and Backtab move between the input fields in screen order.
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
