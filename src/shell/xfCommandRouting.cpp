@@ -70,6 +70,12 @@ void xfUpdateCommandAction(xfMainFrame* mainFrame, int id, QAction* action)
 {
     if (!action)
         return;
+    // Items the frame takes out of its menu stay out, whoever handles them.
+    if (xfMainFrameCommands::IsRemovedItem(id)) {
+        action->setVisible(false);
+        action->setEnabled(false);
+        return;
+    }
     if (xfFormView* view = xfCommandView()) {
         if (view->HandlesCommand(id)) {
             action->setEnabled(view->IsCommandEnabled(id));

@@ -10,7 +10,10 @@ void xfDocumentCommands::ExportReport(xfDoc& document)
 
 bool xfDocumentCommands::Offers(int command) const
 {
-    return command == xfDoc::CmdSnaprep;
+    // The report product's export is written but the product is not started
+    // yet: "Snaprep" waits for it.
+    (void)command;
+    return false;
 }
 
 void xfInstallDocumentCommands()

@@ -137,6 +137,9 @@ public:
     // frames share, and the frame framework's: exit, status bar, window
     // arrangement).
     static bool HandlesCommand(int id);
+    // Items the frame takes out of its menu ("Start Secondary", "Log",
+    // "Display Job Log").
+    static bool IsRemovedItem(int id) { return id == 9071 || id == 9099 || id == 9065; }
     // Runs command `id`; `at` is where a pop-up of the command opens. False
     // when the frame does not handle it.
     bool OnCommand(int id, const QPoint& at = QPoint());
