@@ -57,7 +57,9 @@ bool xfSignOnUiServices::ChooseSessions(const QStringList& lines, QStringList& s
     m_activeDialog = &dialog;
     const int result = dialog.exec();
     m_activeDialog = signOn;
-    selected = dialog.SelectedLines();
+    // The first line stands chosen when the dialog opens, so a Cancel
+    // reports none: Cancel cancels the sign-on rather than running it.
+    selected = result == QDialog::Accepted ? dialog.SelectedLines() : QStringList();
     return result == QDialog::Accepted;
 }
 
