@@ -17,6 +17,7 @@
 #include "shell/xfCommandRouting.h"
 #include "shell/xfDocumentCommands.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfQtTranslation.h"
 #include "shell/xfRestartApplication.h"
 #include "shell/xfSessionServices.h"
 #include "subfile/xfSubfileControl.h"
@@ -73,6 +74,8 @@ bool CQuovane400App::InitInstance()
     InstallServices();
     if (!InitApplication(QString::fromLatin1(kApplicationName)))
         return false;
+    // The client's own texts are Italian: Qt's standard buttons follow.
+    xfInstallQtTranslation(QStringLiteral("it"));
     ApplyPendingSecrets();
     if (!StartUp(kMainFrameResource))
         return false;
