@@ -8,6 +8,7 @@
 #include "shell/xfDoc.h"
 #include <QScrollArea>
 
+class QAction;
 class xfChildFrame;
 class xfDoc;
 class xfMainFrame;
@@ -26,11 +27,17 @@ class xfFormView : public QScrollArea, public xfFormatViewport, public xfFormInt
 public:
     // Commands of the view.
     enum Command {
+        CmdUndo = 57643,
         CmdCut = 57635,
         CmdCopy = 57634,
         CmdPaste = 57637,
         CmdPrintScreen = 57607,
         CmdNavigateBar = 9130,
+        // Commands for the control that has the focus.
+        CmdFocus9039 = 9039,
+        CmdCalculator = 9040,
+        CmdEasyReading = 9051,
+        CmdChart = 9052,
     };
 
     explicit xfFormView(xfDoc* document, QWidget* parent = nullptr);
@@ -78,9 +85,14 @@ public:
     // Activates the next session view of the template (wrapping).
     void ActivateNextSession();
 
-    // Copy and paste of the current field, and the screen print.
+    // The view's commands: editing of the focused control (copy and paste
+    // of the current field), the screen print, the navigation bar and the
+    // commands of the focused control. HandlesCommand: `id` is the view's
+    // (its state then comes from IsCommandEnabled and UpdateCommandCheck).
+    static bool HandlesCommand(int id);
     void OnCommand(int id);
     bool IsCommandEnabled(int id) const;
+    void UpdateCommandCheck(int id, QAction* action) const;
 
     // --- the top-level form ------------------------------------------------
     void MoveToNextControl() override;
@@ -139,6 +151,7 @@ private:
     bool m_frameCut = false;
     bool m_closePosted = false;
     bool m_suppressHide = false;
+    bool m_inChart = false;
 };
 
 // Makes the session views the main frame's source of the open-view count
