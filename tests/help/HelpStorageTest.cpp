@@ -1,4 +1,5 @@
 // Where help documents are stored and what the help requests carry.
+#include "common/TestSupport.h"
 #include "environment/xfXmlCmdLine.h"
 #include "help/core/xfHelpStorage.h"
 
@@ -246,6 +247,29 @@ TEST(HelpStorage, ResidualLinkQuery)
     // A library that is no IBM i name never names a table.
     for (const QString& bad : {QStringLiteral("X;DROP"), QStringLiteral("A$B&C"), QString()})
         EXPECT_TRUE(xfResidualLinkQuery(bad, false, {}, {}).isEmpty()) << bad.toStdString();
+}
+
+// Only an answer that surely found no link lets a document be removed.
+TEST(HelpStorage, ResidualLinkAnswer)
+{
+    const QByteArray dds = "<DDS><RECORD><FIELD n=\"XFSEQA\" db=\"5\"/></RECORD></DDS>";
+    const auto answer = [](const QByteArray& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DOCUMENT><QUERY>" + body + "</QUERY></DOCUMENT>\n";
+    };
+    struct Case { const char* name; QByteArray bytes; int rows; };
+    const Case cases[] = {
+        {"one link left", answer(dds + "<RECORDS><RECORD><V>4</V></RECORD></RECORDS>"), 1},
+        {"no link left", answer(dds + "<RECORDS/>"), 0},
+        {"host failure", answer("<DIAGNOSTICS><SQLCPF>CPF9801</SQLCPF></DIAGNOSTICS>" + dds + "<RECORDS/>"), -1},
+        {"broken file", "<DOCUMENT><QUERY>", -1},
+    };
+    const QString folder = qv::test::freshFolder(QStringLiteral("residual"));
+    for (const Case& c : cases) {
+        const QString path = folder + QStringLiteral("/answer.xml");
+        ASSERT_TRUE(qv::test::writeFile(path, c.bytes));
+        EXPECT_EQ(xfHelpQueryRowCount(path), c.rows) << c.name;
+    }
+    EXPECT_EQ(xfHelpQueryRowCount(folder + QStringLiteral("/missing.xml")), -1);
 }
 
 TEST(HelpStorage, HelpAgentCommandLine)

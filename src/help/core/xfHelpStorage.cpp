@@ -5,6 +5,9 @@
 #include "foundation/xfFileHelpers.h"
 #include "host/xfXmlHelpers.h"
 #include "model/xfDateUtils.h"
+#include "model/xfFormatModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "queries/core/xfQQueryFile.h"
 
 #include <QFile>
 #include <QStringList>
@@ -394,4 +397,14 @@ QString xfWriteHelpAgentFile(const xfHelpFields& arguments)
         return {};
     }
     return path;
+}
+
+int xfHelpQueryRowCount(const QString& answerFile)
+{
+    xfFormatModel scratch;
+    xfQQueryFile answer;
+    if (!answer.Load(answerFile, &scratch, 1, QStringLiteral("RECORDS")) || !answer.m_sqlCpf.trimmed().isEmpty())
+        return -1;
+    auto* rows = dynamic_cast<xfSubfileModelEx*>(scratch.FindFormatByName(QStringLiteral("RECORDS")));
+    return rows ? rows->GetAllRows().GetSize() : -1;
 }

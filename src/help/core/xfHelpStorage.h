@@ -152,3 +152,8 @@ xfHelpFields xfHelpAgentArguments(const xfHelpAgentInput& input);
 // private temporary folder (it carries the password: only the user may
 // read it; the help agent deletes it); its path, or empty on failure.
 QString xfWriteHelpAgentFile(const xfHelpFields& arguments);
+
+// The rows of the "RECORDS" format of a query answer file; -1 when the file
+// cannot be read or the host reports the query failed (a document is only
+// removed when the residual-link query surely found nothing).
+int xfHelpQueryRowCount(const QString& answerFile);
