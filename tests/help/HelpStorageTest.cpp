@@ -249,6 +249,33 @@ TEST(HelpStorage, ResidualLinkQuery)
         EXPECT_TRUE(xfResidualLinkQuery(bad, false, {}, {}).isEmpty()) << bad.toStdString();
 }
 
+TEST(HelpStorage, Answers)
+{
+    const auto answer = [](const char* action, const char* result) {
+        return QByteArray("<?xml version=\"1.0\"?><QVDOC><QVHEAD><ACTION>") + action + "</ACTION><CMDRES>" + result
+               + "</CMDRES></QVHEAD></QVDOC>";
+    };
+    struct Case { const char* name; QByteArray bytes; bool save; bool read; QString key; long sequence; };
+    const Case cases[] = {
+        {"new key", answer("PROCEED", "K42"), true, true, QStringLiteral("K42"), 1},
+        {"deletion keeps the key", answer("PROCEED", "K42"), false, true, QStringLiteral("OLD"), 1},
+        {"no key", answer("PROCEED", ""), true, true, QStringLiteral("OLD"), 1},
+        {"refused", answer("PROGRAMERROR", "K42"), true, true, QStringLiteral("OLD"), 1},
+        {"sequence", answer("PROCEED", " 17"), true, true, QStringLiteral("17"), 17},
+        {"broken", "<QVDOC><QVHEAD>", true, false, QStringLiteral("OLD"), 1},
+    };
+    for (const Case& c : cases) {
+        QString key = QStringLiteral("OLD");
+        long sequence = 1;
+        EXPECT_EQ(xfHelpRecordAnswer(c.bytes, c.save, key), c.read) << c.name;
+        EXPECT_EQ(key, c.key) << c.name;
+        EXPECT_EQ(xfHelpLinkAnswer(c.bytes, sequence), c.read) << c.name;
+        if (QByteArray(c.name) == "sequence") {
+            EXPECT_EQ(sequence, c.sequence);
+        }
+    }
+}
+
 // Only an answer that surely found no link lets a document be removed.
 TEST(HelpStorage, ResidualLinkAnswer)
 {

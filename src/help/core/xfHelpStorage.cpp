@@ -3,6 +3,7 @@
 #include "environment/xfGatewayNames.h"
 #include "environment/xfXmlCmdLine.h"
 #include "foundation/xfFileHelpers.h"
+#include "host/xfQuovane400Response.h"
 #include "host/xfXmlHelpers.h"
 #include "model/xfDateUtils.h"
 #include "model/xfFormatModel.h"
@@ -407,4 +408,28 @@ int xfHelpQueryRowCount(const QString& answerFile)
         return -1;
     auto* rows = dynamic_cast<xfSubfileModelEx*>(scratch.FindFormatByName(QStringLiteral("RECORDS")));
     return rows ? rows->GetAllRows().GetSize() : -1;
+}
+
+bool xfHelpRecordAnswer(const QByteArray& answer, bool save, QString& key)
+{
+    xfQuovane400Response response;
+    const int action = response.DecodeHostResponseBuffer(answer.constData(), answer.size());
+    if (action <= 0)
+        return false;
+    const QString result = response.m_commandResult.trimmed();
+    if (action == xfActionProceed && save && !result.isEmpty())
+        key = result;
+    return true;
+}
+
+bool xfHelpLinkAnswer(const QByteArray& answer, long& sequence)
+{
+    xfQuovane400Response response;
+    if (response.DecodeHostResponseBuffer(answer.constData(), answer.size()) <= 0)
+        return false;
+    bool ok = false;
+    const long value = response.m_commandResult.trimmed().toLong(&ok);
+    if (ok)
+        sequence = value;
+    return true;
 }

@@ -157,3 +157,10 @@ QString xfWriteHelpAgentFile(const xfHelpFields& arguments);
 // cannot be read or the host reports the query failed (a document is only
 // removed when the residual-link query surely found nothing).
 int xfHelpQueryRowCount(const QString& answerFile);
+
+// What a help answer changes. The key the host gave a saved document row:
+// the answer's CMDRES when it PROCEEDs and names one; otherwise `key` stays.
+// The sequence of a written link: CMDRES in decimal when there is one.
+// Both answer false when the answer cannot be read.
+bool xfHelpRecordAnswer(const QByteArray& answer, bool save, QString& key);
+bool xfHelpLinkAnswer(const QByteArray& answer, long& sequence);
