@@ -192,26 +192,32 @@ QString xfInsertEditLetter(const QString& path)
     return QLatin1String("/E") + path.mid(1);
 }
 
-QString xfHelpCompanionFolder(const QString& pagePath)
+namespace {
+
+// A page's folder with its trailing "/" (empty for a bare name) and the
+// page name without its extension.
+QPair<QString, QString> folderAndPage(const QString& pagePath)
 {
     const int slash = pagePath.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash >= 0 ? pagePath.left(slash) : QString();
     QString page = pagePath.mid(slash + 1);
     const int dot = page.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         page.truncate(dot);
-    return QStringLiteral("%1/%2_file").arg(folder, page);
+    return {pagePath.left(slash + 1), page};
+}
+
+} // namespace
+
+QString xfHelpCompanionFolder(const QString& pagePath)
+{
+    const auto [folder, page] = folderAndPage(pagePath);
+    return (folder.isEmpty() ? QStringLiteral("/") : folder) + page + QLatin1String("_file");
 }
 
 QString xfHelpLocalCompanionFolder(const QString& localPagePath)
 {
-    const int slash = localPagePath.lastIndexOf(QLatin1Char('/'));
-    const QString folder = localPagePath.left(slash + 1);
-    QString page = localPagePath.mid(slash + 1);
-    const int dot = page.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        page.truncate(dot);
-    return QStringLiteral("%1%2_file").arg(folder, page);
+    const auto [folder, page] = folderAndPage(localPagePath);
+    return folder + page + QLatin1String("_file");
 }
 
 QString xfHelpBaseName(const QString& path)
