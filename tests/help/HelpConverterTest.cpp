@@ -52,7 +52,7 @@ TEST(HelpConverter, OutcomeComesFromTheMarkers)
         {"no marker", "exit 0", false},
         {"ready marker is a folder", "mkdir \"$rdy\"", false},
         {"ready marker is a link", "ln -s \"$src\" \"$rdy\"", false},
-        {"still running at the limit", ": > \"$rdy\"; sleep 20", false},
+        {"still running at the limit", ": > \"$rdy\"; exec sleep 20", false},
     };
     for (const Case& c : cases) {
         // A source name a shell would read as a command is passed as it is.

@@ -311,8 +311,9 @@ TEST_P(SessionChoiceTest, TheChosenSessionRunsHereOrTheSignOnIsCancelled)
     EXPECT_EQ(outcome, c.outcome);
     // The lines are sorted.
     EXPECT_EQ(offered, (QStringList{QStringLiteral("QVDEMO - DEMO01"), QStringLiteral("QVORDERS - DEMO02")}));
-    if (c.application)
+    if (c.application) {
         EXPECT_EQ(xfCurrentSessionConfig().QVAPPN, QLatin1String(c.application));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
