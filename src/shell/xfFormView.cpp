@@ -375,7 +375,7 @@ void xfFormView::FitFrameToGrownArea()
     // user chose stays.
     if (!m_frameCut || !m_frame || m_frame->size() != m_frameGiven || !GetFormatModel())
         return;
-    m_frameSized = false;
+    m_frameGiven = QSize();
     CalcFormSize();
     ScrollToOrigin();
     if (QWidget* focus = QApplication::focusWidget(); focus && m_surface->isAncestorOf(focus))
@@ -472,17 +472,17 @@ void xfFormView::CalcFormSize()
             // larger screen: a size the user chose is kept otherwise.
             const QSize wanted(u, q + 2);
             const QSize now = m_frame->size();
+            const bool first = !m_frameGiven.isValid();
             const bool larger = wanted.width() > m_frameWanted.width() || wanted.height() > m_frameWanted.height();
-            if (!m_frameSized)
+            if (first)
                 m_frame->resize(wanted);
             else if (larger)
                 m_frame->resize(now.expandedTo(wanted));
             m_frameWanted = wanted;
-            if (!m_frameSized || m_frame->size() != now) {
+            if (first || m_frame->size() != now) {
                 m_frameGiven = m_frame->size();
                 m_frameCut = width > int(m_maxWidth) || height > int(m_maxHeight);
             }
-            m_frameSized = true;
         }
     } else {
         m_surface->resize(std::max(width, 1), std::max(height, 1));

@@ -138,9 +138,8 @@ private:
     bool m_inActivate = false;
     bool m_inShow = false;
     bool m_firstCalc = true;
-    // The frame was sized for the session's first screen.
-    bool m_frameSized = false;
-    // The size the view last gave its frame, and whether the document area
+    // The size the view last gave its frame (none before the session's
+    // first screen sized it), and whether the document area
     // was too small then for the whole screen: while the frame keeps that
     // size (the user has not chosen another), a document area that grows,
     // as the main window's does while it opens, sizes the frame again.
