@@ -14,7 +14,10 @@
 #include "views/xfViewportEvents.h"
 #include "views/xfViewportHelpers.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -513,4 +516,26 @@ void xfFieldViewport::SetClipSiblings(bool on)
 void xfFieldViewport::setEditWindowStyle(xfFieldModel& field)
 {
     field.DefW().m_Style = 0x44010080u | (field.IsLowerCaseAllowed() ? 0u : 0x0008u);
+}
+
+void xfFieldViewport::CopyToClipboard()
+{
+    xfFieldModel* field = GetFieldModel();
+    QWidget* window = GetWindow();
+    if (!field || !window)
+        return;
+    QString shown;
+    if (auto* line = qobject_cast<QLineEdit*>(window))
+        shown = line->displayText();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(window))
+        shown = text->toPlainText();
+    else
+        field->FormatValue(shown, field->GetValue(), -1);
+    // The blanks that pad a host field to its length (and align a number)
+    // are no part of the value: pasted elsewhere they would push the value
+    // over the field's length or past a numeric field's check.
+    shown = shown.trimmed();
+    if (shown.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(shown);
 }

@@ -40,6 +40,10 @@ public:
     void ShowViewport() override;
     void OnSetAsCurrentControl() override;
     int ShowContextMenu(int x, int y) override;
+    // Puts the field's value on the clipboard as the screen shows it (the
+    // control's text while it is being typed, else the formatted value);
+    // an empty value leaves the clipboard alone.
+    void CopyToClipboard() override;
     int OnLButtonUp(int x, int y) override;
     int OnLButtonDblClk(int x, int y) override;
     void OnMouseMove(int flags, int x, int y) override;

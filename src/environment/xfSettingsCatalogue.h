@@ -63,6 +63,31 @@ inline constexpr const char* kMaxFormatFields = "MaxFormatFields";
 // The file name (without extension, compared in upper case) of the server
 // image that object links show as the reserved placeholder; empty: none.
 inline constexpr const char* kReservedImageName = "ReservedImageName";
+// The attachments dialog: the display file it stands for, the host's
+// document-link programs and the library and names of their three tables
+// (each an IBM i name; the defaults are the demo's).
+inline constexpr const char* kAttachmentDisplayFile = "AttachmentDisplayFile";
+inline constexpr const char* kAttachmentDisplayFileDefault = "DEMOATT";
+inline constexpr const char* kAttachmentLibrary = "AttachmentLibrary";
+inline constexpr const char* kAttachmentLibraryDefault = "QVDEMO";
+inline constexpr const char* kAttachmentClassListProgram = "AttachmentClassListProgram";
+inline constexpr const char* kAttachmentClassListProgramDefault = "QVATTCLS";
+inline constexpr const char* kAttachmentRevisionProgram = "AttachmentRevisionProgram";
+inline constexpr const char* kAttachmentRevisionProgramDefault = "QVATTREV";
+inline constexpr const char* kAttachmentDataSourceProgram = "AttachmentDataSourceProgram";
+inline constexpr const char* kAttachmentDataSourceProgramDefault = "QVATTDSP";
+inline constexpr const char* kAttachmentAfterExchangeProgram = "AttachmentAfterExchangeProgram";
+inline constexpr const char* kAttachmentAfterExchangeProgramDefault = "QVATTAFT";
+inline constexpr const char* kAttachmentDeletionProgram = "AttachmentDeletionProgram";
+inline constexpr const char* kAttachmentDeletionProgramDefault = "QVATTDEL";
+inline constexpr const char* kAttachmentSecondDeletionProgram = "AttachmentSecondDeletionProgram";
+inline constexpr const char* kAttachmentSecondDeletionProgramDefault = "QVATTDL2";
+inline constexpr const char* kAttachmentClassTable = "AttachmentClassTable";
+inline constexpr const char* kAttachmentClassTableDefault = "QVATTCLT";
+inline constexpr const char* kAttachmentTemplateTable = "AttachmentTemplateTable";
+inline constexpr const char* kAttachmentTemplateTableDefault = "QVATTTMP";
+inline constexpr const char* kAttachmentDataSourceTable = "AttachmentDataSourceTable";
+inline constexpr const char* kAttachmentDataSourceTableDefault = "QVATTDSF";
 
 // SezioneClientServer
 inline constexpr const char* kHostname = "Hostname";

@@ -5,7 +5,11 @@
 #include "filemanager/CxfQFilenameDlg.h"
 #include "filemanager/CxfQListCtrl.h"
 #include "filemanager/CxfQPathCombo.h"
+#include "filemanager/core/CZQDEvent.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "filemanager/xfOpenWithAppDialog.h"
+#include "foundation/xfFileHelpers.h"
+#include "foundation/xfFileUtils.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
@@ -15,6 +19,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -127,6 +132,23 @@ int CxfQBrowserDlg::NextControlId()
 QString CxfQBrowserDlg::Text(int id)
 {
     return xfLoadResourceString(id);
+}
+
+QString CxfQBrowserDlg::NewCopyName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
+    const QString folder = xfGetEnvironment()->GetTempDirectory();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString temporary = xfCreateUniqueTempFile(folder, QStringLiteral("@TP"));
+        if (temporary.isEmpty())
+            return QString();
+        xfDeleteFile(temporary);
+        const QString candidate = temporary.chopped(4) + extension;
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+    return QString();
 }
 
 int CxfQBrowserDlg::ShowMessage(const QString& text, int kind)
@@ -323,6 +345,9 @@ void CxfQBrowserDlg::Refresh()
     // The entries the selection names belong to the listing made again.
     m_selection.reset();
     m_listing = m_manager->ListDirectory(QString());
+    if (!AwaitManager())
+        return;
+    m_listing = ManagerResult(m_listing);
     if (!m_listing)
         return;
     const QString current = m_manager->GetCurrentPath();
@@ -333,6 +358,23 @@ void CxfQBrowserDlg::Refresh()
     FillFileList(m_listing);
     m_leftStatus->setText(CountsText(m_listing->GetFileCount(), m_listing->GetDirCount()));
     m_rightStatus->setText(TotalSizeText(m_listing->GetTotalSize()));
+}
+
+void CxfQBrowserDlg::WaitWithMessages(CZQDEvent* event)
+{
+    xfWaitCursor wait;
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
+    // The events handled meanwhile may close the browser (and its manager
+    // with the event): then the wait ends at once.
+    const QPointer<CxfQBrowserDlg> alive(this);
+    if (event) {
+        QEventLoop loop;
+        while (alive && !event->Wait(50))
+            loop.processEvents(QEventLoop::AllEvents);
+    }
+    if (alive)
+        setEnabled(wasEnabled);
 }
 
 void CxfQBrowserDlg::ChangeDirectory(const QString& path, int remember)
@@ -396,8 +438,10 @@ bool CxfQBrowserDlg::Allowed(Permission permission) const
 
 void CxfQBrowserDlg::MakeDirectory(const QString& name)
 {
-    if (MayWrite() && m_manager)
+    if (MayWrite() && m_manager) {
         m_manager->MakeDir(name, 1);
+        AwaitManager();
+    }
 }
 
 namespace {
@@ -455,8 +499,9 @@ std::unique_ptr<CxfQFileManagerList> CxfQBrowserDlg::GetSelection(int expand)
         // Relative folders start at the selected folder's parent.
         std::unique_ptr<CxfQFileManagerList> tree = m_manager->ListTree(
             CZQDFileManager::JoinPath(entry->GetFolder(), entry->GetName()), entry->GetFolder());
-        for (int k = 0; tree && k < tree->GetCount(); ++k)
-            expanded->NewItem()->CopyFrom(*tree->GetAt(k));
+        CxfQFileManagerList* entries = AwaitManager() ? ManagerResult(tree.get()) : nullptr;
+        for (int k = 0; entries && k < entries->GetCount(); ++k)
+            expanded->NewItem()->CopyFrom(*entries->GetAt(k));
     }
     return expanded;
 }
@@ -659,10 +704,13 @@ void CxfQBrowserDlg::DeleteSelection()
     for (int i = 0; i < count; ++i) {
         const CxfQFileManagerListItem* entry = m_selection->GetAt(i);
         const QString path = CZQDFileManager::JoinPath(current, entry->GetName());
-        if (entry->GetType() == QLatin1String("F"))
+        if (entry->GetType() == QLatin1String("F")) {
             m_manager->RemoveFile(path);
-        else if (entry->GetType() == QLatin1String("D"))
+            AwaitManager();
+        } else if (entry->GetType() == QLatin1String("D")) {
             m_manager->RemoveDir(path, 1);
+            AwaitManager();
+        }
     }
     OnRefresh();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class CZQDEvent;
 class CxfQListCtrl;
 class CxfQPathCombo;
 class QGroupBox;
@@ -59,6 +60,10 @@ public:
     virtual void CreateFileList();
     virtual int GetIconIndex(const QString& path, int isFolder);
     virtual void FillFileList(CxfQFileManagerList* listing);
+    // Waits for `event` while the interface stays alive: the browser is
+    // disabled meanwhile (and enabled again as it was), a wait cursor shows
+    // and events are handled every 50 ms. Null waits for nothing.
+    virtual void WaitWithMessages(CZQDEvent* event);
     virtual void Refresh();
     virtual void ChangeDirectory(const QString& path, int remember);
     virtual QString GetCurrentPath() const;
@@ -190,10 +195,21 @@ protected:
     CxfQFileManagerListItem* FirstSelectedFile();
 
     void SetManager(std::unique_ptr<CZQDFileManager> manager) { m_manager = std::move(manager); }
+    // After a manager call that a threaded manager only queues: waits until
+    // it ran; 0 when the manager refused it. A synchronous manager: 1.
+    virtual int AwaitManager() { return 1; }
+    // The listing or tree of the last manager call: `answered` itself for
+    // a synchronous manager.
+    virtual CxfQFileManagerList* ManagerResult(CxfQFileManagerList* answered) { return answered; }
     int ShowMessage(const QString& text, int kind);
     int ShowMessage(int stringId, int kind);
     // The message text `id` (its default when the table lacks it).
     static QString Text(int id);
+    // A fresh private path in the client's temporary folder for a copy of
+    // the file `fileName`: a new temporary name less its ".tmp", with the
+    // file's own extension (none for a file without one), never the name of
+    // an earlier copy. Nothing is made there; empty on failure.
+    static QString NewCopyName(const QString& fileName);
 
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

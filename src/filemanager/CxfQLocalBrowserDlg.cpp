@@ -1,9 +1,7 @@
 #include "filemanager/CxfQLocalBrowserDlg.h"
 
-#include "environment/xf400EnvironmentControl.h"
 #include "filemanager/CxfQFilenameDlg.h"
 #include "filemanager/core/CZQDWindowsFileManager.h"
-#include "foundation/xfFileHelpers.h"
 #include "foundation/xfFileUtils.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfProcessUtils.h"
@@ -83,25 +81,10 @@ void CxfQLocalBrowserDlg::OnFileDropped(const QString&)
 QString CxfQLocalBrowserDlg::MakeReadOnlyCopy(const QString& path)
 {
     const QString full = m_manager->IsValidPath(path) ? path : CZQDFileManager::JoinPath(GetCurrentPath(), path);
-    const QString name = QFileInfo(full).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? name.mid(dot) : QString();
     // The copy lives in the client's own temporary folder (0700), which
     // goes with the client: a viewer may still read it after the browser
-    // has closed. Its name is a fresh temporary name less its ".tmp", with
-    // the file's own extension (none for a file without one), and never
-    // the name of an earlier copy.
-    const QString folder = xfGetEnvironment()->GetTempDirectory();
-    QString copy;
-    for (int attempt = 0; attempt < 100 && copy.isEmpty(); ++attempt) {
-        const QString temporary = xfCreateUniqueTempFile(folder, QStringLiteral("@TP"));
-        if (temporary.isEmpty())
-            return QString();
-        xfDeleteFile(temporary);
-        const QString candidate = temporary.chopped(4) + extension;
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
-            copy = candidate;
-    }
+    // has closed.
+    const QString copy = NewCopyName(QFileInfo(full).fileName());
     if (copy.isEmpty() || !xfReplaceFile(copy, full))
         return QString();
     QFile::setPermissions(copy, QFileDevice::ReadOwner);

@@ -561,6 +561,7 @@ int xfQuovane400Session::Get(const QString& query, const QString& target, int pa
         m_requestPath = m_objectPath;
 
     bool retry = false;
+    bool certificateAsked = false;
     do {
         retry = false;
         m_status = 599;
@@ -569,7 +570,14 @@ int xfQuovane400Session::Get(const QString& query, const QString& target, int pa
             xfTraceFormat("xfQuovane400Session::Get error :%ld", m_lastError);
             xfTrace(m_lastErrorText);
             m_bodyLength = 0;
-            break;
+            // As for a POST: a gateway whose CA is not trusted yet gets the
+            // certificate step once per call (the silent sign-on's first
+            // request of the user is a GET).
+            if (m_ssl && m_lastError == xfSessionErrorCertificateNotTrusted && !certificateAsked) {
+                certificateAsked = true;
+                retry = xf400InstallHostCertificate(*this);
+            }
+            continue;
         }
         if (m_goodAnswer && m_status == 401) {
             m_goodAnswer = 0;

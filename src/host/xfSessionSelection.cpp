@@ -199,16 +199,27 @@ int xfSelectApplication(xfQuovane400Session& session, QString& application, QStr
             if (selected.isEmpty())
                 continue;
             int started = 0;
+            // A chosen configuration with no program of its own to start
+            // runs in this client: choosing it must not end the sign-on
+            // with nothing started (the first such one; later ones are
+            // dropped like started ones).
+            std::remove_reference_t<decltype(list)> here;
             for (const QString& line : selected) {
                 for (auto it = list.begin(); it != list.end();) {
                     if (interactive && xfSessionLine(**it) == line) {
-                        xfGoApplication((*it)->QVAPPN, (*it)->QVSESI);
-                        ++started;
+                        if (xfGoApplication((*it)->QVAPPN, (*it)->QVSESI))
+                            ++started;
+                        else if (here.empty())
+                            here.push_back(std::move(*it));
                         it = list.erase(it);
                     } else {
                         ++it;
                     }
                 }
+            }
+            if (!here.empty()) {
+                list = std::move(here);
+                break;
             }
             if (started) {
                 application.clear();

@@ -29,6 +29,15 @@ QString& programName()
     return name;
 }
 
+// The application and session the command line named (/A, /S) when the
+// sign-on still goes through the dialog: the choice of sessions starts
+// from them, as the silent sign-on does.
+QPair<QString, QString>& commandLineChoice()
+{
+    static QPair<QString, QString> choice;
+    return choice;
+}
+
 int messageBox(const QString& text)
 {
     return xfGetSignOnServices().MessageBox(text, xfSignOnServices::Error);
@@ -243,8 +252,8 @@ xfSignOnExchange::Outcome xfSignOnExchange::LoadSessionEnvironment(xfQuovane400S
 {
     xfSignOnServices& ui = xfGetSignOnServices();
     ui.ShowWait(xfSignOnText(xfMsgLoadingConfiguration), m_alternativeWait);
-    QString application;
-    QString sessionId;
+    QString application = commandLineChoice().first;
+    QString sessionId = commandLineChoice().second;
     if (xfSelectApplication(session, application, sessionId, 1) != 0) {
         ui.HideWait();
         return Cancelled;
@@ -308,6 +317,7 @@ int xfSignOn(xfSignOnReport* report)
     const int switches = xfGetSignOnServices().ParseCommandLineSwitches(application, sessionName);
     if (switches >= 4 && !env.GetUser().isEmpty() && !env.GetPassword().isEmpty())
         return silentSignOn(report, application, sessionName);
+    commandLineChoice() = {application, sessionName};
     return dialogSignOn();
 }
 

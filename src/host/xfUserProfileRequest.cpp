@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QUrl>
 #include <QTimeZone>
 
 #include <curl/curl.h>
@@ -411,10 +413,19 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
     if (!xfDescribeCertificate(derOf(server.get()), info, nullptr))
         return false;
     xfTrace(QStringLiteral("Host certificate of %1:%2 SHA-256 %3").arg(host).arg(port).arg(info.sha256Fingerprint));
-    // 2. The user decides before any credential is sent.
-    const auto& ask = confirmation();
-    if (!ask || !ask(info))
+    // 2. The user decides before any credential is sent; a certificate the
+    // user declined is not asked about again by this process.
+    static QSet<QString> declined;
+    const QString key = QStringLiteral("%1:%2 %3").arg(host).arg(port).arg(info.sha256Fingerprint);
+    if (declined.contains(key))
         return false;
+    const auto& ask = confirmation();
+    if (!ask)
+        return false;
+    if (!ask(info)) {
+        declined.insert(key);
+        return false;
+    }
 
     // 3. The host's CA, fetched under the system user from the server the
     // user accepted, and pinned only when it did issue that server's
@@ -428,7 +439,13 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
     {
         xfPinnedKeyDownloadSession session(QString::fromLatin1(xfDefaultSessionAgent));
         session.m_pin = publicKeyPin(server.get());
-        session.SetURL(QStringLiteral("https://%1:%2%3").arg(host).arg(port).arg(failed.m_objectPath));
+        // The display program holds the IFS requests, whichever program
+        // the failed request went to (the user-profile one has none).
+        const QString program = QUrl(env->GetBaseUrl()).path();
+        session.SetURL(QStringLiteral("https://%1:%2%3")
+                           .arg(host)
+                           .arg(port)
+                           .arg(program.isEmpty() ? failed.m_objectPath : program));
         session.SetSSL(1);
         session.m_user = env->GetSystemUser();
         session.m_password = env->GetSystemPassword();

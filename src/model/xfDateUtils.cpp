@@ -280,13 +280,22 @@ bool xfMatchWildcard(const QString& pattern, const QString& text, QChar many, QC
     return p >= pn;
 }
 
+void xfReplaceCommonAccents(QString& text)
+{
+    static const struct { char16_t from; char16_t to; } map[] = {
+        {u'à', u'a'}, {u'è', u'e'}, {u'ì', u'i'}, {u'ò', u'o'}, {u'ù', u'u'},
+        {u'À', u'A'}, {u'È', u'E'}, {u'Ì', u'I'}, {u'Ò', u'O'}, {u'Ù', u'U'},
+        {u'É', u'E'}, {u'ç', u'c'}, {u'Ç', u'C'},
+    };
+    for (const auto& m : map)
+        text.replace(QChar(m.from), QChar(m.to));
+}
+
 void xfNormalizeName(QString& text)
 {
+    xfReplaceCommonAccents(text);
     static const struct { char16_t from; const char* to; } map[] = {
-        {u'à', "a"}, {u'è', "e"}, {u'ì', "i"}, {u'ò', "o"}, {u'ù', "u"},
-        {u'À', "A"}, {u'È', "E"}, {u'Ì', "I"}, {u'Ò', "O"}, {u'Ù', "U"},
-        {u'é', "E"}, {u'É', "E"}, {u'ç', "c"}, {u'Ç', "C"},
-        {u'$', "_d_"}, {u'£', "_p_"}, {u'§', "_r_"},
+        {u'é', "E"}, {u'$', "_d_"}, {u'£', "_p_"}, {u'§', "_r_"},
     };
     for (const auto& m : map)
         text.replace(QChar(m.from), QLatin1String(m.to));

@@ -61,8 +61,11 @@ bool xfParseHostDateTime(qint64& time, const QString& text, bool hasText);
 bool xfMatchWildcard(const QString& pattern, const QString& text,
                      QChar many = QLatin1Char('*'), QChar one = QLatin1Char('%'));
 
+// The accented letters every name rule of the client replaces alike: à è ì
+// ò ù and their capitals, É, ç and Ç by their plain letters.
+void xfReplaceCommonAccents(QString& text);
 // Accented vowels and national characters replaced by plain letters
-// ("$" -> "_d_", "£" -> "_p_", "§" -> "_r_").
+// (the common ones, "é" -> "E", "$" -> "_d_", "£" -> "_p_", "§" -> "_r_").
 void xfNormalizeName(QString& text);
 // Trimmed, normalised, and reduced to ASCII letters and digits.
 void xfMakeIdentifier(QString& text);

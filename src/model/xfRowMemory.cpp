@@ -249,7 +249,9 @@ void Release(void* object, std::size_t size) noexcept
         memory().release(object);
         return;
     }
-    ::operator delete(object, size);
+    // The unsized form: it pairs with ::operator new(size) as well, and
+    // compilers that leave sized deallocation off (clang 14) take it too.
+    ::operator delete(object);
 }
 
 // Both are 0 where the general heap serves every object.

@@ -6,14 +6,18 @@
 #include "environment/xfEnvironmentFieldServices.h"
 #include "environment/xfMenuKitServices.h"
 #include "environment/xfSessionConfig.h"
+#include "host/ui/xfHostCertificatePrompt.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/xfUserProfileRequest.h"
 #include "model/xfSubfileModelEx.h"
 #include "queries/xfWorkbookDesktopOpener.h"
 #include "shell/xfAboutDlg.h"
+#include "shell/xfClientCommandServices.h"
 #include "shell/xfClientSignOnServices.h"
+#include "shell/xfCommandRouting.h"
 #include "shell/xfDocumentCommands.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfQtTranslation.h"
 #include "shell/xfRestartApplication.h"
 #include "shell/xfSessionServices.h"
 #include "subfile/xfSubfileControl.h"
@@ -39,7 +43,10 @@ public:
 } // namespace
 
 CQuovane400App::CQuovane400App() = default;
-CQuovane400App::~CQuovane400App() = default;
+CQuovane400App::~CQuovane400App()
+{
+    xfSetApplicationCommands(nullptr);
+}
 
 void CQuovane400App::InstallServices()
 {
@@ -48,6 +55,7 @@ void CQuovane400App::InstallServices()
     xfInstallClientSignOnServices();
     xfInstallMessageBoxHook();
     xfInstallHostCertificateStep();
+    xfInstallHostCertificatePrompt();
     xfInstallEnvironmentStyleServices();
     xfInstallSubfileModel();
     xfInstallWorkbookOpener();
@@ -55,6 +63,8 @@ void CQuovane400App::InstallServices()
     xfInstallSubfileGrid();
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);
+    xfInstallClientCommandServices();
+    xfSetApplicationCommands(this);
 }
 
 bool CQuovane400App::InitInstance()
@@ -64,6 +74,8 @@ bool CQuovane400App::InitInstance()
     InstallServices();
     if (!InitApplication(QString::fromLatin1(kApplicationName)))
         return false;
+    // The client's own texts are Italian: Qt's standard buttons follow.
+    xfInstallQtTranslation(QStringLiteral("it"));
     ApplyPendingSecrets();
     if (!StartUp(kMainFrameResource))
         return false;
@@ -96,14 +108,32 @@ void CQuovane400App::AddAboutCommand()
     xfMainFrame* frame = GetMainWindow();
     if (!frame || m_aboutAction)
         return;
-    // The frame's menu has the item; a frame without its menu gets one.
+    // The frame's menu has the item (its command walks the chain to the
+    // application); a frame without its menu gets one.
     m_aboutAction = frame->menuBar()->findChild<QAction*>(QString::number(kAboutCommand));
     if (!m_aboutAction) {
         QMenu* help = frame->menuBar()->addMenu(QStringLiteral("&?"));
         m_aboutAction = help->addAction(QStringLiteral("Infor&mazioni su Quovane400 Client..."));
         m_aboutAction->setObjectName(QString::number(kAboutCommand));
+        QObject::connect(m_aboutAction, &QAction::triggered, frame,
+                         [frame] { xfRouteCommand(frame, kAboutCommand); });
     }
-    QObject::connect(m_aboutAction, &QAction::triggered, frame, [this] { OnAppAbout(); });
+}
+
+bool CQuovane400App::HandlesCommand(int id) const
+{
+    return id == kAboutCommand;
+}
+
+bool CQuovane400App::IsCommandEnabled(int id) const
+{
+    return id == kAboutCommand;
+}
+
+void CQuovane400App::OnCommand(int id)
+{
+    if (id == kAboutCommand)
+        OnAppAbout();
 }
 
 void CQuovane400App::OnAppAbout()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/xfCommandRouting.h"
 #include "shell/xfWinApp.h"
 
 #include <optional>
@@ -8,7 +9,7 @@ class QAction;
 
 // The client's application object: settings, sign-on, main window and the
 // first host program; the about box; and the client's command-line switches.
-class CQuovane400App : public xfWinApp
+class CQuovane400App : public xfWinApp, public xfApplicationCommands
 {
 public:
     // The main frame's resource and the application's settings name.
@@ -24,6 +25,10 @@ public:
     int ExitInstance() override;
     // Shows the about box (modal).
     void OnAppAbout();
+    // The application's link of the command chain: the about box.
+    bool HandlesCommand(int id) const override;
+    bool IsCommandEnabled(int id) const override;
+    void OnCommand(int id) override;
 
     // U user, H host (a ":port" suffix sets the port), A application, S
     // session, N notification source and C start command count; P takes

@@ -166,7 +166,8 @@ bool xfBaseWinApp::StartUp(int frameResourceId)
     // A password never comes in the arguments: such a command line ends the
     // client before anything is sent.
     if (xfCommandLineHasPassword(env.m_commandLine)) {
-        xfShowMessageBox(nullptr, xfPasswordSwitchRefusedText(), xfMbOk | xfMbIconError);
+        m_startUpFailure = xfPasswordSwitchRefusedText();
+        xfShowMessageBox(nullptr, m_startUpFailure, xfMbOk | xfMbIconError);
         return false;
     }
 
@@ -188,13 +189,19 @@ bool xfBaseWinApp::StartUp(int frameResourceId)
         config.QVCPRMPT = 0;
     }
 
-    if (!xfSignOn())
+    if (!xfSignOn()) {
+        // The sign-on showed its own message when the gateway refused it.
+        m_startUpFailure = QStringLiteral("the sign-on did not complete (cancelled, refused or "
+                                          "no session configuration chosen)");
         return false;
+    }
     // The menu's direct start may have taken the workspace away.
     env.m_workspaceBarFlag = env.m_workspaceBarFlag && env.m_shellFlags[1];
 
-    if (!CreateMainWindow(frameResourceId))
+    if (!CreateMainWindow(frameResourceId)) {
+        m_startUpFailure = QStringLiteral("the main window could not be created");
         return false;
+    }
 
     if (!env.m_shellFlags[0]) {
         const qsizetype at = line.indexOf(QLatin1String("/C:"));

@@ -44,6 +44,9 @@ public:
     // program's arguments joined by blanks).
     void SetCommandLine(const QString& commandLine) { m_commandLine = commandLine; }
     const QString& CommandLine() const { return m_commandLine; }
+    // Why start-up ended the program (empty while it has not), in words
+    // for the user: main() prints it before it exits non-zero.
+    const QString& StartUpFailure() const { return m_startUpFailure; }
     xfMainFrame* GetMainWindow() const { return m_mainWindow.get(); }
     xfDocumentTemplate* GetSessionTemplate() const { return m_sessionTemplate.get(); }
     xfDocumentTemplate* GetQueryTemplate() const { return m_queryTemplate.get(); }
@@ -72,6 +75,7 @@ protected:
     Qt::WindowStates m_showCommand = Qt::WindowNoState;
     bool m_hiddenStart = true;
     QString m_commandLine;
+    QString m_startUpFailure;
     QString m_registryKey;
     QString m_profileName;
 };

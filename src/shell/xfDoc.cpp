@@ -2,6 +2,7 @@
 // file, the title, the close and the document's commands.
 #include "shell/xfDoc.h"
 
+#include "attachments/xfAttachmentsServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
@@ -139,6 +140,14 @@ bool xfDoc::RunHostProgram(const QString& command)
     if (opened && code != xfActionProceed)
         return false;
     if (opened) {
+        // --- attachments hook: a program whose first answer is the
+        // attachment display file is answered by the native dialog, and no
+        // document opens.
+        if (xfIsAttachmentDisplayFile(answer.m_displayFileName)) {
+            xfRunAttachmentsDialog(&m_job, m_job.GetSession(), answer, owner);
+            return false;
+        }
+        // --- end of the attachments hook
         // A busy program: ask again, and the user after every N retries.
         const int retries = xfCurrentSessionConfig().QVRTRY;
         int counter = 0;
@@ -503,9 +512,35 @@ bool xfDoc::SubfileTreeEnabled() const
     return false;
 }
 
+bool xfDoc::HandlesCommand(int id)
+{
+    switch (id) {
+    case CmdHostResponse:
+    case CmdClientRequest:
+    case CmdXmlDisplayFile:
+    case CmdActiveFormats:
+    case CmdJobLog:
+    case CmdSnaprep:
+    case CmdLanguage:
+    case CmdObjectAttributes:
+    case CmdTabs:
+    case CmdAddColumns:
+    case CmdExpandGrid:
+    case CmdCloseGrid:
+    case CmdCloseLevel:
+    case CmdExpandLevel:
+    case CmdToggleViews:
+        return true;
+    default:
+        return id >= CmdSyncFirst && id <= CmdSyncLast;
+    }
+}
+
 bool xfDoc::IsCommandEnabled(int id) const
 {
     const xfSessionConfig& config = xfCurrentSessionConfig();
+    // A command whose dialog or export is built elsewhere waits for it.
+    const xfDocumentCommandServices& services = xfGetDocumentCommandServices();
     switch (id) {
     case CmdHostResponse:
         // The debug dumps are written by the display-request road only
@@ -518,16 +553,18 @@ bool xfDoc::IsCommandEnabled(int id) const
     case CmdActiveFormats:
         return false;
     case CmdJobLog:
-    case CmdSnaprep:
     case CmdToggleViews:
         return true;
+    case CmdSnaprep:
+        return services.Offers(id);
     case CmdLanguage:
     case CmdObjectAttributes:
     case CmdTabs:
-        return config.QVDESIGN != 0;
+        return config.QVDESIGN != 0 && services.Offers(id);
     case CmdAddColumns: {
         xf400EnvironmentControl* env = xfGetEnvironment();
-        return config.QVDESIGN != 0 && env->m_userProfile && env->m_userProfile->GetMode() == 1;
+        return config.QVDESIGN != 0 && env->m_userProfile && env->m_userProfile->GetMode() == 1
+               && services.Offers(id);
     }
     case CmdExpandGrid:
     case CmdCloseGrid:
@@ -535,7 +572,7 @@ bool xfDoc::IsCommandEnabled(int id) const
     case CmdExpandLevel:
         return SubfileTreeEnabled();
     default:
-        return id >= CmdSyncFirst && id <= CmdSyncLast;
+        return id >= CmdSyncFirst && id <= CmdSyncLast && services.Offers(id);
     }
 }
 
@@ -587,10 +624,16 @@ bool xfDoc::OnCommand(int id)
         m_inTreeCommand = false;
         return true;
     case CmdToggleViews: {
-        // One toggle for the process: shown, then hidden, then shown...
+        // One toggle for the process: a view is shown while it is clear
+        // and hidden while it is set; it flips after each view.
         static bool hidden = false;
         for (xfFormView* view : GetViews()) {
-            view->setVisible(hidden);
+            if (hidden) {
+                view->hide();
+            } else {
+                view->setAttribute(Qt::WA_ShowWithoutActivating);
+                view->show();
+            }
             hidden = !hidden;
             if (QWidget* parent = view->parentWidget())
                 parent->update();

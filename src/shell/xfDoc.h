@@ -79,6 +79,7 @@ public:
 
     // The commands: whether `id` is enabled now, and running it; false
     // when `id` is not a command of the document.
+    static bool HandlesCommand(int id);
     bool IsCommandEnabled(int id) const;
     bool OnCommand(int id);
 

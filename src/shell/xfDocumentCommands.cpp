@@ -8,6 +8,14 @@ void xfDocumentCommands::ExportReport(xfDoc& document)
     m_lastReportFolder = xfSnaprepExportDataModel::ExportJob(document.GetJobModel());
 }
 
+bool xfDocumentCommands::Offers(int command) const
+{
+    // The report product's export is written but the product is not started
+    // yet: "Snaprep" waits for it.
+    (void)command;
+    return false;
+}
+
 void xfInstallDocumentCommands()
 {
     static xfDocumentCommands commands;

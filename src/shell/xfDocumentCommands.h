@@ -13,6 +13,7 @@ public:
     // job ("Snaprep"); packing it and starting the report product come
     // later. The folder is kept in the last-export member.
     void ExportReport(xfDoc& document) override;
+    bool Offers(int command) const override;
 
     QString m_lastReportFolder;
 };

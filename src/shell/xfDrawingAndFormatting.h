@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -168,6 +169,8 @@ private:
     xfBrushArray m_brushes;
     std::array<int, 5> m_values{};
     QStringList m_failedDownloads;
+    // Server icons the gateway does not have (asked for once a session).
+    QSet<QString> m_missingServerIcons;
     QHash<int, QPixmap> m_builtinIcons;
 };
 

@@ -332,6 +332,14 @@ QPixmap xfDrawingAndFormatting::LoadServerIcon(const QString& localPath, const Q
         }
     }
 
+    // A container the gateway did not have is not asked for again: every
+    // screen would ask once more for the same missing file.
+    // (Kept per gateway and scheme: another one may have it.)
+    const auto missingKey = [environment](const QString& name) {
+        return QStringLiteral("%1|%2|%3").arg(environment->IsSSL()).arg(environment->GetHostAndPort(), name.toUpper());
+    };
+    if (!QFileInfo::exists(local) && m_missingServerIcons.contains(missingKey(server)))
+        return {};
     for (int attempt = 0; attempt < 2 && !QFileInfo::exists(local); ++attempt) {
         QString resource = server.toUpper();
         if (!resource.startsWith(QLatin1String("/RES/")))
@@ -352,6 +360,11 @@ QPixmap xfDrawingAndFormatting::LoadServerIcon(const QString& localPath, const Q
             local = localPath;
             server = serverPath;
             large = false;
+            if (m_missingServerIcons.contains(missingKey(server)))
+                break;
+        } else if (written <= 0) {
+            m_missingServerIcons.insert(missingKey(server));
+            break;
         }
     }
 

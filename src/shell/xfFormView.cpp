@@ -16,6 +16,7 @@
 #include "model/xfTimerEvent.h"
 #include "queries/core/xfJobModel.h"
 #include "shell/xfChildFrame.h"
+#include "shell/xfCommandRouting.h"
 #include "shell/xfDoc.h"
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfMainFrame.h"
@@ -30,8 +31,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScreen>
@@ -201,6 +204,10 @@ void xfFormView::RunEndOfLastSession()
     if (frame && xfGetUIEnvironment()->m_workspaceBarFlag && !m_suppressHide)
         if (QWidget* bar = frame->GetBar(xfMainFrame::IdWorkspaceBar))
             bar->show();
+    // In single-session operation the host job of the session is gone: the
+    // keep-alive holds the gateway's side until the next session opens.
+    if (frame && xfCurrentSessionConfig().QVMSM)
+        frame->AddKeepAliveEvent();
 }
 
 xfMainFrame* xfFormView::MainFrame() const
@@ -362,6 +369,19 @@ void xfFormView::FitToWindowFormat(xfFormatModel* window, int margins)
     xfTrace(QStringLiteral("xfFormView::FitToWindowFormat(END)"));
 }
 
+void xfFormView::FitFrameToGrownArea()
+{
+    // Only a frame that still has the size this view gave it: a size the
+    // user chose stays.
+    if (!m_frameCut || !m_frame || m_frame->size() != m_frameGiven || !GetFormatModel())
+        return;
+    m_frameGiven = QSize();
+    CalcFormSize();
+    ScrollToOrigin();
+    if (QWidget* focus = QApplication::focusWidget(); focus && m_surface->isAncestorOf(focus))
+        ensureWidgetVisible(focus);
+}
+
 void xfFormView::CalcFormSize()
 {
     xfTrace(QStringLiteral("xfFormView::CalcFormSize() "));
@@ -379,6 +399,12 @@ void xfFormView::CalcFormSize()
     m_maxWidth = client.width();
     m_maxHeight = client.height();
     xfTrace(QStringLiteral("xfFormView::CalcFormSize(2) "));
+    // The extent is this layout's alone: what an earlier one added (margins,
+    // the bottom band) must not add up screen after screen.
+    m_componentExtent = xfPixelRect{};
+    xfFormatModel* layoutOwner = format->GetParentFormat() ? format->GetParentFormat() : format;
+    layoutOwner->m_layoutLeft = 0;
+    layoutOwner->m_layoutRight = 0;
     CalcComponentsLayout();
     const xfPixelRect& e = GetComponentExtent();
     QRect extent(QPoint(e.left, e.top), QPoint(e.right - 1, e.bottom - 1));
@@ -446,11 +472,17 @@ void xfFormView::CalcFormSize()
             // larger screen: a size the user chose is kept otherwise.
             const QSize wanted(u, q + 2);
             const QSize now = m_frame->size();
-            if (!m_frameSized)
+            const bool first = !m_frameGiven.isValid();
+            const bool larger = wanted.width() > m_frameWanted.width() || wanted.height() > m_frameWanted.height();
+            if (first)
                 m_frame->resize(wanted);
-            else if (wanted.width() > now.width() || wanted.height() > now.height())
+            else if (larger)
                 m_frame->resize(now.expandedTo(wanted));
-            m_frameSized = true;
+            m_frameWanted = wanted;
+            if (first || m_frame->size() != now) {
+                m_frameGiven = m_frame->size();
+                m_frameCut = width > int(m_maxWidth) || height > int(m_maxHeight);
+            }
         }
     } else {
         m_surface->resize(std::max(width, 1), std::max(height, 1));
@@ -682,6 +714,17 @@ bool xfFormView::TranslateKey(QObject* receiver, QKeyEvent* key)
             grid->MoveToNextInputCell();
             return true;
         }
+    // The editing keys are the editing commands: they walk the command
+    // chain from this view like the menu's items.
+    for (const auto& [keys, command] : {std::pair{QKeySequence::Copy, int(CmdCopy)},
+                                        std::pair{QKeySequence::Paste, int(CmdPaste)},
+                                        std::pair{QKeySequence::Cut, int(CmdCut)},
+                                        std::pair{QKeySequence::Undo, int(CmdUndo)}}) {
+        if (key->matches(keys)) {
+            xfRouteCommand(MainFrame(), command);
+            return true;
+        }
+    }
     // Tab and Backtab move between the input fields in screen order.
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -711,6 +754,11 @@ xfSubfileControl* xfFormView::ActiveSubfileGrid() const
 
 bool xfFormView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_frameCut && m_frame && m_frame->size() == m_frameGiven) {
+        xfMainFrame* main = MainFrame();
+        if (main && main->GetWorkbook() && watched == main->GetWorkbook()->viewport())
+            QTimer::singleShot(0, this, &xfFormView::FitFrameToGrownArea);
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
         && event->type() != QEvent::ShortcutOverride)
         return QScrollArea::eventFilter(watched, event);
@@ -756,15 +804,89 @@ xfFormatViewport* xfFormView::FindActiveFormatViewport() const
     return nullptr;
 }
 
-bool xfFormView::IsCommandEnabled(int id) const
+namespace {
+
+// The standard editing message to a control: the line and text edits'
+// own slots (an editable combo box's line edit takes them).
+bool editControl(QWidget* target, int id)
+{
+    if (auto* box = qobject_cast<QComboBox*>(target); box && box->lineEdit())
+        target = box->lineEdit();
+    if (!target)
+        return false;
+    const char* slot = id == xfFormView::CmdCopy    ? "copy"
+                       : id == xfFormView::CmdPaste ? "paste"
+                       : id == xfFormView::CmdCut   ? "cut"
+                                                    : "undo";
+    if (target->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(QByteArray(slot) + "()")) < 0)
+        return false;
+    return QMetaObject::invokeMethod(target, slot, Qt::DirectConnection);
+}
+
+bool sendToFocus(int id, bool query)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    xfFocusCommandEvent event(id, query);
+    QCoreApplication::sendEvent(focus, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+bool xfFormView::HandlesCommand(int id)
 {
     switch (id) {
+    case CmdUndo:
     case CmdCut:
     case CmdCopy:
     case CmdPaste:
     case CmdPrintScreen:
     case CmdNavigateBar:
+    case CmdFocus9039:
+    case CmdCalculator:
+    case CmdEasyReading:
+    case CmdChart:
         return true;
+    default:
+        return false;
+    }
+}
+
+void xfFormView::UpdateCommandCheck(int id, QAction* action) const
+{
+    if (id == CmdNavigateBar) {
+        action->setCheckable(true);
+        action->setChecked(m_frame && m_frame->IsDrillDownBarShown());
+    }
+}
+
+bool xfFormView::IsCommandEnabled(int id) const
+{
+    switch (id) {
+    case CmdUndo:
+    case CmdCut:
+    case CmdCopy:
+    case CmdPaste:
+    case CmdPrintScreen:
+        return true;
+    case CmdNavigateBar:
+        return m_frame != nullptr;
+    case CmdChart:
+        if (m_inChart)
+            return false;
+        if (xfFormatModel* format = GetFormatModel()) {
+            xfFormatModel* parent = format->GetParentFormat() ? format->GetParentFormat() : format;
+            if (!parent->m_hasSubfile)
+                return false;
+        }
+        return sendToFocus(id, true);
+    case CmdFocus9039:
+    case CmdCalculator:
+    case CmdEasyReading:
+        // Only a control that takes the command makes it worth offering.
+        return sendToFocus(id, true);
     default:
         return false;
     }
@@ -773,29 +895,36 @@ bool xfFormView::IsCommandEnabled(int id) const
 void xfFormView::OnCommand(int id)
 {
     QWidget* focus = QApplication::focusWidget();
-    auto* edit = qobject_cast<QLineEdit*>(focus);
     switch (id) {
+    case CmdUndo:
     case CmdCut:
-        if (edit)
-            edit->cut();
+        editControl(focus, id);
         break;
     case CmdCopy:
     case CmdPaste: {
         // The field of the job's active format that holds the cursor takes
-        // the command; else the window with the focus.
+        // the command (a copy also puts its whole shown value on the
+        // clipboard); without one a subfile format's grid does; then the
+        // control with the focus, unless it was that field already (a
+        // second paste would paste twice).
         xfJobModel* job = jobOfView(this);
         xfFormatViewport* shown = FindActiveFormatViewport();
         xfFieldModel* field = job ? job->GetCursorField() : nullptr;
-        QWidget* target = focus;
-        if (shown && field)
-            if (xfBaseViewport* component = shown->FindComponentByModel(field); component && component->GetWindow())
-                target = component->GetWindow();
-        if (auto* line = qobject_cast<QLineEdit*>(target)) {
+        QWidget* done = nullptr;
+        xfBaseViewport* component = shown && field ? shown->FindComponentByModel(field) : nullptr;
+        if (component && component->GetWindow()) {
+            done = component->GetWindow();
+            editControl(done, id);
             if (id == CmdCopy)
-                line->copy();
-            else
-                line->paste();
+                component->CopyToClipboard();
+        } else if (xfFormatModel* active = job ? (job->GetWindowFormat() ? job->GetWindowFormat()
+                                                                            : job->GetMasterFormat())
+                                                : nullptr;
+                   active && active->IsSubfile()) {
+            xfGetUIEnvironment()->SendSubfileMessage(id == CmdCopy ? 769 : 770);
         }
+        if (focus && focus != done && !(done && done->isAncestorOf(focus)))
+            editControl(focus, id);
         break;
     }
     case CmdPrintScreen:
@@ -808,6 +937,18 @@ void xfFormView::OnCommand(int id)
             m_frame->ShowDrillDownBar(!m_frame->IsDrillDownBarShown());
             CalcFormSize();
         }
+        break;
+    case CmdChart:
+        if (m_inChart)
+            break;
+        m_inChart = true;
+        sendToFocus(id, false);
+        m_inChart = false;
+        break;
+    case CmdFocus9039:
+    case CmdCalculator:
+    case CmdEasyReading:
+        sendToFocus(id, false);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include "shell/xfDoc.h"
 #include <QScrollArea>
 
+class QAction;
 class xfChildFrame;
 class xfDoc;
 class xfMainFrame;
@@ -26,11 +27,17 @@ class xfFormView : public QScrollArea, public xfFormatViewport, public xfFormInt
 public:
     // Commands of the view.
     enum Command {
+        CmdUndo = 57643,
         CmdCut = 57635,
         CmdCopy = 57634,
         CmdPaste = 57637,
         CmdPrintScreen = 57607,
         CmdNavigateBar = 9130,
+        // Commands for the control that has the focus.
+        CmdFocus9039 = 9039,
+        CmdCalculator = 9040,
+        CmdEasyReading = 9051,
+        CmdChart = 9052,
     };
 
     explicit xfFormView(xfDoc* document, QWidget* parent = nullptr);
@@ -64,6 +71,8 @@ public:
     // Sizes the view (and, unless sessions are maximised, its frame) to
     // the components of the format.
     void CalcFormSize();
+    // The document area grew under a frame sized for a smaller one.
+    void FitFrameToGrownArea();
     // The first screen is a window: unless sessions are maximised the view
     // takes the window's place on the screen (up to its right and bottom
     // edges) and its frame that size with the margins when `margins`; then
@@ -76,9 +85,14 @@ public:
     // Activates the next session view of the template (wrapping).
     void ActivateNextSession();
 
-    // Copy and paste of the current field, and the screen print.
+    // The view's commands: editing of the focused control (copy and paste
+    // of the current field), the screen print, the navigation bar and the
+    // commands of the focused control. HandlesCommand: `id` is the view's
+    // (its state then comes from IsCommandEnabled and UpdateCommandCheck).
+    static bool HandlesCommand(int id);
     void OnCommand(int id);
     bool IsCommandEnabled(int id) const;
+    void UpdateCommandCheck(int id, QAction* action) const;
 
     // --- the top-level form ------------------------------------------------
     void MoveToNextControl() override;
@@ -124,10 +138,19 @@ private:
     bool m_inActivate = false;
     bool m_inShow = false;
     bool m_firstCalc = true;
-    // The frame was sized for the session's first screen.
-    bool m_frameSized = false;
+    // The size the view last gave its frame (none before the session's
+    // first screen sized it), and whether the document area
+    // was too small then for the whole screen: while the frame keeps that
+    // size (the user has not chosen another), a document area that grows,
+    // as the main window's does while it opens, sizes the frame again.
+    QSize m_frameGiven;
+    // The frame size the last screen asked for: a larger screen grows the
+    // frame even when the user chose its size.
+    QSize m_frameWanted;
+    bool m_frameCut = false;
     bool m_closePosted = false;
     bool m_suppressHide = false;
+    bool m_inChart = false;
 };
 
 // Makes the session views the main frame's source of the open-view count

@@ -150,6 +150,11 @@ void xfFrameTimer::ServeTimerEvent(const xfTimerEvent& event)
         break;
     case KindKeepAlive:
         if (m_notificationSession) {
+            // Never beside a running request: the keep-alive waits for the
+            // next period then.
+            std::unique_lock<std::recursive_mutex> lock(xfGetRequestGuard(), std::try_to_lock);
+            if (!lock.owns_lock())
+                break;
             xf400EnvironmentControl* env = xfGetEnvironment();
             m_notificationSession->SendAlive(env->GetJobName(), env->m_firstJobSessionKey, kAnyProgramKey);
         }

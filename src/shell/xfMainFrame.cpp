@@ -169,7 +169,7 @@ int xfMainFrame::Create()
         env->m_queryRunner->LoadConnectionSettings();
 
     const bool agent = xfGetProfileBool(S(xfSettings::kSectionUser), S(xfSettings::kUseNotificationAgent), false);
-    env->AddTimerEvent(std::make_unique<xfTimerEvent>(3, 0, 0, nullptr, agent ? 1 : 60, 0, 0));
+    env->AddTimerEvent(std::make_unique<xfTimerEvent>(3, 0, 0, nullptr, NotificationPollPeriod(agent), 0, 0));
 
     CreateStatusBar();
 
@@ -665,7 +665,22 @@ void xfMainFrame::ToggleWorkspace()
 
 void xfMainFrame::AddKeepAliveEvent()
 {
-    xfGetEnvironment()->AddTimerEvent(std::make_unique<xfTimerEvent>(2, 0, 0, nullptr, 600, 0, 0));
+    xfGetEnvironment()->AddTimerEvent(std::make_unique<xfTimerEvent>(2, 0, 0, nullptr, KeepAlivePeriod(), 0, 0));
+}
+
+int xfMainFrame::KeepAlivePeriod()
+{
+    // Seconds; the setting exists so that a short interval can be tried.
+    const int seconds = xfGetProfileInt(S(xfSettings::kSectionUser), QStringLiteral("KeepAliveSeconds"), 600);
+    return seconds > 0 ? seconds : 600;
+}
+
+int xfMainFrame::NotificationPollPeriod(bool agent)
+{
+    const int fallback = agent ? 1 : 60;
+    const int seconds =
+        xfGetProfileInt(S(xfSettings::kSectionUser), QStringLiteral("NotificationPollSeconds"), fallback);
+    return seconds > 0 ? seconds : fallback;
 }
 
 void xfMainFrame::RemoveKeepAliveEvents()

@@ -115,6 +115,11 @@ public:
 
     // --- environment ------------------------------------------------------
     void AddKeepAliveEvent();
+    // The periods of the keep-alive (600 s) and of the notification poll
+    // (60 s, 1 s with the notification agent), settings of the user section
+    // ("KeepAliveSeconds", "NotificationPollSeconds").
+    static int KeepAlivePeriod();
+    static int NotificationPollPeriod(bool agent);
     // Takes every keep-alive event off the environment's timer list.
     void RemoveKeepAliveEvents();
     void ReadIconSettings();

@@ -23,6 +23,7 @@
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
 #include "shell/xfBarPosition.h"
+#include "shell/xfCommandRouting.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfServicesToolBar.h"
@@ -37,7 +38,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QSet>
 #include <QUrl>
 #include <QUuid>
 
@@ -114,6 +120,7 @@ xfFrameCommandSettings& xfGetFrameCommandSettings()
     return settings;
 }
 
+bool xfFrameCommandServices::Offers(int) const { return false; }
 bool xfFrameCommandServices::PromptCommand(QWidget*, QString&) { return false; }
 bool xfFrameCommandServices::PromptQuery(QWidget*, QString&) { return false; }
 bool xfFrameCommandServices::ChangePassword(QWidget*, QString&) { return false; }
@@ -196,7 +203,16 @@ void xfMainFrameCommands::ConnectToolBar()
     xfServicesToolBar* bar = m_frame.GetToolBar();
     if (!bar)
         return;
-    connect(bar, &xfServicesToolBar::commandTriggered, this, [this](int id) { OnCommand(id, QCursor::pos()); });
+    connect(bar, &xfServicesToolBar::commandTriggered, this,
+            [this](int id) { xfRouteCommand(&m_frame, id, QCursor::pos()); });
+    // The buttons' states follow the focus and, between, a short timer (as
+    // the idle update of a frame would).
+    auto* update = new QTimer(this);
+    update->setObjectName(QStringLiteral("toolBarUpdate"));
+    update->setInterval(500);
+    connect(update, &QTimer::timeout, this, &xfMainFrameCommands::UpdateToolBar);
+    update->start();
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateToolBar(); });
     connect(bar, &xfServicesToolBar::boxNotified, this, [this, bar](int control, int notification) {
         OnRegisteredCommand(control, notification,
                             control == ApplicationBox ? bar->GetApplicationBox() : bar->GetCommandBox());
@@ -286,7 +302,8 @@ void xfMainFrameCommands::BuildMenu()
                 if (item.id == 9055)
                     action->setEnabled(false);
                 const int id = item.id;
-                connect(action, &QAction::triggered, this, [this, id] { OnCommand(id, QCursor::pos()); });
+                connect(action, &QAction::triggered, this,
+                        [this, id] { xfRouteCommand(&m_frame, id, QCursor::pos()); });
             }
         }
         connect(top, &QMenu::aboutToShow, this, [this, top] { UpdateMenu(top); });
@@ -297,12 +314,27 @@ void xfMainFrameCommands::BuildMenu()
 
 void xfMainFrameCommands::UpdateMenu(QMenu* menu)
 {
-    for (QAction* action : menu->actions()) {
-        bool ok = false;
-        const int id = action->objectName().toInt(&ok);
-        if (ok)
-            UpdateCommand(id, action);
-    }
+    xfUpdateCommandActions(&m_frame, menu);
+}
+
+void xfMainFrameCommands::UpdateToolBar()
+{
+    if (xfServicesToolBar* bar = m_frame.GetToolBar())
+        xfUpdateCommandActions(&m_frame, bar);
+}
+
+bool xfMainFrameCommands::HandlesCommand(int id)
+{
+    static const QSet<int> commands{
+        // the frame's own
+        9025, 9026, 9036, 59392, 9096, 9040, 9071, 9099, 9267, 58038, 9044, 9045, 9047, 9091, 9050, 9053, 9054,
+        9055, 9070, 9073, 9074, 9085, 9094, 9097, 9101, 9107, 9114, 9116, 9117, 9118, 9121, 9135, 9122, 9123, 9124,
+        9125, 9134, 9136, 9220, 9222, 9230, 9229, 9236, 9265, 9266, 9271,
+        // shared by both main frames
+        9264, 9219,
+        // the frame framework's
+        57665, 59393, 57650, 57651, 57649};
+    return commands.contains(id) || (id >= 28416 && id <= 28671);
 }
 
 QString xfMainFrameCommands::GatewayVersion()
@@ -312,6 +344,113 @@ QString xfMainFrameCommands::GatewayVersion()
 }
 
 bool xfMainFrameCommands::UpdateCommand(int id, QAction* action)
+{
+    const bool ruled = UpdateRule(id, action);
+    // What the services must do for these is not built while they do not
+    // offer it: the item waits, disabled, instead of doing nothing.
+    switch (id) {
+    case 9047:
+    case 9091:
+    case 9053:
+    case 9054:
+    case 9055:
+    case 9070:
+    case 9073:
+    case 9074:
+    case 9094:
+    case 9097:
+    case 9101:
+    case 9118:
+    case 9121:
+    case 9134:
+    case 9135:
+    case 9136:
+    case 9220:
+    case 9229:
+    case 9266:
+    case 9271:
+        if (!xfGetFrameCommandServices().Offers(id))
+            action->setEnabled(false);
+        return true;
+    case 9117:
+        // Newer gateways change the password in a dialog of the services.
+        if (xfCompareVersions(GatewayVersion(), QStringLiteral("5.0.0.2")) >= 0
+            && !xfGetFrameCommandServices().Offers(id))
+            action->setEnabled(false);
+        return true;
+    // Items that do nothing.
+    case 9040:
+    case 9267:
+    case 58038:
+        action->setEnabled(false);
+        return true;
+    case 59393:
+        action->setCheckable(true);
+        action->setChecked(m_frame.statusBar() && !m_frame.statusBar()->isHidden());
+        action->setEnabled(true);
+        return true;
+    case 57650:
+    case 57651: {
+        QMdiArea* area = m_frame.GetWorkbook();
+        action->setEnabled(area && area->viewMode() == QMdiArea::SubWindowView && !area->subWindowList().isEmpty());
+        return true;
+    }
+    case 57649: {
+        QMdiArea* area = m_frame.GetWorkbook();
+        bool minimised = false;
+        if (area && area->viewMode() == QMdiArea::SubWindowView)
+            for (QMdiSubWindow* w : area->subWindowList())
+                minimised = minimised || w->isMinimized();
+        action->setEnabled(minimised);
+        return true;
+    }
+    case 57665:
+        action->setEnabled(true);
+        return true;
+    default:
+        if (id >= 28416 && id <= 28671 && !xfGetFrameCommandServices().Offers(9134))
+            action->setEnabled(false);
+        return ruled;
+    }
+}
+
+bool xfMainFrameCommands::OnStandardCommand(int id)
+{
+    switch (id) {
+    case 57665:
+        // Closing asks first when sessions are open (the frame's close).
+        m_frame.close();
+        return true;
+    case 59393:
+        if (QStatusBar* bar = m_frame.statusBar())
+            bar->setVisible(bar->isHidden());
+        return true;
+    case 57650:
+        if (QMdiArea* area = m_frame.GetWorkbook())
+            area->cascadeSubWindows();
+        return true;
+    case 57651:
+        if (QMdiArea* area = m_frame.GetWorkbook())
+            area->tileSubWindows();
+        return true;
+    case 57649:
+        // The minimised sessions line up along the bottom edge.
+        if (QMdiArea* area = m_frame.GetWorkbook()) {
+            int x = 0;
+            for (QMdiSubWindow* w : area->subWindowList()) {
+                if (!w->isMinimized())
+                    continue;
+                w->move(x, area->viewport()->height() - w->height());
+                x += w->width();
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool xfMainFrameCommands::UpdateRule(int id, QAction* action)
 {
     xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
     const xfSessionConfig& config = xfCurrentSessionConfig();
@@ -406,7 +545,7 @@ bool xfMainFrameCommands::OnCommand(int id, const QPoint& at)
     xfFrameCommandServices& services = xfGetFrameCommandServices();
     const xfSessionConfig& config = xfCurrentSessionConfig();
     const xfFrameCommandSettings& settings = xfGetFrameCommandSettings();
-    if (m_frame.OnSharedCommand(id))
+    if (m_frame.OnSharedCommand(id) || OnStandardCommand(id))
         return true;
     switch (id) {
     case 9025: m_frame.ToggleWorkspace(); return true;

@@ -61,6 +61,9 @@ class xfFrameCommandServices
 {
 public:
     virtual ~xfFrameCommandServices() = default;
+    // Whether the work frame command `command` asks of these services is
+    // built: the frame disables a command whose service would do nothing.
+    virtual bool Offers(int command) const;
     // Dialogs: true for OK, with their answers.
     virtual bool PromptCommand(QWidget* parent, QString& text);
     virtual bool PromptQuery(QWidget* parent, QString& text);
@@ -130,14 +133,25 @@ public:
     void BuildMenu();
     // The services tool bar's buttons and boxes report here.
     void ConnectToolBar();
+    // Whether `id` is a command of the frame (its own, the ones both main
+    // frames share, and the frame framework's: exit, status bar, window
+    // arrangement).
+    static bool HandlesCommand(int id);
+    // Items the frame takes out of its menu ("Start Secondary", "Log",
+    // "Display Job Log").
+    static bool IsRemovedItem(int id) { return id == 9071 || id == 9099 || id == 9065; }
     // Runs command `id`; `at` is where a pop-up of the command opens. False
     // when the frame does not handle it.
     bool OnCommand(int id, const QPoint& at = QPoint());
     // Sets the enabled, checked and visible state of `action` by the
-    // command's rule. False when the frame has no rule for it.
+    // command's rule. False when the frame has no rule for it. A command
+    // whose service is not built, or that does nothing, is disabled.
     bool UpdateCommand(int id, QAction* action);
-    // The rules applied to every action of a menu that opens.
+    // The states of every action of a menu that opens, asked along the
+    // command chain (the session view and its document first).
     void UpdateMenu(QMenu* menu);
+    // The states of the tool bar's buttons, asked the same way.
+    void UpdateToolBar();
 
     // The tool-bar notification: control number, notification, the box.
     void OnRegisteredCommand(int control, int notification, QComboBox* box);
@@ -170,6 +184,8 @@ public:
     bool SaveSynchronisationOnHost(const QString& key, const xfCustomKeys& keys, int pre, int post);
 
 private:
+    bool UpdateRule(int id, QAction* action);
+    bool OnStandardCommand(int id);
     void ToggleFormatBars();
     void ToggleBar(int barId);
     void ToggleCommandsBar();

@@ -34,6 +34,13 @@ class xfDocumentCommandServices
 {
 public:
     virtual ~xfDocumentCommandServices() = default;
+    // Whether the work of document command `command` is built here: the
+    // document disables a command whose service would do nothing.
+    virtual bool Offers(int command) const
+    {
+        (void)command;
+        return false;
+    }
     virtual void OpenCustomization(xfDoc& document, int mode)
     {
         (void)document;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 using namespace qv::platform;
@@ -306,6 +307,10 @@ int xfFormatController::OnViewportWndMsg(const xfViewportMessage& message)
     if (m_inWndMsg)
         return 0;
     m_inWndMsg = 1;
+    // A key can end this controller's own window (an answer that rebuilds
+    // the screen removes the popup it belongs to): nothing of it is touched
+    // once it is gone.
+    QPointer<xfFormatController> self(this);
     int result = 0;
     if (message.IsMouse())
         result = OnMouseEvent(message, nullptr);
@@ -313,7 +318,8 @@ int xfFormatController::OnViewportWndMsg(const xfViewportMessage& message)
         result = KeyboardEventHandler(message, nullptr);
     else if (message.message == xfWM_TIMER)
         result = DispatchToViewport(message.message, message.wParam, message.lParam, 0);
-    m_inWndMsg = 0;
+    if (self)
+        m_inWndMsg = 0;
     return result;
 }
 

@@ -3,6 +3,8 @@
 // answer's action code.
 #include "views/xfFormatController.h"
 
+#include "attachments/xfAttachmentsServices.h"
+
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfEnvironmentLocks.h"
@@ -286,6 +288,14 @@ int xfFormatController::ProcessResponse(xfQuovane400ResponseEx& answer)
         DoActionProceed(answer);
         break;
     case xfActionNewFormat:
+        // --- attachments hook: the attachment display file is answered by
+        // the native dialog; the answer it leaves is processed in its place.
+        if (xfIsAttachmentDisplayFile(answer.m_displayFileName)) {
+            QWidget* viewport = GetFormatViewport() ? GetFormatViewport()->GetWindow() : nullptr;
+            xfRunAttachmentsDialog(j, j->GetSession(), answer, viewport ? viewport->window() : nullptr);
+            return self ? ProcessResponse(answer) : 0;
+        }
+        // --- end of the attachments hook
         DoActionNewFormat(answer);
         break;
     case xfActionRewind:

@@ -243,6 +243,8 @@ void xfPopupForm::ShowViewport()
     xfFormatModel* root = m_windowFormat->GetTopFormat();
     root->m_layoutLeft = 0;
     root->m_layoutRight = 0;
+    // A window shown again (an answer in place) is measured afresh.
+    m_componentExtent = xfPixelRect{};
     if (placementOwner && placementOwner->GetWindow())
         placeWindow(placementOwner);
     setCaption();

@@ -140,9 +140,10 @@ TEST_F(CommandBarsDemo, TheThreeBarsShowTheListsKeysAndOptions)
                                           QStringLiteral("F12=Annulla")}));
     EXPECT_EQ(ids(fkeys), (std::vector<int>{0, 9003, 9012}));
     EXPECT_EQ(labels(options), (QStringList{QStringLiteral("1=Visualizza"), QStringLiteral("2=Modifica"),
-                                            QStringLiteral("4=Elimina")}));
-    EXPECT_EQ(ids(options), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(model->m_optionCodes, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
+                                            QStringLiteral("4=Elimina"), QStringLiteral("7=Allegati")}));
+    EXPECT_EQ(ids(options), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(model->m_optionCodes, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"),
+                                                 QStringLiteral("7")}));
     EXPECT_EQ(options->GetSubfileName(), QStringLiteral("QVCUSTSFL"));
     EXPECT_TRUE(xfGetMainFrameParts().BarHasContent(xfMainFrame::IdFKeysBar));
     EXPECT_TRUE(xfGetMainFrameParts().BarHasContent(xfMainFrame::IdOptionsBar));

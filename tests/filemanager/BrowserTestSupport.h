@@ -18,11 +18,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStandardItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <ctime>
 #include <functional>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -157,6 +163,95 @@ inline QStringList rowNames(const CxfQListCtrl& list)
         names << list.GetItemText(row, 0);
     return names;
 }
+
+
+// Selects the rows named, then right-clicks the first of them (an empty
+// area of the list without names).
+inline void rightClickRows(CxfQBrowserDlg& browser, const QStringList& names)
+{
+    CxfQListCtrl* list = browser.FileList();
+    list->CurrentView()->clearSelection();
+    for (const QString& name : names)
+        list->SetItemSelected(rowOf(*list, name), true);
+    QWidget* port = list->CurrentView()->viewport();
+    QPoint at(20, port->height() - 5);
+    if (!names.isEmpty())
+        at = list->CurrentView()->visualRect(list->Model()->index(rowOf(*list, names.first()), 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+    QCoreApplication::sendEvent(port, &click);
+}
+
+// Chooses a menu command (0: none) and keeps what the menu showed.
+class MenuChoice
+{
+public:
+    explicit MenuChoice(int command = 0)
+    {
+        CxfQBrowserDlg::SetMenuTracker([this, command](QMenu& menu) {
+            ++shown;
+            items.clear();
+            for (QAction* action : menu.actions()) {
+                if (action->isSeparator())
+                    items << QStringLiteral("-");
+                else
+                    items << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (grayed)"));
+            }
+            return command;
+        });
+    }
+    ~MenuChoice() { CxfQBrowserDlg::SetMenuTracker({}); }
+    int shown = 0;
+    QStringList items;
+};
+
+// Rows of the details view: name, size text, time text and image index.
+inline QString rowsOf(const QWidget* widget)
+{
+    const auto* list = qobject_cast<const CxfQListCtrl*>(widget);
+    if (!list)
+        return QString();
+    QStringList lines;
+    QStringList headings;
+    for (int c = 0; c < 4; ++c)
+        headings << list->Model()->headerData(c, Qt::Horizontal).toString();
+    lines << QStringLiteral("columns: ") + headings.join(QStringLiteral(" | "));
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        lines << QStringLiteral("row %1: %2 | %3 | %4 | image %5")
+                     .arg(row)
+                     .arg(list->GetItemText(row, 0), list->GetItemText(row, 1), list->GetItemText(row, 2))
+                     .arg(list->Model()->item(row, 0)->data(CxfQListCtrl::ImageRole).toInt());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Times shown in UTC and in the C locale's form while it lives.
+class FixedTimeZone
+{
+public:
+    FixedTimeZone()
+        : m_oldTz(qgetenv("TZ"))
+        , m_oldLocale(std::setlocale(LC_TIME, nullptr))
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        std::setlocale(LC_TIME, "C");
+    }
+    ~FixedTimeZone()
+    {
+        std::setlocale(LC_TIME, m_oldLocale.c_str());
+        if (m_oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_oldTz);
+        tzset();
+    }
+    FixedTimeZone(const FixedTimeZone&) = delete;
+    FixedTimeZone& operator=(const FixedTimeZone&) = delete;
+
+private:
+    QByteArray m_oldTz;
+    std::string m_oldLocale;
+};
 
 // The focused widget of the active window (where a keyboard types).
 inline QWidget* typingTarget()

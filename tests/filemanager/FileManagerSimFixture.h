@@ -6,20 +6,49 @@
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "filemanager/core/CxfQFileManagerList.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/xfQuovane400TransferAgent.h"
 #include "host/xfXmlHelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace fmtest {
 
 inline const QString kUser = QStringLiteral("TESTER");
 inline const QString kPassword = QStringLiteral("Pa55-w0rd!");
+
+// Waits until `condition` holds while this thread's events flow (a
+// worker's box is answered here); false after `ms`.
+inline bool waitFor(const std::function<bool()>& condition, int ms = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The names of a listing's entries, sorted.
+inline QStringList sortedNames(const CxfQFileManagerList* list)
+{
+    QStringList out;
+    for (int i = 0; list && i < list->GetCount(); ++i)
+        out << list->GetAt(i)->GetName();
+    out.sort();
+    return out;
+}
 
 class FileManagerSimTest : public ::testing::Test
 {

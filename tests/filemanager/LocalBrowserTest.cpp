@@ -52,29 +52,6 @@ public:
     QStringList texts;
 };
 
-// Chooses a menu command (0: none) and keeps what the menu showed.
-class MenuChoice
-{
-public:
-    explicit MenuChoice(int command = 0)
-    {
-        CxfQBrowserDlg::SetMenuTracker([this, command](QMenu& menu) {
-            ++shown;
-            items.clear();
-            for (QAction* action : menu.actions()) {
-                if (action->isSeparator())
-                    items << QStringLiteral("-");
-                else
-                    items << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (grayed)"));
-            }
-            return command;
-        });
-    }
-    ~MenuChoice() { CxfQBrowserDlg::SetMenuTracker({}); }
-    int shown = 0;
-    QStringList items;
-};
-
 // Answers the name dialog with the names in turn; an exhausted list
 // cancels.
 class NameAnswers
@@ -105,19 +82,7 @@ class LocalBrowserTest : public ::testing::Test
 protected:
     void SetUp() override { tree.makeStandard(); }
     // Selects the rows named, then right-clicks the first of them.
-    void rightClick(CxfQLocalBrowserDlg& browser, const QStringList& names)
-    {
-        CxfQListCtrl* list = browser.FileList();
-        list->CurrentView()->clearSelection();
-        for (const QString& name : names)
-            list->SetItemSelected(rowOf(*list, name), true);
-        QWidget* port = list->CurrentView()->viewport();
-        QPoint at(20, port->height() - 5);
-        if (!names.isEmpty())
-            at = list->CurrentView()->visualRect(list->Model()->index(rowOf(*list, names.first()), 0)).center();
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
-        QCoreApplication::sendEvent(port, &click);
-    }
+    void rightClick(CxfQLocalBrowserDlg& browser, const QStringList& names) { rightClickRows(browser, names); }
 
     BrowserFixtureTree tree{QStringLiteral("browser")};
 };
@@ -563,34 +528,9 @@ TEST_F(LocalBrowserTest, HeaderClickSortsBySizeFoldersFirst)
                                          QStringLiteral("b.txt"), QStringLiteral("report.pdf")}));
 }
 
-// Rows of the details view: name, size text, time text and image index.
-QString rowsOf(const QWidget* widget)
-{
-    const auto* list = qobject_cast<const CxfQListCtrl*>(widget);
-    if (!list)
-        return QString();
-    QStringList lines;
-    QStringList headings;
-    for (int c = 0; c < 4; ++c)
-        headings << list->Model()->headerData(c, Qt::Horizontal).toString();
-    lines << QStringLiteral("columns: ") + headings.join(QStringLiteral(" | "));
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        lines << QStringLiteral("row %1: %2 | %3 | %4 | image %5")
-                     .arg(row)
-                     .arg(list->GetItemText(row, 0), list->GetItemText(row, 1), list->GetItemText(row, 2))
-                     .arg(list->Model()->item(row, 0)->data(CxfQListCtrl::ImageRole).toInt());
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 TEST_F(LocalBrowserTest, DetailsViewOverTheFixtureTreeMatchesTheGolden)
 {
-    // Times in a fixed zone and the C locale's form.
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "UTC");
-    tzset();
-    const std::string oldLocale = std::setlocale(LC_TIME, nullptr);
-    std::setlocale(LC_TIME, "C");
+    const FixedTimeZone utc;
 
     CxfQLocalBrowserDlg browser(nullptr, 0);
     openBrowserIn(browser, tree.top);
@@ -616,13 +556,6 @@ TEST_F(LocalBrowserTest, DetailsViewOverTheFixtureTreeMatchesTheGolden)
                 differing += icon.pixel(x, y) != base ? 1 : 0;
         EXPECT_GT(differing, 10) << "no icon drawn at " << name.toStdString();
     }
-
-    std::setlocale(LC_TIME, oldLocale.c_str());
-    if (oldTz.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", oldTz);
-    tzset();
 }
 
 } // namespace

@@ -9,15 +9,6 @@ using namespace fmtest;
 
 namespace {
 
-QStringList names(CxfQFileManagerList* list)
-{
-    QStringList out;
-    for (int i = 0; list && i < list->GetCount(); ++i)
-        out << list->GetAt(i)->GetName();
-    out.sort();
-    return out;
-}
-
 TEST(RemoteFileManagerPaths, ResolveValidateAndParents)
 {
     CZQDQuovaneFileManager fm;
@@ -84,11 +75,11 @@ TEST_F(RemoteFileManagerTest, ListingsHideTheSystemFoldersAtTheTopOnly)
 {
     hostWrite(QStringLiteral("/home/demo/a.txt"), "abc");
     hostWrite(QStringLiteral("/qopt.txt"), "not a folder of the system");
-    EXPECT_EQ((QStringList{"home", "qopt.txt", "quovane400"}), names(fm.ListDirectory(QStringLiteral("/"))));
+    EXPECT_EQ((QStringList{"home", "qopt.txt", "quovane400"}), sortedNames(fm.ListDirectory(QStringLiteral("/"))));
     EXPECT_TRUE(boxes.isEmpty());
 
     CxfQFileManagerList* home = fm.ListDirectory(QStringLiteral("/home"));
-    EXPECT_EQ((QStringList{"QIBM", "demo"}), names(home));
+    EXPECT_EQ((QStringList{"QIBM", "demo"}), sortedNames(home));
     for (int i = 0; i < home->GetCount(); ++i) {
         EXPECT_EQ(QStringLiteral("/home"), home->GetAt(i)->GetFolder());
         EXPECT_EQ(QStringLiteral("D"), home->GetAt(i)->GetType());
@@ -111,7 +102,7 @@ TEST_F(RemoteFileManagerTest, ListingsHideTheSystemFoldersAtTheTopOnly)
 
     std::unique_ptr<CxfQFileManagerList> tree = fm.ListTree(QStringLiteral("/home"), QStringLiteral("/"));
     ASSERT_TRUE(tree);
-    EXPECT_EQ((QStringList{"QIBM", "a.txt", "demo"}), names(tree.get()));
+    EXPECT_EQ((QStringList{"QIBM", "a.txt", "demo"}), sortedNames(tree.get()));
     for (int i = 0; i < tree->GetCount(); ++i)
         EXPECT_EQ(tree->GetAt(i)->GetName() == QLatin1String("a.txt") ? QStringLiteral("home/demo")
                                                                         : QStringLiteral("home"),

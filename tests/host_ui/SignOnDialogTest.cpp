@@ -7,16 +7,21 @@
 #include "environment/xfUserProfile.h"
 #include "host/ui/xfAuthenticationRequestDialog.h"
 #include "host/ui/xfMessageBox.h"
+#include "host/ui/xfSessionDlg.h"
 #include "host/ui/xfSignOnUiServices.h"
+#include "environment/xfSessionConfig.h"
 #include "host/xfXmlHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -245,5 +250,77 @@ TEST_F(SignOnDialogTest, ProfileWithoutModeIsAskedForAgainOnNewerGateways)
         EXPECT_EQ(env->m_userProfile->GetMode(), c.withMode ? 1 : -1) << c.build;
     }
 }
+
+} // namespace
+
+namespace {
+
+// The gateway offers more than one session configuration: the session
+// choice asks which to run. The first line stands chosen; a chosen
+// configuration that has no program of its own runs in this client.
+struct ChoiceCase
+{
+    const char* name;
+    // The line to choose (empty: the one that stands chosen); null cancels.
+    const char* choose;
+    xfSignOnExchange::Outcome outcome;
+    const char* application;
+};
+
+class SessionChoiceTest : public SignOnDialogTest, public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(SessionChoiceTest, TheChosenSessionRunsHereOrTheSignOnIsCancelled)
+{
+    const ChoiceCase& c = GetParam();
+    // A gateway with two session configurations for the user.
+    const QString folder = makeDataFolder();
+    QDir().mkpath(folder + QStringLiteral("/lists/srvcfg"));
+    qv::test::writeFile(folder + QStringLiteral("/lists/srvcfg/DEFAULT.xml"),
+                        "<SRVCFGDOC><SESCFG><QVSESI>DEMO02</QVSESI><QVAPPN>QVORDERS</QVAPPN></SESCFG>"
+                        "<SESCFG><QVSESI>DEMO01</QVSESI><QVAPPN>QVDEMO</QVAPPN></SESCFG></SRVCFGDOC>");
+    sim.stop();
+    QString error;
+    ASSERT_TRUE(sim.start({QStringLiteral("--data"), folder}, &error)) << error.toStdString();
+    QStringList offered;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* choice = qobject_cast<xfSessionDlg*>(QApplication::activeModalWidget());
+        if (!choice)
+            return;
+        driver.stop();
+        for (int i = 0; i < choice->list()->count(); ++i)
+            offered << choice->list()->item(i)->text();
+        if (!c.choose) {
+            choice->reject();
+            return;
+        }
+        if (*c.choose) {
+            choice->list()->clearSelection();
+            for (QListWidgetItem* item : choice->list()->findItems(QLatin1String(c.choose), Qt::MatchExactly))
+                item->setSelected(true);
+        }
+        choice->accept();
+    });
+    driver.start(20);
+    auto d = dialog(QStringLiteral("Pa55-w0rd!"));
+    xfSignOnData data = d->m_data;
+    const xfSignOnExchange::Outcome outcome = d->m_exchange.Run(data);
+    driver.stop();
+    EXPECT_EQ(outcome, c.outcome);
+    // The lines are sorted.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("QVDEMO - DEMO01"), QStringLiteral("QVORDERS - DEMO02")}));
+    if (c.application) {
+        EXPECT_EQ(xfCurrentSessionConfig().QVAPPN, QLatin1String(c.application));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SessionChoiceTest,
+    ::testing::Values(ChoiceCase{"TheFirstLineByEnter", "", xfSignOnExchange::Accepted, "QVDEMO"},
+                      ChoiceCase{"AnotherLine", "QVORDERS - DEMO02", xfSignOnExchange::Accepted, "QVORDERS"},
+                      ChoiceCase{"Cancelled", nullptr, xfSignOnExchange::Cancelled, nullptr}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -139,7 +139,10 @@ TEST_F(ScreenCycleSim, AnswersLoadedIntoTheListRebuildItWithTheFocusInItsField)
         {"roll back from the position field", Start::PositionField, {Qt::Key_PageDown}, "", Qt::Key_PageUp, "first"},
         {"option 1 and Enter", Start::OptionCell, {}, "1", Qt::Key_Return, ""},
         {"position and Enter", Start::PositionField, {}, "#20", Qt::Key_Return, "changed"},
-        {"two rolls forward", Start::OptionCell, {Qt::Key_PageDown}, "", Qt::Key_PageDown, "changed"},
+        // The second page writes its "Segue" line under the list, which takes
+        // a row of the grid's pane: the first Page Down on it shows the rows
+        // the pane left out, the next one rolls.
+        {"two rolls forward", Start::OptionCell, {Qt::Key_PageDown, Qt::Key_PageDown}, "", Qt::Key_PageDown, "changed"},
     };
     for (const InPlaceCase& c : cases) {
         SCOPED_TRACE(c.name);

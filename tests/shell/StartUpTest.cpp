@@ -413,8 +413,9 @@ TEST_F(StartUpTest, TheCompanyLogoIsFetchedFromTheGatewayOnlyByAPlainName)
         EXPECT_EQ(logoRequests, c.fetched ? 1 : 0);
         // Both sizes, or the window keeps its own icon.
         EXPECT_EQ(!app->GetMainWindow()->windowIcon().isNull(), c.icon);
-        if (c.icon)
+        if (c.icon) {
             EXPECT_EQ(app->GetMainWindow()->windowIcon().availableSizes().size(), 2);
+        }
     }
     xfGetUIEnvironment()->m_logoPath.clear();
 }

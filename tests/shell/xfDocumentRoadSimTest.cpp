@@ -149,8 +149,9 @@ TEST_F(DocumentRoadSim, AJobEndedOnErrorOpensItsMessagesWithoutAskingOnANewGatew
         fault("count=1&action=START&answer=PROGRAMERROR&errorcode=1524&message=Lavoro%20terminato");
         EXPECT_EQ(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
         EXPECT_EQ(int(boxes.size()), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(boxes[0].text, QStringLiteral("Lavoro terminato\nPremere SI per ottenere il log del lavoro."));
+        }
         EXPECT_EQ(retrieved, c.retrieved);
         EXPECT_TRUE(tabs().isEmpty());
     }

@@ -40,6 +40,8 @@ public:
 class RecordingServices : public xfFrameCommandServices
 {
 public:
+    // Every service is here (recorded), so no item waits for one.
+    bool Offers(int) const override { return true; }
     bool ChangePassword(QWidget*, QString& password) override
     {
         ++passwordDialogs;

@@ -134,11 +134,12 @@ TEST_F(ServerIconSimTest, ContainerThatDoesNotUnpackIsDeleted)
 {
     EXPECT_TRUE(drawing->LoadServerIcon(local(QStringLiteral("junk.zdf")), QStringLiteral("junk.zdf"), 16, 0).isNull());
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("junk.zdf"))));
-    // A name the server does not have: asked twice, nothing kept.
-    EXPECT_TRUE(drawing->LoadServerIcon(local(QStringLiteral("none.zdf")), QStringLiteral("none.zdf"), 16, 0).isNull());
+    // A name the server does not have: asked once in the session, however
+    // many screens show it; nothing kept.
+    for (int screen = 0; screen < 3; ++screen)
+        EXPECT_TRUE(drawing->LoadServerIcon(local(QStringLiteral("none.zdf")), QStringLiteral("none.zdf"), 16, 0).isNull());
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("none.zdf"))));
-    EXPECT_EQ(requests(), (QStringList{QStringLiteral("/QUOVANE400/RES/JUNK.ZDF"), QStringLiteral("/QUOVANE400/RES/NONE.ZDF"),
-                                       QStringLiteral("/QUOVANE400/RES/NONE.ZDF")}));
+    EXPECT_EQ(requests(), (QStringList{QStringLiteral("/QUOVANE400/RES/JUNK.ZDF"), QStringLiteral("/QUOVANE400/RES/NONE.ZDF")}));
 }
 
 TEST_F(ServerIconSimTest, NamesThatAreNoPlainBaseNameSendNoRequest)

@@ -17,6 +17,7 @@
 #include "subfile/xfSubfileControlEx.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace qv::test;
@@ -228,6 +229,60 @@ TEST_F(SessionWindowSim, AHiddenStartShowsTheWindowOnlyWhenTheFirstFormSizedIt)
     ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
     settle();
     EXPECT_TRUE(frame->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A free session window (not a workbook tab) in a main window that opens
+// small and then grows, as it does while the window manager places it.
+TEST_F(SessionWindowSim, AFreeSessionWindowShowsTheWholeScreenWhenThereIsRoomAndKeepsASizeTheUserChose)
+{
+    frame->GetWorkbook()->SetWorkbookMode(false);
+    frame->resize(640, 420);
+    QApplication::processEvents();
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    settle();
+    QWidget* surface = view()->GetSurface();
+    QWidget* area = frame->GetWorkbook()->viewport();
+    // No room for the whole menu: the window stays inside the document
+    // area, and the choice the focus is in is in view.
+    EXPECT_LT(tab()->height(), surface->height());
+    QWidget* choice = field("QVMENUFMTCHOICE");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), choice);
+    const QRect choiceInView(choice->mapTo(view()->viewport(), QPoint(0, 0)), choice->size());
+    EXPECT_TRUE(view()->viewport()->rect().contains(choiceInView));
+
+    // The vertical scroll bar moves the content up as it goes down.
+    view()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(surface->y(), 0);
+    view()->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(surface->y(), -40);
+
+    // The document area grows: the window takes the whole screen, scrolled
+    // to the top left, the focus where it was.
+    frame->resize(1200, 1000);
+    settle();
+    ASSERT_GE(area->height(), surface->height() + 60);
+    EXPECT_GE(view()->viewport()->width(), surface->width());
+    EXPECT_GE(view()->viewport()->height(), surface->height());
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(view()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), choice);
+
+    // A size the user chose stays when the same screen answers again, and
+    // when the area changes.
+    tab()->resize(tab()->width() + 50, tab()->height() - 60);
+    const QSize chosen = tab()->size();
+    typeChoice(QStringLiteral("9"));
+    press(Qt::Key_Return);
+    ASSERT_NE(field("QVMENUFMTCHOICE"), nullptr);
+    EXPECT_EQ(tab()->size(), chosen);
+    frame->resize(1180, 990);
+    settle();
+    EXPECT_EQ(tab()->size(), chosen);
 }
 
 } // namespace

@@ -90,8 +90,9 @@ TEST_F(FormatSyncSim, KeysBeforeAndAfterTheValues)
         viewport->OnSynchronize(&record);
         EXPECT_EQ(count("PROCEED") - before, c.proceeds);
         EXPECT_EQ(closed(), c.closed);
-        if (!c.closed)
+        if (!c.closed) {
             EXPECT_EQ(choice(), c.choice);
+        }
         EXPECT_EQ(record.m_beforeKey, c.beforeAfter);
         EXPECT_EQ(record.m_afterKey, c.afterAfter);
         viewport.reset();

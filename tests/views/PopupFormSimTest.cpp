@@ -27,6 +27,7 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace qv::test;
@@ -346,6 +347,38 @@ TEST_F(PopupFormSim, OptionFourThenEnterOpensTheConfirmationWindowOverTheList)
         texts << messages->GetAt(i)->m_text;
     EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Opzione 4 sul cliente"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+}
+
+// F12 in the detail window brings the confirmation back: its own popup
+// shows the answer again in place, measured afresh each time.
+TEST_F(PopupFormSim, AWindowShownAgainInPlaceKeepsItsSize)
+{
+    openList();
+    writeOption(2, QStringLiteral("4"));
+    ASSERT_EQ(controller()->OnEnterKey(), 1);
+    ASSERT_EQ(viewport->GetMovableComponentCount(), 1);
+    xfFormatViewport* confirm = viewport->GetMovableComponent(0);
+    QPointer<QWidget> window = windowOf(confirm);
+    ASSERT_NE(window, nullptr);
+    const QRect first = window->geometry();
+    for (int round = 0; round < 3; ++round) {
+        auto* confirming = dynamic_cast<xfFormatController*>(confirm->GetController());
+        ASSERT_NE(confirming, nullptr);
+        int handled = 0;
+        confirming->OnFunctionKeyCommand(9004, handled);
+        QApplication::processEvents();
+        ASSERT_EQ(handled, 1);
+        ASSERT_EQ(confirm->GetMovableComponentCount(), 1);
+        auto* detail = dynamic_cast<xfFormatController*>(confirm->GetMovableComponent(0)->GetController());
+        ASSERT_NE(detail, nullptr);
+        handled = 0;
+        detail->OnFunctionKeyCommand(9012, handled);
+        QApplication::processEvents();
+        ASSERT_EQ(viewport->GetMovableComponentCount(), 1);
+        confirm = viewport->GetMovableComponent(0);
+        ASSERT_EQ(windowOf(confirm), window.data()) << "round " << round;
+        EXPECT_EQ(window->geometry(), first) << "round " << round;
+    }
 }
 
 TEST_F(PopupFormSim, ARewindOfTheStackRefreshesTheListAndReopensBothWindows)

@@ -150,7 +150,7 @@ TEST_F(RequestCycleSim, ABrokenAnswerLeavesTheScreenAndTheNextEnterWorks)
 {
     // A connection cut on reuse is tried once more by the transfer library,
     // so the cut catches two requests.
-    for (const QByteArray setting : {QByteArray("action=PROCEED&cut=1&count=2"),
+    for (const QByteArray& setting : {QByteArray("action=PROCEED&cut=1&count=2"),
                                      QByteArray("action=PROCEED&status=503&count=1")}) {
         SCOPED_TRACE(setting.constData());
         showMenu();
@@ -260,8 +260,9 @@ TEST_F(RequestCycleSim, AProgramErrorFetchesTheJobLogAskingOnlyBeforeRelease4001
         typeChoice(QStringLiteral("1"));
         EXPECT_EQ(controller()->OnEnterKey(), 1);
         EXPECT_EQ(!boxes.empty(), c.asked);
-        if (!boxes.empty())
+        if (!boxes.empty()) {
             EXPECT_EQ(boxes.front(), QStringLiteral("Errore MCH1211\nPremere SI per ottenere il log del lavoro."));
+        }
         EXPECT_EQ(fetched, c.fetched);
         EXPECT_EQ(closed(), c.closed);
         xfSetHostMessagesRetriever({});
@@ -419,10 +420,11 @@ TEST_F(RequestCycleSim, AProceedLoadsInPlaceOrReloadsByDisplayFileStampAndStack)
             return std::make_unique<NewFormatCountingController>(waits, newFormats);
         });
         showMenu();
-        if (c.renewed)
+        if (c.renewed) {
             ASSERT_GT(job->GetSession()->UpdateDisplayFileDescription(QStringLiteral("QVDEMO"), QStringLiteral("DEMOMENU"),
                                                                      280),
                       0);
+        }
         if (c.zeroStamp)
             job->GetRootFormat()->m_displayFileTime = {0, 0};
         if (!c.stack.isEmpty())

@@ -134,8 +134,9 @@ TEST_F(ShowFormatTest, AutoEnterPostsOneEnterOnTheFirstTickAfterItsSecondsAreWho
         viewport->ProcessDynamicAttributesOnShowViewport();
         EXPECT_EQ(viewport->IsTimerRunning(), c.timer);
         EXPECT_EQ(root.GetTimerEvents().size(), c.timer ? 1u : 0u);
-        if (c.timer)
+        if (c.timer) {
             EXPECT_EQ(viewport->GetTimerPeriod(), 200u);
+        }
         for (size_t i = 0; i < c.offsets.size(); ++i) {
             now = shown + c.offsets[i];
             EXPECT_EQ(tick(), 1);

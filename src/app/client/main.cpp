@@ -148,6 +148,9 @@ int main(int argc, char** argv)
     systemPassword.fill(QLatin1Char('\0'));
 
     if (!app.InitInstance()) {
+        fail(app.StartUpFailure().isEmpty() ? QStringLiteral("the start-up ended the client")
+                                            : QStringLiteral("the start-up ended the client: ")
+                                                  + app.StartUpFailure());
         app.ExitInstance();
         return 1;
     }

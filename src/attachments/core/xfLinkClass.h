@@ -5,12 +5,32 @@
 #include <deque>
 #include <memory>
 
-// One document template of a link class. The attachments dialog fills it
-// with what it loads for the class; here it is only owned.
+// One document template of a link class (a row of the host's template
+// table): its name, a text the loaders leave empty, the IFS path of its
+// model document and its 16 data-source ids.
 class xfLinkTemplatesClass
 {
 public:
+    static constexpr int kDataSources = 16;
     virtual ~xfLinkTemplatesClass() = default;
+
+    QString m_name;   // XCLSMO
+    QString m_spare;
+    QString m_path;   // XM1LNK
+    QString m_ids[kDataSources]; // XLICD1 ... XLICD9, XLICDA ... XLICDG
+};
+
+// One data source of the selected class (a row of the host's data-source
+// table) and the local files prepared for it.
+class xfLinkDataSourceClass
+{
+public:
+    QString m_id;           // XLICDF
+    QString m_templatePath; // XPAMBD, an IFS path
+    int m_hasTemplate = 0;  // XTIPBD exactly "S"
+    int m_noXml = 0;        // XSUNBD exactly "S": no XML file is fetched
+    QString m_xmlPath;      // local
+    QString m_localTemplatePath;
 };
 
 // One document class as the attachments dialog loads it from the host.

@@ -1,5 +1,7 @@
 #include "environment/ui/xf400UIEnvironmentControl.h"
 
+#include <QProcess>
+
 #include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfEnvironmentLoading.h"
@@ -172,6 +174,17 @@ int xf400UIEnvironmentControl::InstallComponent(int code, QString& path)
     if (answer == 2)
         return xf400EnvironmentControl::InstallComponent(code, path);
     return 1;
+}
+
+int xf400UIEnvironmentControl::StartOleObjectBroker(const QString& link, const QString& localFile,
+                                                    std::unique_ptr<QProcess>& editor)
+{
+    return m_outsidePrograms ? m_outsidePrograms->StartOleObjectBroker(link, localFile, editor) : 0;
+}
+
+int xf400UIEnvironmentControl::StartMailAgent(const QString& listFile)
+{
+    return m_outsidePrograms ? m_outsidePrograms->StartMailAgent(listFile) : 0;
 }
 
 void xf400UIEnvironmentControl::SetMaximizeSession(int flag)

@@ -10,7 +10,23 @@
 #include <atomic>
 #include <memory>
 
+class QProcess;
 class xfDrawingAndFormatting;
+
+// The outside programs the attachments start: the OLE object broker opens a
+// document for editing (its editor's process is handed back, so that the
+// caller can see it end), the mail agent sends the files its list names.
+// Until those programs are built nothing starts; tests install fakes.
+class xfOutsidePrograms
+{
+public:
+    virtual ~xfOutsidePrograms() = default;
+    // 1 when the broker started (`editor` then holds the editor's process,
+    // or stays null when the broker handed the document on), else 0.
+    virtual int StartOleObjectBroker(const QString& link, const QString& localFile,
+                                     std::unique_ptr<QProcess>& editor) = 0;
+    virtual int StartMailAgent(const QString& listFile) = 0;
+};
 
 // A document template of the application shell: opens a host command (or
 // an SQL query) as a new document with its frame and view. The shell fills
@@ -60,6 +76,11 @@ public:
     // active session's current format (else its main one) gets a subfile
     // message with `code` when it is itself a subfile format.
     void SendSubfileMessage(int code);
+
+    // The OLE object broker and the mail agent (quiet, 0, until installed).
+    int StartOleObjectBroker(const QString& link, const QString& localFile, std::unique_ptr<QProcess>& editor);
+    int StartMailAgent(const QString& listFile);
+    void SetOutsidePrograms(xfOutsidePrograms* programs) { m_outsidePrograms = programs; }
 
     void SetMaximizeSession(int flag);
     // Writes the setting only; the member keeps its value for this run.
@@ -112,6 +133,7 @@ public:
 
 private:
     bool m_iconsLibraryLoaded = false;
+    xfOutsidePrograms* m_outsidePrograms = nullptr;
     std::unique_ptr<xfDrawingAndFormatting> m_drawing;
 };
 

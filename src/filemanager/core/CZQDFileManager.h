@@ -43,14 +43,16 @@ public:
     virtual int IsRootPath(const QString& path) = 0;
     virtual QString GetParentPath(const QString& path) = 0;
 
-    void SetRootPath(const QString& path) { m_rootPath = path; }
-    const QString& GetRootPath() const { return m_rootPath; }
-    void SetHomePath(const QString& path) { m_homePath = path; }
-    const QString& GetHomePath() const { return m_homePath; }
-    void SetShowDirectories(int show) { m_showDirectories = show; }
-    int GetShowDirectories() const { return m_showDirectories; }
-    void SetShowFiles(int show) { m_showFiles = show; }
-    int GetShowFiles() const { return m_showFiles; }
+    // Virtual: a manager that hands its work to another one (the threaded
+    // IFS manager) keeps these settings where the listings are made.
+    virtual void SetRootPath(const QString& path) { m_rootPath = path; }
+    virtual QString GetRootPath() const { return m_rootPath; }
+    virtual void SetHomePath(const QString& path) { m_homePath = path; }
+    virtual QString GetHomePath() const { return m_homePath; }
+    virtual void SetShowDirectories(int show) { m_showDirectories = show; }
+    virtual int GetShowDirectories() const { return m_showDirectories; }
+    virtual void SetShowFiles(int show) { m_showFiles = show; }
+    virtual int GetShowFiles() const { return m_showFiles; }
 
     virtual int IsEditorRunning(xfEditorHandle editor) = 0;
     virtual xfEditorHandle OpenForEdit(const QString& path) = 0;

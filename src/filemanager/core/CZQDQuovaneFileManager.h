@@ -16,7 +16,7 @@ public:
     ~CZQDQuovaneFileManager() override;
 
     // Stores the connection and tests it (RefreshConnection).
-    int OpenConnection(const QString& host, const QString& user, const QString& password, int connectionFlag,
+    virtual int OpenConnection(const QString& host, const QString& user, const QString& password, int connectionFlag,
                        int port);
     void SetConnection(const QString& host, const QString& user, const QString& password, int connectionFlag,
                        int port);

@@ -7,6 +7,7 @@ std::unique_ptr<xfQuovane400Session> CxfQFMTAgent::NewSession() const
 {
     auto session = std::make_unique<CxfQFMTSession>(QStringLiteral("QUOVANE400 5.70"), 0);
     session->SetEventHandler(m_handler);
+    session->SetCancelFlag(m_cancel);
     return session;
 }
 
@@ -25,6 +26,11 @@ int CxfQFMTAgent::RunAction(int (xfQuovane400Session::*action)(const QString&), 
     }
     KeepStatus(*session);
     return result;
+}
+
+int CxfQFMTAgent::TestTransferConnection(const QString& host, const QString& user, const QString& password)
+{
+    return TestConnection(host, user, password);
 }
 
 int CxfQFMTAgent::CheckRemotePath(const QString& path)

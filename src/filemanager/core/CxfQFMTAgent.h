@@ -2,6 +2,8 @@
 
 #include "host/xfQuovane400TransferAgent.h"
 
+#include <atomic>
+
 class CxfQFMTSessionEventHandler;
 
 // The file manager's one-shot transfer agent: every operation opens its own
@@ -15,12 +17,17 @@ public:
 
     void SetEventHandler(CxfQFMTSessionEventHandler* handler) { m_handler = handler; }
     CxfQFMTSessionEventHandler* GetEventHandler() const { return m_handler; }
+    // Handed to every session the agent opens (see CxfQFMTSession).
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
 
     // Gateway actions on one IFS path, each through its own session after
     // the connection's preparation: 1 only when the gateway answered
     // PROCEED. CHKIFSPATH makes sure a folder exists (creating it),
     // RMVIFSPATH removes a folder, RMIFSOBJ removes an object.
     int CheckRemotePath(const QString& path);
+    // The connection test before each file of a transfer batch (the base's
+    // TestConnection); tests put a scripted agent in its place.
+    virtual int TestTransferConnection(const QString& host, const QString& user, const QString& password);
     int RemoveRemotePath(const QString& path);
     int RemoveRemoteFile(const QString& path);
 
@@ -32,4 +39,5 @@ private:
     int RunAction(int (xfQuovane400Session::*action)(const QString&), const QString& path);
 
     CxfQFMTSessionEventHandler* m_handler = nullptr;
+    const std::atomic<bool>* m_cancel = nullptr;
 };

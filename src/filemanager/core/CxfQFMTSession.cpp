@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <curl/curl.h>
+
 namespace {
 
 // PC byte to EBCDIC byte in the layout of CCSID 280 (a permutation of the
@@ -28,6 +30,36 @@ constexpr xfTranslationTable kHostTable = {
 };
 
 } // namespace
+
+class CxfQFMTSession::CancelWatch
+{
+public:
+    CancelWatch(CURL* handle, const std::atomic<bool>* cancel)
+        : m_handle(cancel ? handle : nullptr)
+    {
+        if (!m_handle)
+            return;
+        curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CancelWatch::Progress);
+        curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+        curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+    }
+    ~CancelWatch()
+    {
+        if (m_handle)
+            curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 1L);
+    }
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+    // Nonzero breaks the transfer off.
+    static int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+    }
+
+    CURL* m_handle;
+};
 
 CxfQFMTSession::CxfQFMTSession(const QString& agent, int accessType)
     : xfQuovane400Session(agent, accessType)
@@ -57,8 +89,9 @@ int CxfQFMTSession::PutFileInIFS(const QString& localPath, const QString& ifsPat
 {
     if (m_handler)
         m_handler->OnUploadStart(localPath, ifsPath);
+    const CancelWatch watch(Handle(), m_cancel);
     // An empty file has nothing to send.
-    const int result = QFileInfo(localPath).size() > 0
+    const int result = QFileInfo(localPath).size() > 0 && !(m_cancel && m_cancel->load())
                            ? xfQuovane400Session::PutFileInIFS(localPath, ifsPath, translate)
                            : 0;
     if (m_handler)
@@ -72,7 +105,10 @@ int CxfQFMTSession::GetIFSObject(const QString& objectName, const QString& local
     if (m_handler)
         m_handler->OnDownloadStart(localPath, objectName);
     m_downloading = true;
-    const int result = xfQuovane400Session::GetIFSObject(objectName, localPath, fromHost, deleteObject, zipMode);
+    const CancelWatch watch(Handle(), m_cancel);
+    const int result = m_cancel && m_cancel->load()
+                           ? 0
+                           : xfQuovane400Session::GetIFSObject(objectName, localPath, fromHost, deleteObject, zipMode);
     m_downloading = false;
     // A zipped object: the progress ends with the size of what was unpacked.
     if (result == 1 && m_handler && GetContentType() == QLatin1String("application/qv-zipped-object"))

@@ -2,6 +2,8 @@
 
 #include "host/xfQuovane400Session.h"
 
+#include <atomic>
+
 class CxfQFMTSessionEventHandler;
 
 // The file manager's gateway session: the gateway session's IFS transfers,
@@ -18,6 +20,9 @@ public:
 
     void SetEventHandler(CxfQFMTSessionEventHandler* handler) { m_handler = handler; }
     CxfQFMTSessionEventHandler* GetEventHandler() const { return m_handler; }
+    // A flag (not owned) that, once set, breaks off the download or upload
+    // in progress within a moment: the transfer then fails. Null: none.
+    void SetCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
 
     // An empty local file is not sent (0). Otherwise the gateway session's
     // upload: 1 only when the gateway accepted the whole body.
@@ -37,6 +42,11 @@ protected:
     const xfTranslationTable& UploadToHostTable() const override { return HostTable(); }
 
 private:
+    // Watches the cancel flag while the transfer runs (libcurl's progress
+    // callback); put back when the transfer ends.
+    class CancelWatch;
+
     CxfQFMTSessionEventHandler* m_handler = nullptr;
+    const std::atomic<bool>* m_cancel = nullptr;
     bool m_downloading = false; // answer pieces are a download's only inside GetIFSObject
 };

@@ -236,6 +236,13 @@ void xfAuthenticationRequestDialog::OnOK()
         reject();
         break;
     case xfSignOnExchange::StayOpen:
+        // Another try: the password is typed again over the old one.
+        if (!m_data.host.isEmpty()) {
+            // The dialog is the active window again after the message.
+            activateWindow();
+            m_passwordEdit->setFocus(Qt::OtherFocusReason);
+            m_passwordEdit->selectAll();
+        }
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "host/ui/xfAuthenticationRequestDialog.h"
 #include "host/ui/xfMessageBox.h"
+#include "host/ui/xfSessionDlg.h"
 
 #include "shell/xfWaitMessage.h"
 #include "shell/xfWaitMessageEx.h"
@@ -46,6 +47,20 @@ bool xfSignOnUiServices::RunSignOnDialog(xfSignOnData& data, bool bitmapLayout)
         return false;
     data = dialog.m_data;
     return true;
+}
+
+bool xfSignOnUiServices::ChooseSessions(const QStringList& lines, QStringList& selected)
+{
+    QWidget* const signOn = m_activeDialog;
+    xfSessionDlg dialog(signOn);
+    dialog.SetLines(lines);
+    m_activeDialog = &dialog;
+    const int result = dialog.exec();
+    m_activeDialog = signOn;
+    // The first line stands chosen when the dialog opens, so a Cancel
+    // reports none: Cancel cancels the sign-on rather than running it.
+    selected = result == QDialog::Accepted ? dialog.SelectedLines() : QStringList();
+    return result == QDialog::Accepted;
 }
 
 void xfInstallSignOnUiServices()

@@ -20,6 +20,8 @@ public:
     void ShowWait(const QString& text, bool alternative) override;
     void HideWait() override;
     bool RunSignOnDialog(xfSignOnData& data, bool bitmapLayout) override;
+    // The session choice (xfSessionDlg) over the sign-on dialog.
+    bool ChooseSessions(const QStringList& lines, QStringList& selected) override;
 
     // The dialog that is running (null when none); tests drive it.
     QWidget* m_activeDialog = nullptr;

@@ -70,6 +70,10 @@ public:
     virtual int RequestStartRemoteJob(const QString& command, const QString& jobName, const QString& jobKey,
                                       const QString& programKey, const QString& batch, const QString& action);
     virtual int RunSecondaryCommand(const QString& command, bool batch);
+    // Runs `command` as a linked program of this job: flag 0 opens it as a
+    // new session document that carries the job's keys, flag 1 starts it as
+    // a secondary job. 0 when the job has no format to take the keys from.
+    int RunCommand(const QString& command, int flag) { return RunSecondaryCommand(command, flag != 0); }
     // 1 only when the host answered PROCEED and, with `fetch`, the result
     // file it named arrived whole in `localFile`.
     virtual int RunJobCommandToFile(xfFormatModel* format, const QString& command, const QString& localFile,

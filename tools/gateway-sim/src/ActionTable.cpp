@@ -2,6 +2,23 @@
 
 namespace qvsim {
 
+namespace {
+// A worker serves one request at a time: the note lives with its thread.
+thread_local QString t_logNote;
+} // namespace
+
+void setLogNote(const QString& note)
+{
+    t_logNote = note;
+}
+
+QString takeLogNote()
+{
+    QString note = t_logNote;
+    t_logNote.clear();
+    return note;
+}
+
 QString ActionContext::param(const QString& name) const
 {
     if (document)

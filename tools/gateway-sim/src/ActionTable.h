@@ -79,6 +79,13 @@ private:
     QHash<QString, ActionHandler> m_fallbacks;
 };
 
+// A short note a handler adds to its request's log line ("note"): what a
+// test must see of the request beyond its action (the key a display request
+// ended with, the host program a command called). Never a secret.
+void setLogNote(const QString& note);
+// The note of the request this thread serves, emptied.
+QString takeLogNote();
+
 // Every program's actions; the one place a new action file is hooked in.
 void registerAllActions(ActionTable& table);
 

@@ -8,6 +8,11 @@ namespace qvsim {
 
 namespace {
 constexpr int kMaxDelayMs = 120000;
+
+bool matches(const Fault& f, const QString& path, const QString& action)
+{
+    return (f.path.isEmpty() || f.path == path) && (f.action.isEmpty() || f.action == action);
+}
 }
 
 QJsonObject Fault::toJson() const
@@ -22,6 +27,8 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("packing")] = packingName(*packing);
     if (delayMs)
         o[QStringLiteral("delay")] = delayMs;
+    if (rate)
+        o[QStringLiteral("rate")] = rate;
     if (cut)
         o[QStringLiteral("cut")] = true;
     if (truncate)
@@ -76,6 +83,10 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
             f.delayMs = value.toInt(&ok);
             ok = ok && f.delayMs >= 0 && f.delayMs <= kMaxDelayMs;
             any = true;
+        } else if (key == QLatin1String("rate")) {
+            f.rate = value.toInt(&ok);
+            ok = ok && f.rate > 0;
+            any = true;
         } else if (key == QLatin1String("cut") || key == QLatin1String("truncate") || key == QLatin1String("badcrc")) {
             const bool on = value.isEmpty() || value == QLatin1String("1")
                 || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
@@ -113,7 +124,7 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         }
     }
     if (!any) {
-        *error = QStringLiteral("a fault needs status, type, packing, delay, cut, truncate, badcrc, retry, answer or stack");
+        *error = QStringLiteral("a fault needs status, type, packing, delay, rate, cut, truncate, badcrc, retry, answer or stack");
         return false;
     }
     *out = f;
@@ -137,15 +148,22 @@ std::optional<Fault> FaultPlan::take(const QString& path, const QString& action)
     std::lock_guard lock(m_mutex);
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         Fault& f = m_faults[i];
-        if (!f.path.isEmpty() && f.path != path)
-            continue;
-        if (!f.action.isEmpty() && f.action != action)
+        if (!matches(f, path, action))
             continue;
         Fault taken = f;
         if (--f.count <= 0)
             m_faults.removeAt(i);
         return taken;
     }
+    return std::nullopt;
+}
+
+std::optional<Fault> FaultPlan::peek(const QString& path, const QString& action) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const Fault& f : m_faults)
+        if (matches(f, path, action))
+            return f;
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ namespace qvsim {
 
 // A fault applied to the next `count` requests that match it.
 // Written form (command line "--fault", control path body or query):
-//   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1
+//   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1&rate=65536
 //   &truncate=1&badcrc=1&path=/quovane400p/qsxhtml09.pgm&action=IDLE
 //   &answer=PROGRAMERROR&errorcode=1524&message=text&stack=K:D:M:L:N;K:D:M:L:W
 // ("," may separate the pairs as well as "&").
@@ -24,6 +24,10 @@ struct Fault {
     QString contentType;     // forced Content-Type header, body left as it is
     std::optional<Packing> packing; // answer packed this way
     int delayMs = 0;         // wait before answering
+    // "rate=N": the answer's body is sent, and an upload's body read, at N
+    // bytes per second (a slow line, so that a transfer can be broken off
+    // while it runs).
+    int rate = 0;
     bool cut = false;        // close the connection without an answer
     bool truncate = false;   // answer only the first half of the packed body
     bool badCrc = false;     // alter the checksum of the ZIP answer's entry
@@ -53,6 +57,8 @@ public:
     void clear();
     // The first pending fault that matches; its count is used up by one.
     std::optional<Fault> take(const QString& path, const QString& action);
+    // The first pending fault that matches, left pending.
+    std::optional<Fault> peek(const QString& path, const QString& action) const;
     QJsonArray pending() const;
 
 private:

@@ -35,6 +35,8 @@ void RequestLog::write(const LogEntry& e)
         o[QStringLiteral("coding")] = e.bodyCoding;
     if (!e.object.isEmpty())
         o[QStringLiteral("object")] = e.object;
+    if (!e.note.isEmpty())
+        o[QStringLiteral("note")] = e.note;
     const QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(m_mutex);
     if (!m_file.isOpen())

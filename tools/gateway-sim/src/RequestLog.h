@@ -22,6 +22,7 @@ struct LogEntry {
     bool faulted = false;
     QString bodyCoding; // "ebcdic" or "utf-8" for a POSTed document
     QString object;     // the IFS object an IFS action names (IFSOBJNAME, PATH)
+    QString note;       // what the handler noted (setLogNote)
 };
 
 class RequestLog {

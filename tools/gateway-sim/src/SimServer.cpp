@@ -4,6 +4,7 @@
 #include "HostCodePage.h"
 #include "ServerIcons.h"
 #include "actions/IfsTree.h"
+#include "UserStore.h"
 
 #include <httplib.h>
 
@@ -22,7 +23,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace qvsim {
@@ -141,6 +144,49 @@ void setHtml(httplib::Response& res, int status, const QString& title, const QSt
     res.set_content(page.constData(), static_cast<size_t>(page.size()), "text/html");
 }
 
+// The HTTP Basic pair of the request (the user in upper case); false
+// without one.
+bool basicCredentials(const httplib::Request& req, QString* user, QByteArray* password)
+{
+    const std::string auth = req.get_header_value("Authorization");
+    if (auth.size() <= 6 || QByteArray::fromStdString(auth.substr(0, 6)).toLower() != "basic ")
+        return false;
+    const QByteArray pair = QByteArray::fromBase64(QByteArray::fromStdString(auth.substr(6)).trimmed());
+    const qsizetype colon = pair.indexOf(':');
+    if (colon <= 0)
+        return false;
+    *user = QString::fromUtf8(pair.left(colon)).toUpper();
+    *password = pair.mid(colon + 1);
+    return true;
+}
+
+// Sleeps as long as `bytes` take at `rate` bytes per second.
+void pace(size_t bytes, int rate)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(qint64(bytes) * 1000000 / qMax(1, rate)));
+}
+
+// Sends the answer's body at `rate` bytes per second, in pieces of a tenth
+// of a second; a client that goes away ends it.
+void sendAtRate(httplib::Response& res, int rate)
+{
+    if (res.body.empty())
+        return;
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    const size_t piece = std::clamp<size_t>(size_t(rate) / 10, 1, 65536);
+    res.set_content_provider(body->size(), type,
+                             [body, rate, piece](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 const size_t n = std::min(piece, length);
+                                 if (!sink.write(body->data() + offset, n))
+                                     return false;
+                                 pace(n, rate);
+                                 return true;
+                             });
+}
+
 } // namespace
 
 QList<QPair<QString, QString>> parseCgiQuery(const QByteArray& raw)
@@ -209,7 +255,8 @@ bool SimServer::start(QString* error)
     m_server->set_tcp_nodelay(true);
     auto h = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
     m_server->Get(".*", h);
-    m_server->Post(".*", h);
+    m_server->Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                                const httplib::ContentReader& reader) { handlePost(req, res, reader); });
     m_server->Put(".*", h);
     m_server->Delete(".*", h);
 
@@ -240,6 +287,73 @@ void SimServer::stop()
         m_server->stop();
 }
 
+void SimServer::handlePost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
+{
+    const QString path = QString::fromStdString(req.path);
+    const bool isUpload = path.startsWith(kProgramFolder, Qt::CaseInsensitive)
+        && QByteArray::fromStdString(req.get_header_value("Content-Type")).startsWith("application/qv-file-encoded");
+    int rate = 0;
+    if (isUpload)
+        if (const std::optional<Fault> f = m_faults.peek(path, kUploadAction))
+            rate = f->rate;
+    httplib::Request whole = req;
+    if (rate <= 0) {
+        if (reader([&whole](const char* data, size_t length) {
+                whole.body.append(data, length);
+                return true;
+            }))
+            handle(whole, res);
+        return;
+    }
+
+    // A slow upload: read at the fault's pace and written to its object as
+    // it arrives, as the gateway's program does. One broken off half way
+    // leaves the part that arrived; the client never sees an answer.
+    QString user;
+    QByteArray password;
+    const bool allowed = basicCredentials(req, &user, &password)
+                         && m_data.users().check(user, password) == UserStore::Check::Ok;
+    password.fill('\0');
+    QFile object;
+    QString hostPath;
+    const bool complete = reader([&](const char* data, size_t length) {
+        whole.body.append(data, length);
+        if (allowed && hostPath.isEmpty() && whole.body.size() >= 1024) {
+            QByteArray block = translatePostBodyFromHost(QByteArray::fromStdString(whole.body.substr(0, 1024)));
+            while (block.endsWith(' '))
+                block.chop(1);
+            hostPath = QString::fromLatin1(block);
+            ActionContext c;
+            c.data = &m_data;
+            const QString local = ifsLocalPath(c, hostPath);
+            if (!local.isEmpty() && !QFileInfo(local).isDir() && QFileInfo(QFileInfo(local).absolutePath()).isDir()) {
+                object.setFileName(local);
+                if (object.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    object.write(whole.body.data() + 1024, qint64(whole.body.size() - 1024));
+            }
+        } else if (object.isOpen()) {
+            object.write(data, qint64(length));
+        }
+        pace(length, rate);
+        return true;
+    });
+    object.close();
+    if (complete) {
+        handle(whole, res);
+        return;
+    }
+    m_faults.take(path, kUploadAction);
+    LogEntry log;
+    log.method = QString::fromStdString(req.method);
+    log.path = path;
+    log.action = kUploadAction;
+    log.user = user;
+    log.object = hostPath;
+    log.faulted = true;
+    log.cut = true;
+    m_log.write(log);
+}
+
 void SimServer::handle(const httplib::Request& req, httplib::Response& res)
 {
     const QString path = QString::fromStdString(req.path);
@@ -249,6 +363,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     }
 
     LogEntry log;
+    (void)takeLogNote();
     log.method = QString::fromStdString(req.method);
     log.path = path;
 
@@ -307,17 +422,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     // Credentials: the user is logged, the password never.
     QString user;
     QByteArray password;
-    bool haveCredentials = false;
-    const std::string auth = req.get_header_value("Authorization");
-    if (auth.size() > 6 && QByteArray::fromStdString(auth.substr(0, 6)).toLower() == "basic ") {
-        const QByteArray pair = QByteArray::fromBase64(QByteArray::fromStdString(auth.substr(6)).trimmed());
-        const qsizetype colon = pair.indexOf(':');
-        if (colon > 0) {
-            user = QString::fromUtf8(pair.left(colon)).toUpper();
-            password = pair.mid(colon + 1);
-            haveCredentials = true;
-        }
-    }
+    const bool haveCredentials = basicCredentials(req, &user, &password);
     log.user = user;
 
     const std::optional<Fault> fault = m_faults.take(path, action);
@@ -409,9 +514,12 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         }
         if (fault->truncate)
             res.body.resize(res.body.size() / 2);
+        if (fault->rate > 0)
+            sendAtRate(res, fault->rate);
     }
     log.status = res.status;
     log.contentType = QString::fromStdString(res.get_header_value("Content-Type"));
+    log.note = takeLogNote();
     m_log.write(log);
 }
 

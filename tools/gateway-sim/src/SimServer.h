@@ -14,6 +14,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
+class ContentReader;
 } // namespace httplib
 
 namespace qvsim {
@@ -49,6 +50,9 @@ public:
 
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
+    // A POST: its body is read here (at the pace of a pending "rate" fault
+    // for an upload), then handled.
+    void handlePost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
     void handleControl(const httplib::Request& req, httplib::Response& res);
     void runProgram(const Fault* fault, const QString& programName, const httplib::Request& req, const RequestDocument* doc,
                     const QList<QPair<QString, QString>>& query, const QString& action,

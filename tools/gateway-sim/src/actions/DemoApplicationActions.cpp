@@ -9,9 +9,15 @@
 // carries the option out, F12 leaves it, F4 opens a detail window over the
 // confirmation); REFRESH with MSTFMTN answers the screen of that record, so
 // that the display stack of a window answer can be shown again. DEMOWIN
-// starts on that confirmation window, with no screen under it. Field and
+// starts on that confirmation window, with no screen under it. Option 7
+// shows the attachment display file DEMOATT (record QVT2) of the customer:
+// a PROCEED with function key 1 (K01) or 5 (K05) set in QVIND24 leaves it
+// for the list (the log notes which), any other request shows it again.
+// DEMOATT starts on that display file and ends the job when it is left.
+// Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
+#include "Attachments.h"
 #include "DemoScreens.h"
 #include "DisplayFiles.h"
 #include "SimData.h"
@@ -151,7 +157,7 @@ void answerList(ActionContext& c, DemoJob& job, bool whole)
     if (total == 0)
         control.insert(kIndSubfileEmpty);
     x += formatElement(QStringLiteral("QVCUSTCTL"), control,
-                       formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLLEGEND"), QStringLiteral("1=Visualizza 2=Modifica 4=Elimina"))
+                       formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLLEGEND"), QStringLiteral("1=Visualizza 2=Modifica 4=Elimina 7=Allegati"))
                            + formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLPOS"), QString()));
     x += formatElement(QStringLiteral("QVCUSTSFL"), {},
                        customerRows(all.mid(first - 1, count), first) + subfileValues(first, count, total));
@@ -434,6 +440,43 @@ void windowRequest(ActionContext& c, DemoJob& job)
     c.answer.addMessage(0, 0, note);
 }
 
+// The attachment display file of the customer job.windowRecord; called
+// from the list it comes as a new display file (NEWFORMAT).
+void answerAttachScreen(ActionContext& c, DemoJob& job, bool newFormat = false)
+{
+    job.screen = DemoJob::Screen::Attach;
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("DEMOATT"), QStringLiteral("QVT2"), false, functionKeys({}));
+    if (newFormat)
+        c.answer.setAction(QLatin1String(action::NewFormat));
+    c.answer.addHeaderFormatName(QStringLiteral("QVT2"));
+    c.answer.setFormatsXml(formatElement(QStringLiteral("QVT2"), {}, attachmentRecordXml(c, job.windowRecord)));
+}
+
+// K01 confirms, K05 discards (both leave the display file); anything else
+// shows it again.
+void attachRequest(ActionContext& c, DemoJob& job)
+{
+    const QString keys = c.param(QStringLiteral("QVIND24"));
+    const bool confirm = keys.size() >= 1 && keys.at(0) == QLatin1Char('1');
+    const bool discard = keys.size() >= 5 && keys.at(4) == QLatin1Char('1');
+    if (c.action != QLatin1String("PROCEED") || (!confirm && !discard)) {
+        answerAttachScreen(c, job);
+        return;
+    }
+    setLogNote(confirm ? QStringLiteral("K01=1") : QStringLiteral("K05=1"));
+    if (job.startedOnAttach) {
+        answerQuit(c, job);
+        return;
+    }
+    const int record = job.windowRecord;
+    job.windowRecord = 0;
+    answerList(c, job, false);
+    const DemoCustomer& customer = demoCustomers().at(qBound(1, record, int(demoCustomers().size())) - 1);
+    c.answer.addMessage(0, 0, confirm ? QStringLiteral("Allegati del cliente %1 aggiornati.").arg(customer.code)
+                                      : QStringLiteral("Allegati del cliente %1 invariati.").arg(customer.code));
+}
+
 void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 {
     const QString request = c.action;
@@ -481,6 +524,7 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     }
     QStringList notes;
     int confirmRecord = 0;
+    int attachRecord = 0;
     for (auto it = values.rows.constBegin(); it != values.rows.constEnd(); ++it) {
         const QString option =
             fieldValue(it.value(), QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTSFLOPT")).trimmed();
@@ -492,12 +536,20 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
             notes << QStringLiteral("Record %1 non esiste.").arg(record);
             continue;
         }
-        if (option != QLatin1String("1") && option != QLatin1String("2") && option != QLatin1String("4"))
+        if (option != QLatin1String("1") && option != QLatin1String("2") && option != QLatin1String("4")
+            && option != QLatin1String("7"))
             notes << QStringLiteral("Opzione %1 non valida.").arg(option);
+        else if (option == QLatin1String("7") && attachRecord == 0)
+            attachRecord = record; // the attachments of that customer
         else if (option == QLatin1String("4") && confirmRecord == 0)
             confirmRecord = record; // asked in a window first
         else
             notes << QStringLiteral("Opzione %1 sul cliente %2 eseguita.").arg(option).arg(all[record - 1].code);
+    }
+    if (attachRecord > 0 && confirmRecord == 0 && notes.isEmpty()) {
+        job.windowRecord = attachRecord;
+        answerAttachScreen(c, job, true);
+        return;
     }
     if (confirmRecord > 0 && notes.isEmpty()) {
         job.windowRecord = confirmRecord;
@@ -522,6 +574,8 @@ void displayRequest(ActionContext& c)
     const RequestValues values = requestValues(c);
     if (job.screen == DemoJob::Screen::Menu)
         menuRequest(c, job, values);
+    else if (job.screen == DemoJob::Screen::Attach)
+        attachRequest(c, job);
     else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
         windowRequest(c, job);
     else
@@ -552,6 +606,13 @@ void startDemoJob(ActionContext& c)
         job.windowRecord = 1;
         job.windowOption = QStringLiteral("4");
         answerConfirmWindow(c, job);
+        return;
+    }
+    // DEMOATT starts on the attachment display file of the first customer.
+    if (programOf(c.param(QStringLiteral("CMD"))) == QLatin1String("DEMOATT")) {
+        job.windowRecord = 1;
+        job.startedOnAttach = true;
+        answerAttachScreen(c, job);
         return;
     }
     answerMenu(c, job);

@@ -17,6 +17,7 @@
 // ISO-8859-1); the output gets one text line per record, "OK " and the
 // record's text without its trailing zero bytes and blanks.
 #include "ActionTable.h"
+#include "Attachments.h"
 #include "ClCommand.h"
 #include "DemoScreens.h"
 #include "IfsTree.h"
@@ -113,7 +114,7 @@ void serviceCommand(ActionContext& c)
         c.answer.setProgramError(QStringLiteral("CPF9999"), QStringLiteral("The service program failed."));
         return;
     }
-    if (runServiceProgram(c))
+    if (answerAttachmentCommand(c, c.param(QStringLiteral("CMD"))) || runServiceProgram(c))
         return;
     const QString result = QStringLiteral("/QVTMP/CMD%1.xml").arg(++g_counter);
     const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVCMDRES><CMD>"
@@ -143,8 +144,10 @@ void sqlExport(ActionContext& c)
     const int n = ++g_counter;
     const QString result = QStringLiteral("/QVTMP/SQLI%1.xml").arg(n);
     QString ready = QStringLiteral("/QVTMP/SQLI%1.rdy").arg(n);
-    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVSQLRES><QUERY>"
-                                + AnswerDocument::escape(command) + "</QUERY><ROWS/></QVSQLRES>\n";
+    QByteArray document;
+    if (!attachmentQueryAnswer(c, command, &document))
+        document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVSQLRES><QUERY>" + AnswerDocument::escape(command)
+                   + "</QUERY><ROWS/></QVSQLRES>\n";
     if (!writeIfsFile(c, result, document)) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
         return;

@@ -1,0 +1,119 @@
+#include "attachments/xfAttachmentsServices.h"
+
+#include "attachments/xfAttachmentsDialog.h"
+#include "environment/xfGatewayNames.h"
+#include "environment/xfProfileSettings.h"
+#include "environment/xfSettingsCatalogue.h"
+#include "environment/xfTrace.h"
+#include "host/xfQuovane400ResponseEx.h"
+
+#include <QFileDialog>
+
+namespace {
+
+xfAttachmentsServices* g_services = nullptr;
+xfTemplateChooser* g_chooser = nullptr;
+
+// A name of the applications section; one that is not an IBM i name (a
+// host program, a library, a table) gives the default.
+QString nameSetting(const char* key, const char* def)
+{
+    const QString value = xfGetProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
+                                             QString::fromLatin1(key), QString::fromLatin1(def))
+                              .trimmed()
+                              .toUpper();
+    if (xfIsValidIbmiName(value))
+        return value;
+    xfTrace(QStringLiteral("Attachments: the setting %1 is not an IBM i name; %2 is used")
+                .arg(QString::fromLatin1(key), QString::fromLatin1(def)));
+    return QString::fromLatin1(def);
+}
+
+QString table(const char* key, const char* def)
+{
+    return xfAttachmentNames::Library() + QLatin1Char('/') + nameSetting(key, def);
+}
+
+} // namespace
+
+int xfAttachmentsServices::RunAttachments(xfAttachmentsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfAttachmentsServices::RunExitOptions(xfExitOptionsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+QString xfAttachmentsServices::OpenFile(QWidget* parent, const QString& title)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), QStringLiteral("Tutti i files (*)"));
+}
+
+QString xfAttachmentsServices::SaveFile(QWidget* parent, const QString& title, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested, QStringLiteral("Tutti i files (*)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+xfAttachmentsServices& xfGetAttachmentsServices()
+{
+    static xfAttachmentsServices modal;
+    return g_services ? *g_services : modal;
+}
+
+void xfSetAttachmentsServices(xfAttachmentsServices* services)
+{
+    g_services = services;
+}
+
+int xfTemplateChooser::Choose(QWidget*, const QStringList&)
+{
+    return -1;
+}
+
+xfTemplateChooser& xfGetTemplateChooser()
+{
+    static xfTemplateChooser none;
+    return g_chooser ? *g_chooser : none;
+}
+
+void xfSetTemplateChooser(xfTemplateChooser* chooser)
+{
+    g_chooser = chooser;
+}
+
+namespace xfAttachmentNames {
+using namespace xfSettings;
+QString DisplayFile() { return nameSetting(kAttachmentDisplayFile, kAttachmentDisplayFileDefault); }
+QString Library() { return nameSetting(kAttachmentLibrary, kAttachmentLibraryDefault); }
+QString ClassListProgram() { return nameSetting(kAttachmentClassListProgram, kAttachmentClassListProgramDefault); }
+QString RevisionProgram() { return nameSetting(kAttachmentRevisionProgram, kAttachmentRevisionProgramDefault); }
+QString DataSourceProgram() { return nameSetting(kAttachmentDataSourceProgram, kAttachmentDataSourceProgramDefault); }
+QString AfterExchangeProgram()
+{
+    return nameSetting(kAttachmentAfterExchangeProgram, kAttachmentAfterExchangeProgramDefault);
+}
+QString DeletionProgram() { return nameSetting(kAttachmentDeletionProgram, kAttachmentDeletionProgramDefault); }
+QString SecondDeletionProgram()
+{
+    return nameSetting(kAttachmentSecondDeletionProgram, kAttachmentSecondDeletionProgramDefault);
+}
+QString ClassTable() { return table(kAttachmentClassTable, kAttachmentClassTableDefault); }
+QString TemplateTable() { return table(kAttachmentTemplateTable, kAttachmentTemplateTableDefault); }
+QString DataSourceTable() { return table(kAttachmentDataSourceTable, kAttachmentDataSourceTableDefault); }
+} // namespace xfAttachmentNames
+
+bool xfIsAttachmentDisplayFile(const QString& displayFileName)
+{
+    const QString name = displayFileName.trimmed();
+    return !name.isEmpty() && name.compare(xfAttachmentNames::DisplayFile(), Qt::CaseInsensitive) == 0;
+}
+
+int xfRunAttachmentsDialog(xfJobModel* job, xfQuovane400Session* session, xfQuovane400ResponseEx& answer,
+                           QWidget* parent)
+{
+    xfAttachmentsDialog dialog(job, session, &answer, parent);
+    return xfGetAttachmentsServices().RunAttachments(dialog);
+}

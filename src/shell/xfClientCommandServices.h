@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shell/xfMainFrameCommands.h"
+#include "views/xfPopupServices.h"
+
+// The one services object of each kind that the frame's commands and the
+// pop-up menus call, made and installed by the client at start-up. Later
+// work fills their members (and says so in Offers); until then a command
+// whose work is not here stays disabled.
+class xfClientFrameCommandServices : public xfFrameCommandServices
+{
+public:
+    bool Offers(int command) const override;
+    // The command runs as a linked program of the active job.
+    bool RunInActiveJob(const QString& command) override;
+};
+
+class xfClientPopupServices : public xfPopupServices
+{
+};
+
+xfClientFrameCommandServices& xfGetClientFrameCommandServices();
+xfClientPopupServices& xfGetClientPopupServices();
+
+// Installs the client's frame and pop-up services (the document commands
+// are installed by xfInstallDocumentCommands).
+void xfInstallClientCommandServices();
