@@ -33,24 +33,6 @@ using namespace qv::test;
 
 namespace {
 
-class TestPicker : public xfFilePicker
-{
-public:
-    QString ChooseFolder(QWidget*, const QString& title) override
-    {
-        asked << title;
-        return folder;
-    }
-    QString ChooseFile(QWidget*, const QString& title, const QString& filter) override
-    {
-        asked << title + QStringLiteral(" | ") + filter;
-        return file;
-    }
-    QString folder;
-    QString file;
-    QStringList asked;
-};
-
 // Every file below `folder` with its bytes, by relative path.
 QMap<QString, QByteArray> treeOf(const QString& folder)
 {
