@@ -61,9 +61,9 @@ CxfQFileChooser::CxfQFileChooser(QWidget* parent, CxfQBrowserDlg* browser)
 
 CxfQFileChooser::~CxfQFileChooser()
 {
-    // The browser reports here: it goes while the chooser is whole.
-    delete m_browser;
-    m_browser = nullptr;
+    // The browser, a child, outlives this part of the chooser: it reports
+    // nothing more here.
+    m_browser->SetEventHandler(nullptr);
 }
 
 void CxfQFileChooser::SetChooserShowFiles(int flag)

@@ -13,6 +13,7 @@
 #include "filemanager/CxfQFileChooser.h"
 #include "filemanager/CxfQListCtrl.h"
 #include "foundation/xfProcessUtils.h"
+#include "host/xfGatewayPrograms.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -83,13 +84,13 @@ protected:
         FileManagerSimTest::TearDown();
     }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(sim.port()); }
-    // The users of the logged requests with one of these actions.
-    QStringList usersOf(const QStringList& actions)
+    // The users of the gateway's command-program requests (the IFS
+    // listings), each once.
+    QStringList users()
     {
         QStringList out;
-        const QList<QJsonObject> lines = simtest::readRequestLog(log);
-        for (const QJsonObject& line : lines)
-            if (actions.contains(line.value(QStringLiteral("action")).toString()))
+        for (const QJsonObject& line : simtest::readRequestLog(log))
+            if (line.value(QStringLiteral("action")).toString() == xfCommandProgramName())
                 out << line.value(QStringLiteral("user")).toString();
         out.removeDuplicates();
         return out;

@@ -209,7 +209,7 @@ TEST_F(EditFileChooserTest, TheButtonWritesTheChosenPathAndSetPathMovesItsStart)
             EXPECT_EQ(chosen, c.field->Button()->m_chosenPath);
         }
     }
-    EXPECT_EQ(QStringList{kUser}, usersOf({QStringLiteral("GETDIRFL")}));
+    EXPECT_EQ(QStringList{kUser}, users());
 }
 
 TEST_F(EditFileChooserTest, TheChooseBrowserFlagAsksWhichBrowserFirst)

@@ -145,7 +145,7 @@ TEST_F(FileChooserTest, TheIfsChooserListsWithTheFieldsConnection)
     };
     ASSERT_EQ(1, dialog.RunModal());
     EXPECT_EQ(QStringLiteral("/home/demo/a.txt"), dialog.GetSelection());
-    EXPECT_EQ(QStringList{kUser}, usersOf({QStringLiteral("GETDIRFL")}));
+    EXPECT_EQ(QStringList{kUser}, users());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "environment/xfXmlCmdLine.h"
 #include "foundation/xfFileHelpers.h"
+#include "host/xfGatewayPrograms.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -57,13 +58,13 @@ TEST_F(FileManagerProgramTest, SignsOnAndListsTheIfsWithTheUsersConnection)
     EXPECT_FALSE(process.arguments().join(QLatin1Char(' ')).contains(kPassword));
     QStringList listed;
     ASSERT_TRUE(waitFor([&] {
-        listed << requests({QStringLiteral("GETDIRFL")});
+        listed << requests({xfCommandProgramName()});
         return !listed.isEmpty() || process.state() == QProcess::NotRunning;
     }));
     EXPECT_EQ(QProcess::Running, process.state()) << process.readAllStandardError().constData();
     EXPECT_FALSE(QFileInfo::exists(file));
     for (const QJsonObject& line : simtest::readRequestLog(log)) {
-        if (line.value(QStringLiteral("action")).toString() == QLatin1String("GETDIRFL")) {
+        if (line.value(QStringLiteral("action")).toString() == xfCommandProgramName()) {
             EXPECT_EQ(kUser, line.value(QStringLiteral("user")).toString());
         }
     }
@@ -78,7 +79,7 @@ TEST_F(FileManagerProgramTest, RefusedSignOnsAndFiles)
     start(refused, commandFile(QStringLiteral("wrong")));
     ASSERT_TRUE(refused.waitForFinished(30000));
     EXPECT_EQ(1, refused.exitCode());
-    EXPECT_TRUE(requests({QStringLiteral("GETDIRFL")}).isEmpty());
+    EXPECT_TRUE(requests({xfCommandProgramName()}).isEmpty());
 
     // A file others may read is refused and kept.
     const QString open = commandFile(kPassword);
