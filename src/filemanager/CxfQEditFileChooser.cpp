@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 
 namespace {
 
@@ -29,7 +28,6 @@ enum : int {
     kStrOpenWith = 61250,
 };
 
-constexpr int kEditorWatchMs = 250;
 // The button's width and the edit's share of the field's width.
 constexpr int kButtonWidth = 40;
 constexpr int kButtonBand = 42;
@@ -396,10 +394,7 @@ CxfQRemoteEditFileChooser::CxfQRemoteEditFileChooser(QWidget* parent, const QStr
     SetButton(new CxfQRemoteEditFileChooserButton(this, host, user, password, connectionOption));
 }
 
-CxfQRemoteEditFileChooser::~CxfQRemoteEditFileChooser()
-{
-    qDeleteAll(m_editorTimers);
-}
+CxfQRemoteEditFileChooser::~CxfQRemoteEditFileChooser() = default;
 
 void CxfQRemoteEditFileChooser::SetChooserFlag(int flag)
 {
@@ -425,23 +420,15 @@ void CxfQRemoteEditFileChooser::EditPath()
     const xfEditorHandle editor = m_browser->OpenForEdit(path);
     if (!editor)
         return;
-    auto* timer = new QTimer(this);
-    timer->setInterval(kEditorWatchMs);
-    connect(timer, &QTimer::timeout, this, [this, editor] { OnTimer(editor); });
-    m_editorTimers.insert(editor, timer);
-    timer->start();
+    // The hidden browser looks at the editor until it ends, then offers
+    // the copy back.
+    m_browser->WatchEditor(editor);
     xfShowMessageBox(this, kEditNotice, xfMbOk | xfMbIconInformation);
 }
 
-void CxfQRemoteEditFileChooser::OnTimer(xfEditorHandle editor)
+QList<xfEditorHandle> CxfQRemoteEditFileChooser::WatchedEditors() const
 {
-    QTimer* timer = m_editorTimers.value(editor);
-    if (!timer || m_browser->IsEditorRunning(editor))
-        return;
-    // Ended: no second look while the save is asked.
-    m_editorTimers.remove(editor);
-    timer->deleteLater();
-    m_browser->EndEdit(editor);
+    return m_browser->WatchedEditors();
 }
 
 void CxfQRemoteEditFileChooser::DownloadPath()

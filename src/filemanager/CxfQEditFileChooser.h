@@ -2,7 +2,6 @@
 
 #include "filemanager/core/CZQDFileManager.h"
 
-#include <QHash>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -17,7 +16,6 @@ class CxfQFileChooser;
 class CxfQLocalBrowserDlg;
 class CxfQRemoteBrowserDlg;
 class QLineEdit;
-class QTimer;
 class xfPopupMenu;
 
 // The browse button of a path field: it opens a chooser dialog configured
@@ -194,17 +192,15 @@ public:
     void SetChooserFlag(int flag) override;
     void OpenPath() override;
     void OpenPathWith() override;
-    // The copy is watched every 250 ms until its editor ends; then it is
-    // offered for saving back.
+    // The copy is watched every 250 ms until its editor ends (by its
+    // modification time while the field lives, for an editor that handed
+    // it on); then it is offered for saving back.
     void EditPath() override;
     // A folder chosen by the user receives the file under its own name.
     void DownloadPath() override;
-    // The watch of `editor`.
-    void OnTimer(xfEditorHandle editor);
-
     CxfQRemoteBrowserDlg* Engine() const { return m_browser.get(); }
     // The editors watched now.
-    QList<xfEditorHandle> WatchedEditors() const { return m_editorTimers.keys(); }
+    QList<xfEditorHandle> WatchedEditors() const;
 
     // The notice shown while a file is in edit.
     static const QString kEditNotice;
@@ -214,5 +210,4 @@ protected:
 
 private:
     std::unique_ptr<CxfQRemoteBrowserDlg> m_browser;
-    QHash<xfEditorHandle, QTimer*> m_editorTimers;
 };

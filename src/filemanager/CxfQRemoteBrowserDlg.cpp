@@ -414,9 +414,12 @@ void CxfQRemoteBrowserDlg::EditSelectedFile()
     CxfQFileManagerListItem* entry = FirstSelectedFile();
     if (!entry)
         return;
-    const xfEditorHandle editor = OpenForEdit(entry->GetName());
-    if (!editor)
-        return;
+    if (const xfEditorHandle editor = OpenForEdit(entry->GetName()))
+        WatchEditor(editor);
+}
+
+void CxfQRemoteBrowserDlg::WatchEditor(xfEditorHandle editor)
+{
     auto* timer = new QTimer(this);
     timer->setInterval(kEditorWatchMs);
     connect(timer, &QTimer::timeout, this, [this, editor] { OnTimer(editor); });

@@ -54,6 +54,9 @@ public:
     // a name that would leave the folder.
     void DownloadFile(const QString& remotePath, const QString& folder);
     void UploadFile();
+    // Looks at the editor `editor` every 250 ms, on a timer of its own,
+    // until it has ended.
+    void WatchEditor(xfEditorHandle editor);
     // The watch of the editor `editor`: when it has ended, the file is
     // offered for saving back.
     void OnTimer(xfEditorHandle editor);

@@ -1,36 +1,29 @@
 #pragma once
 
-// What the path-field tests share: the simulator with the demo file, a
-// fixture tree of PC files, chooser dialogs run by the test instead of
-// exec(), transfers run to their end, the desktop's pickers and programs
-// answered by the test, and every message box recorded.
+// What the path-field tests share: the simulator and the desktop answered
+// by the test, a fixture tree of PC files, chooser dialogs run by the test
+// instead of exec(), and every message box recorded.
 
-#include "BrowserTestSupport.h"
-#include "FileManagerSimFixture.h"
+#include "DesktopSimFixture.h"
 
-#include "filemanager/CZQDFileTransferDlg.h"
 #include "filemanager/CxfQBrowserDlg.h"
 #include "filemanager/CxfQFileChooser.h"
 #include "filemanager/CxfQListCtrl.h"
-#include "foundation/xfProcessUtils.h"
 #include "host/xfGatewayPrograms.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
-#include <csignal>
-
 namespace fmtest {
 
-class ChooserSimTest : public FileManagerSimTest
+class ChooserSimTest : public DesktopSimTest
 {
 protected:
     void SetUp() override
     {
-        FileManagerSimTest::SetUp();
+        DesktopSimTest::SetUp();
         tree.makeStandard();
         // The question to save an edited copy is answered Yes; every
         // other box as nobody is there.
@@ -42,7 +35,6 @@ protected:
         };
         xfSetMessageBoxHook(answer);
         xfSetMessageBoxAnswerer(answer);
-        xfSetFilePicker(&picker);
         CxfQFileChooser::SetModalRunner([this](CxfQFileChooser& dialog) {
             dialog.show();
             ++dialogs;
@@ -51,37 +43,11 @@ protected:
             inDialog(dialog);
             return dialog.isVisible() ? int(QDialog::Rejected) : dialog.result();
         });
-        CZQDFileTransferDlg::SetModalRunner([this](CZQDFileTransferDlg& dialog) {
-            transfers << QStringLiteral("%1 %2").arg(dialog.GetDirection() ? "down" : "up").arg(dialog.GetItemCount());
-            dialog.show();
-            QPushButton* close = dialog.findChild<QPushButton*>(QStringLiteral("ctl11029"));
-            EXPECT_TRUE(waitFor([close] { return close->isEnabled(); }));
-            close->click();
-            return dialog.result();
-        });
-        xfSetShellOpenHandler([this](const QString& verb, const QString& file) -> qint64 {
-            opened << verb + QLatin1Char(' ') + file;
-            if (editor.isEmpty())
-                return 1;
-            qint64 pid = 0;
-            if (!QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), editor, file}, QString(), &pid))
-                return 0;
-            pids << pid;
-            return pid;
-        });
-        hostWrite(QStringLiteral("/home/demo/a.txt"), "demo file\n");
-        requests();
     }
     void TearDown() override
     {
-        xfSetShellOpenHandler({});
-        CZQDFileTransferDlg::SetModalRunner({});
         CxfQFileChooser::SetModalRunner({});
-        xfSetFilePicker(nullptr);
-        xfSetMessageBoxAnswerer(nullptr);
-        for (qint64 pid : std::as_const(pids))
-            ::kill(pid_t(pid), SIGKILL);
-        FileManagerSimTest::TearDown();
+        DesktopSimTest::TearDown();
     }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(sim.port()); }
     // The users of the gateway's command-program requests (the IFS
@@ -105,15 +71,10 @@ protected:
     }
 
     qv::test::BrowserFixtureTree tree{QStringLiteral("pc")};
-    qv::test::TestPicker picker;
     // What the user does in a chooser dialog the test runs; without it the
     // dialog is cancelled.
     std::function<void(CxfQFileChooser&)> inDialog;
     int dialogs = 0;
-    QStringList transfers;
-    QStringList opened;
-    QString editor;
-    QList<qint64> pids;
 };
 
 // Clicks the row named `name` in the chooser's browser, as a mouse does.

@@ -166,6 +166,11 @@ TEST_F(EditFileChooserTest, AReadOnlyFieldKeepsItsMenuButNotItsButton)
     field.SetReadOnly(0);
     EXPECT_TRUE(field.Button()->isEnabled());
     EXPECT_FALSE(field.Edit()->isReadOnly());
+    // With the write permission "Modifica" hands the file itself to the
+    // desktop's editor, and nothing watches it.
+    field.SetChooserPermissions(1, 1, 1, 0, 0);
+    EXPECT_EQ((QStringList{"Apri", "Modifica", "Apri con..."}), rightClick(field, CxfQEditFileChooser::CmdEdit));
+    EXPECT_EQ(QStringLiteral("edit ") + tree.at(QStringLiteral("b.txt")), opened.last());
 }
 
 TEST_F(EditFileChooserTest, TheButtonWritesTheChosenPathAndSetPathMovesItsStart)

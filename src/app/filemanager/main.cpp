@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QSplitter>
@@ -80,26 +79,10 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString commandFile;
-    for (const QString& arg : app.arguments().mid(1))
-        if (arg.startsWith(QLatin1String("/F")))
-            commandFile = arg.mid(2);
-    if (commandFile.isEmpty()) {
-        std::fputs("usage: qv-filemanager /F<command-line file>\n", stderr);
-        return 2;
-    }
-    if (!xfIsPrivateCommandFile(commandFile)) {
-        std::fputs("qv-filemanager: the command-line file must be a private regular file of the user\n", stderr);
-        return 2;
-    }
     xmlInitParser();
     QHash<QString, QString> args;
-    const bool read = xfReadCommandLineFile(commandFile, args);
-    QFile::remove(commandFile);
-    if (!read) {
-        std::fputs("qv-filemanager: the command-line file cannot be read\n", stderr);
+    if (!xfTakeCommandLineFile(app.arguments(), "qv-filemanager", "command-line file", args))
         return 2;
-    }
     const QString host = args.value(QStringLiteral("HOST"));
     const QString user = args.value(QStringLiteral("USER"));
     QString password = args.value(QStringLiteral("PWD"));
