@@ -50,7 +50,8 @@ constexpr std::array<xfComponentInfo, 22> kComponents{{
 }};
 constexpr std::array<xfComponentInfo, 2> kMore{{
     {30, "QVMVIEWER", "QVMVIEWER.EXE", "QVMVIEWER.EXE", 0, 0},
-    {31, "QVFILEMAN", "QVFILEMANAGER.EXE", "QVFILEMANAGER.EXE", 0, 0},
+    // Our own program, built beside the client: never downloaded.
+    {31, "QVFILEMAN", "qv-filemanager", nullptr, 0, 0},
 }};
 constexpr xfComponentInfo kPlainText{18, nullptr, nullptr, nullptr, 0, 0};
 

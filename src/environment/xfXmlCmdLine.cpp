@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,4 +84,26 @@ bool xfReadCommandLineFile(const QString& path, QHash<QString, QString>& values)
                 values.insert(xfXmlGetPropW(arg, "N"), xfXmlNodeGetContentW(arg));
     }
     return true;
+}
+
+bool xfTakeCommandLineFile(const QStringList& arguments, const char* program, const char* what,
+                           QHash<QString, QString>& values)
+{
+    QString file;
+    for (const QString& arg : arguments.mid(1))
+        if (arg.startsWith(QLatin1String("/F")))
+            file = arg.mid(2);
+    if (file.isEmpty()) {
+        std::fprintf(stderr, "usage: %s /F<%s>\n", program, what);
+        return false;
+    }
+    if (!xfIsPrivateCommandFile(file)) {
+        std::fprintf(stderr, "%s: the %s must be a private regular file of the user\n", program, what);
+        return false;
+    }
+    const bool read = xfReadCommandLineFile(file, values);
+    QFile::remove(file);
+    if (!read)
+        std::fprintf(stderr, "%s: the %s cannot be read\n", program, what);
+    return read;
 }

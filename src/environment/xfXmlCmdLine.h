@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -44,3 +45,11 @@ bool xfIsPrivateFolder(const QString& path);
 // The QVARG values of a command-line file by name; false when the file is
 // no command-line file.
 bool xfReadCommandLineFile(const QString& path, QHash<QString, QString>& values);
+// What an auxiliary program does with its command line: the file named
+// after "/F" in `arguments` (the program's own name first) is read when it
+// is private, and deleted once read. False after telling standard error
+// why (no file named, a file others may reach, no command-line file), with
+// `program` and `what` ("command-line file", say) in the text; the XML
+// parser must be set up before.
+bool xfTakeCommandLineFile(const QStringList& arguments, const char* program, const char* what,
+                           QHash<QString, QString>& values);

@@ -769,15 +769,16 @@ void CxfQBrowserDlg::OnContextMenu(std::unique_ptr<CxfQFileManagerList> selectio
     std::unique_ptr<xfPopupMenu> menu = BuildContextMenu();
     if (!menu)
         return;
-    int command = 0;
-    if (menuTracker()) {
-        command = menuTracker()(*menu);
-    } else {
-        QAction* chosen = menu->exec(QCursor::pos());
-        command = chosen ? chosen->data().toInt() : 0;
-    }
-    if (command)
+    if (const int command = TrackMenu(*menu))
         OnCommand(command);
+}
+
+int CxfQBrowserDlg::TrackMenu(QMenu& menu)
+{
+    if (menuTracker())
+        return menuTracker()(menu);
+    QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->data().toInt() : 0;
 }
 
 void CxfQBrowserDlg::OnCommand(int command)

@@ -154,6 +154,10 @@ public:
     // shows the menu at the cursor.
     using MenuTracker = std::function<int(QMenu& menu)>;
     static void SetMenuTracker(MenuTracker tracker);
+    // Shows `menu` at the cursor (or asks the tracker) and answers the
+    // chosen action's command, 0 when none was chosen. The path choosers'
+    // menus go the same way.
+    static int TrackMenu(QMenu& menu);
 
     // Controls, for the owner's layout and for tests.
     CxfQListCtrl* FileList() const { return m_fileList; }

@@ -258,6 +258,18 @@ void CxfQRemoteBrowserDlg::Download(std::unique_ptr<CxfQFileManagerList> list, c
     });
 }
 
+void CxfQRemoteBrowserDlg::DownloadFile(const QString& remotePath, const QString& folder)
+{
+    if (!RemoteManager() || !QDir::isAbsolutePath(folder))
+        return;
+    const QString name = remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!StaysBelow(QString(), name))
+        return;
+    RunTransfer(1, [&](CZQDFileTransferDlg& dialog) {
+        dialog.AddDownloadUnknownSize(remotePath, CZQDFileManager::JoinPath(folder, name));
+    });
+}
+
 void CxfQRemoteBrowserDlg::Upload(std::unique_ptr<CxfQFileManagerList> list, const QString&)
 {
     CZQDQuovaneFileManager* manager = RemoteManager();
@@ -402,9 +414,12 @@ void CxfQRemoteBrowserDlg::EditSelectedFile()
     CxfQFileManagerListItem* entry = FirstSelectedFile();
     if (!entry)
         return;
-    const xfEditorHandle editor = OpenForEdit(entry->GetName());
-    if (!editor)
-        return;
+    if (const xfEditorHandle editor = OpenForEdit(entry->GetName()))
+        WatchEditor(editor);
+}
+
+void CxfQRemoteBrowserDlg::WatchEditor(xfEditorHandle editor)
+{
     auto* timer = new QTimer(this);
     timer->setInterval(kEditorWatchMs);
     connect(timer, &QTimer::timeout, this, [this, editor] { OnTimer(editor); });

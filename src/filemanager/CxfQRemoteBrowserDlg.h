@@ -49,7 +49,14 @@ public:
     void OpenWith(const QString& path) override;
     void EditSelectedFile();
     void DownloadSelection();
+    // The IFS file `remotePath` (size unknown) into the local folder
+    // `folder` under its own name, through the transfer dialog; nothing for
+    // a name that would leave the folder.
+    void DownloadFile(const QString& remotePath, const QString& folder);
     void UploadFile();
+    // Looks at the editor `editor` every 250 ms, on a timer of its own,
+    // until it has ended.
+    void WatchEditor(xfEditorHandle editor);
     // The watch of the editor `editor`: when it has ended, the file is
     // offered for saving back.
     void OnTimer(xfEditorHandle editor);

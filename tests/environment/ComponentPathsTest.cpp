@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -120,9 +122,12 @@ TEST_F(ComponentPathsTest, TableKnowsTheCodes)
 {
     EXPECT_STREQ(xfFindComponent(3)->gatewayFile, "QSMAILAGNT.EXE");
     EXPECT_EQ(xfFindComponent(14)->companion1, 10);
-    // The object broker is built beside the client and never downloaded.
-    EXPECT_STREQ(xfFindComponent(1)->localFile, "qv-objbroker");
-    EXPECT_EQ(xfFindComponent(1)->gatewayFile, nullptr);
+    // The object broker and the file manager are built beside the client
+    // and never downloaded.
+    for (const auto& [code, program] : {std::pair{1, "qv-objbroker"}, std::pair{31, "qv-filemanager"}}) {
+        EXPECT_STREQ(xfFindComponent(code)->localFile, program);
+        EXPECT_EQ(xfFindComponent(code)->gatewayFile, nullptr);
+    }
     EXPECT_EQ(xfFindComponent(18)->localFile, nullptr);
     for (int code : {0, 15, 17, 19, 20, 21, 22, 32})
         EXPECT_EQ(xfFindComponent(code), nullptr) << code;

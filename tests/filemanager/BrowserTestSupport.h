@@ -8,6 +8,7 @@
 #include "filemanager/CxfQFilenameDlg.h"
 #include "filemanager/CxfQListCtrl.h"
 #include "filemanager/CxfQLocalBrowserDlg.h"
+#include "filemanager/xfFilePicker.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
 
@@ -89,6 +90,26 @@ public:
     }
 
     const QString top;
+};
+
+// The desktop's pickers answered by the test: each asks with its title
+// (and filter) and gets the folder or file set here.
+class TestPicker : public xfFilePicker
+{
+public:
+    QString ChooseFolder(QWidget*, const QString& title) override
+    {
+        asked << title;
+        return folder;
+    }
+    QString ChooseFile(QWidget*, const QString& title, const QString& filter) override
+    {
+        asked << title + QStringLiteral(" | ") + filter;
+        return file;
+    }
+    QString folder;
+    QString file;
+    QStringList asked;
 };
 
 // Records every call of the event interface.

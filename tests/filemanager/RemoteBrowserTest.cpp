@@ -2,8 +2,7 @@
 // connection and saved folders, its menu, copies opened, folders
 // downloaded and dropped, files edited and saved back, and the screen over
 // the simulator's demo tree.
-#include "BrowserTestSupport.h"
-#include "FileManagerSimFixture.h"
+#include "DesktopSimFixture.h"
 
 #include "common/UiTestSupport.h"
 #include "environment/xfProfileSettings.h"
@@ -33,24 +32,6 @@ using namespace qv::test;
 
 namespace {
 
-class TestPicker : public xfFilePicker
-{
-public:
-    QString ChooseFolder(QWidget*, const QString& title) override
-    {
-        asked << title;
-        return folder;
-    }
-    QString ChooseFile(QWidget*, const QString& title, const QString& filter) override
-    {
-        asked << title + QStringLiteral(" | ") + filter;
-        return file;
-    }
-    QString folder;
-    QString file;
-    QStringList asked;
-};
-
 // Every file below `folder` with its bytes, by relative path.
 QMap<QString, QByteArray> treeOf(const QString& folder)
 {
@@ -63,50 +44,22 @@ QMap<QString, QByteArray> treeOf(const QString& folder)
     return files;
 }
 
-class RemoteBrowserTest : public FileManagerSimTest
+class RemoteBrowserTest : public DesktopSimTest
 {
 protected:
     void SetUp() override
     {
-        FileManagerSimTest::SetUp();
+        DesktopSimTest::SetUp();
         // Boxes of this thread and of the worker's manager are recorded alike.
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
             boxes << text;
             return answers.isEmpty() ? xfHeadlessMessageBoxAnswer(kind) : answers.takeFirst();
         });
-        xfSetFilePicker(&picker);
-        // The transfer dialog runs until its batch ends, then Close.
-        CZQDFileTransferDlg::SetModalRunner([this](CZQDFileTransferDlg& dialog) {
-            transfers << QStringLiteral("%1 %2").arg(dialog.GetDirection() ? "down" : "up").arg(dialog.GetItemCount());
-            dialog.show();
-            QPushButton* close = dialog.findChild<QPushButton*>(QStringLiteral("ctl11029"));
-            EXPECT_TRUE(waitFor([close] { return close->isEnabled(); }));
-            close->click();
-            return dialog.result();
-        });
-        xfSetShellOpenHandler([this](const QString& verb, const QString& file) -> qint64 {
-            opened << verb + QLatin1Char(' ') + file;
-            if (editor.isEmpty())
-                return 1;
-            qint64 pid = 0;
-            if (!QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), editor, file}, QString(), &pid))
-                return 0;
-            pids << pid;
-            return pid;
-        });
-        hostWrite(QStringLiteral("/home/demo/a.txt"), "demo file\n");
-        requests();
     }
     void TearDown() override
     {
         browser.reset();
-        xfSetShellOpenHandler({});
-        CZQDFileTransferDlg::SetModalRunner({});
-        xfSetFilePicker(nullptr);
-        xfSetMessageBoxAnswerer(nullptr);
-        for (qint64 pid : std::as_const(pids))
-            ::kill(pid_t(pid), SIGKILL);
-        FileManagerSimTest::TearDown();
+        DesktopSimTest::TearDown();
     }
     CxfQRemoteBrowserDlg& open(const QString& home = QStringLiteral("/home/demo"), bool threaded = true)
     {
@@ -135,11 +88,6 @@ protected:
     }
 
     std::unique_ptr<CxfQRemoteBrowserDlg> browser;
-    TestPicker picker;
-    QStringList transfers;
-    QStringList opened;
-    QString editor;
-    QList<qint64> pids;
 };
 
 TEST_F(RemoteBrowserTest, ConnectEnablesTheBrowserOnItsHomeFolder)

@@ -92,26 +92,10 @@ int fetch(const QHash<QString, QString>& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString commandFile;
-    for (const QString& arg : app.arguments().mid(1))
-        if (arg.startsWith(QLatin1String("/F")))
-            commandFile = arg.mid(2);
-    if (commandFile.isEmpty()) {
-        std::fputs("usage: qv-objbroker /F<command-line file>\n", stderr);
-        return 2;
-    }
-    if (!xfIsPrivateCommandFile(commandFile)) {
-        std::fputs("qv-objbroker: the command-line file must be a private regular file of the user\n", stderr);
-        return 2;
-    }
     xmlInitParser();
     QHash<QString, QString> args;
-    const bool read = xfReadCommandLineFile(commandFile, args);
-    QFile::remove(commandFile);
-    if (!read) {
-        std::fputs("qv-objbroker: the command-line file cannot be read\n", stderr);
+    if (!xfTakeCommandLineFile(app.arguments(), "qv-objbroker", "command-line file", args))
         return 2;
-    }
 
     // The gateway's sessions take their settings from an environment.
     xf400EnvironmentControl env;

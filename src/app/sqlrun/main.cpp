@@ -74,27 +74,11 @@ bool runQuery(const QHash<QString, QString>& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString parameterFile;
-    for (const QString& arg : app.arguments().mid(1))
-        if (arg.startsWith(QLatin1String("/F")))
-            parameterFile = arg.mid(2);
-    if (parameterFile.isEmpty()) {
-        std::fputs("usage: qv-sqlrun /F<parameter file>\n", stderr);
-        return 2;
-    }
-    if (!xfIsPrivateCommandFile(parameterFile)) {
-        std::fputs("qv-sqlrun: the parameter file must be a private regular file of the user\n", stderr);
-        return 2;
-    }
     xmlInitParser();
     xfSetXmlUtf8Mode(1);
     QHash<QString, QString> args;
-    const bool read = xfReadCommandLineFile(parameterFile, args);
-    QFile::remove(parameterFile);
-    if (!read) {
-        std::fputs("qv-sqlrun: the parameter file cannot be read\n", stderr);
+    if (!xfTakeCommandLineFile(app.arguments(), "qv-sqlrun", "parameter file", args))
         return 2;
-    }
 
     // The job the statement runs for, as the environment of this run.
     xf400EnvironmentControl env;
