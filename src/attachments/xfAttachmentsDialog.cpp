@@ -1,7 +1,10 @@
 #include "attachments/xfAttachmentsDialog.h"
 
 #include "attachments/core/xfAttachmentRules.h"
+#include "attachments/core/xfDigitalSigner.h"
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfPinDialog.h"
+#include "environment/xfSessionConfig.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/xfTrace.h"
@@ -374,9 +377,9 @@ void xfAttachmentsDialog::buildControls()
     bottom->addWidget(exit);
     top->addLayout(bottom);
 
-    // Sign, Scan and Spool belong to the signing, scanner and print-box
-    // work, which is not part of this dialog yet.
-    for (int id : {IdSign, IdScan, IdSpool})
+    // Scan and Spool belong to the scanner and print-box work, which is
+    // not part of this dialog yet.
+    for (int id : {IdScan, IdSpool})
         enableControl(id, false);
 
     connect(exit, &QPushButton::clicked, this, &xfAttachmentsDialog::OnCancel);
@@ -384,7 +387,7 @@ void xfAttachmentsDialog::buildControls()
         {IdNew, &xfAttachmentsDialog::OnNew},       {IdBrowse, &xfAttachmentsDialog::Browse},
         {IdPaste, &xfAttachmentsDialog::OnPaste},   {IdModify, &xfAttachmentsDialog::Modify},
         {IdView, &xfAttachmentsDialog::OnView},     {IdSaveAs, &xfAttachmentsDialog::OnSaveAs},
-        {IdSendTo, &xfAttachmentsDialog::OnSendTo}};
+        {IdSendTo, &xfAttachmentsDialog::OnSendTo}, {IdSign, &xfAttachmentsDialog::Sign}};
     for (const auto& [id, handler] : handlers)
         if (auto* b = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id)))
             connect(b, &QPushButton::clicked, this, handler);
@@ -636,8 +639,9 @@ int xfAttachmentsDialog::OnInitDialog()
     // A kind of none of the four words leaves nothing after the colon.
     const QString kindText = m_kind == KindNone ? QString() : text(KindCaptionId(m_kind), KindCaptionDefault(m_kind).toUtf8());
     setWindowTitle(windowTitle() + QStringLiteral(" : ") + kindText);
-    // Signing is not part of this dialog yet: the button stays off.
-    enableControl(IdSign, false);
+    // Signed copies go to the class's storage folder: without one there is
+    // nothing to sign for.
+    enableControl(IdSign, m_class && !m_class->m_XP3LNK.isEmpty());
     m_timer->stop();
     m_timer->start();
     m_initialised = 1;
@@ -1904,6 +1908,74 @@ void xfAttachmentsDialog::OnSaveAs()
             == xfIdOk)
             xfReplaceFile(target, m_workingFile);
     }
+}
+
+void xfAttachmentsDialog::Sign()
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    QString program;
+    if (!m_class || m_class->m_XP3LNK.isEmpty() || xfCurrentSessionConfig().QVMEFI.isEmpty() || !env
+        || !env->GetComponentPath(24, program, 1) || program.isEmpty())
+        return;
+    UpdateData(true);
+    if (m_workingFile.isEmpty())
+        return;
+    QByteArray pin;
+    {
+        xfPinDialog ask(this);
+        if (xfGetAttachmentsServices().RunPinDialog(ask) != QDialog::Accepted)
+            return;
+        pin = ask.TakePin();
+    }
+    setEnabled(false);
+    ShowWaitMessage(QStringLiteral("Firma documento in corso..."));
+    auto trace = [](const char* method, const QString& text) {
+        xfTrace(QStringLiteral("xfAttachmentsDialog::%1: %2").arg(QLatin1String(method), text));
+    };
+
+    xfDigitalSigner signer(dynamic_cast<xfQuovane400Session*>(m_model.GetSession()));
+    signer.m_operation = xfDigitalSigner::Sign;
+    signer.m_program = program;
+    xfGetUniqueTempFolder(signer.m_downloadFolder);
+    signer.m_rootCAFolder = env->GetRootCADirectory();
+    signer.m_tokenLibrary = xfCurrentSessionConfig().QVDLLN;
+    signer.m_pin = pin;
+    pin.fill('\0');
+    if (xfCurrentSessionConfig().QVMEFI != QLatin1String("T"))
+        signer.FetchCertificateFiles();
+    QString inputFolder;
+    QString workFolder;
+    xfGetUniqueTempFolder(inputFolder);
+    xfGetUniqueTempFolder(workFolder);
+    const QString input = QDir(inputFolder).filePath(QFileInfo(m_workingFile).fileName());
+    xfCopyFile(m_workingFile, input);
+    trace("Sign", QStringLiteral("input %1").arg(input));
+    if (m_class->m_XSSFP7)
+        signer.m_signedExtension = QStringLiteral(".p7m");
+
+    QString signedFile;
+    QString timestampFile;
+    QString resultFile;
+    const int run = signer.Run(input, workFolder, signedFile, timestampFile, resultFile);
+    trace("Sign", signedFile);
+    trace("ResultFile", resultFile);
+    const xfSignerJudgement outcome = xfJudgeSignerRun(run, resultFile, signer.m_operation, signedFile);
+    if (outcome.ok() && !signedFile.isEmpty()) {
+        const QString copy = QDir(m_tempFolder).filePath(QFileInfo(signedFile).fileName());
+        xfCopyFile(signedFile, copy);
+        m_signedCopy = copy;
+        trace("Sign", QStringLiteral("signed copy %1").arg(copy));
+        xfShowMessageBox(this, QStringLiteral("File Successfully Signed"), xfMbOk | xfMbIconInformation);
+    } else {
+        if (!outcome.trace.isEmpty())
+            trace("Sign", outcome.trace);
+        xfShowMessageBox(this, QStringLiteral("Error Signing File. Code %1").arg(outcome.code),
+                         xfMbOk | xfMbIconError);
+    }
+    QDir(inputFolder).removeRecursively();
+    QDir(workFolder).removeRecursively();
+    HideWaitMessage();
+    setEnabled(true);
 }
 
 void xfAttachmentsDialog::OnSendTo()

@@ -139,6 +139,10 @@ public:
     void OnView();
     void OnSaveAs();
     void OnSendTo();
+    // 7289: signs the working file with the outside signer (component 24)
+    // and keeps the signed copy for the exit path to store.
+    void Sign();
+    const QString& SignedCopy() const { return m_signedCopy; }
 
     // --- keep-alive ---
     void OnTimer();

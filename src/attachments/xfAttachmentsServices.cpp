@@ -1,4 +1,5 @@
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfPinDialog.h"
 
 #include "attachments/xfAttachmentsDialog.h"
 #include "environment/xfGatewayNames.h"
@@ -42,6 +43,11 @@ int xfAttachmentsServices::RunAttachments(xfAttachmentsDialog& dialog)
 }
 
 int xfAttachmentsServices::RunExitOptions(xfExitOptionsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfAttachmentsServices::RunPinDialog(xfPinDialog& dialog)
 {
     return dialog.exec();
 }

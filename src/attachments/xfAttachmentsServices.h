@@ -6,6 +6,7 @@
 class QWidget;
 class xfAttachmentsDialog;
 class xfExitOptionsDialog;
+class xfPinDialog;
 class xfJobModel;
 class xfQuovane400ResponseEx;
 class xfQuovane400Session;
@@ -20,6 +21,8 @@ public:
     virtual ~xfAttachmentsServices() = default;
     virtual int RunAttachments(xfAttachmentsDialog& dialog);
     virtual int RunExitOptions(xfExitOptionsDialog& dialog);
+    // The signing PIN; QDialog::Accepted when the user pressed OK.
+    virtual int RunPinDialog(xfPinDialog& dialog);
     // The file to attach; empty when cancelled.
     virtual QString OpenFile(QWidget* parent, const QString& title);
     // Where to save a copy (starting in `suggested`); empty when cancelled.
