@@ -1265,6 +1265,8 @@ void xfAttachmentsDialog::OnClassChange()
     setValue(kClassField, m_classCode);
     const bool canCreate = !m_class->m_XM1LNK.isEmpty() || !m_class->m_templates.empty();
     enableControl(IdNew, canCreate);
+    // An addition's class is chosen here: signing follows the chosen class.
+    enableControl(IdSign, !m_class->m_XP3LNK.isEmpty() && !xfIsSignedDocument(m_workingFile));
     if (canCreate) {
         SetControlText(IdNew, 58129, QStringLiteral("&Nuovo"));
         SetControlText(IdBrowse, 58132, QStringLiteral("&Sfoglia"));
