@@ -8,6 +8,7 @@
 #include "attachments/core/xfAttachmentRules.h"
 #include "attachments/xfAttachmentsDialog.h"
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfPinDialog.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfModelMessage.h"
@@ -61,6 +62,26 @@ public:
         dialog.OnConfirm();
         return QDialog::Accepted;
     }
+    // Types `pin` where the keyboard is and presses OK; an empty `pin`
+    // closes the dialog with Esc.
+    int RunPinDialog(xfPinDialog& dialog) override
+    {
+        ++pinAsked;
+        dialog.OnInitDialog();
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::processEvents();
+        QWidget* target = QApplication::focusWidget();
+        if (pin.isEmpty() || !target) {
+            QTest::keyClick(target ? target : static_cast<QWidget*>(&dialog), Qt::Key_Escape);
+        } else {
+            QTest::keyClicks(target, pin);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        dialog.hide();
+        return dialog.result();
+    }
     QString OpenFile(QWidget*, const QString&) override { return openFile; }
     QString SaveFile(QWidget*, const QString&, const QString& suggested) override
     {
@@ -72,6 +93,8 @@ public:
     int exitChoice = xfExitOptionsDialog::IdDiscard;
     QString openFile;
     QString saveFile;
+    QString pin;
+    int pinAsked = 0;
     QString suggestedSave;
     int runs = 0;
 };

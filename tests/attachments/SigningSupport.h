@@ -1,7 +1,7 @@
 #pragma once
 
 // Certificates for the signing tests, made at test time with the openssl
-// program: a CA, a signer (PKCS#12 with PIN "1234", and the same as PEM
+// program: a CA, a signer (PKCS#12 with PIN "Pin-7g4Q", and the same as PEM
 // certificate plus a key sealed with the PIN) and a time-stamp authority.
 
 #include <QByteArray>
@@ -31,7 +31,7 @@ inline bool openssl(const QStringList& arguments, QString* error = nullptr, cons
 
 struct TestCertificates
 {
-    static constexpr const char* kPin = "1234";
+    static constexpr const char* kPin = "Pin-7g4Q";
     QTemporaryDir dir;
     QString error;
 
