@@ -4,6 +4,7 @@
 #include "attachments/core/xfDigitalSigner.h"
 #include "attachments/xfAttachmentsServices.h"
 #include "attachments/xfPinDialog.h"
+#include "attachments/xfPrintBoxSelectDialog.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfMainWindowAccessors.h"
@@ -377,17 +378,16 @@ void xfAttachmentsDialog::buildControls()
     bottom->addWidget(exit);
     top->addLayout(bottom);
 
-    // Scan and Spool belong to the scanner and print-box work, which is
-    // not part of this dialog yet.
-    for (int id : {IdScan, IdSpool})
-        enableControl(id, false);
+    // The scanner is not part of this dialog yet.
+    enableControl(IdScan, false);
 
     connect(exit, &QPushButton::clicked, this, &xfAttachmentsDialog::OnCancel);
     const std::pair<int, void (xfAttachmentsDialog::*)()> handlers[] = {
         {IdNew, &xfAttachmentsDialog::OnNew},       {IdBrowse, &xfAttachmentsDialog::Browse},
         {IdPaste, &xfAttachmentsDialog::OnPaste},   {IdModify, &xfAttachmentsDialog::Modify},
         {IdView, &xfAttachmentsDialog::OnView},     {IdSaveAs, &xfAttachmentsDialog::OnSaveAs},
-        {IdSendTo, &xfAttachmentsDialog::OnSendTo}, {IdSign, &xfAttachmentsDialog::Sign}};
+        {IdSendTo, &xfAttachmentsDialog::OnSendTo}, {IdSign, &xfAttachmentsDialog::Sign},
+        {IdSpool, &xfAttachmentsDialog::OnSpool}};
     for (const auto& [id, handler] : handlers)
         if (auto* b = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id)))
             connect(b, &QPushButton::clicked, this, handler);
@@ -698,6 +698,8 @@ void xfAttachmentsDialog::InitControlsForKind()
         enableControl(IdModify, false);
         SetControlText(IdBrowse, 58215, QStringLiteral("Crea/&Sfoglia"));
         enableControl(IdView, false);
+        // The scanner is not part of this dialog yet: only the print box.
+        enableControl(IdSpool, true);
         setValue(kRevisionField, QStringLiteral("1.00"));
         takePrefilled(true);
         break;
@@ -1647,6 +1649,29 @@ void xfAttachmentsDialog::Browse()
         return;
     }
     takeFile(chosen, true);
+    UpdateData(false);
+}
+
+void xfAttachmentsDialog::OnSpool()
+{
+    if (!requireContext())
+        return;
+    xfPrintBoxSelectDialog box(this);
+    box.m_job = m_job;
+    box.m_format = &m_model;
+    if (xfGetAttachmentsServices().RunPrintBox(box) != QDialog::Accepted)
+        return;
+    xfPrintBox* entry = box.Grid().SelectedEntry();
+    if (!entry)
+        return;
+    if (entry->m_localFile.isEmpty()) {
+        QString link = xfChoosePrintBoxLink(*entry);
+        if (!box.Grid().FetchDocument(link, entry, false))
+            return;
+    }
+    setText(IdPathToArchive, entry->m_localFile);
+    m_extension = extensionOf(entry->m_localFile);
+    takeFile(entry->m_localFile, true);
     UpdateData(false);
 }
 

@@ -122,6 +122,8 @@ public:
     void OnNew();
     virtual void Browse();
     void OnPaste();
+    // 7385: a spool document of the host's print box.
+    void OnSpool();
     // A file dropped or pasted on the dialog (local files only).
     void TakeDroppedFile(const QString& path);
     int AttachPrefilledDocument();

@@ -1,5 +1,6 @@
 #include "attachments/xfAttachmentsServices.h"
 #include "attachments/xfPinDialog.h"
+#include "attachments/xfPrintBoxSelectDialog.h"
 
 #include "attachments/xfAttachmentsDialog.h"
 #include "environment/xfGatewayNames.h"
@@ -43,6 +44,11 @@ int xfAttachmentsServices::RunAttachments(xfAttachmentsDialog& dialog)
 }
 
 int xfAttachmentsServices::RunExitOptions(xfExitOptionsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfAttachmentsServices::RunPrintBox(xfPrintBoxSelectDialog& dialog)
 {
     return dialog.exec();
 }

@@ -7,6 +7,7 @@ class QWidget;
 class xfAttachmentsDialog;
 class xfExitOptionsDialog;
 class xfPinDialog;
+class xfPrintBoxSelectDialog;
 class xfJobModel;
 class xfQuovane400ResponseEx;
 class xfQuovane400Session;
@@ -23,6 +24,8 @@ public:
     virtual int RunExitOptions(xfExitOptionsDialog& dialog);
     // The signing PIN; QDialog::Accepted when the user pressed OK.
     virtual int RunPinDialog(xfPinDialog& dialog);
+    // The print box; QDialog::Accepted when a document was chosen.
+    virtual int RunPrintBox(xfPrintBoxSelectDialog& dialog);
     // The file to attach; empty when cancelled.
     virtual QString OpenFile(QWidget* parent, const QString& title);
     // Where to save a copy (starting in `suggested`); empty when cancelled.

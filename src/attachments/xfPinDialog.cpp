@@ -22,13 +22,12 @@ xfPinDialog::xfPinDialog(QWidget* parent) : xfBaseDialog(2082, parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok);
-    setWindowTitle(QStringLiteral("Insert Pin Or Passphrase"));
+    m_title.SetText(QStringLiteral("Insert Pin Or Passphrase"));
 }
 
 int xfPinDialog::OnInitDialog()
 {
     xfBaseDialog::OnInitDialog();
-    setWindowTitle(QStringLiteral("Insert Pin Or Passphrase"));
     if (auto* pin = findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(IdPin)))
         pin->setFocus();
     return 1;

@@ -9,6 +9,7 @@
 #include "attachments/xfAttachmentsDialog.h"
 #include "attachments/xfAttachmentsServices.h"
 #include "attachments/xfPinDialog.h"
+#include "attachments/xfPrintBoxSelectDialog.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfModelMessage.h"
@@ -82,6 +83,17 @@ public:
         dialog.hide();
         return dialog.result();
     }
+    // The print box up (initialised, shown); `printBox` answers it.
+    int RunPrintBox(xfPrintBoxSelectDialog& dialog) override
+    {
+        if (!printBox)
+            return QDialog::Rejected;
+        dialog.show();
+        QApplication::processEvents();
+        const int answer = printBox(dialog);
+        dialog.hide();
+        return answer;
+    }
     QString OpenFile(QWidget*, const QString&) override { return openFile; }
     QString SaveFile(QWidget*, const QString&, const QString& suggested) override
     {
@@ -95,6 +107,7 @@ public:
     QString saveFile;
     QString pin;
     int pinAsked = 0;
+    std::function<int(xfPrintBoxSelectDialog&)> printBox;
     QString suggestedSave;
     int runs = 0;
 };
