@@ -1,4 +1,5 @@
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfDocLinkDetailsDialog.h"
 #include "attachments/xfPinDialog.h"
 #include "attachments/xfPrintBoxSelectDialog.h"
 
@@ -9,7 +10,9 @@
 #include "environment/xfTrace.h"
 #include "host/xfQuovane400ResponseEx.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 
 namespace {
 
@@ -44,6 +47,28 @@ int xfAttachmentsServices::RunAttachments(xfAttachmentsDialog& dialog)
 }
 
 int xfAttachmentsServices::RunExitOptions(xfExitOptionsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+void xfAttachmentsServices::OpenReceivedFile(const QString& path)
+{
+    // The environment's opener of received files is not part of the
+    // client yet: the file stays where it was received.
+    xfTrace(QStringLiteral("received %1").arg(path));
+}
+
+QString xfAttachmentsServices::SelectDestinationFolder(QWidget* parent)
+{
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select Destination Folder"));
+}
+
+void xfAttachmentsServices::OpenFolder(const QString& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+int xfAttachmentsServices::RunDocLinkDetails(xfDocLinkDetailsDialog& dialog)
 {
     return dialog.exec();
 }
@@ -107,6 +132,7 @@ QString AfterExchangeProgram()
 {
     return nameSetting(kAttachmentAfterExchangeProgram, kAttachmentAfterExchangeProgramDefault);
 }
+QString DetailsProgram() { return nameSetting(kAttachmentDetailsProgram, kAttachmentDetailsProgramDefault); }
 QString DeletionProgram() { return nameSetting(kAttachmentDeletionProgram, kAttachmentDeletionProgramDefault); }
 QString SecondDeletionProgram()
 {

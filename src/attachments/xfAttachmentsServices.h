@@ -26,6 +26,14 @@ public:
     virtual int RunPinDialog(xfPinDialog& dialog);
     // The print box; QDialog::Accepted when a document was chosen.
     virtual int RunPrintBox(xfPrintBoxSelectDialog& dialog);
+    // A file received from the gateway, opened for the user.
+    virtual void OpenReceivedFile(const QString& path);
+    // The folder stored versions are saved to; empty when cancelled.
+    virtual QString SelectDestinationFolder(QWidget* parent);
+    // Shows a folder to the user.
+    virtual void OpenFolder(const QString& folder);
+    // The document-link details; QDialog::Accepted or Rejected.
+    virtual int RunDocLinkDetails(class xfDocLinkDetailsDialog& dialog);
     // The file to attach; empty when cancelled.
     virtual QString OpenFile(QWidget* parent, const QString& title);
     // Where to save a copy (starting in `suggested`); empty when cancelled.
@@ -57,6 +65,7 @@ QString RevisionProgram();
 QString DataSourceProgram();
 QString AfterExchangeProgram();
 QString DeletionProgram();
+QString DetailsProgram();
 QString SecondDeletionProgram();
 QString ClassTable();     // "LIB/FILE"
 QString TemplateTable();  // "LIB/FILE"

@@ -83,6 +83,9 @@ inline constexpr const char* kAttachmentAfterExchangeProgram = "AttachmentAfterE
 inline constexpr const char* kAttachmentAfterExchangeProgramDefault = "QVATTAFT";
 inline constexpr const char* kAttachmentDeletionProgram = "AttachmentDeletionProgram";
 inline constexpr const char* kAttachmentDeletionProgramDefault = "QVATTDEL";
+// The host program that answers the stored versions of a document link.
+inline constexpr const char* kAttachmentDetailsProgram = "AttachmentDetailsProgram";
+inline constexpr const char* kAttachmentDetailsProgramDefault = "QVATTDTL";
 inline constexpr const char* kAttachmentSecondDeletionProgram = "AttachmentSecondDeletionProgram";
 inline constexpr const char* kAttachmentSecondDeletionProgramDefault = "QVATTDL2";
 inline constexpr const char* kAttachmentClassTable = "AttachmentClassTable";

@@ -8,6 +8,7 @@
 #include "attachments/core/xfAttachmentRules.h"
 #include "attachments/xfAttachmentsDialog.h"
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfDocLinkDetailsDialog.h"
 #include "attachments/xfPinDialog.h"
 #include "attachments/xfPrintBoxSelectDialog.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
@@ -94,6 +95,18 @@ public:
         dialog.hide();
         return answer;
     }
+    void OpenReceivedFile(const QString& path) override { received << path; }
+    QString SelectDestinationFolder(QWidget*) override { return destination; }
+    void OpenFolder(const QString& folder) override { foldersShown << folder; }
+    int RunDocLinkDetails(xfDocLinkDetailsDialog& dialog) override
+    {
+        dialog.show();
+        QApplication::processEvents();
+        if (details)
+            details(dialog);
+        dialog.hide();
+        return dialog.result();
+    }
     QString OpenFile(QWidget*, const QString&) override { return openFile; }
     QString SaveFile(QWidget*, const QString&, const QString& suggested) override
     {
@@ -108,6 +121,10 @@ public:
     QString pin;
     int pinAsked = 0;
     std::function<int(xfPrintBoxSelectDialog&)> printBox;
+    std::function<void(xfDocLinkDetailsDialog&)> details;
+    QStringList received;
+    QString destination;
+    QStringList foldersShown;
     QString suggestedSave;
     int runs = 0;
 };
