@@ -5,6 +5,7 @@
 #include "attachments/xfAttachmentsServices.h"
 #include "attachments/xfPinDialog.h"
 #include "attachments/xfPrintBoxSelectDialog.h"
+#include "attachments/xfScanDialog.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfMainWindowAccessors.h"
@@ -378,8 +379,6 @@ void xfAttachmentsDialog::buildControls()
     bottom->addWidget(exit);
     top->addLayout(bottom);
 
-    // The scanner is not part of this dialog yet.
-    enableControl(IdScan, false);
 
     connect(exit, &QPushButton::clicked, this, &xfAttachmentsDialog::OnCancel);
     const std::pair<int, void (xfAttachmentsDialog::*)()> handlers[] = {
@@ -387,7 +386,7 @@ void xfAttachmentsDialog::buildControls()
         {IdPaste, &xfAttachmentsDialog::OnPaste},   {IdModify, &xfAttachmentsDialog::Modify},
         {IdView, &xfAttachmentsDialog::OnView},     {IdSaveAs, &xfAttachmentsDialog::OnSaveAs},
         {IdSendTo, &xfAttachmentsDialog::OnSendTo}, {IdSign, &xfAttachmentsDialog::Sign},
-        {IdSpool, &xfAttachmentsDialog::OnSpool}};
+        {IdSpool, &xfAttachmentsDialog::OnSpool}, {IdScan, &xfAttachmentsDialog::OnScan}};
     for (const auto& [id, handler] : handlers)
         if (auto* b = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id)))
             connect(b, &QPushButton::clicked, this, handler);
@@ -698,8 +697,8 @@ void xfAttachmentsDialog::InitControlsForKind()
         enableControl(IdModify, false);
         SetControlText(IdBrowse, 58215, QStringLiteral("Crea/&Sfoglia"));
         enableControl(IdView, false);
-        // The scanner is not part of this dialog yet: only the print box.
         enableControl(IdSpool, true);
+        enableControl(IdScan, true);
         setValue(kRevisionField, QStringLiteral("1.00"));
         takePrefilled(true);
         break;
@@ -1672,6 +1671,30 @@ void xfAttachmentsDialog::OnSpool()
     setText(IdPathToArchive, entry->m_localFile);
     m_extension = extensionOf(entry->m_localFile);
     takeFile(entry->m_localFile, true);
+    UpdateData(false);
+}
+
+void xfAttachmentsDialog::OnScan()
+{
+    if (!requireContext())
+        return;
+    xfScanDialog scan(this);
+    if (!scan.Scanner().IsAvailable())
+        return;
+    // The pages go to a folder of the user's own.
+    QString folder;
+    xfGetUniqueTempFolder(folder);
+    xfRemoveTrailingBackslash(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    scan.m_targetPath = folder + QStringLiteral("/SCAN");
+    if (xfGetAttachmentsServices().RunScanner(scan) != QDialog::Accepted || scan.GetPageCount() <= 0)
+        return;
+    const QString pages = scan.m_targetPath + QStringLiteral(".TIF");
+    if (!QFileInfo(pages).isFile())
+        return;
+    setText(IdPathToArchive, pages);
+    m_extension = extensionOf(pages);
+    takeFile(pages, true);
     UpdateData(false);
 }
 

@@ -124,6 +124,8 @@ public:
     void OnPaste();
     // 7385: a spool document of the host's print box.
     void OnSpool();
+    // 7372: a scanned document ("….TIF").
+    void OnScan();
     // A file dropped or pasted on the dialog (local files only).
     void TakeDroppedFile(const QString& path);
     int AttachPrefilledDocument();

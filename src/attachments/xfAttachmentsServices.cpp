@@ -2,6 +2,7 @@
 #include "attachments/xfDocLinkDetailsDialog.h"
 #include "attachments/xfPinDialog.h"
 #include "attachments/xfPrintBoxSelectDialog.h"
+#include "attachments/xfScanDialog.h"
 
 #include "attachments/xfAttachmentsDialog.h"
 #include "environment/xfGatewayNames.h"
@@ -69,6 +70,11 @@ void xfAttachmentsServices::OpenFolder(const QString& folder)
 }
 
 int xfAttachmentsServices::RunDocLinkDetails(xfDocLinkDetailsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfAttachmentsServices::RunScanner(xfScanDialog& dialog)
 {
     return dialog.exec();
 }

@@ -8,6 +8,7 @@ class xfAttachmentsDialog;
 class xfExitOptionsDialog;
 class xfPinDialog;
 class xfPrintBoxSelectDialog;
+class xfScanDialog;
 class xfJobModel;
 class xfQuovane400ResponseEx;
 class xfQuovane400Session;
@@ -26,6 +27,8 @@ public:
     virtual int RunPinDialog(xfPinDialog& dialog);
     // The print box; QDialog::Accepted when a document was chosen.
     virtual int RunPrintBox(xfPrintBoxSelectDialog& dialog);
+    // The scanner; QDialog::Accepted with OK.
+    virtual int RunScanner(xfScanDialog& dialog);
     // A file received from the gateway, opened for the user.
     virtual void OpenReceivedFile(const QString& path);
     // The folder stored versions are saved to; empty when cancelled.

@@ -11,6 +11,7 @@
 #include "attachments/xfDocLinkDetailsDialog.h"
 #include "attachments/xfPinDialog.h"
 #include "attachments/xfPrintBoxSelectDialog.h"
+#include "attachments/xfScanDialog.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfModelMessage.h"
@@ -95,6 +96,17 @@ public:
         dialog.hide();
         return answer;
     }
+    // The scanner up (initialised, shown); `scanner` answers it.
+    int RunScanner(xfScanDialog& dialog) override
+    {
+        if (!scanner)
+            return QDialog::Rejected;
+        dialog.show();
+        QApplication::processEvents();
+        const int answer = scanner(dialog);
+        dialog.hide();
+        return answer;
+    }
     void OpenReceivedFile(const QString& path) override { received << path; }
     QString SelectDestinationFolder(QWidget*) override { return destination; }
     void OpenFolder(const QString& folder) override { foldersShown << folder; }
@@ -122,6 +134,7 @@ public:
     int pinAsked = 0;
     std::function<int(xfPrintBoxSelectDialog&)> printBox;
     std::function<void(xfDocLinkDetailsDialog&)> details;
+    std::function<int(xfScanDialog&)> scanner;
     QStringList received;
     QString destination;
     QStringList foldersShown;
