@@ -1,7 +1,12 @@
 #include "attachments/xfAttachmentsDialog.h"
 
 #include "attachments/core/xfAttachmentRules.h"
+#include "attachments/core/xfDigitalSigner.h"
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfPinDialog.h"
+#include "attachments/xfPrintBoxSelectDialog.h"
+#include "attachments/xfScanDialog.h"
+#include "environment/xfSessionConfig.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/xfTrace.h"
@@ -374,17 +379,14 @@ void xfAttachmentsDialog::buildControls()
     bottom->addWidget(exit);
     top->addLayout(bottom);
 
-    // Sign, Scan and Spool belong to the signing, scanner and print-box
-    // work, which is not part of this dialog yet.
-    for (int id : {IdSign, IdScan, IdSpool})
-        enableControl(id, false);
 
     connect(exit, &QPushButton::clicked, this, &xfAttachmentsDialog::OnCancel);
     const std::pair<int, void (xfAttachmentsDialog::*)()> handlers[] = {
         {IdNew, &xfAttachmentsDialog::OnNew},       {IdBrowse, &xfAttachmentsDialog::Browse},
         {IdPaste, &xfAttachmentsDialog::OnPaste},   {IdModify, &xfAttachmentsDialog::Modify},
         {IdView, &xfAttachmentsDialog::OnView},     {IdSaveAs, &xfAttachmentsDialog::OnSaveAs},
-        {IdSendTo, &xfAttachmentsDialog::OnSendTo}};
+        {IdSendTo, &xfAttachmentsDialog::OnSendTo}, {IdSign, &xfAttachmentsDialog::Sign},
+        {IdSpool, &xfAttachmentsDialog::OnSpool}, {IdScan, &xfAttachmentsDialog::OnScan}};
     for (const auto& [id, handler] : handlers)
         if (auto* b = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id)))
             connect(b, &QPushButton::clicked, this, handler);
@@ -636,8 +638,9 @@ int xfAttachmentsDialog::OnInitDialog()
     // A kind of none of the four words leaves nothing after the colon.
     const QString kindText = m_kind == KindNone ? QString() : text(KindCaptionId(m_kind), KindCaptionDefault(m_kind).toUtf8());
     setWindowTitle(windowTitle() + QStringLiteral(" : ") + kindText);
-    // Signing is not part of this dialog yet: the button stays off.
-    enableControl(IdSign, false);
+    // Signed copies go to the class's storage folder: without one there is
+    // nothing to sign for.
+    enableControl(IdSign, m_class && !m_class->m_XP3LNK.isEmpty());
     m_timer->stop();
     m_timer->start();
     m_initialised = 1;
@@ -694,6 +697,8 @@ void xfAttachmentsDialog::InitControlsForKind()
         enableControl(IdModify, false);
         SetControlText(IdBrowse, 58215, QStringLiteral("Crea/&Sfoglia"));
         enableControl(IdView, false);
+        enableControl(IdSpool, true);
+        enableControl(IdScan, true);
         setValue(kRevisionField, QStringLiteral("1.00"));
         takePrefilled(true);
         break;
@@ -1261,6 +1266,8 @@ void xfAttachmentsDialog::OnClassChange()
     setValue(kClassField, m_classCode);
     const bool canCreate = !m_class->m_XM1LNK.isEmpty() || !m_class->m_templates.empty();
     enableControl(IdNew, canCreate);
+    // An addition's class is chosen here: signing follows the chosen class.
+    enableControl(IdSign, !m_class->m_XP3LNK.isEmpty() && !xfIsSignedDocument(m_workingFile));
     if (canCreate) {
         SetControlText(IdNew, 58129, QStringLiteral("&Nuovo"));
         SetControlText(IdBrowse, 58132, QStringLiteral("&Sfoglia"));
@@ -1644,6 +1651,53 @@ void xfAttachmentsDialog::Browse()
     UpdateData(false);
 }
 
+void xfAttachmentsDialog::OnSpool()
+{
+    if (!requireContext())
+        return;
+    xfPrintBoxSelectDialog box(this);
+    box.m_job = m_job;
+    box.m_format = &m_model;
+    if (xfGetAttachmentsServices().RunPrintBox(box) != QDialog::Accepted)
+        return;
+    xfPrintBox* entry = box.Grid().SelectedEntry();
+    if (!entry)
+        return;
+    if (entry->m_localFile.isEmpty()) {
+        QString link = xfChoosePrintBoxLink(*entry);
+        if (!box.Grid().FetchDocument(link, entry, false))
+            return;
+    }
+    setText(IdPathToArchive, entry->m_localFile);
+    m_extension = extensionOf(entry->m_localFile);
+    takeFile(entry->m_localFile, true);
+    UpdateData(false);
+}
+
+void xfAttachmentsDialog::OnScan()
+{
+    if (!requireContext())
+        return;
+    xfScanDialog scan(this);
+    if (!scan.Scanner().IsAvailable())
+        return;
+    // The pages go to a folder of the user's own.
+    QString folder;
+    xfGetUniqueTempFolder(folder);
+    xfRemoveTrailingBackslash(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    scan.m_targetPath = folder + QStringLiteral("/SCAN");
+    if (xfGetAttachmentsServices().RunScanner(scan) != QDialog::Accepted || scan.GetPageCount() <= 0)
+        return;
+    const QString pages = scan.m_targetPath + QStringLiteral(".TIF");
+    if (!QFileInfo(pages).isFile())
+        return;
+    setText(IdPathToArchive, pages);
+    m_extension = extensionOf(pages);
+    takeFile(pages, true);
+    UpdateData(false);
+}
+
 void xfAttachmentsDialog::OnPaste()
 {
     if (!requireContext())
@@ -1904,6 +1958,74 @@ void xfAttachmentsDialog::OnSaveAs()
             == xfIdOk)
             xfReplaceFile(target, m_workingFile);
     }
+}
+
+void xfAttachmentsDialog::Sign()
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    QString program;
+    if (!m_class || m_class->m_XP3LNK.isEmpty() || xfCurrentSessionConfig().QVMEFI.isEmpty() || !env
+        || !env->GetComponentPath(24, program, 1) || program.isEmpty())
+        return;
+    UpdateData(true);
+    if (m_workingFile.isEmpty())
+        return;
+    QByteArray pin;
+    {
+        xfPinDialog ask(this);
+        if (xfGetAttachmentsServices().RunPinDialog(ask) != QDialog::Accepted)
+            return;
+        pin = ask.TakePin();
+    }
+    setEnabled(false);
+    ShowWaitMessage(QStringLiteral("Firma documento in corso..."));
+    auto trace = [](const char* method, const QString& text) {
+        xfTrace(QStringLiteral("xfAttachmentsDialog::%1: %2").arg(QLatin1String(method), text));
+    };
+
+    xfDigitalSigner signer(dynamic_cast<xfQuovane400Session*>(m_model.GetSession()));
+    signer.m_operation = xfDigitalSigner::Sign;
+    signer.m_program = program;
+    xfGetUniqueTempFolder(signer.m_downloadFolder);
+    signer.m_rootCAFolder = env->GetRootCADirectory();
+    signer.m_tokenLibrary = xfCurrentSessionConfig().QVDLLN;
+    signer.m_pin = pin;
+    pin.fill('\0');
+    if (xfCurrentSessionConfig().QVMEFI != QLatin1String("T"))
+        signer.FetchCertificateFiles();
+    QString inputFolder;
+    QString workFolder;
+    xfGetUniqueTempFolder(inputFolder);
+    xfGetUniqueTempFolder(workFolder);
+    const QString input = QDir(inputFolder).filePath(QFileInfo(m_workingFile).fileName());
+    xfCopyFile(m_workingFile, input);
+    trace("Sign", QStringLiteral("input %1").arg(input));
+    if (m_class->m_XSSFP7)
+        signer.m_signedExtension = QStringLiteral(".p7m");
+
+    QString signedFile;
+    QString timestampFile;
+    QString resultFile;
+    const int run = signer.Run(input, workFolder, signedFile, timestampFile, resultFile);
+    trace("Sign", signedFile);
+    trace("ResultFile", resultFile);
+    const xfSignerJudgement outcome = xfJudgeSignerRun(run, resultFile, signer.m_operation, signedFile);
+    if (outcome.ok() && !signedFile.isEmpty()) {
+        const QString copy = QDir(m_tempFolder).filePath(QFileInfo(signedFile).fileName());
+        xfCopyFile(signedFile, copy);
+        m_signedCopy = copy;
+        trace("Sign", QStringLiteral("signed copy %1").arg(copy));
+        xfShowMessageBox(this, QStringLiteral("File Successfully Signed"), xfMbOk | xfMbIconInformation);
+    } else {
+        if (!outcome.trace.isEmpty())
+            trace("Sign", outcome.trace);
+        xfShowMessageBox(this, QStringLiteral("Error Signing File. Code %1").arg(outcome.code),
+                         xfMbOk | xfMbIconError);
+    }
+    QDir(inputFolder).removeRecursively();
+    QDir(workFolder).removeRecursively();
+    HideWaitMessage();
+    setEnabled(true);
 }
 
 void xfAttachmentsDialog::OnSendTo()

@@ -122,6 +122,10 @@ public:
     void OnNew();
     virtual void Browse();
     void OnPaste();
+    // 7385: a spool document of the host's print box.
+    void OnSpool();
+    // 7372: a scanned document ("….TIF").
+    void OnScan();
     // A file dropped or pasted on the dialog (local files only).
     void TakeDroppedFile(const QString& path);
     int AttachPrefilledDocument();
@@ -139,6 +143,10 @@ public:
     void OnView();
     void OnSaveAs();
     void OnSendTo();
+    // 7289: signs the working file with the outside signer (component 24)
+    // and keeps the signed copy for the exit path to store.
+    void Sign();
+    const QString& SignedCopy() const { return m_signedCopy; }
 
     // --- keep-alive ---
     void OnTimer();

@@ -1,4 +1,8 @@
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfDocLinkDetailsDialog.h"
+#include "attachments/xfPinDialog.h"
+#include "attachments/xfPrintBoxSelectDialog.h"
+#include "attachments/xfScanDialog.h"
 
 #include "attachments/xfAttachmentsDialog.h"
 #include "environment/xfGatewayNames.h"
@@ -7,7 +11,9 @@
 #include "environment/xfTrace.h"
 #include "host/xfQuovane400ResponseEx.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 
 namespace {
 
@@ -42,6 +48,43 @@ int xfAttachmentsServices::RunAttachments(xfAttachmentsDialog& dialog)
 }
 
 int xfAttachmentsServices::RunExitOptions(xfExitOptionsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+void xfAttachmentsServices::OpenReceivedFile(const QString& path)
+{
+    // The environment's opener of received files is not part of the
+    // client yet: the file stays where it was received.
+    xfTrace(QStringLiteral("received %1").arg(path));
+}
+
+QString xfAttachmentsServices::SelectDestinationFolder(QWidget* parent)
+{
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Select Destination Folder"));
+}
+
+void xfAttachmentsServices::OpenFolder(const QString& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+int xfAttachmentsServices::RunDocLinkDetails(xfDocLinkDetailsDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfAttachmentsServices::RunScanner(xfScanDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfAttachmentsServices::RunPrintBox(xfPrintBoxSelectDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfAttachmentsServices::RunPinDialog(xfPinDialog& dialog)
 {
     return dialog.exec();
 }
@@ -95,6 +138,7 @@ QString AfterExchangeProgram()
 {
     return nameSetting(kAttachmentAfterExchangeProgram, kAttachmentAfterExchangeProgramDefault);
 }
+QString DetailsProgram() { return nameSetting(kAttachmentDetailsProgram, kAttachmentDetailsProgramDefault); }
 QString DeletionProgram() { return nameSetting(kAttachmentDeletionProgram, kAttachmentDeletionProgramDefault); }
 QString SecondDeletionProgram()
 {

@@ -6,6 +6,9 @@
 class QWidget;
 class xfAttachmentsDialog;
 class xfExitOptionsDialog;
+class xfPinDialog;
+class xfPrintBoxSelectDialog;
+class xfScanDialog;
 class xfJobModel;
 class xfQuovane400ResponseEx;
 class xfQuovane400Session;
@@ -20,6 +23,20 @@ public:
     virtual ~xfAttachmentsServices() = default;
     virtual int RunAttachments(xfAttachmentsDialog& dialog);
     virtual int RunExitOptions(xfExitOptionsDialog& dialog);
+    // The signing PIN; QDialog::Accepted when the user pressed OK.
+    virtual int RunPinDialog(xfPinDialog& dialog);
+    // The print box; QDialog::Accepted when a document was chosen.
+    virtual int RunPrintBox(xfPrintBoxSelectDialog& dialog);
+    // The scanner; QDialog::Accepted with OK.
+    virtual int RunScanner(xfScanDialog& dialog);
+    // A file received from the gateway, opened for the user.
+    virtual void OpenReceivedFile(const QString& path);
+    // The folder stored versions are saved to; empty when cancelled.
+    virtual QString SelectDestinationFolder(QWidget* parent);
+    // Shows a folder to the user.
+    virtual void OpenFolder(const QString& folder);
+    // The document-link details; QDialog::Accepted or Rejected.
+    virtual int RunDocLinkDetails(class xfDocLinkDetailsDialog& dialog);
     // The file to attach; empty when cancelled.
     virtual QString OpenFile(QWidget* parent, const QString& title);
     // Where to save a copy (starting in `suggested`); empty when cancelled.
@@ -51,6 +68,7 @@ QString RevisionProgram();
 QString DataSourceProgram();
 QString AfterExchangeProgram();
 QString DeletionProgram();
+QString DetailsProgram();
 QString SecondDeletionProgram();
 QString ClassTable();     // "LIB/FILE"
 QString TemplateTable();  // "LIB/FILE"

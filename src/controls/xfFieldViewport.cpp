@@ -1,9 +1,11 @@
 #include "controls/xfFieldViewport.h"
 
+#include "attachments/xfDocLinkDetailsDialog.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/xfQuovane400Message.h"
+#include "host/xfQuovane400Session.h"
 #include "host/ui/xfMessageBox.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -538,4 +540,13 @@ void xfFieldViewport::CopyToClipboard()
     if (shown.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(shown);
+}
+
+void xfFieldViewport::ShowDocumentLinkDetails()
+{
+    xfFieldModel* field = GetFieldModel();
+    auto* format = field ? dynamic_cast<xfFormatModel*>(field->GetOwnerModel()) : nullptr;
+    auto* session = format ? dynamic_cast<xfQuovane400Session*>(format->GetTopFormat()->GetSession()) : nullptr;
+    if (session)
+        xfShowDocumentLinkDetails(session, field->GetValue(), GetWindow());
 }

@@ -74,7 +74,8 @@ public:
     virtual void TimestampDocument() {}
     virtual void SignAndTimestampDocument() {}
     virtual void VerifyDocumentSignature() {}
-    virtual void ShowDocumentLinkDetails() {}
+    // 9240: the stored versions of the document the field's value links to.
+    virtual void ShowDocumentLinkDetails();
     virtual void SendByMail() {}
     virtual void ShowCalculator() {}
     virtual void ShowCalendar() {}

@@ -35,6 +35,7 @@ const Entry kEntries[] = {
     {kSectionApplications, kTraceTimeStatistics, Kind::Flag, "FALSE", true},
     {kSectionApplications, kBufferSizeOnPutIFSObjects, Kind::Integer, "1", true},
     {kSectionApplications, kScannerIndex, Kind::Integer, "0", true},
+    {kSectionApplications, kPrintBoxSwitch, Kind::Text, "N", false},
     {kSectionApplications, kMaxHostDownloadMB, Kind::Integer, "32", false},
     {kSectionApplications, kMaxFormatFields, Kind::Integer, "20000", false},
     {kSectionApplications, kReservedImageName, Kind::Text, "", false},

@@ -55,6 +55,9 @@ inline constexpr const char* kTraceEnabled = "TraceEnabled";
 inline constexpr const char* kTraceTimeStatistics = "TraceTimeStatistics";
 inline constexpr const char* kBufferSizeOnPutIFSObjects = "BufferSizeOnPutIFSObjects";
 inline constexpr const char* kScannerIndex = "ScannerIndex";
+// "Y" lets the print box list another user's spool documents (the host
+// decides whose it serves; the switch only opens the user edit).
+inline constexpr const char* kPrintBoxSwitch = "PrintBoxSwitch";
 // Limits on host input: megabytes a downloaded resource (icon, picture,
 // logo, style file, display-file container) or an entry unpacked from it
 // may have, and field controls one format surface may hold.
@@ -80,6 +83,9 @@ inline constexpr const char* kAttachmentAfterExchangeProgram = "AttachmentAfterE
 inline constexpr const char* kAttachmentAfterExchangeProgramDefault = "QVATTAFT";
 inline constexpr const char* kAttachmentDeletionProgram = "AttachmentDeletionProgram";
 inline constexpr const char* kAttachmentDeletionProgramDefault = "QVATTDEL";
+// The host program that answers the stored versions of a document link.
+inline constexpr const char* kAttachmentDetailsProgram = "AttachmentDetailsProgram";
+inline constexpr const char* kAttachmentDetailsProgramDefault = "QVATTDTL";
 inline constexpr const char* kAttachmentSecondDeletionProgram = "AttachmentSecondDeletionProgram";
 inline constexpr const char* kAttachmentSecondDeletionProgramDefault = "QVATTDL2";
 inline constexpr const char* kAttachmentClassTable = "AttachmentClassTable";

@@ -1,6 +1,11 @@
 // The attachments dialog on the demo's customer list: how it opens, what it
 // shows, and how it answers the host.
 #include "AttachmentsSimSupport.h"
+#include "SigningSupport.h"
+#include "environment/xfTrace.h"
+#include "foundation/CQuovaneRegistry.h"
+#include "foundation/xfProductFolders.h"
+#include "platform/RegistryHive.h"
 
 #include "model/xfFieldModel.h"
 
@@ -682,6 +687,84 @@ TEST_F(AttachmentsSimTest, ASignedAdditionIsCopiedToTheClassesSignedFolder)
     EXPECT_EQ(matching(requests(from), QStringLiteral("*UPLOAD")),
               (QStringList{QStringLiteral("*UPLOAD ") + stored,
                            QStringLiteral("*UPLOAD /ARCH/FIRMATI/") + QFileInfo(stored).fileName()}));
+}
+
+TEST_F(AttachmentsSimTest, SigningAsksThePinSignsWithTheCertificateOfTheIfsAndStoresTheSignedCopy)
+{
+#ifndef QV_SIGNER_PATH
+    GTEST_SKIP() << "qv-signer is not built";
+#else
+    TestCertificates certs;
+    ASSERT_TRUE(certs.make()) << certs.error.toStdString();
+    useAttachData({});
+    // The signer's certificate on the gateway's IFS, as the session
+    // configuration names it; the signer where the component lookup finds it.
+    ASSERT_TRUE(QFile::copy(certs.pkcs12(), m_simData + QStringLiteral("/ifs/QVPUBLIC/signer.p12")));
+    const QFileInfo program(QStringLiteral(QV_SIGNER_PATH));
+    qv::platform::RegistryHive machine(qv::platform::Hive::Machine);
+    ASSERT_TRUE(machine.createKey(xfGetProductRootPath()));
+    ASSERT_TRUE(xfSetApplicationInstallInfo(QStringLiteral("ZSIGNER"), program.absolutePath(), program.fileName()));
+    const xfSessionConfig saved = xfCurrentSessionConfig();
+    xfCurrentSessionConfig().QVMEFI = QStringLiteral("F");
+    xfCurrentSessionConfig().QVPPFX = QStringLiteral("/QVPUBLIC/signer.p12");
+    QDir().mkpath(m_env->GetRootCADirectory());
+    QFile::copy(certs.ca(), m_env->GetRootCADirectory() + QStringLiteral("/ca.pem"));
+    m_env->m_TraceEnabled = 1;
+
+    services.openFile = localDocument(QStringLiteral("contratto firmato.doc"), QByteArrayLiteral("Contratto di fornitura\n"));
+    int from = 0;
+    QString stored;
+    QString signedCopy;
+    QByteArray signedBytes;
+    openDialog(1, [&](D& d) {
+        EXPECT_FALSE(d.Control(D::IdSign)->isEnabled());
+        pickClass(d, 1);
+        EXPECT_TRUE(d.Control(D::IdSign)->isEnabled());
+        typeInto(d, D::IdTitle, QStringLiteral("Contratto"));
+        click(d, D::IdBrowse);
+        from = logSize();
+
+        // Esc in the PIN dialog: nothing runs.
+        click(d, D::IdSign);
+        EXPECT_EQ(services.pinAsked, 1);
+        EXPECT_TRUE(boxes.isEmpty());
+        // A wrong PIN: the signer's own code.
+        services.pin = QStringLiteral("wrong");
+        click(d, D::IdSign);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Error Signing File. Code -3")});
+        EXPECT_TRUE(d.SignedCopy().isEmpty());
+        boxes.clear();
+        services.pin = QLatin1String(TestCertificates::kPin);
+        click(d, D::IdSign);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("File Successfully Signed")});
+        EXPECT_TRUE(d.isEnabled());
+        signedCopy = d.SignedCopy();
+        signedBytes = readFile(signedCopy);
+        services.exitChoice = xfExitOptionsDialog::IdSave;
+        click(d, D::IdExit);
+        EXPECT_TRUE(d.Ended());
+        stored = d.StoredLinkPath();
+    });
+    xfCurrentSessionConfig() = saved;
+    EXPECT_EQ(QFileInfo(signedCopy).fileName(), QFileInfo(stored).fileName() + QStringLiteral(".p7m"));
+    // The copy is the document signed with the certificate of the IFS.
+    const QString copy = QDir(freshFolder(QStringLiteral("check"))).filePath(QStringLiteral("copy.p7m"));
+    writeFile(copy, signedBytes);
+    const QString content = copy + QStringLiteral(".txt");
+    QString error;
+    EXPECT_TRUE(openssl({"cms", "-verify", "-inform", "DER", "-in", copy, "-CAfile", certs.ca(), "-out", content}, &error))
+        << error.toStdString();
+    EXPECT_EQ(readFile(content), QByteArrayLiteral("Contratto di fornitura\n"));
+    const QStringList log = requests(from);
+    EXPECT_EQ(matching(log, QStringLiteral("GETIFSOBJ /QVPUBLIC")).size(), 2) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(matching(log, QStringLiteral("*UPLOAD")),
+              (QStringList{QStringLiteral("*UPLOAD ") + stored,
+                           QStringLiteral("*UPLOAD /ARCH/FIRMATI/") + QFileInfo(stored).fileName() + QStringLiteral(".p7m")}));
+    // The PIN reached no trace.
+    const QByteArray trace = readFile(xfTraceFilePath(QDateTime::currentDateTime()));
+    EXPECT_TRUE(trace.contains("xfAttachmentsDialog::ResultFile"));
+    EXPECT_FALSE(trace.contains(TestCertificates::kPin));
+#endif
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "attachments/core/xfAttachmentRules.h"
 #include "attachments/xfAttachmentsDialog.h"
 #include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfDocLinkDetailsDialog.h"
+#include "attachments/xfPinDialog.h"
+#include "attachments/xfPrintBoxSelectDialog.h"
+#include "attachments/xfScanDialog.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfModelMessage.h"
@@ -61,6 +65,60 @@ public:
         dialog.OnConfirm();
         return QDialog::Accepted;
     }
+    // Types `pin` where the keyboard is and presses OK; an empty `pin`
+    // closes the dialog with Esc.
+    int RunPinDialog(xfPinDialog& dialog) override
+    {
+        ++pinAsked;
+        dialog.OnInitDialog();
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::processEvents();
+        QWidget* target = QApplication::focusWidget();
+        if (pin.isEmpty() || !target) {
+            QTest::keyClick(target ? target : static_cast<QWidget*>(&dialog), Qt::Key_Escape);
+        } else {
+            QTest::keyClicks(target, pin);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        dialog.hide();
+        return dialog.result();
+    }
+    // The print box up (initialised, shown); `printBox` answers it.
+    int RunPrintBox(xfPrintBoxSelectDialog& dialog) override
+    {
+        if (!printBox)
+            return QDialog::Rejected;
+        dialog.show();
+        QApplication::processEvents();
+        const int answer = printBox(dialog);
+        dialog.hide();
+        return answer;
+    }
+    // The scanner up (initialised, shown); `scanner` answers it.
+    int RunScanner(xfScanDialog& dialog) override
+    {
+        if (!scanner)
+            return QDialog::Rejected;
+        dialog.show();
+        QApplication::processEvents();
+        const int answer = scanner(dialog);
+        dialog.hide();
+        return answer;
+    }
+    void OpenReceivedFile(const QString& path) override { received << path; }
+    QString SelectDestinationFolder(QWidget*) override { return destination; }
+    void OpenFolder(const QString& folder) override { foldersShown << folder; }
+    int RunDocLinkDetails(xfDocLinkDetailsDialog& dialog) override
+    {
+        dialog.show();
+        QApplication::processEvents();
+        if (details)
+            details(dialog);
+        dialog.hide();
+        return dialog.result();
+    }
     QString OpenFile(QWidget*, const QString&) override { return openFile; }
     QString SaveFile(QWidget*, const QString&, const QString& suggested) override
     {
@@ -72,6 +130,14 @@ public:
     int exitChoice = xfExitOptionsDialog::IdDiscard;
     QString openFile;
     QString saveFile;
+    QString pin;
+    int pinAsked = 0;
+    std::function<int(xfPrintBoxSelectDialog&)> printBox;
+    std::function<void(xfDocLinkDetailsDialog&)> details;
+    std::function<int(xfScanDialog&)> scanner;
+    QStringList received;
+    QString destination;
+    QStringList foldersShown;
     QString suggestedSave;
     int runs = 0;
 };

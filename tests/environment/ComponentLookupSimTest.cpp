@@ -182,11 +182,11 @@ TEST_F(ComponentLookupSimTest, CompanionsAndReleaseFolders)
     EXPECT_EQ(m_env->GetComponentPath(11, companion, 0), 1);
     EXPECT_EQ(companion, install + QStringLiteral("/QSIMGLIB.DLL"));
 
-    // The two signer programs name each other: both missing ends after one
-    // attempt each.
-    EXPECT_EQ(m_env->GetComponentPath(24, path, 0), 0);
-    EXPECT_EQ(appletRequests().mid(fetched.size()),
-              (QStringList{QStringLiteral("ZQDSIGNER.EXE"), QStringLiteral("QVSIGNER.EXE")}));
+    // The signer is built beside the client: it is never fetched, under
+    // either of its two codes.
+    m_env->GetComponentPath(24, path, 0);
+    m_env->GetComponentPath(25, path, 0);
+    EXPECT_EQ(appletRequests().mid(fetched.size()), QStringList());
 
     // Another gateway release fetches from, and installs into, its own folder.
     m_env->SetGatewayLibrary(QStringLiteral("QUOV4R0450"));

@@ -1,4 +1,5 @@
 #include "SimServer.h"
+#include "TimeStampAuthority.h"
 
 #include "AnswerPacking.h"
 #include "HostCodePage.h"
@@ -359,6 +360,22 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     const QString path = QString::fromStdString(req.path);
     if (path.startsWith(kControl)) {
         handleControl(req, res);
+        return;
+    }
+    if (path == QLatin1String("/tsa")) {
+        // The authority needs no credentials: the query holds only a hash.
+        LogEntry log;
+        log.method = QString::fromStdString(req.method);
+        log.path = path;
+        QString error;
+        const QByteArray answer = req.method == "POST" && !m_options.tsaCert.isEmpty()
+            ? timestampAnswer(QByteArray::fromStdString(req.body), m_options.tsaCert, m_options.tsaKey, &error)
+            : QByteArray();
+        res.status = answer.isEmpty() ? 400 : 200;
+        log.status = res.status;
+        if (!answer.isEmpty())
+            res.set_content(answer.toStdString(), "application/timestamp-reply");
+        m_log.write(log);
         return;
     }
 

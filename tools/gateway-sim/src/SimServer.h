@@ -27,12 +27,15 @@ struct SimOptions {
     QString tlsCert;
     QString tlsKey;
     bool appletAuth = false;    // ask credentials for the applet folder too
+    QString tsaCert;            // the time-stamp authority at /tsa (PEM) ...
+    QString tsaKey;             // ... and its key; none when empty
     QList<Fault> faults;
 };
 
 // The simulated HTTP(S) server of the gateway, bound to 127.0.0.1 only.
 //   /quovane400p/<program>    the gateway's programs (Basic auth)
 //   /quovane400/applet/<file> the plain applet download folder
+//   /tsa                      an RFC 3161 time-stamp authority (POST)
 //   /__sim/...                the control path (loopback only, no auth)
 class SimServer {
 public:

@@ -27,6 +27,9 @@ const char* kUsage =
     "  --log FILE          request log, one JSON line per request\n"
     "  --tls-cert FILE     serve HTTPS with this certificate (PEM) ...\n"
     "  --tls-key FILE      ... and this key (PEM)\n"
+    "  --tsa-cert FILE     answer RFC 3161 time-stamp queries at /tsa, signed\n"
+    "                      with this certificate (PEM) ...\n"
+    "  --tsa-key FILE      ... and this key (PEM)\n"
     "  --ifs-root DIR      root of the simulated IFS (default DIR/ifs of --data)\n"
     "  --applet-auth       ask credentials for the applet folder too\n"
     "  --demo-customers N  customers of the demo's list, 1..300000 (default 300)\n"
@@ -88,6 +91,12 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--tls-key")) {
             if (!next(&options.tlsKey))
                 return fail(QStringLiteral("--tls-key needs a file"));
+        } else if (a == QLatin1String("--tsa-cert")) {
+            if (!next(&options.tsaCert))
+                return fail(QStringLiteral("--tsa-cert needs a file"));
+        } else if (a == QLatin1String("--tsa-key")) {
+            if (!next(&options.tsaKey))
+                return fail(QStringLiteral("--tsa-key needs a file"));
         } else if (a == QLatin1String("--ifs-root")) {
             if (!next(&v))
                 return fail(QStringLiteral("--ifs-root needs a folder"));

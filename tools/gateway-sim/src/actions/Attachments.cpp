@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
+
 namespace qvsim {
 
 namespace {
@@ -301,6 +303,104 @@ QByteArray attachmentRecordXml(const ActionContext& c, int record)
     for (const char* n : names)
         x += formatFieldElement(QStringLiteral("QVT2"), QLatin1String(n), valueOf(row, QLatin1String(n)));
     return x;
+}
+
+namespace {
+
+// A one-page PDF showing `line` (offsets counted, so readers accept it).
+QByteArray demoPdf(const QString& line)
+{
+    QByteArray text = line.toLatin1();
+    text.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    const QByteArray stream = "BT /F1 18 Tf 72 720 Td (" + text + ") Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::atomic<int> g_spoolCounter{0};
+
+} // namespace
+
+bool answerPrintBoxCommand(ActionContext& c, const QString& command)
+{
+    ClCall call;
+    QString error;
+    if (!parseClCall(command, &call, &error) || call.program.section(QLatin1Char('/'), -1) != QLatin1String("QVGPRTR"))
+        return false;
+    setLogNote(command);
+    static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9_$#@.]{1,64}$"));
+    if (call.parameters.size() != 3 || !fileName.match(call.parameters.at(2)).hasMatch()
+        || call.parameters.at(2).contains(QLatin1String(".."))) {
+        c.answer.setProgramError(QStringLiteral("QVS0310"), QStringLiteral("QVGPRTR takes *LOCAL, a user and a file name."));
+        return true;
+    }
+    const QString owner = call.parameters.at(1).trimmed().toUpper();
+    const QString requester = c.user.trimmed().toUpper();
+    const QList<QPair<QString, Row>> table = readTable(c, QStringLiteral("printbox.txt"));
+    bool allowed = owner == requester;
+    for (const auto& line : table)
+        if (line.first == QLatin1String("*ALLOW"))
+            for (const auto& p : line.second)
+                if (p.first.toUpper() == requester
+                    && p.second.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts).contains(owner))
+                    allowed = true;
+    QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVDOC>\n";
+    if (allowed)
+        for (const auto& line : table) {
+            if (line.first.toUpper() != owner)
+                continue;
+            document += "  <PRINT>";
+            for (const auto& p : line.second)
+                document += "<" + p.first.toLatin1() + ">" + escaped(p.second) + "</" + p.first.toLatin1() + ">";
+            document += "</PRINT>\n";
+        }
+    document += "</QVDOC>\n";
+    if (!writeIfsFile(c, QStringLiteral("/quovane400/temp/") + call.parameters.at(2), document)) {
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+        return true;
+    }
+    c.answer.setAction(QLatin1String(action::Proceed));
+    return true;
+}
+
+bool answerSpoolFileCommand(ActionContext& c, const QString& command)
+{
+    ClCall call;
+    QString error;
+    if (!parseClCall(command, &call, &error) || call.program.section(QLatin1Char('/'), -1) != QLatin1String("QVGSPLF"))
+        return false;
+    setLogNote(command);
+    if (call.parameters.size() != 4) {
+        c.answer.setProgramError(QStringLiteral("QVS0311"), QStringLiteral("QVGSPLF takes a job, its number, a spool number and a form."));
+        return true;
+    }
+    const bool pdf = call.parameters.at(3).toUpper() == QLatin1String("*PDF");
+    const QString title = QStringLiteral("Spool %1 of job %2/%3").arg(call.parameters.at(2), call.parameters.at(1), call.parameters.at(0));
+    const QString path = QStringLiteral("/QVTMP/SPL%1.%2").arg(++g_spoolCounter).arg(pdf ? QStringLiteral("pdf") : QStringLiteral("txt"));
+    if (!writeIfsFile(c, path, pdf ? demoPdf(title) : (title + QLatin1Char('\n')).toLatin1())) {
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+        return true;
+    }
+    c.answer.setAction(QStringLiteral("OPENDELETE"));
+    c.answer.setHeader(QStringLiteral("CMDRES"), path);
+    return true;
 }
 
 } // namespace qvsim

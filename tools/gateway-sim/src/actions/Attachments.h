@@ -28,6 +28,17 @@ struct ActionContext;
 // programs; false, untouched, for any other command.
 bool answerAttachmentCommand(ActionContext& c, const QString& command);
 
+// EXECSCMD "CALL PGM(QVGPRTR) PARM('*LOCAL' user file)": writes the print
+// box of `user` (data attach/printbox.txt, one "OWNER|FIELD=value|..." line
+// an entry) to /quovane400/temp/<file>. The signed-on user gets another
+// user's list only when a "*ALLOW|<user>=<owner,...>" line lets it;
+// otherwise the list is empty.
+bool answerPrintBoxCommand(ActionContext& c, const QString& command);
+// EXECI "CALL PGM(QVGSPLF) PARM(job number spool form)": makes the spool
+// document on the IFS (a PDF for "*PDF", text for "*SCS") and answers
+// OPENDELETE with its path in CMDRES; false for any other command.
+bool answerSpoolFileCommand(ActionContext& c, const QString& command);
+
 // SQLI: the query answer document of a statement on one of the three
 // tables; false for any other statement.
 bool attachmentQueryAnswer(const ActionContext& c, const QString& statement, QByteArray* document);

@@ -9,6 +9,7 @@
 // the disk: no "." or ".." parts, no backslashes or NULs, and no symbolic
 // link anywhere on the way, so nothing can reach outside the root.
 #include "ActionTable.h"
+#include "ClCommand.h"
 #include "IfsTree.h"
 #include "HostCodePage.h"
 #include "SimData.h"
@@ -337,6 +338,8 @@ void getObjectAddress(ActionContext& c)
 // document-link program writes it. The demo's link names the manual of
 // /QUOVANE400/OBJECTS as its original and a public PDF beside it; each
 // stored version says whether its file is on the IFS.
+void documentLinkAnswer(ActionContext& c, const QString& key);
+
 void getDocumentLink(ActionContext& c)
 {
     const QString key = c.param(QStringLiteral("XKEYUN"));
@@ -344,6 +347,11 @@ void getDocumentLink(ActionContext& c)
         answerNoEntry(c, QStringLiteral("XKEYUN"));
         return;
     }
+    documentLinkAnswer(c, key);
+}
+
+void documentLinkAnswer(ActionContext& c, const QString& key)
+{
     const auto element = [](const char* name, const QString& text) {
         return "<" + QByteArray(name) + ">" + AnswerDocument::escape(text) + "</" + QByteArray(name) + ">";
     };
@@ -375,6 +383,21 @@ void getDocumentLink(ActionContext& c)
 // The command program with COMMAND: the simulator runs only
 // "CALL QVGDIRLST PARM('<path>')" (apostrophes doubled inside the literal).
 } // namespace
+
+bool answerDocumentLinkDetails(ActionContext& c, const QString& command)
+{
+    ClCall call;
+    QString error;
+    if (!parseClCall(command, &call, &error) || call.program.section(QLatin1Char('/'), -1) != QLatin1String("QVATTDTL"))
+        return false;
+    setLogNote(command);
+    if (call.parameters.size() != 3 || call.parameters.at(1).trimmed().isEmpty()) {
+        answerNoEntry(c, QStringLiteral("QVATTDTL"));
+        return true;
+    }
+    documentLinkAnswer(c, call.parameters.at(1).trimmed());
+    return true;
+}
 
 bool answerDirectoryListing(ActionContext& c, const QString& command)
 {

@@ -23,6 +23,9 @@ bool writeIfsFile(const ActionContext& c, const QString& ifsPath, const QByteArr
 // The command program's QVGDIRLST listing: answers `c` and returns true when
 // `command` is "CALL QVGDIRLST PARM('<path>')", else returns false untouched.
 bool answerDirectoryListing(ActionContext& c, const QString& command);
+// The command "CALL PGM(lib/QVATTDTL) PARM(library link user)": the document
+// link of the link text, answered as GETDOCLNK answers a key.
+bool answerDocumentLinkDetails(ActionContext& c, const QString& command);
 
 // The local path of a host path under the IFS root, or empty when the path
 // is refused (relative, "." or ".." parts, links on the way).

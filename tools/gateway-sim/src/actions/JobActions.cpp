@@ -114,7 +114,8 @@ void serviceCommand(ActionContext& c)
         c.answer.setProgramError(QStringLiteral("CPF9999"), QStringLiteral("The service program failed."));
         return;
     }
-    if (answerAttachmentCommand(c, c.param(QStringLiteral("CMD"))) || runServiceProgram(c))
+    if (answerAttachmentCommand(c, c.param(QStringLiteral("CMD"))) || answerPrintBoxCommand(c, c.param(QStringLiteral("CMD")))
+        || runServiceProgram(c))
         return;
     const QString result = QStringLiteral("/QVTMP/CMD%1.xml").arg(++g_counter);
     const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVCMDRES><CMD>"
@@ -134,6 +135,8 @@ void interactiveService(ActionContext& c)
         c.answer.setProgramError(QStringLiteral("CPF9999"), QStringLiteral("The service program failed."));
         return;
     }
+    if (answerSpoolFileCommand(c, c.param(QStringLiteral("CMD"))))
+        return;
     c.answer.setAction(QLatin1String(action::Proceed));
 }
 

@@ -118,7 +118,8 @@ void sqlQuery(ActionContext& c)
 void commandProgram(ActionContext& c)
 {
     const QString command = c.param(QStringLiteral("COMMAND"));
-    if (answerDirectoryListing(c, command) || answerSettingsCommand(c, command))
+    if (answerDirectoryListing(c, command) || answerSettingsCommand(c, command)
+        || answerDocumentLinkDetails(c, command))
         return;
     if (command.trimmed().isEmpty()) {
         c.answer.setProgramError(QStringLiteral("QVS0103"), QStringLiteral("The request carries no command."));
