@@ -47,8 +47,9 @@ inline bool readAnswerLines(const QString& path, std::vector<xfQueryRecord>& rec
     return true;
 }
 
-// Each test gets fresh hives, config, data and temporary folders and a
-// fresh environment object named after the main client.
+// Each test gets fresh hives, config, data (its own and the machine's) and
+// temporary folders and a fresh environment object named after the main
+// client.
 class EnvironmentTest : public ::testing::Test
 {
 protected:
@@ -59,6 +60,10 @@ protected:
         setenv("XDG_CONFIG_HOME", (m_root + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
         setenv("XDG_DATA_HOME", (m_root + QStringLiteral("/data")).toLocal8Bit().constData(), 1);
         setenv("TMPDIR", (m_root + QStringLiteral("/tmp")).toLocal8Bit().constData(), 1);
+        // Machine-wide data (the fetched resource containers among them)
+        // would otherwise outlive the test in /var/lib and answer the next
+        // run from there.
+        setenv("QV_COMMON_DATA_ROOT", (m_root + QStringLiteral("/common")).toLocal8Bit().constData(), 1);
         QDir().mkpath(m_root + QStringLiteral("/tmp"));
         m_env = std::make_unique<xf400EnvironmentControl>();
         xfSetEnvironment(m_env.get());
