@@ -3,6 +3,7 @@
 #include "shell/xfFormView.h"
 #include "views/xfViewportHelpers.h"
 
+#include "controls/xfEditControl.h"
 #include "controls/xfFieldViewport.h"
 #include "bars/xfCommandBarServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
@@ -936,6 +937,46 @@ bool editControl(QWidget* target, int id)
     return QMetaObject::invokeMethod(target, slot, Qt::DirectConnection);
 }
 
+// The field control that holds the keyboard focus: the focus widget
+// itself or the control it is part of (a grid's cell editor).
+xfFieldViewport* focusedFieldControl()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* field = dynamic_cast<xfFieldViewport*>(w))
+            return field;
+    return nullptr;
+}
+
+// The context commands of the field controls: the grid takes the calendar,
+// the calculator and easy reading; a numeric edit field the calculator.
+// True when the focused control takes `id` (with `query` nothing runs).
+bool runOnFieldControl(int id, bool query)
+{
+    xfFieldViewport* field = focusedFieldControl();
+    if (auto* grid = dynamic_cast<xfSubfileControl*>(field)) {
+        if (id != xfFormView::CmdFocus9039 && id != xfFormView::CmdCalculator && id != xfFormView::CmdEasyReading)
+            return false;
+        if (query)
+            return true;
+        if (id == xfFormView::CmdFocus9039)
+            grid->ShowCalendar();
+        else if (id == xfFormView::CmdCalculator)
+            grid->ShowCalculator();
+        else
+            grid->OnViewCommand(id);
+        return true;
+    }
+    if (auto* edit = dynamic_cast<xfEditControl*>(field); edit && id == xfFormView::CmdCalculator) {
+        const xfFieldModel* model = edit->GetFieldModel();
+        if (!model || model->Def().m_DataType != QLatin1Char('N') || !edit->isEnabled())
+            return false;
+        if (!query)
+            edit->ShowCalculator();
+        return true;
+    }
+    return false;
+}
+
 bool sendToFocus(int id, bool query)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -943,7 +984,7 @@ bool sendToFocus(int id, bool query)
         return false;
     xfFocusCommandEvent event(id, query);
     QCoreApplication::sendEvent(focus, &event);
-    return event.isAccepted();
+    return event.isAccepted() || runOnFieldControl(id, query);
 }
 
 } // namespace
