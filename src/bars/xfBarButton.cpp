@@ -32,6 +32,9 @@
 
 namespace {
 
+// The caption keeps this much room before the button's right edge.
+constexpr int kCaptionRight = 2;
+
 xfBarButton::DropMenuChooser& dropMenuChooser()
 {
     static xfBarButton::DropMenuChooser chooser;
@@ -137,6 +140,24 @@ void xfBarButton::SetToolTipText(const QString& text)
 {
     m_toolTipText = text;
     setToolTip(xfPlainToolTip(text));
+}
+
+int xfBarButton::CaptionLeft(int iconWidth, bool accent, bool settings)
+{
+    int left;
+    if (iconWidth > 0)
+        left = iconWidth >= 32 ? 38 : iconWidth >= 24 ? 26 : iconWidth >= 16 ? 18 : 10;
+    else
+        left = accent ? 5 : 2;
+    return settings ? left + 12 : left;
+}
+
+int xfBarButton::WidthForCaption(const QString& caption, int iconWidth, bool accent, bool settings)
+{
+    if (caption.isEmpty())
+        return 0;
+    return CaptionLeft(iconWidth, accent, settings) + QFontMetrics(ButtonFont()).horizontalAdvance(caption)
+           + kCaptionRight;
 }
 
 QFont xfBarButton::ButtonFont()
@@ -269,17 +290,11 @@ void xfBarButton::paintEvent(QPaintEvent* event)
     const QString caption = text();
     if (caption.isEmpty())
         return;
-    int left;
-    if (!m_icon.isNull())
-        left = m_iconWidth >= 32 ? 38 : m_iconWidth >= 24 ? 26 : m_iconWidth >= 16 ? 18 : 10;
-    else
-        left = accent ? 5 : 2;
-    if (m_settingsMark)
-        left += 12;
+    const int left = CaptionLeft(m_icon.isNull() ? 0 : m_iconWidth, accent, m_settingsMark);
     dc.setFont(ButtonFont());
     const QFontMetrics fm(dc.font());
     QString shown = caption;
-    const int room = r.width() - left - 2;
+    const int room = r.width() - left - kCaptionRight;
     while (!shown.isEmpty() && fm.horizontalAdvance(shown) > room)
         shown.chop(1);
     QColor colour = systemColour(xfColBtnText);

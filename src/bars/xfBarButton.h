@@ -53,6 +53,12 @@ public:
     // The button's font: the status-bar font under the integrated look,
     // else the menu font.
     static QFont ButtonFont();
+    // Where the caption starts: after an icon of `iconWidth` (0: none), else
+    // a little further in on function-key and options buttons (`accent`),
+    // settings buttons 12 further right.
+    static int CaptionLeft(int iconWidth, bool accent, bool settings);
+    // The width a button needs to show `caption` whole in the button font.
+    static int WidthForCaption(const QString& caption, int iconWidth, bool accent, bool settings);
 
     // --- drops ---
     // Takes the dropped path into m_dropText when the drag is one of this

@@ -10,6 +10,9 @@
 #include "views/xfViewportEvents.h"
 
 #include <QDockWidget>
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdio>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
@@ -302,7 +305,12 @@ bool xfCmdSrvBar::CalcButtonCell(QRect& cellRect)
     const int rows = innerHeight / m_buttonHeight;
     const int perRow = std::max(m_count / std::max(rows, 1), 1);
     const int w = innerWidth / perRow;
-    const int width = w > m_maxWidth ? m_maxWidth : (w < m_minWidth ? m_minWidth : w);
+    // The widths in pixels are the least a button gets: a caption wider than
+    // them widens every cell, so that no caption is cut.
+    const int captions = CaptionCellWidth();
+    const int least = std::max(m_minWidth, captions);
+    const int most = std::max(m_maxWidth, captions);
+    const int width = w > most ? most : (w < least ? least : w);
     const int cols = std::max(innerWidth / std::max(width, 1), 1);
     // Also when the buttons fit exactly; the layout then takes the paging
     // buttons away again.
@@ -388,6 +396,15 @@ void xfCmdSrvBar::LayoutButtons(int first, int end)
         m_pageUp->raise();
     if (m_pageDown)
         m_pageDown->raise();
+    // The least width that shows every caption whole, from the first
+    // cell's left offset on.
+    const int captions = CaptionCellWidth();
+    const int wanted = captions > 0 ? std::max(m_minWidth, captions) + (IsIntegratedLook() ? 2 : 0) : 0;
+    if (wanted != m_widthWanted) {
+        m_widthWanted = wanted;
+        updateGeometry();
+        QTimer::singleShot(0, this, &xfCmdSrvBar::WidenDock);
+    }
     Q_EMIT ButtonsLaidOut();
 }
 
@@ -509,7 +526,55 @@ QSize xfCmdSrvBar::minimumSizeHint() const
 
 QSize xfCmdSrvBar::sizeHint() const
 {
-    return QSize(m_maxWidth, m_buttonHeight + 4);
+    // One cell and the offset of the first cell on each side.
+    const int offset = IsIntegratedLook() ? 2 : 0;
+    return QSize(std::max(m_maxWidth, CaptionCellWidth()) + 2 * offset, m_buttonHeight + 4);
+}
+
+int xfCmdSrvBar::CaptionCellWidth() const
+{
+    const bool accent = m_kind != CommandServicesBar;
+    int widest = 0;
+    for (int i = 0; i < m_count && i < int(m_infos.size()); ++i) {
+        const xfButtonInfo& info = *m_infos[size_t(i)];
+        const int icon = info.HasIcon() ? info.m_icon.value<QPixmap>().width() : 0;
+        widest = std::max(widest, xfBarButton::WidthForCaption(info.m_label, icon, accent, false));
+    }
+    // Every later button of a row is 2 pixels narrower than the cell.
+    return widest > 0 ? widest + 2 : 0;
+}
+
+void xfCmdSrvBar::WidenDock()
+{
+    QDockWidget* dock = Dock();
+    if (!dock || dock->isHidden() || m_widthWanted == 0)
+        return;
+    // The dock's frame and title around the bar.
+    const int around = dock->width() - width();
+    if (dock->isFloating()) {
+        if (dock->width() < m_widthWanted + around)
+            dock->resize(m_widthWanted + around, dock->height());
+        return;
+    }
+    // Docked at a side the column widens, to what its widest bar wants
+    // (the bars of one column share its width); above or below, the
+    // buttons flow into more columns instead.
+    auto* frame = qobject_cast<QMainWindow*>(dock->parentWidget());
+    const Qt::DockWidgetArea area = frame ? frame->dockWidgetArea(dock) : Qt::NoDockWidgetArea;
+    if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea)
+        return;
+    int wanted = 0;
+    QList<QDockWidget*> column;
+    for (QDockWidget* other : frame->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* bar = qobject_cast<xfCmdSrvBar*>(other->widget());
+        if (!bar || other->isHidden() || other->isFloating() || frame->dockWidgetArea(other) != area
+            || other->x() != dock->x())
+            continue;
+        column << other;
+        wanted = std::max(wanted, bar->m_widthWanted + around);
+    }
+    if (dock->width() < wanted)
+        frame->resizeDocks(column, QList<int>(column.size(), wanted), Qt::Horizontal);
 }
 
 void xfCmdSrvBar::paintEvent(QPaintEvent* event)

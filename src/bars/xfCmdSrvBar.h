@@ -144,6 +144,12 @@ protected:
     void RefreshPaging();
     // The dock the bar lies in, or null.
     QDockWidget* Dock() const;
+    // The cell width that shows the widest caption of the descriptions
+    // whole (0 when none has a caption).
+    int CaptionCellWidth() const;
+    // A dock at a side of the main window, or floating, grows to the width
+    // the buttons want (never shrinks: the user may have widened it).
+    void WidenDock();
     // A paging button of the bar (id 4998 or 4999).
     xfBarButton* MakePagingButton(int id, const QRect& rect);
     // The job as the environment names it now.
@@ -169,6 +175,7 @@ protected:
     bool m_resetting = false;
     bool m_buttonsCreated = false;
     bool m_relayout = true;
+    int m_widthWanted = 0; // the least width that shows the captions (0: no caption)
 
 private:
     void Init();

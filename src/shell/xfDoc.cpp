@@ -4,6 +4,7 @@
 
 #include "attachments/xfAttachmentsServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "environment/xfUserProfile.h"
@@ -311,11 +312,11 @@ void xfDoc::RememberMonoSessionJob()
 
 void xfDoc::FinishOpen()
 {
-    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
-    xfMainFrame* frame = m_template ? m_template->GetMainFrame() : nullptr;
-    if (frame && xfFormView::OpenViewCount() == 0 && ui->m_workspaceBarFlag)
-        if (QWidget* bar = frame->GetBar(xfMainFrame::IdWorkspaceBar))
-            bar->show();
+    // With no session left the workspace comes back, unless a session
+    // window took the room again (in the tabbed layout the frames are told
+    // to show it).
+    if (xfFormView::OpenViewCount() == 0 && xfGetUIEnvironment()->m_workspaceBarFlag)
+        xfShowWorkspaceWindow(!xfRecalcActiveSessionLayout());
 }
 
 // ---------------------------------------------------------------------------

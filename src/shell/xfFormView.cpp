@@ -3,8 +3,11 @@
 #include "shell/xfFormView.h"
 #include "views/xfViewportHelpers.h"
 
+#include "controls/xfEditControl.h"
 #include "controls/xfFieldViewport.h"
+#include "bars/xfCommandBarServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
@@ -19,6 +22,7 @@
 #include "shell/xfCommandRouting.h"
 #include "shell/xfDoc.h"
 #include "shell/xfDrawingAndFormatting.h"
+#include "shell/xfFrameTimer.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfMultiDocTemplate.h"
@@ -32,6 +36,10 @@
 #include <QDockWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -46,6 +54,9 @@
 #include <cmath>
 
 namespace {
+
+// The display file of the drag-and-drop command activation.
+constexpr const char* kCommandActivationFormat = "QVCMNACTD";
 
 constexpr int kKeepAliveKind = 2;
 constexpr int kKeepAlivePeriod = 600;
@@ -164,7 +175,9 @@ xfFormView::xfFormView(xfDoc* document, QWidget* parent)
     setWidgetResizable(false);
     m_surface = new QWidget;
     m_surface->setObjectName(QStringLiteral("formSurface"));
+    m_surface->installEventFilter(this);
     setWidget(m_surface);
+    viewport()->setAcceptDrops(true);
     ++g_openViews;
     if (document)
         document->AddView(this);
@@ -182,8 +195,13 @@ xfFormView::~xfFormView()
     if (g_activeView == this)
         g_activeView = nullptr;
     --g_openViews;
-    if (xfMainFrame* frame = MainFrame())
+    if (xfMainFrame* frame = MainFrame()) {
+        // The bars showed this session's commands.
+        xfRefreshCommandsBar();
+        if (xfFrameTimer* timer = frame->GetFrameTimer())
+            timer->ForgetCurrentFieldKey();
         frame->ResetSessionPanes();
+    }
     if (g_openViews == 0)
         RunEndOfLastSession();
 }
@@ -191,6 +209,8 @@ xfFormView::~xfFormView()
 void xfFormView::RunEndOfLastSession()
 {
     xfMainFrame* frame = MainFrame();
+    if (frame)
+        xfRefreshFKeysBar();
     if (frame && xfStyleIntegratedLook())
         frame->update();
     xfSessionEndServices& end = xfGetSessionEndServices();
@@ -202,8 +222,7 @@ void xfFormView::RunEndOfLastSession()
         return;
     }
     if (frame && xfGetUIEnvironment()->m_workspaceBarFlag && !m_suppressHide)
-        if (QWidget* bar = frame->GetBar(xfMainFrame::IdWorkspaceBar))
-            bar->show();
+        xfShowWorkspaceWindow(!xfRecalcActiveSessionLayout());
     // In single-session operation the host job of the session is gone: the
     // keep-alive holds the gateway's side until the next session opens.
     if (frame && xfCurrentSessionConfig().QVMSM)
@@ -393,6 +412,10 @@ void xfFormView::CalcFormSize()
     xf400EnvironmentControl* env = xfGetEnvironment();
     xfMainFrame* main = MainFrame();
     const QRect client = main && main->GetWorkbook() ? main->GetWorkbook()->viewport()->rect() : rect();
+    // The navigation bar as the user left it for this display file.
+    const bool navigation = format->GetNavbarSetting();
+    if (m_frame->IsDrillDownBarShown() != navigation)
+        m_frame->ShowDrillDownBar(navigation);
     xfTrace(QStringLiteral("xfFormView::CalcFormSize(1) "));
     EvaluateCurrentLayout();
     ComputeFormatRect(format);
@@ -507,6 +530,12 @@ void xfFormView::OnActivateView()
                 if (view != this)
                     view->HideChildViewports();
     }
+    if (m_frame)
+        m_frame->raise();
+    if (xfMainFrame* main = MainFrame(); main && main->IsCommandBarRefreshPending()) {
+        main->SetCommandBarRefreshPending(false);
+        xfRefreshCommandsBar();
+    }
     g_activeView = this;
     // This view's own window formats come back, the newest enabled.
     for (int i = 0; i < GetMovableComponentCount(); ++i)
@@ -524,6 +553,9 @@ void xfFormView::OnActivateView()
         xfJobMessage five(5);
         notifyEnvironment(&five);
     }
+    // A hidden start sizes the main window to a form not sized yet.
+    if (xfCurrentSessionConfig().QVWRID && m_formExtent.isEmpty())
+        CalcFormSize();
     m_inActivate = false;
 }
 
@@ -557,6 +589,12 @@ void xfFormView::CloseViewport()
     if (g_activeView == this)
         g_activeView = nullptr;
     env->UpdateAllObservers(nullptr, nullptr);
+    // The command-activation session's own refresh is not wanted once it
+    // closes.
+    xfFormatModel* root = m_document ? m_document->GetRootFormat() : nullptr;
+    if (root && root->m_Name == QLatin1String(kCommandActivationFormat))
+        if (xfMainFrame* main = MainFrame())
+            main->SetCommandBarRefreshPending(false);
     StopViewportTimer();
     // The components go with the document, after the key or answer that
     // closed the viewport has finished with them.
@@ -687,6 +725,40 @@ void xfFormView::focusInEvent(QFocusEvent* event)
             w->setFocus(event->reason());
 }
 
+void xfFormView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // A drag into a session that is not the active one brings it forward.
+    if (ActiveView() != this && m_frame)
+        m_frame->ActivateFrame();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void xfFormView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && xfPopupForm::IsTabHeld()) {
+        // Ctrl+Tab over a drag goes on to the next session; nothing drops.
+        ActivateNextSession();
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        return;
+    }
+    if (OnDragOverComponents(event->position().toPoint() - m_surface->pos())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void xfFormView::dropEvent(QDropEvent* event)
+{
+    if (OnDropOnComponent(event->mimeData(), int(event->dropAction()), event->position().toPoint() - m_surface->pos()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
 void xfFormView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
@@ -752,8 +824,49 @@ xfSubfileControl* xfFormView::ActiveSubfileGrid() const
     return nullptr;
 }
 
+void xfFormView::SetBackgroundPicture(const QImage& picture, int mode)
+{
+    m_picture = picture;
+    m_pictureMode = mode;
+    m_surface->update();
+}
+
+void xfFormView::PaintBackground(QPainter& painter, const QRect& area) const
+{
+    const QColor back = xfPopupBackground(GetFormatModel());
+    if (m_picture.isNull()) {
+        if (back.isValid())
+            painter.fillRect(area, back);
+        return;
+    }
+    // The part of the surface the view shows: a centred or stretched
+    // picture keeps its place while the form scrolls under it.
+    const QRect shown(-m_surface->pos(), viewport()->size());
+    switch (m_pictureMode) {
+    case 1: {
+        if (back.isValid())
+            painter.fillRect(area, back);
+        QRect place(QPoint(0, 0), m_picture.size());
+        place.moveCenter(shown.center());
+        painter.drawImage(place, m_picture);
+        break;
+    }
+    case 2:
+        painter.drawImage(shown, m_picture);
+        break;
+    default:
+        painter.drawTiledPixmap(area, QPixmap::fromImage(m_picture), area.topLeft());
+        break;
+    }
+}
+
 bool xfFormView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_surface && event->type() == QEvent::Paint) {
+        QPainter painter(m_surface);
+        PaintBackground(painter, static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
     if (event->type() == QEvent::Resize && m_frameCut && m_frame && m_frame->size() == m_frameGiven) {
         xfMainFrame* main = MainFrame();
         if (main && main->GetWorkbook() && watched == main->GetWorkbook()->viewport())
@@ -762,6 +875,7 @@ bool xfFormView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
         && event->type() != QEvent::ShortcutOverride)
         return QScrollArea::eventFilter(watched, event);
+    xfNoteTabKey(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !m_surface || !m_surface->isAncestorOf(widget) || !GetModel())
         return QScrollArea::eventFilter(watched, event);
@@ -823,6 +937,46 @@ bool editControl(QWidget* target, int id)
     return QMetaObject::invokeMethod(target, slot, Qt::DirectConnection);
 }
 
+// The field control that holds the keyboard focus: the focus widget
+// itself or the control it is part of (a grid's cell editor).
+xfFieldViewport* focusedFieldControl()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* field = dynamic_cast<xfFieldViewport*>(w))
+            return field;
+    return nullptr;
+}
+
+// The context commands of the field controls: the grid takes the calendar,
+// the calculator and easy reading; a numeric edit field the calculator.
+// True when the focused control takes `id` (with `query` nothing runs).
+bool runOnFieldControl(int id, bool query)
+{
+    xfFieldViewport* field = focusedFieldControl();
+    if (auto* grid = dynamic_cast<xfSubfileControl*>(field)) {
+        if (id != xfFormView::CmdFocus9039 && id != xfFormView::CmdCalculator && id != xfFormView::CmdEasyReading)
+            return false;
+        if (query)
+            return true;
+        if (id == xfFormView::CmdFocus9039)
+            grid->ShowCalendar();
+        else if (id == xfFormView::CmdCalculator)
+            grid->ShowCalculator();
+        else
+            grid->OnViewCommand(id);
+        return true;
+    }
+    if (auto* edit = dynamic_cast<xfEditControl*>(field); edit && id == xfFormView::CmdCalculator) {
+        const xfFieldModel* model = edit->GetFieldModel();
+        if (!model || model->Def().m_DataType != QLatin1Char('N') || !edit->isEnabled())
+            return false;
+        if (!query)
+            edit->ShowCalculator();
+        return true;
+    }
+    return false;
+}
+
 bool sendToFocus(int id, bool query)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -830,7 +984,7 @@ bool sendToFocus(int id, bool query)
         return false;
     xfFocusCommandEvent event(id, query);
     QCoreApplication::sendEvent(focus, &event);
-    return event.isAccepted();
+    return event.isAccepted() || runOnFieldControl(id, query);
 }
 
 } // namespace
@@ -934,7 +1088,12 @@ void xfFormView::OnCommand(int id)
         break;
     case CmdNavigateBar:
         if (m_frame) {
-            m_frame->ShowDrillDownBar(!m_frame->IsDrillDownBarShown());
+            // Kept for the display file, or the size calculation that
+            // follows would put the bar back as it was.
+            const bool show = !m_frame->IsDrillDownBarShown();
+            m_frame->ShowDrillDownBar(show);
+            if (xfFormatModel* format = GetFormatModel())
+                format->SetNavbarSetting(show);
             CalcFormSize();
         }
         break;

@@ -3,12 +3,14 @@
 #include "views/xfFormInterface.h"
 #include "views/xfFormatViewport.h"
 
+#include <QImage>
 #include <QPointer>
 
 #include "shell/xfDoc.h"
 #include <QScrollArea>
 
 class QAction;
+class QPainter;
 class xfChildFrame;
 class xfDoc;
 class xfMainFrame;
@@ -103,6 +105,12 @@ public:
     // The extent the last size calculation found (pixels).
     const QRect& GetFormExtent() const { return m_formExtent; }
 
+    // The picture painted behind the form, and how: 1 centred at its size
+    // over the background colour, 2 stretched over the view, any other
+    // value tiled from the top left. A null picture leaves the colour.
+    void SetBackgroundPicture(const QImage& picture, int mode);
+    const QImage& GetBackgroundPicture() const { return m_picture; }
+
     // The views that are open now, and the active one.
     static int OpenViewCount();
     static xfFormView* ActiveView();
@@ -111,6 +119,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // A drop target for the form's fields.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The focusable input controls of the surface in screen order (row,
@@ -126,6 +138,9 @@ private:
     // The grid of the job's active format when that is a subfile format.
     xfSubfileControl* ActiveSubfileGrid() const;
     void RunEndOfLastSession();
+    // The format's background colour (when not the button face) and the
+    // picture, painted on the surface before its controls.
+    void PaintBackground(QPainter& painter, const QRect& area) const;
 
     QPointer<xfDoc> m_document;
     QWidget* m_surface = nullptr;
@@ -151,6 +166,8 @@ private:
     bool m_closePosted = false;
     bool m_suppressHide = false;
     bool m_inChart = false;
+    QImage m_picture;
+    int m_pictureMode = 0;
 };
 
 // Makes the session views the main frame's source of the open-view count

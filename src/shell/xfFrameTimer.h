@@ -37,6 +37,8 @@ public:
 
     xfQuovane400Session* GetNotificationSession() const { return m_notificationSession.get(); }
     const QString& GetCurrentFieldKey() const { return m_currentFieldKey; }
+    // A session view went: the next field the timer sees refreshes the bar.
+    void ForgetCurrentFieldKey() { m_currentFieldKey.clear(); }
     bool IsFlashing() const { return m_flash; }
     bool IsInStep() const { return m_inStep; }
 

@@ -65,6 +65,11 @@ public:
     xfOutputControlBar* GetOutputBar() const;
     // The 400 ms timer's step and its state; null before Create.
     xfFrameTimer* GetFrameTimer() const { return m_frameTimer; }
+    // A refresh of the command-services bar waits for the next session view
+    // that becomes active (the command-activation session drops it when it
+    // closes).
+    void SetCommandBarRefreshPending(bool on) { m_commandBarRefreshPending = on; }
+    bool IsCommandBarRefreshPending() const { return m_commandBarRefreshPending; }
     bool IsClosing() const { return m_closing; }
     // True once: the first session document of a hidden start hides the
     // frame until its form has sized it.
@@ -181,6 +186,7 @@ private:
     xfStatusBar* m_statusBar = nullptr;
     xfWorkbook* m_workbook = nullptr;
     QTimer* m_timer = nullptr;
+    bool m_commandBarRefreshPending = false;
     xfFrameTimer* m_frameTimer = nullptr;
     QImage m_backgroundPicture;
     int m_backgroundMode = 0;

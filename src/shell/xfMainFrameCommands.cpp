@@ -26,6 +26,7 @@
 #include "shell/xfCommandRouting.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
+#include "shell/xfMenuBarKeys.h"
 #include "shell/xfServicesToolBar.h"
 #include "shell/xfWorkbook.h"
 
@@ -310,6 +311,7 @@ void xfMainFrameCommands::BuildMenu()
     }
     if (QAction* navigate = bar->findChild<QAction*>(QStringLiteral("9130")))
         navigate->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    xfReleaseMenuBarOnEscape(bar);
 }
 
 void xfMainFrameCommands::UpdateMenu(QMenu* menu)

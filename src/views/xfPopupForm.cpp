@@ -371,11 +371,7 @@ bool xfPopupForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // The desktop tells no key's state: Tab is held from its press to its
-    // release (Ctrl+Tab over a drag changes the session).
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        if (event->type() == QEvent::KeyPress || !key->isAutoRepeat())
-            g_tabHeld = event->type() == QEvent::KeyPress;
+    xfNoteTabKey(event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this || !GetModel())
         return QDialog::eventFilter(watched, event);
@@ -483,6 +479,17 @@ xfFormView* xfPopupForm::GetSessionView() const
     while (top->GetOwner())
         top = top->GetOwner();
     return dynamic_cast<xfFormView*>(top);
+}
+
+void xfNoteTabKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    // Tab is held from its press to its release.
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        if (event->type() == QEvent::KeyPress || !key->isAutoRepeat())
+            g_tabHeld = event->type() == QEvent::KeyPress;
 }
 
 bool xfPopupForm::IsTabHeld()

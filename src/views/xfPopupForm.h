@@ -113,6 +113,11 @@ QString xfPopupCaption(xfFormatModel* window, bool& anyCaption);
 // (QVENPTV): the key event is sent again as a comma; true when replaced.
 bool xfTranslateKeypadDecimal(QObject* receiver, QKeyEvent* key);
 
+// Notes a Tab key going down or up (the desktop tells no key's state):
+// the session forms and popups call it for every key they see, so that
+// Ctrl+Tab over a drag can change the session (xfPopupForm::IsTabHeld).
+void xfNoteTabKey(const QEvent* event);
+
 // The colour a popup paints behind its fields: the window format's
 // background when it differs from the desktop's button face; an invalid
 // colour (the dialog's own background) otherwise.

@@ -151,6 +151,57 @@ TEST_F(CommandBarsDemo, TheThreeBarsShowTheListsKeysAndOptions)
     EXPECT_TRUE(compareWithGolden(QStringLiteral("command_bars_demo_list"), dumpWidgetTree(window.get())));
 }
 
+// Docked at the left in a column narrower than the captions (the main
+// window's default), the buttons take the width of their widest caption and
+// the column grows to it; under the integrated look the bar's 200 pixels
+// stay the least width.
+TEST_F(CommandBarsDemo, ButtonsAreAsWideAsTheirCaptionsAndTheSideColumnGrowsToThem)
+{
+    for (const bool integrated : {false, true}) {
+        SCOPED_TRACE(integrated ? "integrated look" : "plain look");
+        // No job empties both bars, so that the screen builds them anew
+        // under this look.
+        m_env->m_activeSessionJob = nullptr;
+        m_env->UpdateAllObservers(nullptr, nullptr);
+        m_env->m_activeSessionJob = job.get();
+        m_env->m_integratedLook = integrated ? 1 : 0;
+        QList<QDockWidget*> docks;
+        for (xfCmdSrvBar* bar : {static_cast<xfCmdSrvBar*>(fkeys), static_cast<xfCmdSrvBar*>(options)}) {
+            auto* dock = qobject_cast<QDockWidget*>(bar->parentWidget());
+            ASSERT_NE(dock, nullptr);
+            window->addDockWidget(Qt::LeftDockWidgetArea, dock, Qt::Vertical);
+            docks << dock;
+        }
+        window->resizeDocks(docks, {76, 76}, Qt::Horizontal);
+        QApplication::processEvents();
+        ASSERT_LE(docks[0]->width(), 80);
+        screenShown();
+        QApplication::processEvents();
+        for (xfCmdSrvBar* bar : {static_cast<xfCmdSrvBar*>(fkeys), static_cast<xfCmdSrvBar*>(options)}) {
+            SCOPED_TRACE(bar->objectName().toStdString());
+            // The options bar takes its widths when it is made (plain here).
+            const int least = integrated && bar == fkeys ? 200 : 75;
+            int widest = 0;
+            int shown = 0;
+            for (xfBarButton* button : bar->GetButtons()) {
+                if (button->geometry().isEmpty())
+                    continue;
+                ++shown;
+                const int caption = xfBarButton::WidthForCaption(button->GetLabel(), 0, true, false);
+                widest = std::max(widest, caption);
+                EXPECT_GE(button->width(), caption) << button->GetLabel().toStdString();
+                EXPECT_GE(button->width(), least) << button->GetLabel().toStdString();
+                EXPECT_LE(button->geometry().right(), bar->width()) << button->GetLabel().toStdString();
+            }
+            EXPECT_EQ(shown, bar->GetButtonInfos().size());
+            EXPECT_GE(static_cast<QWidget*>(bar)->sizeHint().width(), widest);
+        }
+        EXPECT_GT(docks[0]->width(), 76);
+    }
+    EXPECT_NE(buttonLabelled(fkeys, QStringLiteral("F12=Annulla")), nullptr);
+    EXPECT_NE(buttonLabelled(options, QStringLiteral("1=Visualizza")), nullptr);
+}
+
 struct KeyCase
 {
     const char* name;

@@ -10,6 +10,8 @@
 #include "shell/xfCommandRouting.h"
 #include "shell/xfMainFrameCommands.h"
 #include "shell/xfServicesToolBar.h"
+#include "model/xfSubfileModel.h"
+#include "subfile/xfSubfileControl.h"
 
 #include <QClipboard>
 #include <QDockWidget>
@@ -121,6 +123,57 @@ TEST_F(CommandRoutingSim, WithoutASessionTheEditingItemsAreDisabled)
 }
 
 
+// The context commands of the focused control: a numeric field takes the
+// calculator alone; the list's grid takes the calendar, the calculator and
+// easy reading. The chart has no control that draws it: disabled.
+TEST_F(CommandRoutingSim, TheFocusedControlTakesTheCalendarCalculatorAndEasyReading)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    QLineEdit* choice = focusedField();
+    ASSERT_NE(choice, nullptr);
+    auto enabled = [this](int id) {
+        QAction probe;
+        xfUpdateCommandAction(frame.get(), id, &probe);
+        return probe.isEnabled();
+    };
+    struct Case {
+        int id;
+        bool field;
+        bool grid;
+    };
+    const Case cases[] = {
+        {xfFormView::CmdFocus9039, false, true},
+        {xfFormView::CmdCalculator, true, true},
+        {xfFormView::CmdEasyReading, false, true},
+        {xfFormView::CmdChart, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enabled(c.id), c.field) << "field " << c.id;
+    // The calculator opens over the field.
+    EXPECT_TRUE(xfRouteCommand(frame.get(), xfFormView::CmdCalculator));
+    settle();
+    QWidget* calculator = QApplication::activePopupWidget();
+    ASSERT_NE(calculator, nullptr);
+    EXPECT_STREQ(calculator->metaObject()->className(), "xfCalcolatrice");
+    calculator->close();
+    settle();
+
+    choice->setFocus();
+    QTest::keyClicks(choice, QStringLiteral("1"));
+    QTest::keyClick(choice, Qt::Key_Return);
+    settle();
+    xfSubfileControl* grid = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !grid; w = w->parentWidget())
+        grid = dynamic_cast<xfSubfileControl*>(w);
+    ASSERT_NE(grid, nullptr) << "the list's grid has the focus";
+    for (const Case& c : cases)
+        EXPECT_EQ(enabled(c.id), c.grid) << "grid " << c.id;
+    ASSERT_NE(grid->GetSubfileModel(), nullptr);
+    const int easy = grid->GetSubfileModel()->GetEasyReading();
+    EXPECT_TRUE(xfRouteCommand(frame.get(), xfFormView::CmdEasyReading));
+    EXPECT_NE(grid->GetSubfileModel()->GetEasyReading(), easy);
+}
+
 // What a user could notice of the client: requests, boxes, windows, bars,
 // checks, sessions, switches, the clipboard and the focused text.
 class ItemTable : public CommandRoutingSim
@@ -136,6 +189,7 @@ protected:
         for (QDockWidget* dock : frame->findChildren<QDockWidget*>())
             s << dock->objectName() + (dock->isHidden() ? QStringLiteral("-") : QStringLiteral("+"));
         s << QString::number(frame->statusBar()->isHidden());
+        s << QString::number(QApplication::activePopupWidget() != nullptr);
         // The checks as the menus show them when they open.
         for (const auto& [id, a] : items())
             xfUpdateCommandAction(frame.get(), id, a);

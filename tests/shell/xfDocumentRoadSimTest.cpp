@@ -7,6 +7,8 @@
 #include "foundation/xfResourceStrings.h"
 #include "views/xfFormatController.h"
 
+#include <QDockWidget>
+
 using namespace qv::test;
 
 namespace {
@@ -96,6 +98,25 @@ TEST_F(DocumentRoadSim, AQuitWithoutErrorCodeSaysTheProgramEndedUnlessItWasASeco
             EXPECT_TRUE(tabs().isEmpty());
         }
     }
+}
+
+// A program that ends at once leaves no session open: the workspace bar
+// comes back (in the tabbed layout the frames are told to show it).
+TEST_F(DocumentRoadSim, AProgramThatEndsAtOnceBringsTheWorkspaceBackWhenNoSessionIsOpen)
+{
+    xfGetUIEnvironment()->m_workspaceBarFlag = 1;
+    QDockWidget* workspace = frame->GetBar(xfMainFrame::IdWorkspaceBar);
+    ASSERT_NE(workspace, nullptr);
+    for (const int layout : {0, 7}) {
+        SCOPED_TRACE(layout);
+        m_env->m_MainFrameVersion = layout;
+        workspace->hide();
+        fault("count=1&answer=QUIT&action=START");
+        EXPECT_EQ(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+        EXPECT_FALSE(workspace->isHidden());
+    }
+    m_env->m_MainFrameVersion = 0;
+    xfGetUIEnvironment()->m_workspaceBarFlag = 0;
 }
 
 TEST_F(DocumentRoadSim, TheStoredRetryCountPassesSilentlyThenAsksAndAQuitAfterARetryEndsNormally)

@@ -9,9 +9,16 @@
 #include "shell/xfChildFrame.h"
 #include "shell/xfFormView.h"
 #include "shell/xfSessionServices.h"
+#include "model/xfFormatModel.h"
+#include "views/xfPopupForm.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
 #include <QTest>
 
 using namespace qv::test;
@@ -190,6 +197,118 @@ TEST_F(SessionViewSim, TheDebugCommandsNeedTheirFilesAndTheDisplayFileXmlIsPriva
     EXPECT_EQ(QFileInfo(xml).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_TRUE(readFile(xml).contains("DEMOMENU"));
     EXPECT_FALSE(document->OnCommand(4242));
+}
+
+} // namespace
+
+namespace {
+
+// The picture behind the form in its three modes, seen in a grab of the
+// form's surface: centred at its size (the corner keeps the form's own
+// background), stretched over the view, tiled from the top left.
+TEST_F(SessionViewSim, TheBackgroundPictureIsCentredStretchedOrTiled)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    xfFormView* form = view();
+    ASSERT_NE(form, nullptr);
+    QWidget* surface = form->GetSurface();
+    const QColor plain = surface->grab().toImage().pixelColor(2, 2);
+    // A picture of 40 by 30 pixels, red on the left half, blue on the right.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 20; x < 40; ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    struct Case {
+        int mode;
+        QColor corner; // at 2,2
+        QColor tile;   // at 45,2: the second tile's red half when tiled
+    };
+    const Case cases[] = {
+        {1, plain, plain},
+        {2, Qt::red, Qt::red},
+        {0, Qt::red, Qt::red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        form->SetBackgroundPicture(picture, c.mode);
+        const QImage shot = surface->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(2, 2), c.corner);
+        EXPECT_EQ(shot.pixelColor(45, 2), c.tile);
+        if (c.mode == 1) {
+            // The picture's middle at the middle of the view.
+            const QPoint middle = form->viewport()->rect().center() - surface->pos();
+            EXPECT_EQ(shot.pixelColor(middle + QPoint(-5, 0)), QColor(Qt::red));
+            EXPECT_EQ(shot.pixelColor(middle + QPoint(5, 0)), QColor(Qt::blue));
+        }
+    }
+    form->SetBackgroundPicture(QImage(), 0);
+    EXPECT_EQ(surface->grab().toImage().pixelColor(2, 2), plain);
+}
+
+// The navigation bar follows the display file's saved setting at every
+// size calculation; its command turns it on or off and keeps that for the
+// display file, so that the next screen shows it the same way.
+TEST_F(SessionViewSim, TheNavigationBarFollowsTheDisplayFilesSavedSetting)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    xfChildFrame* child = view()->GetFrame();
+    ASSERT_NE(child, nullptr);
+    xfFormatModel* format = view()->GetFormatModel();
+    ASSERT_NE(format, nullptr);
+    EXPECT_FALSE(format->GetNavbarSetting());
+    EXPECT_FALSE(child->IsDrillDownBarShown());
+    // Shown by hand, the next size calculation hides it again.
+    child->ShowDrillDownBar(true);
+    view()->CalcFormSize();
+    EXPECT_FALSE(child->IsDrillDownBarShown());
+    // The command shows it and keeps it.
+    view()->OnCommand(xfFormView::CmdNavigateBar);
+    EXPECT_TRUE(child->IsDrillDownBarShown());
+    EXPECT_TRUE(format->GetNavbarSetting());
+    view()->CalcFormSize();
+    EXPECT_TRUE(child->IsDrillDownBarShown());
+    view()->OnCommand(xfFormView::CmdNavigateBar);
+    EXPECT_FALSE(child->IsDrillDownBarShown());
+    EXPECT_FALSE(format->GetNavbarSetting());
+}
+
+// Ctrl with Tab held over a drag goes on to the next session and drops
+// nothing; a drag that enters a session that is not the active one
+// brings it forward.
+TEST_F(SessionViewSim, CtrlTabOverADragGoesToTheNextSession)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_EQ(tabs().size(), 2);
+    QMdiArea* area = frame->GetWorkbook();
+    xfFormView* first = tabs()[0]->findChild<xfFormView*>();
+    xfFormView* second = tabs()[1]->findChild<xfFormView*>();
+    area->setActiveSubWindow(tabs()[1]);
+    settle();
+    ASSERT_EQ(xfFormView::ActiveView(), second);
+
+    QMimeData data;
+    data.setText(QStringLiteral("1"));
+    const QPointF at(5, 5);
+    // The drag enters the first session, which is not active: it comes forward.
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(first->viewport(), &enter);
+    settle();
+    EXPECT_EQ(area->activeSubWindow(), tabs()[0]);
+    EXPECT_EQ(xfFormView::ActiveView(), first);
+
+    // Ctrl with Tab held: the next session, nothing dropped.
+    QKeyEvent tabDown(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(first, &tabDown);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(first->viewport(), &move);
+    settle();
+    EXPECT_EQ(move.dropAction(), Qt::IgnoreAction);
+    EXPECT_EQ(area->activeSubWindow(), tabs()[1]);
+    QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(first, &tabUp);
+    EXPECT_FALSE(xfPopupForm::IsTabHeld());
 }
 
 } // namespace

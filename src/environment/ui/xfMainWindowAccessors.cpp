@@ -15,6 +15,7 @@
 #include "model/xfModelMessage.h"
 #include "queries/core/xfJobModel.h"
 #include "shell/xfBaseWinApp.h"
+#include "shell/xfChildFrame.h"
 #include "shell/xfDoc.h"
 #include "shell/xfFormView.h"
 #include "shell/xfMainFrame.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -161,6 +163,23 @@ void xfShowWorkspaceWindow(bool show)
         return;
     if (QDockWidget* bar = xfGetMainFrame()->GetBar(xfMainFrame::IdWorkspaceBar))
         bar->setVisible(show);
+}
+
+int xfRecalcActiveSessionLayout()
+{
+    if (isTabbedLayout()) {
+        xfShowMessage show(2);
+        xfGetEnvironment()->UpdateAllObservers(nullptr, &show);
+        return 0;
+    }
+    xfFormView* view = xfFormView::ActiveView();
+    QWidget* window = view ? static_cast<QWidget*>(view->GetFrame()) : nullptr;
+    if (!window || !window->isVisible())
+        return 0;
+    if (window->layout())
+        window->layout()->activate();
+    window->updateGeometry();
+    return 1;
 }
 
 int xfIsWorkspaceWindowVisible()

@@ -56,6 +56,10 @@ void xfResetOptionsBar();
 // descriptions.
 void xfRefreshFKeysBar();
 void xfShowWorkspaceWindow(bool show);
+// Asks the active session window to lay itself out again; non-zero when
+// there was one to do it. In the tabbed layout (7) the environment's
+// observers are sent show message 2 instead and the answer is 0.
+int xfRecalcActiveSessionLayout();
 // In the tabbed layout the environment's observers are told to show the
 // workspace (show message 2) and the answer is 0.
 int xfIsWorkspaceWindowVisible();
