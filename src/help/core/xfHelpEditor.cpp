@@ -5,6 +5,7 @@
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
+#include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
 #include "environment/xfGatewayNames.h"
 #include "model/xfFieldModel.h"
@@ -203,7 +204,15 @@ bool listFolder(xfQuovane400Session& session, const QString& folder, QStringList
     xfGetTempFileName(listing, QStringLiteral("@XF"));
     if (listing.isEmpty())
         return false;
-    const bool ok = session.GetDirectoryFile(folder, listing) > 0 && session.LoadTemplateFileList(listing, files) > 0;
+    bool ok = session.GetDirectoryFile(folder, listing) > 0;
+    if (ok) {
+        // A folder the host cannot list answers a refusal, not a list.
+        QFile file(listing);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        xfQuovane400Response answer;
+        const int action = answer.DecodeHostResponseBuffer(bytes.constData(), int(bytes.size()));
+        ok = (action <= 0 || action == xfActionProceed) && session.LoadTemplateFileList(listing, files) > 0;
+    }
     QFile::remove(listing);
     return ok;
 }

@@ -170,6 +170,7 @@ bool ruleFieldName(QString field)
 // without (QVATR) are kept apart, as the two tables are.
 void attributeRule(ActionContext& c, bool write, bool ownerKeys)
 {
+    setLogNote(requestChildNames(c));
     const QString library = c.param(QStringLiteral("DSPFLIB")).trimmed();
     const QString name = c.param(QStringLiteral("XDSPFN")).trimmed();
     const QString format = c.param(QStringLiteral("XFFMTN")).trimmed();

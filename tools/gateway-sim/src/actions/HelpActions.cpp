@@ -70,21 +70,11 @@ QList<HelpRow>& helpRows(const ActionContext& c)
     return s.rows;
 }
 
-// The QVHEAD children the request carried, in order, for the log.
-QString childNames(const ActionContext& c)
-{
-    QStringList names;
-    if (c.document)
-        for (const auto& p : c.document->head)
-            names << p.first;
-    return names.join(QLatin1Char(','));
-}
-
 // QVHDCSAVE: a row without a key is new and gets one (answered in CMDRES);
 // a row with a key replaces the row of that key.
 void saveHelpRow(ActionContext& c)
 {
-    setLogNote(childNames(c));
+    setLogNote(requestChildNames(c));
     const QString library = c.param(QStringLiteral("DSPFLIB")).trimmed();
     const QString key = c.param(QStringLiteral("XKEYUN")).trimmed();
     const QString path = c.param(QStringLiteral("XPATHD")).trimmed();
@@ -121,7 +111,7 @@ void saveHelpRow(ActionContext& c)
 // QVHDCDEL: the row of the key goes.
 void deleteHelpRow(ActionContext& c)
 {
-    setLogNote(childNames(c));
+    setLogNote(requestChildNames(c));
     const QString library = c.param(QStringLiteral("DSPFLIB")).trimmed();
     const QString key = c.param(QStringLiteral("XKEYUN")).trimmed();
     HelpState& s = helpState();
