@@ -1,0 +1,59 @@
+#include "help/xfHelpServices.h"
+
+#include "help/xfCustomizationKeyDialog.h"
+#include "help/xfHelpSearchDialog.h"
+#include "help/xfHlpTmplLst.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+xfHelpServices*& current()
+{
+    static xfHelpServices desktop;
+    static xfHelpServices* services = &desktop;
+    return services;
+}
+
+} // namespace
+
+int xfHelpServices::RunCustomization(xfCustomizationKeyDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfHelpServices::RunSearch(xfHelpSearchDialog& dialog)
+{
+    return dialog.exec();
+}
+
+int xfHelpServices::RunTemplateList(xfHlpTmplLst& dialog)
+{
+    dialog.exec();
+    return dialog.m_chosen;
+}
+
+QString xfHelpServices::ClipboardFileName()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list")))
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+xfHelpServices& xfGetHelpServices()
+{
+    return *current();
+}
+
+void xfSetHelpServices(xfHelpServices* services)
+{
+    static xfHelpServices desktop;
+    current() = services ? services : &desktop;
+}
