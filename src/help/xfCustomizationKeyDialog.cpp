@@ -2,6 +2,7 @@
 
 #include "environment/xfSessionConfig.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "help/xfHelpServices.h"
 #include "foundation/xfResourceStrings.h"
 
 #include <QCheckBox>
@@ -134,6 +135,7 @@ int xfCustomizationKeyDialog::OnInitDialog()
     };
     for (const auto& t : texts)
         SetControlText(t.control, t.text, QString::fromUtf8(t.fallback));
+    xfTitleGroupBoxes(this);
     if (!xfCurrentSessionConfig().QVADDHLS)
         box(IdStandard)->setEnabled(false);
     UpdateData(false);

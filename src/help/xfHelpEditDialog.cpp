@@ -227,6 +227,7 @@ int xfHelpEditDialog::OnInitDialog()
     };
     for (const auto& t : texts)
         SetControlText(t.control, t.text, QString::fromUtf8(t.fallback));
+    xfTitleGroupBoxes(this);
 
     const xfSessionConfig& config = xfCurrentSessionConfig();
     xfHelpEditor& e = m_editor;

@@ -2,6 +2,7 @@
 
 #include "foundation/xfFileHelpers.h"
 #include "help/core/xfHelpEditor.h"
+#include "help/xfHelpServices.h"
 #include "host/xfQVHCLList.h"
 #include "host/xfQuovane400Session.h"
 #include "queries/core/xfObjectURL.h"
@@ -214,6 +215,7 @@ int xfHelpSearchDialog::OnInitDialog()
     };
     for (const auto& t : texts)
         SetControlText(t.control, t.text, QString::fromUtf8(t.fallback));
+    xfTitleGroupBoxes(this);
     FillClassCombo();
     m_grid->m_results = &m_results;
     m_grid->m_keys = &m_keys;

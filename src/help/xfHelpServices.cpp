@@ -5,6 +5,7 @@
 #include "help/xfHlpTmplLst.h"
 
 #include <QClipboard>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -56,4 +57,13 @@ void xfSetHelpServices(xfHelpServices* services)
 {
     static xfHelpServices desktop;
     current() = services ? services : &desktop;
+}
+
+void xfTitleGroupBoxes(QWidget* dialog)
+{
+    for (QGroupBox* box : dialog->findChildren<QGroupBox*>()) {
+        const QVariant text = box->property("text");
+        if (text.isValid())
+            box->setTitle(text.toString());
+    }
 }
