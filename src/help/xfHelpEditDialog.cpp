@@ -14,6 +14,8 @@
 #include "host/xfQuovane400Session.h"
 #include "model/xfFormatModel.h"
 #include "queries/core/xfObjectURL.h"
+#include "shell/xfWaitMessage.h"
+#include "shell/xfWaitMessageEx.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,10 +180,28 @@ xfHelpEditDialog::xfHelpEditDialog(QWidget* parent) : xfBaseDialog(6017, parent)
         connect(findChild<QPushButton*>(named(h.id)), &QPushButton::clicked, this, h.handler);
     connect(findChild<QLineEdit*>(named(IdTitle)), &QLineEdit::textEdited, this, &xfHelpEditDialog::OnTitleChange);
     connect(findChild<QComboBox*>(named(IdClass)), &QComboBox::activated, this, &xfHelpEditDialog::OnClassChange);
+
+    // The storage's wait texts show in the please-wait box of the frame.
+    m_editor.m_wait = [this](const QString& text) {
+        if (text.isEmpty()) {
+            if (m_waitBox)
+                m_waitBox->Hide();
+            return;
+        }
+        if (!m_waitBox) {
+            xf400EnvironmentControl* env = xfGetEnvironment();
+            if (env && env->m_MainFrameVersion == 7)
+                m_waitBox = std::make_unique<xfWaitMessageEx>(this);
+            else
+                m_waitBox = std::make_unique<xfWaitMessage>(this);
+        }
+        m_waitBox->Show(text);
+    };
 }
 
 xfHelpEditDialog::~xfHelpEditDialog()
 {
+    m_editor.m_wait = nullptr;
     m_editor.m_session = nullptr;
 }
 

@@ -15,6 +15,7 @@ class QFrame;
 class QLineEdit;
 class QProcess;
 class xfFormatModel;
+class xfWaitBox;
 
 // Creates, changes or deletes one help document and its link to an object
 // of a display file. The document is edited outside the client: the dialog
@@ -84,6 +85,7 @@ private:
 
     std::unique_ptr<xfQuovane400Session> m_session;
     std::unique_ptr<QProcess> m_editorProcess;
+    std::unique_ptr<xfWaitBox> m_waitBox;
     QIcon m_icon;
     bool m_started = false;
     QFrame* m_iconFrame = nullptr;
