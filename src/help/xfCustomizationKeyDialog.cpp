@@ -2,6 +2,7 @@
 
 #include "environment/xfSessionConfig.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "help/xfHelpControls.h"
 #include "help/xfHelpServices.h"
 #include "foundation/xfResourceStrings.h"
 
@@ -14,25 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString named(int id)
-{
-    return QStringLiteral("ctl%1").arg(id);
-}
-
-QCheckBox* makeBox(int id, QWidget* parent)
-{
-    auto* b = new QCheckBox(parent);
-    b->setObjectName(named(id));
-    return b;
-}
-
-QLineEdit* makeEdit(int id, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(named(id));
-    return e;
-}
 
 bool generic(const QString& field)
 {
@@ -49,44 +31,44 @@ xfCustomizationKeyDialog::xfCustomizationKeyDialog(QWidget* parent) : xfBaseDial
     auto* layout = new QVBoxLayout(this);
 
     auto* objects = new QGroupBox(this);
-    objects->setObjectName(named(IdFunctionGroup));
+    objects->setObjectName(xfHelpControlName(IdFunctionGroup));
     auto* og = new QGridLayout(objects);
     const int objectRows[][2] = {{IdDisplayFile, IdDisplayFileName}, {IdRecordFormat, IdRecordFormatName},
                                  {IdField, IdFieldName},             {IdFunctionKey, IdFunctionKeyName},
                                  {IdOption, IdOptionName},           {IdMenuFunction, IdMenuFunctionName}};
     int row = 0;
     for (const auto& r : objectRows) {
-        og->addWidget(makeBox(r[0], objects), row, 0);
-        og->addWidget(makeEdit(r[1], objects), row, 1);
+        og->addWidget(xfMakeHelpControl<QCheckBox>(r[0], objects), row, 0);
+        og->addWidget(xfMakeHelpControl<QLineEdit>(r[1], objects), row, 1);
         ++row;
     }
-    QLineEdit* library = makeEdit(IdLibrary, objects);
+    QLineEdit* library = xfMakeHelpControl<QLineEdit>(IdLibrary, objects);
     library->setReadOnly(true);
     og->addWidget(library, 0, 2);
     layout->addWidget(objects);
 
     auto* owners = new QGroupBox(this);
-    owners->setObjectName(named(IdOwnerGroup));
+    owners->setObjectName(xfHelpControlName(IdOwnerGroup));
     auto* ow = new QGridLayout(owners);
-    ow->addWidget(makeBox(IdStandard, owners), 0, 0);
+    ow->addWidget(xfMakeHelpControl<QCheckBox>(IdStandard, owners), 0, 0);
     const int ownerRows[][2] = {
         {IdCompany, IdCompanyName}, {IdLanguage, IdLanguageName}, {IdGroup, IdGroupName}, {IdUser, IdUserName}};
     row = 1;
     for (const auto& r : ownerRows) {
-        ow->addWidget(makeBox(r[0], owners), row, 0);
-        ow->addWidget(makeEdit(r[1], owners), row, 1);
+        ow->addWidget(xfMakeHelpControl<QCheckBox>(r[0], owners), row, 0);
+        ow->addWidget(xfMakeHelpControl<QLineEdit>(r[1], owners), row, 1);
         ++row;
     }
     layout->addWidget(owners);
 
     auto* operations = new QGroupBox(this);
-    operations->setObjectName(named(IdOperations));
+    operations->setObjectName(xfHelpControlName(IdOperations));
     auto* buttons = new QHBoxLayout(operations);
     auto* ok = new QPushButton(operations);
-    ok->setObjectName(named(IdOk));
+    ok->setObjectName(xfHelpControlName(IdOk));
     ok->setDefault(true);
     auto* cancel = new QPushButton(operations);
-    cancel->setObjectName(named(IdCancel));
+    cancel->setObjectName(xfHelpControlName(IdCancel));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addWidget(operations);
@@ -107,23 +89,18 @@ xfCustomizationKeyDialog::~xfCustomizationKeyDialog() = default;
 
 QCheckBox* xfCustomizationKeyDialog::box(int id) const
 {
-    return findChild<QCheckBox*>(named(id));
+    return findChild<QCheckBox*>(xfHelpControlName(id));
 }
 
 QLineEdit* xfCustomizationKeyDialog::edit(int id) const
 {
-    return findChild<QLineEdit*>(named(id));
+    return findChild<QLineEdit*>(xfHelpControlName(id));
 }
 
 int xfCustomizationKeyDialog::OnInitDialog()
 {
     xfBaseDialog::OnInitDialog();
-    const struct
-    {
-        int control;
-        int text;
-        const char* fallback;
-    } texts[] = {
+    xfSetHelpControlTexts(this, {
         {IdFunctionGroup, 58059, "Estremi Funzione"}, {IdDisplayFile, 58049, "File Video"},
         {IdRecordFormat, 58050, "Formato Record"},    {IdField, 58051, "Campo"},
         {IdFunctionKey, 58052, "Tasto Funzione"},     {IdOption, 58053, "Opzione"},
@@ -132,10 +109,7 @@ int xfCustomizationKeyDialog::OnInitDialog()
         {IdLanguage, 58056, "Lingua"},                {IdGroup, 58057, "Gruppo"},
         {IdUser, 58005, "Utente"},                    {IdOperations, 58058, "Operazioni"},
         {IdOk, 58047, "&Imposta"},                    {IdCancel, 58048, "&Esci / Annulla"},
-    };
-    for (const auto& t : texts)
-        SetControlText(t.control, t.text, QString::fromUtf8(t.fallback));
-    xfTitleGroupBoxes(this);
+    });
     if (!xfCurrentSessionConfig().QVADDHLS)
         box(IdStandard)->setEnabled(false);
     UpdateData(false);

@@ -9,6 +9,7 @@
 #include "foundation/xfResourceStrings.h"
 #include "help/xfCustomizationKeyDialog.h"
 #include "help/xfHelpSearchDialog.h"
+#include "help/xfHelpControls.h"
 #include "help/xfHelpServices.h"
 #include "help/xfHlpTmplLst.h"
 #include "host/xfQuovane400Session.h"
@@ -38,19 +39,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString named(int id)
-{
-    return QStringLiteral("ctl%1").arg(id);
-}
-
-template <typename T>
-T* make(int id, QWidget* parent)
-{
-    auto* w = new T(parent);
-    w->setObjectName(named(id));
-    return w;
-}
 
 QString message(int id)
 {
@@ -86,50 +74,50 @@ xfHelpEditDialog::xfHelpEditDialog(QWidget* parent) : xfBaseDialog(6017, parent)
     auto* layout = new QGridLayout(this);
 
     auto* head = new QGridLayout;
-    head->addWidget(make<QLabel>(IdTitleLabel, this), 0, 0);
-    head->addWidget(make<QLineEdit>(IdTitle, this), 0, 1);
-    head->addWidget(make<QLabel>(IdClassLabel, this), 1, 0);
-    head->addWidget(make<QComboBox>(IdClass, this), 1, 1);
-    m_iconFrame = make<QFrame>(IdIcon, this);
+    head->addWidget(xfMakeHelpControl<QLabel>(IdTitleLabel, this), 0, 0);
+    head->addWidget(xfMakeHelpControl<QLineEdit>(IdTitle, this), 0, 1);
+    head->addWidget(xfMakeHelpControl<QLabel>(IdClassLabel, this), 1, 0);
+    head->addWidget(xfMakeHelpControl<QComboBox>(IdClass, this), 1, 1);
+    m_iconFrame = xfMakeHelpControl<QFrame>(IdIcon, this);
     m_iconFrame->setFrameShape(QFrame::Box);
     m_iconFrame->setFixedSize(48, 48);
     m_iconFrame->installEventFilter(this);
     head->addWidget(m_iconFrame, 0, 2, 2, 1);
     layout->addLayout(head, 0, 0, 1, 2);
 
-    auto* objects = make<QGroupBox>(IdFunctionGroup, this);
+    auto* objects = xfMakeHelpControl<QGroupBox>(IdFunctionGroup, this);
     auto* og = new QGridLayout(objects);
     const int objectRows[][2] = {{IdDisplayFile, IdDisplayFileName}, {IdRecordFormat, IdRecordFormatName},
                                  {IdField, IdFieldName},             {IdFunctionKey, IdFunctionKeyName},
                                  {IdOption, IdOptionName},           {IdMenuFunction, IdMenuFunctionName}};
     int row = 0;
     for (const auto& r : objectRows) {
-        auto* box = make<QCheckBox>(r[0], objects);
+        auto* box = xfMakeHelpControl<QCheckBox>(r[0], objects);
         box->setEnabled(false);
         og->addWidget(box, row, 0);
-        auto* edit = make<QLineEdit>(r[1], objects);
+        auto* edit = xfMakeHelpControl<QLineEdit>(r[1], objects);
         edit->setReadOnly(true);
         og->addWidget(edit, row, 1);
         ++row;
     }
-    auto* library = make<QLineEdit>(IdLibrary, objects);
+    auto* library = xfMakeHelpControl<QLineEdit>(IdLibrary, objects);
     library->setReadOnly(true);
     og->addWidget(library, 0, 2);
     layout->addWidget(objects, 1, 0);
 
-    auto* owners = make<QGroupBox>(IdOwnerGroup, this);
+    auto* owners = xfMakeHelpControl<QGroupBox>(IdOwnerGroup, this);
     auto* ow = new QGridLayout(owners);
-    auto* standard = make<QCheckBox>(IdStandard, owners);
+    auto* standard = xfMakeHelpControl<QCheckBox>(IdStandard, owners);
     standard->setEnabled(false);
     ow->addWidget(standard, 0, 0);
     const int ownerRows[][2] = {
         {IdCompany, IdCompanyName}, {IdLanguage, IdLanguageName}, {IdGroup, IdGroupName}, {IdUser, IdUserName}};
     row = 1;
     for (const auto& r : ownerRows) {
-        auto* box = make<QCheckBox>(r[0], owners);
+        auto* box = xfMakeHelpControl<QCheckBox>(r[0], owners);
         box->setEnabled(false);
         ow->addWidget(box, row, 0);
-        auto* edit = make<QLineEdit>(r[1], owners);
+        auto* edit = xfMakeHelpControl<QLineEdit>(r[1], owners);
         edit->setReadOnly(true);
         edit->setEnabled(false);
         ow->addWidget(edit, row, 1);
@@ -141,31 +129,31 @@ xfHelpEditDialog::xfHelpEditDialog(QWidget* parent) : xfBaseDialog(6017, parent)
                               {IdChangeGroup, IdChangeUserLabel, IdChangeUser, IdChangeDateLabel, IdChangeDate}};
     const int times[2] = {IdEntryTime, IdChangeTime};
     for (int i = 0; i < 2; ++i) {
-        auto* group = make<QGroupBox>(upkeep[i][0], this);
+        auto* group = xfMakeHelpControl<QGroupBox>(upkeep[i][0], this);
         auto* g = new QGridLayout(group);
-        g->addWidget(make<QLabel>(upkeep[i][1], group), 0, 0);
-        g->addWidget(make<QLineEdit>(upkeep[i][2], group), 0, 1, 1, 2);
-        g->addWidget(make<QLabel>(upkeep[i][3], group), 1, 0);
-        g->addWidget(make<QLineEdit>(upkeep[i][4], group), 1, 1);
-        g->addWidget(make<QLineEdit>(times[i], group), 1, 2);
+        g->addWidget(xfMakeHelpControl<QLabel>(upkeep[i][1], group), 0, 0);
+        g->addWidget(xfMakeHelpControl<QLineEdit>(upkeep[i][2], group), 0, 1, 1, 2);
+        g->addWidget(xfMakeHelpControl<QLabel>(upkeep[i][3], group), 1, 0);
+        g->addWidget(xfMakeHelpControl<QLineEdit>(upkeep[i][4], group), 1, 1);
+        g->addWidget(xfMakeHelpControl<QLineEdit>(times[i], group), 1, 2);
         for (QLineEdit* e : group->findChildren<QLineEdit*>())
             e->setReadOnly(true);
         layout->addWidget(group, 2, i);
     }
 
-    auto* operations = make<QGroupBox>(IdOperations, this);
+    auto* operations = xfMakeHelpControl<QGroupBox>(IdOperations, this);
     auto* buttons = new QGridLayout(operations);
     const int ids[] = {IdNew, IdSearch, IdEdit, IdView, IdBrowse, IdPaste, IdSaveAs, IdCustomization, IdExit};
     int n = 0;
     for (int id : ids) {
-        auto* b = make<QPushButton>(id, operations);
+        auto* b = xfMakeHelpControl<QPushButton>(id, operations);
         b->setAutoDefault(false);
         buttons->addWidget(b, n / 5, n % 5);
         ++n;
     }
     layout->addWidget(operations, 3, 0, 1, 2);
 
-    auto* exit = findChild<QPushButton*>(named(IdExit));
+    auto* exit = findChild<QPushButton*>(xfHelpControlName(IdExit));
     exit->setDefault(true);
     const struct
     {
@@ -177,9 +165,9 @@ xfHelpEditDialog::xfHelpEditDialog(QWidget* parent) : xfBaseDialog(6017, parent)
                     {IdSearch, &xfHelpEditDialog::OnSearch}, {IdCustomization, &xfHelpEditDialog::OnCustomization},
                     {IdExit, &xfHelpEditDialog::OnCancel}};
     for (const auto& h : handlers)
-        connect(findChild<QPushButton*>(named(h.id)), &QPushButton::clicked, this, h.handler);
-    connect(findChild<QLineEdit*>(named(IdTitle)), &QLineEdit::textEdited, this, &xfHelpEditDialog::OnTitleChange);
-    connect(findChild<QComboBox*>(named(IdClass)), &QComboBox::activated, this, &xfHelpEditDialog::OnClassChange);
+        connect(findChild<QPushButton*>(xfHelpControlName(h.id)), &QPushButton::clicked, this, h.handler);
+    connect(findChild<QLineEdit*>(xfHelpControlName(IdTitle)), &QLineEdit::textEdited, this, &xfHelpEditDialog::OnTitleChange);
+    connect(findChild<QComboBox*>(xfHelpControlName(IdClass)), &QComboBox::activated, this, &xfHelpEditDialog::OnClassChange);
 
     // The storage's wait texts show in the please-wait box of the frame.
     m_editor.m_wait = [this](const QString& text) {
@@ -208,12 +196,7 @@ xfHelpEditDialog::~xfHelpEditDialog()
 int xfHelpEditDialog::OnInitDialog()
 {
     xfBaseDialog::OnInitDialog();
-    const struct
-    {
-        int control;
-        int text;
-        const char* fallback;
-    } texts[] = {
+    xfSetHelpControlTexts(this, {
         {IdTitleLabel, 58083, "Titolo"},
         {IdClassLabel, 58084, "Classe"},
         {IdFunctionGroup, 58059, "Estremi Funzione"},
@@ -244,10 +227,7 @@ int xfHelpEditDialog::OnInitDialog()
         {IdPaste, 58133, "&Incolla"},
         {IdSaveAs, 58134, "&Salva con Nome"},
         {IdCustomization, 58135, "&Personalizzazione"},
-    };
-    for (const auto& t : texts)
-        SetControlText(t.control, t.text, QString::fromUtf8(t.fallback));
-    xfTitleGroupBoxes(this);
+    });
 
     const xfSessionConfig& config = xfCurrentSessionConfig();
     xfHelpEditor& e = m_editor;
@@ -261,18 +241,18 @@ int xfHelpEditDialog::OnInitDialog()
     e.m_session = m_session.get();
 
     e.LoadClasses(e.m_hostLink ? e.m_document.m_link.m_language : config.QVLANGID);
-    auto* classes = findChild<QComboBox*>(named(IdClass));
+    auto* classes = findChild<QComboBox*>(xfHelpControlName(IdClass));
     for (int i = 0; i < e.m_classes.GetCount(); ++i)
         classes->addItem(e.m_classes.At(i).m_code);
     m_started = true;
     if (!config.QVADDHLS)
-        findChild<QWidget*>(named(IdStandard))->setEnabled(false);
+        findChild<QWidget*>(xfHelpControlName(IdStandard))->setEnabled(false);
     SetControlText(IdExit, e.m_mode == 3 ? 58068 : 58175,
                    e.m_mode == 3 ? QStringLiteral("Elimina") : QStringLiteral("&Esci/Archivia"));
 
     const auto disable = [this](std::initializer_list<int> ids) {
         for (int id : ids)
-            if (QWidget* w = findChild<QWidget*>(named(id)))
+            if (QWidget* w = findChild<QWidget*>(xfHelpControlName(id)))
                 w->setEnabled(false);
     };
     if (e.m_mode == 2) {
@@ -327,8 +307,8 @@ int xfHelpEditDialog::OnInitDialog()
 void xfHelpEditDialog::DoDataExchange(bool save)
 {
     xfCustomKeys& k = m_editor.m_keys;
-    auto* title = findChild<QLineEdit*>(named(IdTitle));
-    auto* classes = findChild<QComboBox*>(named(IdClass));
+    auto* title = findChild<QLineEdit*>(xfHelpControlName(IdTitle));
+    auto* classes = findChild<QComboBox*>(xfHelpControlName(IdClass));
     if (save) {
         m_editor.m_title = title->text();
         m_editor.m_classIndex = classes->currentIndex();
@@ -352,7 +332,7 @@ void xfHelpEditDialog::DoDataExchange(bool save)
                  {IdGroup, k.m_groupSelected},
                  {IdUser, k.m_userSelected}};
     for (const auto& f : flags)
-        findChild<QCheckBox*>(named(f.id))->setChecked(f.flag != 0);
+        findChild<QCheckBox*>(xfHelpControlName(f.id))->setChecked(f.flag != 0);
     const struct
     {
         int id;
@@ -364,7 +344,7 @@ void xfHelpEditDialog::DoDataExchange(bool save)
                  {IdLanguageName, k.m_language},        {IdGroupName, k.m_group},
                  {IdUserName, k.m_user}};
     for (const auto& t : texts)
-        findChild<QLineEdit*>(named(t.id))->setText(t.text);
+        findChild<QLineEdit*>(xfHelpControlName(t.id))->setText(t.text);
 }
 
 void xfHelpEditDialog::refresh()
@@ -597,7 +577,7 @@ void xfHelpEditDialog::OnTitleChange()
 {
     if (!m_started || m_editor.m_mode != 1)
         return;
-    auto* title = findChild<QLineEdit*>(named(IdTitle));
+    auto* title = findChild<QLineEdit*>(xfHelpControlName(IdTitle));
     if (title->text().size() >= 40) {
         xfMessageBox(xfFormatMessageText(message(57475), {}).replace(QStringLiteral("%d"), QStringLiteral("40")),
                      xfMbOk | xfMbIconWarning);
@@ -610,7 +590,7 @@ void xfHelpEditDialog::OnTitleChange()
 void xfHelpEditDialog::OnClassChange()
 {
     setCursor(Qt::WaitCursor);
-    auto* classes = findChild<QComboBox*>(named(IdClass));
+    auto* classes = findChild<QComboBox*>(xfHelpControlName(IdClass));
     xfHelpEditor& e = m_editor;
     if (e.m_mode == 1) {
         e.m_classIndex = classes->currentIndex();

@@ -2,6 +2,7 @@
 
 #include "foundation/xfFileHelpers.h"
 #include "help/core/xfHelpEditor.h"
+#include "help/xfHelpControls.h"
 #include "help/xfHelpServices.h"
 #include "host/xfQVHCLList.h"
 #include "host/xfQuovane400Session.h"
@@ -21,23 +22,10 @@
 
 namespace {
 
-QString named(int id)
-{
-    return QStringLiteral("ctl%1").arg(id);
-}
-
-template <typename T>
-T* make(int id, QWidget* parent)
-{
-    auto* w = new T(parent);
-    w->setObjectName(named(id));
-    return w;
-}
-
 // An edit whose text is kept in upper case.
 QLineEdit* upperEdit(int id, QWidget* parent)
 {
-    auto* e = make<QLineEdit>(id, parent);
+    auto* e = xfMakeHelpControl<QLineEdit>(id, parent);
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
         const int cursor = e->cursorPosition();
         e->setText(text.toUpper());
@@ -144,38 +132,38 @@ xfHelpSearchDialog::xfHelpSearchDialog(QWidget* parent) : xfBaseDialog(2209, par
     m_title.SetText(QStringLiteral("Ricerca Help"));
     auto* layout = new QGridLayout(this);
 
-    auto* scan = make<QGroupBox>(IdScanGroup, this);
+    auto* scan = xfMakeHelpControl<QGroupBox>(IdScanGroup, this);
     auto* sg = new QGridLayout(scan);
-    sg->addWidget(make<QLabel>(IdTitleLabel, scan), 0, 0);
+    sg->addWidget(xfMakeHelpControl<QLabel>(IdTitleLabel, scan), 0, 0);
     m_titleWords = upperEdit(IdTitle, scan);
     sg->addWidget(m_titleWords, 0, 1);
-    sg->addWidget(make<QLabel>(IdClassLabel, scan), 1, 0);
-    m_class = make<QComboBox>(IdClass, scan);
+    sg->addWidget(xfMakeHelpControl<QLabel>(IdClassLabel, scan), 1, 0);
+    m_class = xfMakeHelpControl<QComboBox>(IdClass, scan);
     sg->addWidget(m_class, 1, 1);
     layout->addWidget(scan, 0, 0);
 
-    auto* users = make<QGroupBox>(IdUsersGroup, this);
+    auto* users = xfMakeHelpControl<QGroupBox>(IdUsersGroup, this);
     auto* ug = new QGridLayout(users);
-    ug->addWidget(make<QLabel>(IdEntryUserLabel, users), 0, 0);
+    ug->addWidget(xfMakeHelpControl<QLabel>(IdEntryUserLabel, users), 0, 0);
     m_entryUser = upperEdit(IdEntryUser, users);
     ug->addWidget(m_entryUser, 0, 1);
-    ug->addWidget(make<QLabel>(IdChangeUserLabel, users), 1, 0);
+    ug->addWidget(xfMakeHelpControl<QLabel>(IdChangeUserLabel, users), 1, 0);
     m_changeUser = upperEdit(IdChangeUser, users);
     ug->addWidget(m_changeUser, 1, 1);
     layout->addWidget(users, 0, 1);
 
     m_grid = new xfHelpSearchDialogGrid(this);
-    m_grid->setObjectName(named(IdGrid));
+    m_grid->setObjectName(xfHelpControlName(IdGrid));
     layout->addWidget(m_grid, 1, 0, 1, 2);
 
-    auto* operations = make<QGroupBox>(IdOperations, this);
+    auto* operations = xfMakeHelpControl<QGroupBox>(IdOperations, this);
     auto* buttons = new QHBoxLayout(operations);
-    auto* search = make<QPushButton>(IdSearch, operations);
+    auto* search = xfMakeHelpControl<QPushButton>(IdSearch, operations);
     search->setDefault(true);
-    auto* reset = make<QPushButton>(IdReset, operations);
-    auto* all = make<QPushButton>(IdSelectAll, operations);
-    auto* cancel = make<QPushButton>(IdCancel, operations);
-    auto* ok = make<QPushButton>(IdOk, operations);
+    auto* reset = xfMakeHelpControl<QPushButton>(IdReset, operations);
+    auto* all = xfMakeHelpControl<QPushButton>(IdSelectAll, operations);
+    auto* cancel = xfMakeHelpControl<QPushButton>(IdCancel, operations);
+    auto* ok = xfMakeHelpControl<QPushButton>(IdOk, operations);
     for (QPushButton* b : {search, reset, all, cancel, ok})
         buttons->addWidget(b);
     layout->addWidget(operations, 2, 0, 1, 2);
@@ -195,12 +183,7 @@ xfHelpSearchDialog::~xfHelpSearchDialog()
 int xfHelpSearchDialog::OnInitDialog()
 {
     xfBaseDialog::OnInitDialog();
-    const struct
-    {
-        int control;
-        int text;
-        const char* fallback;
-    } texts[] = {
+    xfSetHelpControlTexts(this, {
         {IdScanGroup, 58079, "Scansione"},
         {IdTitleLabel, 58083, "Titolo"},
         {IdClassLabel, 58084, "Classe"},
@@ -212,10 +195,7 @@ int xfHelpSearchDialog::OnInitDialog()
         {IdReset, 58082, "Reset ricerca"},
         {IdSelectAll, 58078, "Seleziona tutto"},
         {IdOk, 58081, "Conferma Selezione"},
-    };
-    for (const auto& t : texts)
-        SetControlText(t.control, t.text, QString::fromUtf8(t.fallback));
-    xfTitleGroupBoxes(this);
+    });
     FillClassCombo();
     m_grid->m_results = &m_results;
     m_grid->m_keys = &m_keys;

@@ -1,5 +1,7 @@
 #include "help/xfHelpServices.h"
 
+#include "help/xfHelpControls.h"
+
 #include "help/xfCustomizationKeyDialog.h"
 #include "help/xfHelpSearchDialog.h"
 #include "help/xfHlpTmplLst.h"
@@ -59,8 +61,11 @@ void xfSetHelpServices(xfHelpServices* services)
     current() = services ? services : &desktop;
 }
 
-void xfTitleGroupBoxes(QWidget* dialog)
+void xfSetHelpControlTexts(xfBaseDialog* dialog, std::initializer_list<xfHelpControlText> texts)
 {
+    for (const xfHelpControlText& t : texts)
+        dialog->SetControlText(t.control, t.text, QString::fromUtf8(t.fallback));
+    // SetControlText sets a control's "text"; a group box shows its title.
     for (QGroupBox* box : dialog->findChildren<QGroupBox*>()) {
         const QVariant text = box->property("text");
         if (text.isValid())

@@ -24,9 +24,5 @@ public:
     virtual QString ClipboardFileName();
 };
 xfHelpServices& xfGetHelpServices();
-
-// Group boxes take the texts the dialog set on them (SetControlText sets a
-// control's "text") as their titles.
-void xfTitleGroupBoxes(QWidget* dialog);
 // Null restores the desktop's services.
 void xfSetHelpServices(xfHelpServices* services);

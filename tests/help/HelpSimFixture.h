@@ -16,9 +16,9 @@
 #include "help/core/xfHelpEditor.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
+#include "views/DemoSimSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -29,21 +29,6 @@
 #include <memory>
 
 namespace helptest {
-
-// A private copy of the simulator's demo data.
-inline QString demoData()
-{
-    const QString from = QDir(qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/data"))).absolutePath();
-    const QString to = qv::test::freshFolder(QStringLiteral("helpdata"));
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-    }
-    return to;
-}
 
 // One logged request: its action, the object it named and its note.
 struct Logged
@@ -59,7 +44,7 @@ protected:
     void SetUp() override
     {
         EnvironmentTest::SetUp();
-        data = demoData();
+        data = qv::test::demoDataCopy(QStringLiteral("CUSTLIST"), [](QByteArray&) {});
         log = data + QStringLiteral("/requests.log");
         xfSetXmlUtf8Mode(1);
         xfCurrentSessionConfig() = xfSessionConfig();
