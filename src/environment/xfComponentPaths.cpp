@@ -33,7 +33,7 @@ constexpr std::array<xfComponentInfo, 22> kComponents{{
     {6, "QSEOLEOB", "QSEOLEOB.EXE", "QSEOLEOB.EXE", 0, 0},
     {7, "QSACTDC", "QSACTDC.EXE", "QSACTDC.EXE", 0, 0},
     {8, "QSOVIEW", "QSOVIEW.EXE", "QSOVIEW.EXE", 0, 0},
-    {9, "QSHTMLCNV", "QSHTMLCNV.EXE", "QSHTMLCNV.EXE", 0, 0},
+    {9, "QSHTMLCNV", "qv-convert", nullptr, 0, 0},
     {10, "QSIMGCNV", "QSIMGCNV.EXE", "QSIMGCNV.EXE", 0, 0},
     {11, "QSIMGLIB", "QSIMGLIB.DLL", "QSIMGLIB.DLL", 0, 0},
     {12, "QSDIALER", "QSDIALER.OCX", "QSDIALER.OCX", 0, 0},

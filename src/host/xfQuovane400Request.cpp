@@ -116,6 +116,16 @@ int xfQuovane400Request::BuildRequest(QByteArray& buffer, int& length, const QSt
     return Finish(buffer, length);
 }
 
+int xfQuovane400Request::BuildHeadRequest(QByteArray& buffer, int& length, const xfRequestPairs& pairs)
+{
+    xmlNodePtr head = StartDocument();
+    if (!head)
+        return 0;
+    for (const auto& pair : pairs)
+        xfXmlNewTextChildW(head, nullptr, pair.first, pair.second.isNull() ? QString(QLatin1String("")) : pair.second);
+    return Finish(buffer, length);
+}
+
 int xfQuovane400Request::BuildReadSubfileRequest(QByteArray& buffer, int& length, const QByteArray& filter,
                                                  const xfRequestPairs& pairs)
 {

@@ -25,6 +25,10 @@ public:
     int SaveToFile(const QString& path) override;
     int GetBuffer(QByteArray& buffer, int& length) override;
 
+    // QVHEAD holding exactly the pairs, in order (the first is usually
+    // ACTION): the documents of the gateway's own actions (EXECR, the rule
+    // and help actions) that carry no language, code page or installation.
+    virtual int BuildHeadRequest(QByteArray& buffer, int& length, const xfRequestPairs& pairs);
     // ACTION, QVLANGID, QVCCSID, QVUUID, then one element per pair. A null
     // action builds nothing and returns `length` unchanged.
     virtual int BuildRequest(QByteArray& buffer, int& length, const QString& action, const xfRequestPairs& pairs);

@@ -268,6 +268,10 @@ public:
                     const QString& target);
 
     // POST actions with their own documents.
+    // A QVDOC whose QVHEAD holds exactly `pairs`, in order (ACTION among
+    // them): Post's result, -1 when no request could be built. The answer
+    // stays in the receive buffer.
+    int PostHeadRequest(const xfRequestPairs& pairs, const QString& target = QString());
     // The action code of the answer, -1 when nothing came back.
     int ExecuteRemote(const QString& command);
     int ExecuteBatch(const QString& serverJobKey, const QString& serverProgramKey, const QString& command);

@@ -384,19 +384,17 @@ int xfQuovane400Session::ReadSubfile(const QString& jobKey, const QString& progr
 
 int xfQuovane400Session::postOwnDocument(const char* action, const xfRequestPairs& pairs, const QString& target)
 {
+    xfRequestPairs all{{QStringLiteral("ACTION"), QString::fromLatin1(action)}};
+    all.append(pairs);
+    return PostHeadRequest(all, target);
+}
+
+int xfQuovane400Session::PostHeadRequest(const xfRequestPairs& pairs, const QString& target)
+{
     xfQuovane400Request request;
-    xmlDocPtr doc = request.NewDocument("1.0");
-    if (!doc)
-        return -1;
-    xmlNodePtr root = xfXmlNewDocNode(doc, nullptr, "QVDOC", nullptr);
-    xmlDocSetRootElement(doc, root);
-    xmlNodePtr head = xfXmlNewChild(root, nullptr, "QVHEAD", QString());
-    xfXmlNewTextChildA(head, nullptr, "ACTION", action);
-    for (const auto& pair : pairs)
-        xfXmlNewTextChild(head, nullptr, pair.first.toLatin1().constData(), pair.second);
     QByteArray buffer;
     int length = 0;
-    if (!request.GetBuffer(buffer, length))
+    if (request.BuildHeadRequest(buffer, length, pairs) <= 0)
         return -1;
     request.FreeDocument();
     return postBuilt(1, buffer, length, target);

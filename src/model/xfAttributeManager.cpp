@@ -3,6 +3,7 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfGatewayNames.h"
+#include "host/xfQuovane400Request.h"
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
@@ -98,46 +99,44 @@ void xfAttributeManager::SetModel(xfFormatModel* model)
     m_format = xfStripQvPrefix(model->m_SecondName.isEmpty() ? model->m_Name : model->m_SecondName);
 }
 
+xfRequestPairs xfAttributeManager::RuleFields(const QString& action, int identifier, const QString* rule,
+                                              const QString& sequence) const
+{
+    const bool owners = action == QLatin1String("QVWRTCATR") || action == QLatin1String("QVDELCATR");
+    xfRequestPairs fields{{QStringLiteral("ACTION"), action}};
+    if (owners)
+        fields << xfRequestPairs{{QStringLiteral("XFCOMP"), m_company},
+                                 {QStringLiteral("XFLANG"), m_language},
+                                 {QStringLiteral("XFUSER"), m_user},
+                                 {QStringLiteral("XFGRP"), m_group},
+                                 {QStringLiteral("DSPFLIB"), m_library}};
+    fields << xfRequestPairs{{QStringLiteral("DSPFLIB"), m_library},
+                             {QStringLiteral("XDSPFN"), m_displayFile},
+                             {QStringLiteral("XFFMTN"), m_format},
+                             {QStringLiteral("XFFLDN"), m_field},
+                             {QStringLiteral("XFATYP"), QString::number(identifier)},
+                             {QStringLiteral("XFSEQA"), sequence}};
+    if (rule)
+        fields.append({QStringLiteral("XFRULE"), *rule});
+    return fields;
+}
+
 QByteArray xfAttributeManager::BuildRuleDocument(const QString& action, int identifier, const QString* rule,
                                                  const QString& sequence) const
 {
-    std::unique_ptr<xmlDoc, xfXmlDocDeleter> doc(xfXmlNewDocument());
-    if (!doc)
-        return {};
-    xmlNodePtr root = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "QVDOC", nullptr);
-    xmlDocSetRootElement(doc.get(), root);
-    xmlNodePtr head = xmlNewChild(root, nullptr, BAD_CAST "QVHEAD", nullptr);
-    const bool owners = action == QLatin1String("QVWRTCATR") || action == QLatin1String("QVDELCATR");
-    xfXmlNewTextChild(head, nullptr, "ACTION", action);
-    if (owners) {
-        xfXmlNewTextChild(head, nullptr, "XFCOMP", m_company);
-        xfXmlNewTextChild(head, nullptr, "XFLANG", m_language);
-        xfXmlNewTextChild(head, nullptr, "XFUSER", m_user);
-        xfXmlNewTextChild(head, nullptr, "XFGRP", m_group);
-        xfXmlNewTextChild(head, nullptr, "DSPFLIB", m_library);
-    }
-    xfXmlNewTextChild(head, nullptr, "DSPFLIB", m_library);
-    xfXmlNewTextChild(head, nullptr, "XDSPFN", m_displayFile);
-    xfXmlNewTextChild(head, nullptr, "XFFMTN", m_format);
-    xfXmlNewTextChild(head, nullptr, "XFFLDN", m_field);
-    xfXmlNewTextChild(head, nullptr, "XFATYP", QString::number(identifier));
-    xfXmlNewTextChild(head, nullptr, "XFSEQA", sequence);
-    if (rule)
-        xfXmlNewTextChild(head, nullptr, "XFRULE", *rule);
+    xfQuovane400Request request;
     QByteArray buffer;
-    if (xfXmlDocumentToBuffer(doc.get(), buffer) <= 0)
+    int length = 0;
+    if (request.BuildHeadRequest(buffer, length, RuleFields(action, identifier, rule, sequence)) <= 0)
         return {};
-    return buffer;
+    return buffer.left(length);
 }
 
 int xfAttributeManager::postRule(const QString& action, int identifier, const QString* rule, const QString& sequence)
 {
     if (!bound())
         return 0;
-    QByteArray body = BuildRuleDocument(action, identifier, rule, sequence);
-    if (body.isEmpty())
-        return 0;
-    if (m_session->Post(body) <= 0)
+    if (m_session->PostHeadRequest(RuleFields(action, identifier, rule, sequence)) <= 0)
         return 0;
     const QByteArray answer = m_session->GetBody();
     xfQuovane400Response response;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/xfQuovane400Request.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,9 @@ public:
     int DeleteOptionRules() { return deleteRules(2322); }
     int DeleteIgnoreRules() { return deleteRules(2324); }
 
+    // The QVHEAD values of a rule action, in the order they are sent.
+    xfRequestPairs RuleFields(const QString& action, int identifier, const QString* rule,
+                              const QString& sequence) const;
     // The request document of a rule action (QVDOC/QVHEAD), as it is posted.
     QByteArray BuildRuleDocument(const QString& action, int identifier, const QString* rule,
                                  const QString& sequence) const;

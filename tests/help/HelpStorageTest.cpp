@@ -19,14 +19,14 @@ QString names(const xfHelpFields& fields)
 {
     QStringList out;
     for (const auto& f : fields)
-        out << QString::fromLatin1(f.first);
+        out << f.first;
     return out.join(QLatin1Char(' '));
 }
 
 QString value(const xfHelpFields& fields, const char* name, int nth = 0)
 {
     for (const auto& f : fields)
-        if (f.first == name && nth-- == 0)
+        if (f.first == QLatin1String(name) && nth-- == 0)
             return f.second;
     return QStringLiteral("<absent>");
 }

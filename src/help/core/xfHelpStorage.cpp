@@ -279,13 +279,13 @@ xfHelpFields xfHelpRecordRequest(int mode, const QString& plainLibrary, const QS
                                  const QString& storedPath, long classNumber, const QString& title, bool standard)
 {
     return {
-        {"ACTION", mode == 3 ? QStringLiteral("QVHDCDEL") : QStringLiteral("QVHDCSAVE")},
-        {"DSPFLIB", plainLibrary},
-        {"XKEYUN", key},
-        {"XPATHD", storedPath},
-        {"XHLPCL", QString::number(classNumber)},
-        {"XTITLE", title},
-        {"STDHLP", standard ? QStringLiteral("Y") : QStringLiteral("N")},
+        {QStringLiteral("ACTION"), mode == 3 ? QStringLiteral("QVHDCDEL") : QStringLiteral("QVHDCSAVE")},
+        {QStringLiteral("DSPFLIB"), plainLibrary},
+        {QStringLiteral("XKEYUN"), key},
+        {QStringLiteral("XPATHD"), storedPath},
+        {QStringLiteral("XHLPCL"), QString::number(classNumber)},
+        {QStringLiteral("XTITLE"), title},
+        {QStringLiteral("STDHLP"), standard ? QStringLiteral("Y") : QStringLiteral("N")},
     };
 }
 
@@ -308,48 +308,42 @@ xfHelpFields xfHelpLinkRequest(int mode, const xfCustomKeys& keysIn, const QStri
         action = standard ? QStringLiteral("QVDELATR") : QStringLiteral("QVDELCATR");
     else
         action = standard ? QStringLiteral("QVWRTATR") : QStringLiteral("QVWRTCATR");
-    xfHelpFields fields{{"ACTION", action}};
+    xfHelpFields fields{{QStringLiteral("ACTION"), action}};
     if (!standard) {
         if (keys.m_informationSystemSelected)
-            fields.append({"XFCOMP", keys.m_informationSystem});
+            fields.append({QStringLiteral("XFCOMP"), keys.m_informationSystem});
         if (keys.m_languageSelected)
-            fields.append({"XFLANG", keys.m_language});
+            fields.append({QStringLiteral("XFLANG"), keys.m_language});
         if (keys.m_groupSelected)
-            fields.append({"XFGRP", keys.m_group});
+            fields.append({QStringLiteral("XFGRP"), keys.m_group});
         if (keys.m_userSelected)
-            fields.append({"XFUSER", keys.m_user});
+            fields.append({QStringLiteral("XFUSER"), keys.m_user});
     } else if (keys.m_languageSelected) {
-        fields.append({"XFLANG", keys.m_language});
+        fields.append({QStringLiteral("XFLANG"), keys.m_language});
     }
-    fields.append({"DSPFLIB", plainLibrary});
+    fields.append({QStringLiteral("DSPFLIB"), plainLibrary});
     if (keys.m_displayFileSelected)
-        fields.append({"XDSPFN", keys.m_displayFile});
+        fields.append({QStringLiteral("XDSPFN"), keys.m_displayFile});
     if (keys.m_recordFormatSelected)
-        fields.append({"XFFMTN", keys.m_recordFormat});
+        fields.append({QStringLiteral("XFFMTN"), keys.m_recordFormat});
     if (keys.m_fieldSelected)
-        fields.append({"XFFLDN", keys.m_field});
+        fields.append({QStringLiteral("XFFLDN"), keys.m_field});
     if (keys.m_menuFunctionSelected)
-        fields.append({"XFFLDN", hostLink ? keys.m_menuFunction : QLatin1Char('+') + keys.m_menuFunction});
-    fields.append({"XFATYP", QString::number(classNumber)});
-    fields.append({"XFSEQA", QString::number(sequence)});
-    fields.append({"XFRULE", key + QLatin1String("::") + title});
+        fields.append({QStringLiteral("XFFLDN"), hostLink ? keys.m_menuFunction : QLatin1Char('+') + keys.m_menuFunction});
+    fields.append({QStringLiteral("XFATYP"), QString::number(classNumber)});
+    fields.append({QStringLiteral("XFSEQA"), QString::number(sequence)});
+    fields.append({QStringLiteral("XFRULE"), key + QLatin1String("::") + title});
     return fields;
 }
 
 QByteArray xfHelpRequestDocument(const xfHelpFields& fields)
 {
-    std::unique_ptr<xmlDoc, xfXmlDocDeleter> doc(xfXmlNewDocument());
-    if (!doc)
-        return {};
-    xmlNodePtr root = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "QVDOC", nullptr);
-    xmlDocSetRootElement(doc.get(), root);
-    xmlNodePtr head = xmlNewChild(root, nullptr, BAD_CAST "QVHEAD", nullptr);
-    for (const auto& field : fields)
-        xfXmlNewTextChild(head, nullptr, field.first.constData(), field.second);
+    xfQuovane400Request request;
     QByteArray buffer;
-    if (xfXmlDocumentToBuffer(doc.get(), buffer) <= 0)
+    int length = 0;
+    if (request.BuildHeadRequest(buffer, length, fields) <= 0)
         return {};
-    return buffer;
+    return buffer.left(length);
 }
 
 QString xfResidualLinkQuery(const QString& plainLibrary, bool standard, const QString& key, const QString& title)
@@ -363,30 +357,30 @@ QString xfResidualLinkQuery(const QString& plainLibrary, bool standard, const QS
 
 xfHelpFields xfHelpAgentArguments(const xfHelpAgentInput& in)
 {
-    xfHelpFields args{{"HOST", in.m_host}, {"USR", in.m_user}, {"PWD", in.m_password}};
+    xfHelpFields args{{QStringLiteral("HOST"), in.m_host}, {QStringLiteral("USR"), in.m_user}, {QStringLiteral("PWD"), in.m_password}};
     if (!in.m_displayFile.isEmpty())
-        args.append({"DSPFN", in.m_displayFile});
-    args.append({"DSPFL", in.m_displayFileLibrary});
+        args.append({QStringLiteral("DSPFN"), in.m_displayFile});
+    args.append({QStringLiteral("DSPFL"), in.m_displayFileLibrary});
     if (!in.m_format.isEmpty())
-        args.append({"FMTN", in.m_format});
+        args.append({QStringLiteral("FMTN"), in.m_format});
     if (!in.m_field.isEmpty())
-        args.append({"FLDN", in.m_format + in.m_field});
-    args.append({"APP", in.m_application});
-    args.append({"SES", in.m_sessionId});
+        args.append({QStringLiteral("FLDN"), in.m_format + in.m_field});
+    args.append({QStringLiteral("APP"), in.m_application});
+    args.append({QStringLiteral("SES"), in.m_sessionId});
     if (!in.m_root.isEmpty())
-        args.append({"HPTH", in.m_root});
+        args.append({QStringLiteral("HPTH"), in.m_root});
     QString path = in.m_documentPath;
     if (!path.startsWith(QLatin1Char('/')) && !in.m_root.isEmpty())
         path = QStringLiteral("/%1/%2/%3").arg(in.m_root).arg(in.m_class).arg(path);
-    args.append({"PATH", path});
-    args.append({"KEYUN", in.m_key});
+    args.append({QStringLiteral("PATH"), path});
+    args.append({QStringLiteral("KEYUN"), in.m_key});
     if (in.m_ssl)
-        args.append({"SSL", QStringLiteral("Y")});
+        args.append({QStringLiteral("SSL"), QStringLiteral("Y")});
     if (in.m_hasFormat) {
-        args.append({"DSPFT", in.m_dspft});
-        args.append({"CCSID", QString::number(in.m_ccsid)});
+        args.append({QStringLiteral("DSPFT"), in.m_dspft});
+        args.append({QStringLiteral("CCSID"), QString::number(in.m_ccsid)});
     }
-    args.append({"LANGID", in.m_language});
+    args.append({QStringLiteral("LANGID"), in.m_language});
     return args;
 }
 
@@ -398,7 +392,7 @@ QString xfWriteHelpAgentFile(const xfHelpFields& arguments)
         return {};
     xfXmlCmdLine line;
     for (const auto& a : arguments)
-        line.AddArgumentA(a.first.constData(), a.second);
+        line.AddArgumentA(a.first.toLatin1().constData(), a.second);
     if (!line.SaveToFile(path) || !xfIsPrivateCommandFile(path)) {
         QFile::remove(path);
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "environment/xfCustomKeys.h"
+#include "host/xfQuovane400Request.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -97,7 +98,7 @@ QString xfHelpTemplateExtension(const QString& templateExtension);
 QString xfHelpFileName(const QString& name, const QDateTime& when, const QString& extension);
 
 // One request document's QVHEAD children, in order.
-using xfHelpFields = QList<QPair<QByteArray, QString>>;
+using xfHelpFields = xfRequestPairs;
 
 // The document-row request: mode 3 deletes (QVHDCDEL), any other mode
 // saves (QVHDCSAVE).
@@ -114,8 +115,8 @@ xfHelpFields xfHelpLinkRequest(int mode, const xfCustomKeys& keys, const QString
 // "*SYSVAL" cleared from the key's language.
 void xfClearSystemLanguage(xfCustomKeys& keys);
 
-// QVDOC/QVHEAD with the fields as text children; empty when it cannot be
-// built.
+// QVDOC/QVHEAD with the fields as text children, as the session posts it
+// (xfQuovane400Session::PostHeadRequest); empty when it cannot be built.
 QByteArray xfHelpRequestDocument(const xfHelpFields& fields);
 
 // The query for the links still naming a document ("key::title"), in QVATR

@@ -1,5 +1,7 @@
 #include "ActionTable.h"
 
+#include <QStringList>
+
 namespace qvsim {
 
 namespace {
@@ -17,6 +19,15 @@ QString takeLogNote()
     QString note = t_logNote;
     t_logNote.clear();
     return note;
+}
+
+QString requestChildNames(const ActionContext& c)
+{
+    QStringList names;
+    if (c.document)
+        for (const auto& p : c.document->head)
+            names << p.first;
+    return names.join(QLatin1Char(','));
 }
 
 QString ActionContext::param(const QString& name) const

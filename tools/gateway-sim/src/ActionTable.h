@@ -83,6 +83,9 @@ private:
 // test must see of the request beyond its action (the key a display request
 // ended with, the host program a command called). Never a secret.
 void setLogNote(const QString& note);
+// The names of the QVHEAD children a POSTed document carried, in order,
+// joined by ","; empty for a GET.
+QString requestChildNames(const ActionContext& c);
 // The note of the request this thread serves, emptied.
 QString takeLogNote();
 

@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
+
 
 namespace qvsim {
 
@@ -26,7 +28,7 @@ namespace {
 struct DisplayFileState {
     QMutex mutex;
     QHash<QString, QDateTime> stamps;            // "LIB/NAME" -> stamp (renewed ones)
-    QHash<QString, QString> rules;               // "LIB/NAME/FMT/FLD/TYPE/SEQ" -> rule
+    QHash<QString, QString> rules;               // "TABLE/LIB/NAME/FMT/FLD/TYPE/SEQ" -> rule
 };
 
 DisplayFileState& state()
@@ -149,20 +151,54 @@ void renew(ActionContext& c)
     c.answer.setAction(QLatin1String(action::Proceed));
 }
 
-// The attribute manager's rule requests.
+// A field name of a rule: an IBM i name, a menu function ("+NAME") or a
+// generic field ("ABC*", "*ABC").
+bool ruleFieldName(QString field)
+{
+    if (field.startsWith(QLatin1Char('+')))
+        field.remove(0, 1);
+    while (field.startsWith(QLatin1Char('*')))
+        field.remove(0, 1);
+    while (field.endsWith(QLatin1Char('*')))
+        field.chop(1);
+    return SimData::isIbmiName(field);
+}
+
+// The attribute manager's rule requests and the help editor's links. A
+// written rule whose sequence is 0 gets the next free one; every write
+// answers its sequence in CMDRES. Rules with owner keys (QVATRC) and
+// without (QVATR) are kept apart, as the two tables are.
 void attributeRule(ActionContext& c, bool write, bool ownerKeys)
 {
+    setLogNote(requestChildNames(c));
     const QString library = c.param(QStringLiteral("DSPFLIB")).trimmed();
     const QString name = c.param(QStringLiteral("XDSPFN")).trimmed();
     const QString format = c.param(QStringLiteral("XFFMTN")).trimmed();
-    const QString field = c.param(QStringLiteral("XFFLDN")).trimmed();
     const QString type = c.param(QStringLiteral("XFATYP")).trimmed();
-    const QString sequence = c.param(QStringLiteral("XFSEQA")).trimmed();
-    if (definitionPath(c, library, name).isEmpty())
+    QString sequence = c.param(QStringLiteral("XFSEQA")).trimmed();
+    // A help link names a field and a menu function with two XFFLDN.
+    QStringList fields;
+    if (c.document)
+        for (const auto& p : c.document->head)
+            if (p.first == QLatin1String("XFFLDN"))
+                fields << p.second.trimmed();
+    if (!c.document && !c.param(QStringLiteral("XFFLDN")).isNull())
+        fields << c.param(QStringLiteral("XFFLDN")).trimmed();
+    // A rule of the whole library (a generic field's help) names no display
+    // file; any other names one that exists.
+    if (!name.isEmpty() && definitionPath(c, library, name).isEmpty())
         return;
+    if (name.isEmpty() && !SimData::isIbmiName(library)) {
+        c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The attribute request is not complete."));
+        return;
+    }
     bool numeric = false;
     type.toInt(&numeric);
-    if (!numeric || format.isEmpty() || !SimData::isIbmiName(format) || (!field.isEmpty() && !SimData::isIbmiName(field))) {
+    bool fieldsOk = true;
+    for (const QString& f : fields)
+        fieldsOk = fieldsOk && (f.isEmpty() || ruleFieldName(f));
+    if (!numeric || (name.isEmpty() && format.isEmpty() && fields.isEmpty())
+        || (!format.isEmpty() && !SimData::isIbmiName(format)) || !fieldsOk) {
         c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The attribute request is not complete."));
         return;
     }
@@ -177,14 +213,23 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
             return;
         }
     }
-    const QString ruleKey = QStringList{library, name, format, field, type, sequence}.join(QLatin1Char('/'));
+    const QString table = ownerKeys ? QStringLiteral("QVATRC") : QStringLiteral("QVATR");
+    const QString prefix = QStringList{table, library, name, format, fields.join(QLatin1Char('+')), type}
+                               .join(QLatin1Char('/'));
     {
         DisplayFileState& s = state();
         QMutexLocker lock(&s.mutex);
-        if (write)
-            s.rules.insert(ruleKey, c.param(QStringLiteral("XFRULE")));
-        else if (!s.rules.remove(ruleKey)
-                 && !deleteSettingRule(c, library, name, format, sequence.toInt())) {
+        if (write) {
+            if (sequence.isEmpty() || sequence == QLatin1String("0")) {
+                int next = 1;
+                for (auto it = s.rules.constBegin(); it != s.rules.constEnd(); ++it)
+                    if (it.key().startsWith(prefix + QLatin1Char('/')))
+                        next = std::max(next, it.key().section(QLatin1Char('/'), -1).toInt() + 1);
+                sequence = QString::number(next);
+            }
+            s.rules.insert(prefix + QLatin1Char('/') + sequence, c.param(QStringLiteral("XFRULE")));
+        } else if (!s.rules.remove(prefix + QLatin1Char('/') + sequence)
+                   && !deleteSettingRule(c, library, name, format, sequence.toInt())) {
             // Neither a rule written in this run nor the rule of a stored
             // subfile setting.
             c.answer.setAction(QLatin1String(action::NoRecord));
@@ -192,6 +237,8 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
         }
     }
     c.answer.setAction(QLatin1String(action::Proceed));
+    if (write)
+        c.answer.setHeader(QStringLiteral("CMDRES"), sequence);
 }
 
 } // namespace
@@ -204,6 +251,19 @@ QString displayFileFolder(const ActionContext& c)
 QDateTime displayFileStamp(const ActionContext& c, const QString& library, const QString& name)
 {
     return stampOf(c, key(library, name));
+}
+
+QList<int> ruleSequences(const QString& table, const QString& library, const QString& rule)
+{
+    DisplayFileState& s = state();
+    QMutexLocker lock(&s.mutex);
+    QList<int> out;
+    const QString head = table + QLatin1Char('/') + library + QLatin1Char('/');
+    for (auto it = s.rules.constBegin(); it != s.rules.constEnd(); ++it)
+        if (it.key().startsWith(head) && it.value() == rule)
+            out << it.key().section(QLatin1Char('/'), -1).toInt();
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void registerDisplayFileActions(ActionTable& t)

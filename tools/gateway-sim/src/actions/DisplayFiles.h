@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace qvsim {
@@ -12,5 +13,9 @@ struct ActionContext;
 // GETDSPD reports it.
 QString displayFileFolder(const ActionContext& c);
 QDateTime displayFileStamp(const ActionContext& c, const QString& library, const QString& name);
+
+// The sequences of the rules written in this run whose text is `rule`, in
+// the attribute table `table` ("QVATR" or "QVATRC") of `library`.
+QList<int> ruleSequences(const QString& table, const QString& library, const QString& rule);
 
 } // namespace qvsim

@@ -242,7 +242,7 @@ void getDirectoryFile(ActionContext& c)
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    if (answerStylesListing(c, hostPath, path))
+    if (answerStylesListing(c, hostPath, path) || answerHelpFolderListing(c, hostPath, path))
         return;
     if (info.isDir()) {
         c.rawBody = true;

@@ -34,5 +34,11 @@ QString ifsLocalPath(const ActionContext& c, const QString& hostPath);
 // The styles folder's directory file: answers `c` with the list of its
 // style files and returns true when `hostPath` is "/quovane400/styles".
 bool answerStylesListing(ActionContext& c, const QString& hostPath, const QString& path);
+// A folder's files as a template list (QVHELPTMPLTS with one FILE per file,
+// host paths under `folder`, links left out); false when `path` is no folder.
+bool answerFileListing(ActionContext& c, const QString& folder, const QString& path);
+// The help editor's folders: a template folder or an HTML page's companion
+// folder answers its file list; false for any other path.
+bool answerHelpFolderListing(ActionContext& c, const QString& hostPath, const QString& path);
 
 } // namespace qvsim

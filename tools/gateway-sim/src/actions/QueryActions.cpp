@@ -33,6 +33,7 @@ bool writeIfsFile(const ActionContext& c, const QString& ifsPath, const QByteArr
 
 // HelpActions.cpp: the help-class table's answer, false for other queries.
 bool answerHelpClassQuery(const ActionContext& c, const QString& query, QByteArray* document);
+bool answerHelpTableQuery(const ActionContext& c, const QString& query, QByteArray* document);
 
 namespace {
 
@@ -101,7 +102,7 @@ void sqlQuery(ActionContext& c)
     const QString result = QStringLiteral("/QVTMP/SQL%1.xml").arg(n);
     const QString ready = QStringLiteral("/QVTMP/SQL%1.rdy").arg(n);
     QByteArray document;
-    if (!answerHelpClassQuery(c, query, &document))
+    if (!answerHelpClassQuery(c, query, &document) && !answerHelpTableQuery(c, query, &document))
         document = sqlAnswerDocument(query, demoCustomers());
     if (!writeIfsFile(c, result, document) || !writeIfsFile(c, ready, "READY\n")) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));

@@ -16,7 +16,14 @@ bool answerStylesListing(ActionContext& c, const QString& hostPath, const QStrin
     QString normalized = hostPath;
     while (normalized.size() > 1 && normalized.endsWith(QLatin1Char('/')))
         normalized.chop(1);
-    if (normalized.compare(folder, Qt::CaseInsensitive) != 0 || !QFileInfo(path).isDir())
+    if (normalized.compare(folder, Qt::CaseInsensitive) != 0)
+        return false;
+    return answerFileListing(c, folder, path);
+}
+
+bool answerFileListing(ActionContext& c, const QString& folder, const QString& path)
+{
+    if (!QFileInfo(path).isDir())
         return false;
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><QVHELPTMPLTS>";
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
