@@ -4,11 +4,19 @@
 // the list positioned at record 100 and at record 50 000 (the best of three
 // steps each). Pass mark: the step at record 50 000 takes at most 2 times
 // the step at record 100, measured in the same run.
+//
+// Scrolling by the scroll bar: the same list in the mode where the client
+// reads the subfile's pages itself has a grid row for every customer; the
+// bar dragged to the end reads the customers behind the first page, then the
+// bar is moved a screen at a time from record 1 to record 100 000, each
+// screen drawn. Pass mark: a screen of that scroll takes at most 2 times a
+// page step at record 100, measured in the same run.
 #include "OffscreenBenchMain.h"
 #include "views/DemoSimSupport.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "model/xfFieldModel.h"
+#include "model/xfSubfileModel.h"
 #include "subfile/xfSubfileControl.h"
 #include "views/xfFormatController.h"
 
@@ -16,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -60,7 +69,7 @@ struct Demo
 
 // The environment in fresh folders, the simulator started and the list
 // shown.
-bool openList(Demo& demo, const QString& root)
+bool openList(Demo& demo, const QString& root, bool readsPages = false)
 {
     for (const char* sub : {"machine", "config", "data", "tmp"})
         QDir().mkpath(QDir(root).filePath(QLatin1String(sub)));
@@ -73,6 +82,8 @@ bool openList(Demo& demo, const QString& root)
     demo.env = std::make_unique<xf400EnvironmentControl>();
     xfSetEnvironment(demo.env.get());
     demo.env->SetApplicationName(QStringLiteral("QUOVANE400"));
+    if (readsPages)
+        demo.env->m_pivoraModeOverride = 1;
     xfInstallSubfileGrid();
     if (!qv::test::startDemoSim(*demo.env, demo.sim, &demo.log,
                                 {QStringLiteral("--demo-customers"), QStringLiteral("100000")})) {
@@ -157,6 +168,69 @@ void BM_PageRollStep(benchmark::State& state)
     state.counters["pass"] = near > 0 && ratio <= 2 && requests == 6 && deepTop == 50000 ? 1 : 0;
 }
 BENCHMARK(BM_PageRollStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollBarScreens(benchmark::State& state)
+{
+    double step = 0;
+    {
+        QTemporaryDir folder;
+        Demo demo;
+        if (!folder.isValid() || !openList(demo, folder.path())) {
+            state.SkipWithError("the demo list did not open");
+            return;
+        }
+        int top = 0;
+        step = pageStepMs(demo, 100, top);
+    }
+    QTemporaryDir folder;
+    Demo demo;
+    if (!folder.isValid() || !openList(demo, folder.path(), true)) {
+        state.SkipWithError("the demo list did not open in the page-reading mode");
+        return;
+    }
+    auto* grid = demo.host->findChild<xfSubfileControl*>();
+    xfSubfileModel* model = grid ? grid->GetSubfileModel() : nullptr;
+    if (!model) {
+        state.SkipWithError("no subfile model");
+        return;
+    }
+    QScrollBar* bar = grid->verticalScrollBar();
+    double loadMs = 0;
+    double screenMs = 0;
+    int screens = 0;
+    for (auto _ : state) {
+        // The drag to the end reads what the first page left out.
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        loadMs = double(clock.nsecsElapsed()) / 1e6;
+        bar->setValue(0);
+        QApplication::processEvents();
+        // Then a screen at a time, each one drawn.
+        screens = 0;
+        clock.restart();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            grid->viewport()->repaint();
+            ++screens;
+        }
+        screenMs = screens > 0 ? double(clock.nsecsElapsed()) / 1e6 / screens : 0;
+    }
+    const int last = grid->LastVisibleRecord();
+    state.counters["grid_rows"] = grid->GetRowCount();
+    state.counters["loaded"] = model->GetRowCount();
+    state.counters["last_shown"] = last;
+    state.counters["load_ms"] = loadMs;
+    state.counters["screens"] = screens;
+    state.counters["screen_ms"] = screenMs;
+    state.counters["step_ms_100"] = step;
+    const double ratio = step > 0 ? screenMs / step : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["pass_mark"] = 2;
+    state.counters["pass"] = step > 0 && screens > 0 && ratio <= 2 && last == 100000 ? 1 : 0;
+}
+BENCHMARK(BM_ScrollBarScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "model/xfSubfileModel.h"
 
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
+#include "host/xfQuovane400ResponseEx.h"
+#include "host/xfQuovane400Session.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileCell.h"
 #include "model/xfSubfileRow.h"
@@ -225,6 +228,70 @@ int xfSubfileModel::GetColumnCount()
 int xfSubfileModel::GetRowCount()
 {
     return GetRows().GetSize();
+}
+
+// --- paging by the visible range ------------------------------------------------
+
+bool xfSubfileModel::PagesByVisibleRange()
+{
+    const xf400EnvironmentControl* env = xfGetEnvironment();
+    if (!env || !env->IsPivoraMode() || IsComplete() || IsGroupingActive())
+        return false;
+    // Rows are numbered by their place in the list only while they are the
+    // host's records in order: folders and totals break that. Rows a read
+    // brought ahead of the page wait in the local store for the page rolls,
+    // which give them out first.
+    return GetPagingValue(SflLastRecord) > GetRowCount() && GetTopFormat() && GetParentFormat()
+           && xfSubfileLocalStore::HeldRowCount(this) == 0;
+}
+
+int xfSubfileModel::GetKnownRecordCount()
+{
+    const int loaded = GetRowCount();
+    return PagesByVisibleRange() ? qMax(loaded, GetPagingValue(SflLastRecord)) : loaded;
+}
+
+int xfSubfileModel::NotifyVisibleRange(int record, int value, int visibleCount)
+{
+    m_visibleRecord = record;
+    m_visibleValue = value;
+    m_visibleCount = visibleCount;
+    if (m_pagingByRange || !PagesByVisibleRange())
+        return 0;
+    const int loaded = GetRowCount();
+    const int held = GetPagingValue(SflLastRecord);
+    const int last = qMin(held, qMax(1, value) + qMax(1, visibleCount) - 1);
+    if (last <= loaded)
+        return 0;
+    // Whole pages: a range scrolled line by line asks once a page.
+    const int length = GetPagingValue(SflPageLength);
+    const int page = qMax(length > 0 ? length : 100, GetPagingValue(SflPage));
+    const int from = loaded + 1;
+    const int to = qMin(held, qMax(last, from + page - 1));
+    m_pagingByRange = 1;
+    const int added = readRange(from, to);
+    m_pagingByRange = 0;
+    return added > 0 ? 1 : 0;
+}
+
+int xfSubfileModel::readRange(int from, int to)
+{
+    xfFormatModel* top = GetTopFormat();
+    xfFormatModel* parent = GetParentFormat();
+    const int before = GetRowCount();
+    if (!top || !parent || !top->RequestSubfileRows(this, from, to, to - from + 1, QString()))
+        return 0;
+    auto* session = dynamic_cast<xfQuovane400Session*>(GetSession() ? GetSession() : parent->GetSession());
+    if (!session)
+        return 0;
+    // The page goes behind the rows held, which the answer must not clear.
+    const int mode = m_pageLoadMode;
+    m_pageLoadMode = 1;
+    xfQuovane400ResponseEx page;
+    page.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength(), parent);
+    m_pageLoadMode = mode;
+    top->m_queryText = page.m_query;
+    return qMax(0, GetRowCount() - before);
 }
 
 // --- column layout ---------------------------------------------------------------

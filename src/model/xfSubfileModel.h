@@ -282,17 +282,29 @@ public:
     int m_visibleCount = 0;
     // The grid tells which records it shows: `record` (1-based) is the
     // record of the current row, `value` the first record shown, with the
-    // count of visible records. The model keeps them; paging the subfile
-    // from the host when the range runs past the loaded records is the
-    // business of the subfile paging work, which overrides this. Answers
-    // 1 when a page was asked for.
-    virtual int NotifyVisibleRange(int record, int value, int visibleCount)
-    {
-        m_visibleRecord = record;
-        m_visibleValue = value;
-        m_visibleCount = visibleCount;
-        return 0;
-    }
+    // count of visible records. When the subfile pages by its visible range
+    // and the range runs past the loaded records, the records up to the
+    // range's end (at least a page) are read from the host and added.
+    // Answers 1 when rows were added.
+    virtual int NotifyVisibleRange(int record, int value, int visibleCount);
+    // True when the client reads the subfile's pages itself (Pivora mode)
+    // and the host holds records not yet loaded: the grid then stands for
+    // every record the host holds, and the rows that come into view are
+    // read as they are needed.
+    bool PagesByVisibleRange();
+    // The records the grid stands for: the loaded ones, or every record the
+    // host holds while the subfile pages by its visible range.
+    int GetKnownRecordCount();
+    // Set while a page read by the visible range runs.
+    int m_pagingByRange = 0;
+
+private:
+    // Reads records `from` to `to` (1-based) from the host behind the rows
+    // held; the number of rows added (0 when the read failed: the rows are
+    // left as they were).
+    int readRange(int from, int to);
+
+public:
 
 protected:
     // Answers a number read from the leading digits (an optional sign

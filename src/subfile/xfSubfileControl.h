@@ -505,6 +505,9 @@ protected:
     // --- the kit's hooks ---
     void OnViewportTimer() override;
     void OnScrolled() override;
+    // Rows of a list paged by its visible range were read from the host
+    // behind the `before` rows loaded so far.
+    void OnRowsArrived(int before);
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
     bool OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers) override;
     bool OnTrackColWidth(int col) override;

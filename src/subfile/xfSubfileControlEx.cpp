@@ -156,7 +156,10 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
                 if (xfSubfileRow* row = rows.GetAt(i); row && row->m_visible)
                     map.push_back(quint32(i + 2));
         }
-        const int shown = map.empty() ? entries : int(map.size()) - 2;
+        // A list paged by its visible range has a row for every record the
+        // host holds: the scroll bar stands for all of them, and the rows
+        // not read yet stay empty until they come into view.
+        const int shown = map.empty() ? model->GetKnownRecordCount() : int(map.size()) - 2;
         CellStyle closing;
         closing.SetControl(GridControlId::StaticText)
             .SetWrapText(false)
@@ -357,9 +360,10 @@ void xfSubfileControlEx::SortByColumn(int col)
             if (xfFormatModel* parent = model->GetParentFormat())
                 parent->LoadSubfileData(model);
             // The host served the rows in this order: nothing is sorted
-            // here again.
+            // here again. The list the settings gave back stays: the next
+            // Alt+O on the column turns it around, and the pages read later
+            // come in the same order.
             model->m_queryOrdered = 1;
-            names.clear();
             DoDataExchange(0);
             ShowViewport();
             m_hostSorting = 0;

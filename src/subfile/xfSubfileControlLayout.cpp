@@ -360,8 +360,11 @@ void xfSubfileControl::RecalcFlatGridLayout()
             filler.SetBorders(false);
             SetStyleRange(block, filler);
         } else {
-            SetRowCount(first + records + 1);
-            const GridRange closing{first + records, 0, first + records, qMax(0, cols - 1)};
+            // A list paged by its visible range has a row for every record
+            // the host holds.
+            const int known = model->GetKnownRecordCount();
+            SetRowCount(first + known + 1);
+            const GridRange closing{first + known, 0, first + known, qMax(0, cols - 1)};
             SetCoveredCells(closing);
             CellStyle plain;
             plain.SetControl(GridControlId::StaticText);
@@ -589,9 +592,31 @@ void xfSubfileControl::OnScrolled()
     if (xfSubfileModel* model = GetSubfileModel()) {
         const int record = GetRecordIndex(qMax(row, 0), col);
         xfSubfileRow* current = model->GetRow(record);
-        model->NotifyVisibleRange(current ? current->m_recordNumber : record + 1, top + 1, visible);
+        const int loaded = model->GetRowCount();
+        if (model->NotifyVisibleRange(current ? current->m_recordNumber : record + 1, top + 1, visible))
+            OnRowsArrived(loaded);
     }
     PlaceFrozenColsLine();
+}
+
+void xfSubfileControl::OnRowsArrived(int before)
+{
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model)
+        return;
+    // The rows stood in the grid already, empty: they take their heights
+    // and are drawn. A host that now counts other records than the grid
+    // stands for gets the grid laid out again, at the same place.
+    const int known = model->GetKnownRecordCount();
+    const int first = m_flatArrangement ? 2 : 1;
+    if (m_flatArrangement && GetRowCount() != first + known + 1 && !model->m_fillerFlag) {
+        const int top = GetTopRow();
+        RecalcFlatGridLayout();
+        xfGridWnd::SetTopRow(qMin(top, qMax(0, GetRowCount() - 1)));
+    } else {
+        LayoutRecordRows(before);
+    }
+    viewport()->update();
 }
 
 void xfSubfileControl::SetTopRow(int record)

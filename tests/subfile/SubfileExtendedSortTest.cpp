@@ -17,10 +17,17 @@ class SubfileExtendedSort : public CustomerListGridTest
 {
 protected:
 
+    // The cell of the first record in the column takes the focus; Alt+O is
+    // typed where the focus is.
     void altO(const char* field)
     {
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        grid->setFocus(Qt::OtherFocusReason);
         grid->SetCurrentCell(2, columnOf(field));
-        QTest::keyClick(grid, Qt::Key_O, Qt::AltModifier);
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
         QApplication::processEvents();
     }
     QString shown(int row, const char* field) const
@@ -90,8 +97,10 @@ TEST_F(SubfileExtendedSort, InPivoraModeTheHostSortsAndServesThePageAgain)
     altO("NAME");
     EXPECT_EQ(count("READSUBFILE"), reads + 1);
     EXPECT_EQ(model->GetSflSetting()->m_attribute.m_rule, QStringLiteral("602=NAME;"));
-    // The served page, in the host's order; nothing is sorted here.
-    EXPECT_TRUE(model->m_orderFieldNames.isEmpty());
+    // The served page, in the host's order; nothing is sorted here. The
+    // sort list stays for the pages read later and for the next Alt+O.
+    EXPECT_EQ(model->m_orderFieldNames, QStringList{QStringLiteral("NAME")});
+    EXPECT_TRUE(model->m_queryOrdered);
     const QStringList after = column("NAME");
     ASSERT_FALSE(after.isEmpty());
     QStringList sorted = after;
@@ -99,6 +108,18 @@ TEST_F(SubfileExtendedSort, InPivoraModeTheHostSortsAndServesThePageAgain)
     EXPECT_EQ(after, sorted);
     EXPECT_NE(after, before);
     EXPECT_EQ(grid->GetHeaderText(0, columnOf("NAME")), QStringLiteral("Ragione sociale"));
+
+    // Alt+O on the same column again: the host serves the list turned
+    // around.
+    altO("NAME");
+    EXPECT_EQ(count("READSUBFILE"), reads + 2);
+    EXPECT_FALSE(model->GetRows().m_ascending);
+    const QStringList reversed = column("NAME");
+    ASSERT_FALSE(reversed.isEmpty());
+    sorted = reversed;
+    std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+    EXPECT_EQ(reversed, sorted);
+    EXPECT_NE(reversed.first(), after.first());
 }
 
 } // namespace

@@ -133,6 +133,8 @@ void readSubfile(ActionContext& c)
     to = qMin(to, from + page - 1);
     to = qMin(to, total);
     const int count = qMax(0, to - from + 1);
+    // The records served, for tests that follow a list's paging.
+    setLogNote(QStringLiteral("rows %1-%2").arg(from).arg(from + count - 1));
     const QByteArray x = "<QVCUSTSFL O=\"QVCUSTSFL\">" + customerRows(rows.mid(from - 1, count), from)
                          + subfileValues(from, count, total) + "</QVCUSTSFL>";
     c.answer.addHeaderFormatName(QStringLiteral("QVCUSTSFL"));

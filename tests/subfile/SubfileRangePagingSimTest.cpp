@@ -1,0 +1,178 @@
+// A long customer list read page by page as its grid is scrolled, in the
+// mode where the client reads the subfile's pages itself: the grid has a row
+// for every customer the host holds, and the rows that come into view are
+// read from the simulator when they are first shown.
+#include "SubfileGridDemoSupport.h"
+
+#include "DemoCustomers.h"
+#include "environment/xf400EnvironmentControl.h"
+
+#include <QJsonObject>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+using namespace qv::test;
+
+class SubfileRangePaging : public SubfileGridDemoSim
+{
+protected:
+    static constexpr int kCustomers = 2000;
+    SubfileRangePaging() { m_simArguments = {QStringLiteral("--demo-customers"), QString::number(kCustomers)}; }
+
+    void SetUp() override
+    {
+        SubfileGridDemoSim::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_env->m_pivoraModeOverride = 1;
+        grid = openCustomerList();
+        ASSERT_NE(grid, nullptr);
+        model = grid->GetSubfileModelEx();
+        ASSERT_NE(model, nullptr);
+    }
+
+    // The customer codes of the loaded rows.
+    QList<int> codes() const
+    {
+        QList<int> out;
+        for (int r = 0; r < model->GetRowCount(); ++r)
+            if (xfSubfileRow* row = model->GetRow(r))
+                if (xfFieldModel* code = row->FindField(QStringLiteral("CODE")))
+                    out << code->GetValue().trimmed().toInt();
+        return out;
+    }
+    // The page reads so far, each as the first and last record served
+    // (the simulator notes them).
+    QList<QPair<int, int>> pageRequests() const
+    {
+        QList<QPair<int, int>> out;
+        for (const QJsonObject& o : simtest::readRequestLog(m_log)) {
+            if (o.value(QStringLiteral("action")).toString() != QLatin1String("READSUBFILE"))
+                continue;
+            const QStringList range =
+                o.value(QStringLiteral("note")).toString().section(QLatin1Char(' '), 1).split(QLatin1Char('-'));
+            out << qMakePair(range.value(0).toInt(), range.value(1).toInt());
+        }
+        return out;
+    }
+    void scrollTo(int value)
+    {
+        grid->verticalScrollBar()->setValue(value);
+        QApplication::processEvents();
+    }
+
+    xfSubfileControlEx* grid = nullptr;
+    xfSubfileModelEx* model = nullptr;
+};
+
+TEST_F(SubfileRangePaging, TheScrollBarStandsForEveryCustomerAndTheEndReadsTheLastOnes)
+{
+    const int loaded = model->GetRowCount();
+    ASSERT_GT(loaded, 0);
+    ASSERT_LT(loaded, kCustomers);
+    EXPECT_EQ(model->GetPagingValue(xfFormatModel::SflLastRecord), kCustomers);
+    // Two header rows, a row a customer, the closing row.
+    EXPECT_EQ(grid->GetRowCount(), kCustomers + 3);
+    const auto before = pageRequests();
+
+    // Dragged to the end: the rows behind the loaded ones up to the last
+    // customer, in one read.
+    scrollTo(grid->verticalScrollBar()->maximum());
+    const auto after = pageRequests();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.last(), qMakePair(loaded + 1, kCustomers));
+    const QList<qvsim::DemoCustomer> all = qvsim::generateDemoCustomers(kCustomers);
+    const QList<int> shown = codes();
+    ASSERT_EQ(shown.size(), kCustomers);
+    EXPECT_EQ(shown.last(), all.last().code);
+    EXPECT_EQ(shown.at(loaded), all.at(loaded).code);
+    EXPECT_TRUE(model->IsComplete());
+    // The grid still stands for the same customers and shows the last one.
+    EXPECT_EQ(grid->GetRowCount(), kCustomers + 3);
+    EXPECT_EQ(grid->LastVisibleRecord(), kCustomers);
+    EXPECT_EQ(grid->Model().GetCellStyle(grid->GetFirstRowOfRecord(kCustomers - 1), 0).GetValue(), QString::number(kCustomers));
+
+    // Back to the top and down again: everything is loaded, nothing asked.
+    scrollTo(kCustomers / 2);
+    scrollTo(0);
+    scrollTo(grid->verticalScrollBar()->maximum());
+    EXPECT_EQ(pageRequests().size(), after.size());
+}
+
+TEST_F(SubfileRangePaging, AScrollOfALineReadsAPageAndScrollsInsideItAskNothing)
+{
+    const int loaded = model->GetRowCount();
+    ASSERT_LT(loaded, kCustomers);
+    const int requests = int(pageRequests().size());
+    // One line down: the row after the loaded ones comes into view, and a
+    // page behind them is read.
+    scrollTo(grid->verticalScrollBar()->value() + 1);
+    auto after = pageRequests();
+    ASSERT_EQ(after.size(), requests + 1);
+    EXPECT_EQ(after.last().first, loaded + 1);
+    const int page = model->GetRowCount() - loaded;
+    EXPECT_GE(page, 100);
+    EXPECT_FALSE(model->IsComplete());
+    // Lines inside that page ask nothing more.
+    scrollTo(grid->verticalScrollBar()->value() + page / 2);
+    EXPECT_EQ(pageRequests().size(), after.size());
+    EXPECT_EQ(model->GetRowCount(), loaded + page);
+}
+
+// Alt+O on the name column asks the host for the list by name; the rows
+// read as the list is scrolled to its end keep that order.
+TEST_F(SubfileRangePaging, PagesReadAfterASortKeepItsOrder)
+{
+    int name = -1;
+    for (int c = 1; c < grid->GetColCount(); ++c)
+        if (xfFieldModel* f = model->GetColumnCellField(c - 1); f && f->m_Name == QLatin1String("NAME"))
+            name = c;
+    ASSERT_GT(name, 0);
+    // A list whose control record both shows and controls it is read whole
+    // after a sort: this one pages.
+    xfFormatModel* control = job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL"));
+    ASSERT_NE(control, nullptr);
+    control->m_displayConditionIndicator = -1;
+    control->m_displayCondition.clear();
+    control->m_controlConditionIndicator = -1;
+    control->m_controlCondition.clear();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->SetCurrentCell(2, name);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_LT(model->GetRowCount(), kCustomers);
+
+    scrollTo(grid->verticalScrollBar()->maximum());
+    QStringList names;
+    for (int r = 0; r < model->GetRowCount(); ++r)
+        if (xfSubfileRow* row = model->GetRow(r))
+            if (xfFieldModel* f = row->FindField(QStringLiteral("NAME")))
+                names << f->GetValue().trimmed();
+    ASSERT_EQ(names.size(), kCustomers);
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+}
+
+// Outside that mode the grid stands for the loaded rows only, and the page
+// rolls bring the rest.
+TEST_F(SubfileGridDemoSim, OutsideTheReadingModeTheGridHoldsTheLoadedRowsOnly)
+{
+    m_env->m_pivoraModeOverride = 0;
+    xfSubfileControlEx* grid = openCustomerList();
+    ASSERT_NE(grid, nullptr);
+    xfSubfileModelEx* model = grid->GetSubfileModelEx();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(grid->GetRowCount(), model->GetRowCount() + 3);
+    EXPECT_FALSE(model->PagesByVisibleRange());
+}
+
+} // namespace
