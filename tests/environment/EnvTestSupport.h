@@ -64,6 +64,7 @@ protected:
         // would otherwise outlive the test in /var/lib and answer the next
         // run from there.
         setenv("QV_COMMON_DATA_ROOT", (m_root + QStringLiteral("/common")).toLocal8Bit().constData(), 1);
+        QDir().mkpath(m_root + QStringLiteral("/common"));
         QDir().mkpath(m_root + QStringLiteral("/tmp"));
         m_env = std::make_unique<xf400EnvironmentControl>();
         xfSetEnvironment(m_env.get());
