@@ -699,6 +699,7 @@ TEST_F(AttachmentsSimTest, SigningAsksThePinSignsWithTheCertificateOfTheIfsAndSt
     useAttachData({});
     // The signer's certificate on the gateway's IFS, as the session
     // configuration names it; the signer where the component lookup finds it.
+    ASSERT_TRUE(QDir().mkpath(m_simData + QStringLiteral("/ifs/QVPUBLIC")));
     ASSERT_TRUE(QFile::copy(certs.pkcs12(), m_simData + QStringLiteral("/ifs/QVPUBLIC/signer.p12")));
     const QFileInfo program(QStringLiteral(QV_SIGNER_PATH));
     qv::platform::RegistryHive machine(qv::platform::Hive::Machine);
