@@ -3,6 +3,7 @@
 // reader turns it into the rows of a scratch subfile named "RECORDS".
 #include "host/xfQVHCLList.h"
 
+#include "model/xfAnswerRows.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModelEx.h"
@@ -29,20 +30,9 @@ int xfQVHCLList::LoadFromFormat(xfFormatModel& answer)
     if (!rows || rows->GetFormatFieldCount() == 0)
         return GetCount();
     m_classes.clear();
-    const int columns = rows->GetFormatFieldCount();
-    const auto& all = rows->GetAllRows();
-    for (int r = 0; r < all.GetSize(); ++r) {
-        xfSubfileRow* row = all.GetAt(r);
-        if (!row)
-            continue;
+    xfForEachAnswerRow(*rows, [this](const xfAnswerRowCells& cells) {
         auto entry = std::make_unique<xfQVHCL>();
-        for (int i = 0; i < columns && i < row->GetFieldCount(); ++i) {
-            const xfFieldModel* column = rows->GetFormatField(i);
-            xfFieldModel* cell = row->GetField(i);
-            if (!column || !cell || column->IsHidden())
-                continue;
-            const QString& name = column->m_Name;
-            const QString value = cell->GetValue();
+        for (const auto& [name, value] : cells) {
             if (name == QLatin1String("XHLPCL"))
                 entry->m_helpClass = xfHelpClassNumber(value);
             else if (name == QLatin1String("XHLPCD"))
@@ -53,7 +43,7 @@ int xfQVHCLList::LoadFromFormat(xfFormatModel& answer)
                 entry->m_language = value;
         }
         m_classes.push_back(std::move(entry));
-    }
+    });
     return GetCount();
 }
 

@@ -10,6 +10,7 @@
 #include "environment/xfGatewayNames.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "model/xfAnswerRows.h"
 #include "model/xfSubfileModelEx.h"
 #include "queries/core/xfObjectURL.h"
 #include "queries/core/xfQQueryFile.h"
@@ -557,22 +558,12 @@ int xfLoadHelpSearchResults(const QString& answerFile, std::vector<std::unique_p
     auto* rows = dynamic_cast<xfSubfileModelEx*>(scratch.FindFormat(QStringLiteral("RECORDS")));
     if (!rows)
         return -1;
-    const int columns = rows->GetFormatFieldCount();
-    const auto& all = rows->GetAllRows();
     int count = 0;
-    for (int r = 0; r < all.GetSize(); ++r) {
-        xfSubfileRow* row = all.GetAt(r);
-        if (!row)
-            continue;
+    xfForEachAnswerRow(*rows, [&](const xfAnswerRowCells& cells) {
         auto doc = std::make_unique<xfQVHDC>();
         // Every column that is not hidden, by its exact name.
-        for (int i = 0; i < columns && i < row->GetFieldCount(); ++i) {
-            const xfFieldModel* column = rows->GetFormatField(i);
-            xfFieldModel* cell = row->GetField(i);
-            if (!column || !cell || column->IsHidden())
-                continue;
-            const QString& name = column->m_Name;
-            const QString value = cell->GetValue().trimmed();
+        for (const auto& [name, raw] : cells) {
+            const QString value = raw.trimmed();
             if (name == QLatin1String("XKEYUN"))
                 doc->m_key = value;
             else if (name == QLatin1String("XTITLE"))
@@ -584,6 +575,6 @@ int xfLoadHelpSearchResults(const QString& answerFile, std::vector<std::unique_p
         }
         results.push_back(std::move(doc));
         ++count;
-    }
+    });
     return count;
 }
