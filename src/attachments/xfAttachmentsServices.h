@@ -46,8 +46,8 @@ xfAttachmentsServices& xfGetAttachmentsServices();
 void xfSetAttachmentsServices(xfAttachmentsServices* services);
 
 // The template list a new document is made from: the index of the chosen
-// model among `models`, negative when cancelled. Until the template list
-// dialog of the help exists, nothing is chosen (-1).
+// model among `models`, negative when cancelled. The client installs the
+// help's template list; without one nothing is chosen (-1).
 class xfTemplateChooser
 {
 public:

@@ -6,6 +6,7 @@
 #include "environment/xfEnvironmentFieldServices.h"
 #include "environment/xfMenuKitServices.h"
 #include "environment/xfSessionConfig.h"
+#include "help/xfHlpTmplLst.h"
 #include "host/ui/xfHostCertificatePrompt.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/xfUserProfileRequest.h"
@@ -61,6 +62,10 @@ void CQuovane400App::InstallServices()
     xfInstallWorkbookOpener();
     xfInstallDocumentCommands();
     xfInstallSubfileGrid();
+    // A new document (a help page, an attachment) starts from the template
+    // the user picks in the help's template list.
+    static xfHelpTemplateChooser templates;
+    xfSetTemplateChooser(&templates);
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);
     xfInstallClientCommandServices();
