@@ -29,7 +29,7 @@ constexpr std::array<xfComponentInfo, 22> kComponents{{
     {2, "QSSQLBROKER", "qv-sqlrun", nullptr, 0, 0},
     {3, "QSMAILAGNT", "QSMAILAGNT.EXE", "QSMAILAGNT.EXE", 0, 0},
     {4, "QSDSPLDR", "QSDSPLDR.exe", "QSDSPLDR.EXE", 0, 0},
-    {5, "QS400HELP", "QS400HELP.EXE", "QS400HELP.EXE", 0, 0},
+    {5, "QS400HELP", "qv-helpagent", nullptr, 0, 0},
     {6, "QSEOLEOB", "QSEOLEOB.EXE", "QSEOLEOB.EXE", 0, 0},
     {7, "QSACTDC", "QSACTDC.EXE", "QSACTDC.EXE", 0, 0},
     {8, "QSOVIEW", "QSOVIEW.EXE", "QSOVIEW.EXE", 0, 0},
@@ -78,6 +78,18 @@ const xfComponentInfo* xfFindComponent(int code)
         if (c.code == code)
             return &c;
     return nullptr;
+}
+
+QString xfLocalProgramName(const QString& gatewayFile)
+{
+    // The gateway still serves the live-update program and the client under
+    // their old file names; here they are our own programs.
+    if (gatewayFile.compare(QLatin1String("RENUVO.EXE"), Qt::CaseInsensitive) == 0
+        || gatewayFile.compare(QLatin1String("QV400UP.EXE"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("qv400up");
+    if (gatewayFile.compare(QLatin1String("QUOVANE400.EXE"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Quovane400");
+    return gatewayFile;
 }
 
 bool xfVerifyDetachedSignature(const QString& file, const QByteArray& signature, const QByteArray& publicKeyPem)

@@ -17,6 +17,11 @@ struct xfComponentInfo {
 };
 const xfComponentInfo* xfFindComponent(int code);
 
+// The local program a gateway file name stands for: "RENUVO.EXE" and
+// "QV400UP.EXE" are the live-update program `qv400up`, "QUOVANE400.EXE" is
+// the client `Quovane400` (case ignored); any other name is kept as given.
+QString xfLocalProgramName(const QString& gatewayFile);
+
 // The setting (section "SezioneApplicazioni") that names the PEM file of the
 // publisher's public key that downloaded components must be signed with.
 inline constexpr const char* xfComponentPublisherKeySetting = "ComponentPublisherKey";

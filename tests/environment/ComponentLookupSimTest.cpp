@@ -126,7 +126,7 @@ TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
         {3, "runtime", "QSMAILAGNT.EXE: signature check failed"},
         {8, "runtime", "QSOVIEW.EXE: the file is not signed"},
         {7, "", "QSACTDC.EXE: no publisher key is configured"},
-        {5, "runtime", "QS400HELP.EXE: download failed"},
+        {4, "runtime", "QSDSPLDR.EXE: download failed"},
     };
     for (const Case& c : cases) {
         const QString which = QLatin1String(c.key);

@@ -124,13 +124,26 @@ TEST_F(ComponentPathsTest, TableKnowsTheCodes)
     EXPECT_EQ(xfFindComponent(14)->companion1, 10);
     // The object broker and the file manager are built beside the client
     // and never downloaded.
-    for (const auto& [code, program] : {std::pair{1, "qv-objbroker"}, std::pair{31, "qv-filemanager"}}) {
+    for (const auto& [code, program] :
+         {std::pair{1, "qv-objbroker"}, std::pair{2, "qv-sqlrun"}, std::pair{5, "qv-helpagent"},
+          std::pair{9, "qv-convert"}, std::pair{24, "qv-signer"}, std::pair{25, "qv-signer"},
+          std::pair{31, "qv-filemanager"}}) {
         EXPECT_STREQ(xfFindComponent(code)->localFile, program);
         EXPECT_EQ(xfFindComponent(code)->gatewayFile, nullptr);
     }
     EXPECT_EQ(xfFindComponent(18)->localFile, nullptr);
     for (int code : {0, 15, 17, 19, 20, 21, 22, 32})
         EXPECT_EQ(xfFindComponent(code), nullptr) << code;
+}
+
+TEST_F(ComponentPathsTest, GatewayFileNamesOfOurOwnProgramsMapToThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"RENUVO.EXE", "qv400up"},       {"QV400UP.EXE", "qv400up"},     {"renuvo.exe", "qv400up"},
+        {"QUOVANE400.EXE", "Quovane400"}, {"QSMAILAGNT.EXE", "QSMAILAGNT.EXE"}, {"", ""},
+    };
+    for (const auto& [wire, local] : cases)
+        EXPECT_EQ(xfLocalProgramName(QLatin1String(wire)), QLatin1String(local)) << wire;
 }
 
 } // namespace
