@@ -209,22 +209,6 @@ bool fileExists(const QString& path)
     return !path.isEmpty() && info.exists() && info.isFile();
 }
 
-// The publisher key named by the setting: a regular file of at most 64 KB.
-QByteArray publisherKey()
-{
-    const QString file = xfGetProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
-                                            QString::fromLatin1(xfComponentPublisherKeySetting), QString());
-    if (file.isEmpty())
-        return {};
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() > 64 * 1024)
-        return {};
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return in.readAll();
-}
-
 // Only the digital signer's release carries codes 26 and 27 as local files.
 bool localFileAllowed(int code, const xf400EnvironmentControl& env)
 {
@@ -254,6 +238,21 @@ void reportComponentError(int code)
 }
 
 } // namespace
+
+QByteArray xfComponentPublisherKey()
+{
+    const QString file = xfGetProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
+                                            QString::fromLatin1(xfComponentPublisherKeySetting), QString());
+    if (file.isEmpty())
+        return {};
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > 64 * 1024)
+        return {};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
 
 bool xfIsProgIdRegistered(const QString& progId)
 {
@@ -400,7 +399,7 @@ int xf400EnvironmentControl::InstallComponent(int code, QString& path)
         return xfDownloadURLToFile(from, local, user, password, ssl);
     };
     QString error;
-    if (!xfInstallVerifiedComponent(url, path, publisherKey(), download, QString(), error)) {
+    if (!xfInstallVerifiedComponent(url, path, xfComponentPublisherKey(), download, QString(), error)) {
         lastComponentError() = QStringLiteral("%1: %2").arg(QString::fromLatin1(info->gatewayFile), error);
         return 1;
     }

@@ -25,6 +25,9 @@ QString xfLocalProgramName(const QString& gatewayFile);
 // The setting (section "SezioneApplicazioni") that names the PEM file of the
 // publisher's public key that downloaded components must be signed with.
 inline constexpr const char* xfComponentPublisherKeySetting = "ComponentPublisherKey";
+// The publisher key the setting names (a regular file of at most 64 KB);
+// empty when none is configured or it cannot be read.
+QByteArray xfComponentPublisherKey();
 // The largest component file accepted from the gateway.
 inline constexpr qint64 xfComponentMaxBytes = 256LL * 1024 * 1024;
 

@@ -382,8 +382,8 @@ int silentSignOn(xfSignOnReport* report, const QString& commandApplication, cons
     {
         xfQuovane400Session check;
         check.SetURL(QStringLiteral("https://%1:4400/quovane400p/qsxhtml09.pgm").arg(hostName));
-        check.m_user = env.GetUser();
-        check.m_password = env.GetPassword();
+        // The version files are public: the user's password goes out first
+        // with the server environment, where its answer is judged.
         if (check.Connect(0) && ui.CheckVersion(check, 1) == 1) {
             ui.StartUpdater(1);
             return 0;

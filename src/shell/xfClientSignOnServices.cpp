@@ -1,6 +1,7 @@
 #include "shell/xfClientSignOnServices.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "setup/core/xfSetupManager.h"
 #include "shell/xfBaseWinApp.h"
 
 int xfClientSignOnServices::ParseCommandLineSwitches(QString& application, QString& session)
@@ -9,6 +10,20 @@ int xfClientSignOnServices::ParseCommandLineSwitches(QString& application, QStri
     if (!app)
         return 0;
     return app->ParseCommandLineSwitches(xfGetEnvironment()->m_commandLine, application, session);
+}
+
+int xfClientSignOnServices::CheckVersion(xfQuovane400Session& session, int flag)
+{
+    xfSetupManager manager;
+    manager.SetSession(&session);
+    return manager.CheckVersion(flag);
+}
+
+void xfClientSignOnServices::UpdateUpdater(xfQuovane400Session& session)
+{
+    xfSetupManager manager;
+    manager.SetSession(&session);
+    manager.UpdateUpdater();
 }
 
 void xfInstallClientSignOnServices()

@@ -9,6 +9,9 @@ class xfClientSignOnServices : public xfSignOnUiServices
 {
 public:
     int ParseCommandLineSwitches(QString& application, QString& session) override;
+    // The setup manager's checks over the signed-on session.
+    int CheckVersion(xfQuovane400Session& session, int flag) override;
+    void UpdateUpdater(xfQuovane400Session& session) override;
 };
 
 // Installs the client's sign-on services for the process.

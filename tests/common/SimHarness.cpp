@@ -180,8 +180,9 @@ QString makeDataFolder()
     qv::test::writeFile(d + QStringLiteral("/profiles/DEFAULT.xml"),
                         "<AODUSE><XODUSR>${USER}</XODUSR><QVMODE>T</QVMODE></AODUSE>"
                         "<AODAZI><XODHTP>${PORT}</XODHTP><XODSSL>${SSL}</XODSSL></AODAZI>");
-    qv::test::writeFile(d + QStringLiteral("/applet/RV.VER"), "Versione=5.0.0.7\n");
-    qv::test::writeFile(d + QStringLiteral("/applet/QUOV4R0450/RV.VER"), "Versione=4.5.0.0\n");
+    qv::test::writeFile(d + QStringLiteral("/applet/RV.VER"), "[CHECK_VERSION]\nVersione=1\n");
+    qv::test::writeFile(d + QStringLiteral("/applet/QUOV4R0450/RV.VER"), "[CHECK_VERSION]\nVersione=2\n");
+    qv::test::writeFile(d + QStringLiteral("/applet/quovane400.ver"), "[CHECK_VERSION]\nQUOVANE400=0\n");
     qv::test::writeFile(d + QStringLiteral("/outside.txt"), "not in the applet folder\n");
     return d;
 }

@@ -421,9 +421,9 @@ TEST_F(GatewaySim, AppletFolderServesItsFilesOnly)
     r.url = sim.base() + QStringLiteral("/quovane400/applet/RV.VER");
     HttpResult res = http(r);
     EXPECT_EQ(res.status, 200);
-    EXPECT_EQ(res.body, "Versione=5.0.0.7\n");
+    EXPECT_EQ(res.body, "[CHECK_VERSION]\nVersione=1\n");
     r.url = sim.base() + QStringLiteral("/quovane400/applet/QUOV4R0450/RV.VER");
-    EXPECT_EQ(http(r).body, "Versione=4.5.0.0\n");
+    EXPECT_EQ(http(r).body, "[CHECK_VERSION]\nVersione=2\n");
     for (const char* bad : {"../outside.txt", "%2e%2e/outside.txt", "..%2Foutside.txt", "link.txt",
                             "QUOV4R0450/../RV.VER", "a/b/c", "missing.txt", "", ".hidden", "1BAD/RV.VER"}) {
         r.url = sim.base() + QStringLiteral("/quovane400/applet/") + QLatin1String(bad);

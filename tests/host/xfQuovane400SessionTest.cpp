@@ -210,7 +210,7 @@ TEST_F(SessionTest, QueryValuesArePercentEncodedAndCredentialsStayOnTheServer)
     EXPECT_TRUE(s->BuildRequestUrl(QStringLiteral("http://elsewhere/x")).startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(sim.port())));
     // No redirect is followed.
     EXPECT_GT(s->Get(QStringLiteral("/quovane400/applet/RV.VER"), QString(), 1), 0);
-    EXPECT_EQ(QByteArray(s->GetBody()), QByteArray("Versione=5.0.0.7\n"));
+    EXPECT_EQ(QByteArray(s->GetBody()), QByteArray("[CHECK_VERSION]\nVersione=1\n"));
 }
 
 TEST_F(SessionTest, NeverTracesThePasswordOrTheAuthorizationHeader)

@@ -175,7 +175,7 @@ TEST_F(ActionsTest, DownloadUrlReplacesTheFileOnlyOnSuccess)
     EXPECT_GT(xfDownloadURLToFile(sim.base() + QStringLiteral("/quovane400/applet/RV.VER"), local,
                                   QStringLiteral("TESTER"), QStringLiteral("Pa55-w0rd!"), 0),
               0);
-    EXPECT_EQ(qv::test::readFile(local), QByteArray("Versione=5.0.0.7\n"));
+    EXPECT_EQ(qv::test::readFile(local), QByteArray("[CHECK_VERSION]\nVersione=1\n"));
 }
 
 } // namespace

@@ -26,10 +26,6 @@
 #include <QProcessEnvironment>
 #include <QSaveFile>
 
-#include <zip.h>
-
-#include <sys/stat.h>
-
 #include <atomic>
 
 namespace {
@@ -97,19 +93,6 @@ void recordInstall(const QString& key, const QString& folder, const QString& fil
     registry.SetApplicationValue(key, QStringLiteral("FileName"), file);
 }
 
-// The version recorded for an installed file: its version record, else the
-// marker written beside it when it was installed.
-QString recordedVersion(const QString& path)
-{
-    xfFileVersionInfo info;
-    if (info.Load(path) && !info.GetFileVersion().isEmpty())
-        return info.GetFileVersion();
-    QFile marker(path + QStringLiteral(".ver"));
-    if (marker.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(marker.read(256)).trimmed();
-    return QString();
-}
-
 void writeVersionMarker(const QString& path, const QString& version)
 {
     if (version.isEmpty())
@@ -119,40 +102,6 @@ void writeVersionMarker(const QString& path, const QString& version)
         marker.write(version.toUtf8());
         marker.commit();
     }
-}
-
-// An archive entry that may be written inside the folder: relative, no
-// "..", not a link.
-bool zipEntryIsSafe(zip_t* archive, zip_uint64_t index, QString& name)
-{
-    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
-    if (!raw || !*raw)
-        return false;
-    name = QString::fromUtf8(raw);
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
-        return false;
-    for (const QString& part : name.split(QLatin1Char('/')))
-        if (part == QLatin1String(".."))
-            return false;
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX
-        && ((attributes >> 16) & S_IFMT) == S_IFLNK)
-        return false;
-    return true;
-}
-
-// No link on the way from `root` to <root>/<relative>.
-bool noLinksBelow(const QString& root, const QString& relative)
-{
-    QString path = root;
-    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path = join(path, part);
-        if (QFileInfo(path).isSymLink())
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -615,29 +564,7 @@ int CApplicationHandler::RunPackageCommand(const CXPKTFileCommand& command, cons
     }
     if (action == QLatin1String("unzip")) {
         Log(QStringLiteral("Unpacking %1").arg(file));
-        int error = 0;
-        zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
-        if (!archive)
-            return 0;
-        int result = 1;
-        const zip_int64_t count = zip_get_num_entries(archive, 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            QString name;
-            if (!zipEntryIsSafe(archive, zip_uint64_t(i), name) || !noLinksBelow(folder, name)) {
-                Log(QStringLiteral("Archive entry \"%1\" of %2 refused").arg(name, file));
-                continue;
-            }
-            const QString target = join(folder, name);
-            if (name.endsWith(QLatin1Char('/'))) {
-                QDir().mkpath(target);
-                continue;
-            }
-            if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !noLinksBelow(folder, name)
-                || xfZipWriteEntry(archive, zip_uint64_t(i), nullptr, target) < 0)
-                result = 0;
-        }
-        zip_discard(archive);
-        return result;
+        return xfExtractArchiveChecked(file, folder, [this](const QString& line) { Log(line); });
     }
     Log(QStringLiteral("Unknown action \"%1\" for %2").arg(command.m_action, file));
     return 0;
@@ -696,7 +623,7 @@ int CApplicationHandler::ReadComponentFileInfo(CAHComponentInfo& entry, bool sea
         entry.m_productName = record.GetProductName();
         m_legalNotice = record.GetLegalNotice();
     } else {
-        const QString version = recordedVersion(path);
+        const QString version = xfRecordedFileVersion(path);
         if (!version.isEmpty())
             entry.m_fileVersion = CAHComponentInfo::NormalizeVersion(version);
     }

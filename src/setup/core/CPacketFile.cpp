@@ -23,7 +23,11 @@ void CPacketFile::ReadComponents(int disk)
     if (m_path.isEmpty())
         return;
     const QString key = disk <= 1 ? QStringLiteral("Componenti") : QStringLiteral("Componenti%1").arg(disk);
-    const QString value = xfProfileGetString(m_path, Section(), key, QString());
+    // The list is read whole, however long: a cut list would drop components
+    // without a word.
+    int copied = 0;
+    const QString value =
+        qv::platform::getPrivateProfileString(Section(), key, QString(), m_path.left(259), 1 << 20, &copied);
     for (const QString& piece : value.split(QLatin1Char(';')))
         if (!piece.isEmpty())
             m_components << piece;

@@ -1,10 +1,14 @@
 #include "setup/core/xfInstallHelpers.h"
 
+#include "foundation/CEZCompressionLibrary32Wrapper.h"
+#include "foundation/xfFileVersionInfo.h"
 #include "foundation/xfModuleLog.h"
 #include "foundation/xfProcessUtils.h"
 #include "foundation/xfProductFolders.h"
 #include "platform/Seams.h"
+#include "environment/xfComponentPaths.h"
 #include "setup/core/CApplicationHandler.h"
+#include "setup/core/CZQDTX16Control.h"
 #include "setup/core/CZSetupServiceClient.h"
 #include "setup/core/CZWindowsService.h"
 
@@ -16,6 +20,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+
+#include <zip.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -38,6 +44,41 @@ QString join(const QString& folder, const QString& name)
         return name;
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
+
+// An archive entry that may be written inside the folder: relative, no
+// "..", not a link.
+bool zipEntryIsSafe(zip_t* archive, zip_uint64_t index, QString& name)
+{
+    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    if (!raw || !*raw)
+        return false;
+    name = QString::fromUtf8(raw);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name.at(1) == QLatin1Char(':')))
+        return false;
+    for (const QString& part : name.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX
+        && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+        return false;
+    return true;
+}
+
+// No link on the way from `root` to <root>/<relative>.
+bool noLinksBelow(const QString& root, const QString& relative)
+{
+    QString path = root;
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path = join(path, part);
+        if (QFileInfo(path).isSymLink())
+            return false;
+    }
+    return true;
+}
+
 
 QString clean(const QString& path)
 {
@@ -593,6 +634,57 @@ void xfInstallSetupHooks()
     std::call_once(once, [] {
         xfSetLogLineWriter([](const QString& path, const QString& text) { xfTraceToFileW(path, text); });
         xfSetRegisterServerHandler([](const QString& path) { return xfRegisterComponentServer(path); });
+        xfComponentSetupHooks hooks;
+        hooks.installTextControl = [](const QString& controlFolder, const QString& controlFile,
+                                      const QString& package) {
+            return xfInstallTextControlPackage(controlFolder, controlFile, package);
+        };
+        xfSetComponentSetupHooks(std::move(hooks));
         xfApplyPendingReplacements();
     });
+}
+
+// --- installed files ----------------------------------------------------------------
+
+QString xfRecordedFileVersion(const QString& path)
+{
+    xfFileVersionInfo info;
+    if (info.Load(path) && !info.GetFileVersion().isEmpty())
+        return info.GetFileVersion();
+    QFile marker(path + QStringLiteral(".ver"));
+    if (marker.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(marker.read(256)).trimmed();
+    return QString();
+}
+
+int xfExtractArchiveChecked(const QString& archive, const QString& folder,
+                            const std::function<void(const QString&)>& log)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!zip) {
+        if (log)
+            log(QStringLiteral("%1 is not a readable archive").arg(archive));
+        return 0;
+    }
+    int result = 1;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        QString name;
+        if (!zipEntryIsSafe(zip, zip_uint64_t(i), name) || !noLinksBelow(folder, name)) {
+            if (log)
+                log(QStringLiteral("Archive entry \"%1\" of %2 refused").arg(name, archive));
+            continue;
+        }
+        const QString target = join(folder, name);
+        if (name.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(target);
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !noLinksBelow(folder, name)
+            || xfZipWriteEntry(zip, zip_uint64_t(i), nullptr, target) < 0)
+            result = 0;
+    }
+    zip_discard(zip);
+    return result;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the install engine does with files and folders: its plain log
 // writer, the placement of one component file (a file that cannot be
 // replaced now is replaced at the program's next start), the rights of an
@@ -119,6 +121,21 @@ void xfPrepareFolderAccess(const QString& folder);
 // The effective user's login name from the password database. Non-zero when
 // one was found.
 int xfGetCurrentUserName(QString& out);
+
+// --- installed files ------------------------------------------------------------------
+
+// The version recorded for an installed file: its version record, else the
+// marker "<path>.ver" written beside it when it was installed; empty when
+// neither is there.
+QString xfRecordedFileVersion(const QString& path);
+
+// Unpacks every entry of the ZIP archive `archive` into `folder`, over the
+// files there. An entry that would land outside the folder (absolute, with
+// "..", a link, or a link already on its way) is refused and reported
+// through `log`; so is one that cannot be written. 1 when the archive opened
+// and every entry was written, else 0.
+int xfExtractArchiveChecked(const QString& archive, const QString& folder,
+                            const std::function<void(const QString&)>& log);
 
 // --- start-up --------------------------------------------------------------------------
 

@@ -1,0 +1,175 @@
+#include "setup/core/xfSetupManager.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfComponentPaths.h"
+#include "environment/xfGatewayNames.h"
+#include "environment/xfTrace.h"
+#include "foundation/xfFileHelpers.h"
+#include "foundation/xfResourceStrings.h"
+#include "host/xfQuovane400Session.h"
+#include "host/xfSignOnServices.h"
+#include "host/xfUserProfileRequest.h"
+#include "platform/PrivateProfile.h"
+#include "setup/core/xfSetupFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSection = QStringLiteral("CHECK_VERSION");
+const QString kUpdaterKey = QStringLiteral("Versione");
+
+// The release folder's name when the gateway asks for one and names it as
+// an IBM i library (a name from the gateway never makes any other path).
+QString releaseName()
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    if (!env.IsReleaseVersionRequired())
+        return {};
+    const QString library = env.GetGatewayLibrary();
+    return xfIsValidIbmiName(library) ? library : QString();
+}
+
+QString join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A scratch file "<temp>@SM…<suffix>"; both it and the temp routine's own
+// file are removed when it goes.
+struct ScratchFile {
+    QString base;
+    QString path;
+    explicit ScratchFile(const QString& suffix)
+    {
+        xfGetTempFileName(base, QStringLiteral("@SM"));
+        path = base + suffix;
+    }
+    ~ScratchFile()
+    {
+        QFile::remove(path);
+        if (!base.isEmpty())
+            QFile::remove(base);
+    }
+};
+
+// The install folder when it is a real one; updates are never made relative
+// to wherever the process runs.
+QString installFolder()
+{
+    const QString folder = xfGetEnvironment()->GetInstallDirectory();
+    return QDir::isAbsolutePath(folder) ? folder : QString();
+}
+
+} // namespace
+
+qint64 xfSetupManager::ReadVersionNumber(const QString& file, const QString& key)
+{
+    if (!QFileInfo(file).isFile())
+        return 0;
+    const QString text = qv::platform::getPrivateProfileString(kSection, key, QString(), file, 256);
+    return qMax<qint64>(0, xfSetupLeadingNumber(text));
+}
+
+bool xfSetupManager::WriteVersionNumber(const QString& file, const QString& key, qint64 number)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return qv::platform::writePrivateProfileString(kSection, key, QString::number(number), file);
+}
+
+QString xfSetupManager::AppletUrl(const QString& remote) const
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    return QStringLiteral("%1://%2/quovane400/applet/%3")
+        .arg(env.IsSSL() ? QStringLiteral("https") : QStringLiteral("http"), env.GetHostAndPort(), remote);
+}
+
+bool xfSetupManager::Download(const QString& remote, const QString& local)
+{
+    const QString user = m_session ? m_session->m_user : QString();
+    const QString password = m_session ? m_session->m_password : QString();
+    return xfDownloadURLToFile(AppletUrl(remote), local, user, password, xfGetEnvironment()->IsSSL()) > 0;
+}
+
+int xfSetupManager::UpdateUpdater()
+{
+    const QString install = installFolder();
+    if (install.isEmpty())
+        return 0;
+    const QString release = releaseName();
+    const QString prefix = release.isEmpty() ? QString() : release + QLatin1Char('/');
+    const QString folder = release.isEmpty() ? install : join(install, release);
+    const QString localVersionFile = join(folder, QStringLiteral("RV.VER"));
+    const qint64 local = ReadVersionNumber(localVersionFile, kUpdaterKey);
+
+    ScratchFile scratch(QStringLiteral("RV.VER"));
+    if (scratch.base.isEmpty() || !Download(prefix + QStringLiteral("RV.VER"), scratch.path))
+        return 0;
+    const qint64 remote = ReadVersionNumber(scratch.path, kUpdaterKey);
+    if (!(remote > local || local == 0))
+        return 0;
+
+    xfSignOnServices& ui = xfGetSignOnServices();
+    QString text = xfLoadResourceString(57427);
+    if (text.isEmpty())
+        text = QStringLiteral("Aggiornamento Renuvo ...");
+    ui.ShowWait(text, xfGetEnvironment()->m_MainFrameVersion == 7);
+    const QString program = join(folder, xfLocalProgramName(QStringLiteral("RENUVO.EXE")));
+    const xfComponentDownload download = [this, &prefix](const QString& url, const QString& path) -> qint64 {
+        // The url is the applet folder's; the signature comes beside it.
+        const QString name = url.section(QLatin1Char('/'), -1);
+        return Download(prefix + name, path) ? QFileInfo(path).size() : 0;
+    };
+    QString error;
+    // The number is written only once the verified program is in place, so
+    // that a failed or refused download is tried again at the next start.
+    if (xfInstallVerifiedComponent(AppletUrl(prefix + QStringLiteral("RENUVO.EXE")), program, xfComponentPublisherKey(),
+                                   download, QString(), error))
+        WriteVersionNumber(localVersionFile, kUpdaterKey, remote);
+    else
+        xfTrace(QStringLiteral("xfSetupManager::UpdateUpdater: RENUVO.EXE not installed: %1").arg(error));
+    ui.HideWait();
+    return 0;
+}
+
+int xfSetupManager::CheckVersion(int mainApplication)
+{
+    const QString install = installFolder();
+    if (install.isEmpty())
+        return 0;
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    QString key = env.GetSettingsSection();
+    if (key.isEmpty())
+        key = QStringLiteral("QUOVANE400");
+    const QString release = mainApplication ? QString() : releaseName();
+    const QString remotePath =
+        release.isEmpty() ? QStringLiteral("quovane400.ver") : release + QStringLiteral("/quovane400.ver");
+    const QString localFile = release.isEmpty() ? join(install, QStringLiteral("quovane400.ver"))
+                                                : join(join(install, release), QStringLiteral("quovane400.ver"));
+    const qint64 local = ReadVersionNumber(localFile, key);
+
+    ScratchFile scratch(key + QStringLiteral(".ver"));
+    if (scratch.base.isEmpty() || !Download(remotePath, scratch.path))
+        return 0;
+    const qint64 remote = ReadVersionNumber(scratch.path, key);
+    // A gateway that announces no number has no newer client.
+    if (remote <= 0 || !(remote > local || local == 0))
+        return 0;
+    // The live-update program replaces files of the install folder as the
+    // user: an install the user cannot write is updated by its owner.
+    if (!QFileInfo(install).isWritable()) {
+        xfTrace(QStringLiteral("xfSetupManager::CheckVersion: no update: read-only install"));
+        return 0;
+    }
+    if (!WriteVersionNumber(localFile, key, remote))
+        return 0;
+    return 1;
+}
+
+int xfSetupManager::StartUpdater(int mainApplication)
+{
+    xfGetSignOnServices().StartUpdater(mainApplication);
+    return 1;
+}
