@@ -18,6 +18,7 @@ public:
     // The list entry; an index outside the list throws std::invalid_argument.
     QString GetComponent(int index) const;
 
+    using CPacketFile::GetFileName; // the description's own "NomeFile"
     // "NomeFile" (default: the component's own name).
     QString GetFileName(const QString& component);
     // "FileVersion" (default "1.0.0.1").

@@ -158,7 +158,7 @@ xfComponentDecision xfDecideComponent(xfPacketFile& packet, const QString& compo
 }
 
 xfRestartCommand xfBuildRestartCommand(const QString& installFolder, const QString& descriptionFileName,
-                                       const QString& restartArguments)
+                                       const QString& restartArguments, const xfRestartSignOn& signOn)
 {
     xfRestartCommand c;
     const QString client = xfLocalProgramName(QStringLiteral("QUOVANE400.EXE"));
@@ -171,6 +171,29 @@ xfRestartCommand xfBuildRestartCommand(const QString& installFolder, const QStri
         return c;
     }
     c.program = join(installFolder, client);
-    c.arguments = QProcess::splitCommand(restartArguments);
+    const QStringList given = QProcess::splitCommand(restartArguments);
+    auto hasSwitch = [&given](QChar letter) {
+        for (const QString& a : given)
+            if (a.size() >= 2 && (a[0] == QLatin1Char('/') || a[0] == QLatin1Char('-')) && a[1].toUpper() == letter)
+                return true;
+        return false;
+    };
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QString& a = given[i];
+        if (a == QLatin1String("--password-file")) {
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--password-stdin") || a.startsWith(QLatin1String("--password-file=")))
+            continue;
+        c.arguments << a;
+    }
+    if (!signOn.host.isEmpty() && !signOn.user.isEmpty() && !hasSwitch(QLatin1Char('H')) && !hasSwitch(QLatin1Char('U'))) {
+        c.arguments << QStringLiteral("/H") + signOn.host << QStringLiteral("/U") + signOn.user;
+        if (signOn.https && !hasSwitch(QLatin1Char('P')))
+            c.arguments << QStringLiteral("/PY");
+    }
+    if (signOn.passwordOnInput)
+        c.arguments << QStringLiteral("--password-stdin");
     return c;
 }

@@ -50,11 +50,20 @@ xfComponentDecision xfDecideComponent(xfPacketFile& packet, const QString& compo
 
 // How the client is started again after a run: the program is the client
 // the description's "NomeFile" stands for, in the install folder; any other
-// program is refused with `error` set.
+// program is refused with `error` set. The arguments are the client's own
+// (`restartArguments`, without any password switch), then the gateway and
+// user it signed on with when they are not among them, and, with
+// `passwordOnInput`, "--password-stdin".
 struct xfRestartCommand {
     QString program;
     QStringList arguments;
     QString error;
 };
+struct xfRestartSignOn {
+    QString host;
+    QString user;
+    bool https = false;
+    bool passwordOnInput = false;
+};
 xfRestartCommand xfBuildRestartCommand(const QString& installFolder, const QString& descriptionFileName,
-                                       const QString& restartArguments);
+                                       const QString& restartArguments, const xfRestartSignOn& signOn);

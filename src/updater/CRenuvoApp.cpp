@@ -1,0 +1,28 @@
+#include "updater/CRenuvoApp.h"
+
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfEnvironmentLoading.h"
+#include "updater/CRenuvoDlg.h"
+
+void CRenuvoApp::ParseCommandLine(const QString& commandLine)
+{
+    m_switches.Parse(commandLine);
+    if (!m_switches.application.isEmpty())
+        xfGetEnvironment()->SetApplicationName(m_switches.application);
+    m_installFolder = xfGetEnvironment()->GetInstallDirectory();
+}
+
+bool CRenuvoApp::InitInstance(const QString& commandLine, const QString& password)
+{
+    if (commandLine.size() < 2)
+        return false;
+    xfLoadEnvironmentSettings(QStringLiteral("QUOVANE400"));
+    ParseCommandLine(commandLine);
+    CRenuvoDlg dialog;
+    dialog.ParseCommandLine(commandLine);
+    if (dialog.Switches().password.isEmpty())
+        dialog.SetPassword(password);
+    m_dialogShown = true;
+    dialog.exec();
+    return false;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "updater/CRenuvoDownloader.h"
+#include "updater/core/xfUpdateSwitches.h"
+
+#include <QDialog>
+#include <QPixmap>
+
+class CButtonText;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+// The live-update program's window: Update fetches the package
+// description of the application and every component newer on the gateway,
+// each verified before it is put in place; Stop ends the run after the
+// file being copied; at the end the client is started again and the window
+// closes. Exit leaves without updating and makes the client check its
+// version again at its next start.
+class CRenuvoDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CRenuvoDlg(QWidget* parent = nullptr);
+    ~CRenuvoDlg() override;
+
+    // Reads the command line into the dialog's switches and computes the
+    // install folder ("DirectoryInstallazione" of the application, with the
+    // library below it unless that is QUOVANE400).
+    void ParseCommandLine(const QString& commandLine);
+    // The password when it came on standard input rather than in /P.
+    void SetPassword(const QString& password) { m_switches.password = password; }
+
+    const xfUpdateSwitches& Switches() const { return m_switches; }
+    const QString& InstallFolder() const { return m_installFolder; }
+    QString StatusText() const;
+    // The process id of the restarted client (-1: none was started).
+    qint64 RestartedClient() const { return m_restarted; }
+
+    // The update run (the Update button).
+    void OnUpdate();
+    // Stops the run after the file being copied.
+    void OnStop();
+
+    void accept() override; // Enter: runs the update, then ends
+    void reject() override; // Exit, Esc, the close box
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RunUpdate();
+    bool UpdateComponents(const QString& description);
+    bool Fetch(const QString& remotePath, const QString& localPath, qint64 expectedSize, const QString& version);
+    void OnProgress();
+    void SetStatus(const QString& text);
+    void SetRunning(bool running);
+    bool RestartClient(const QString& descriptionFileName);
+
+    xfUpdateSwitches m_switches;
+    QString m_installFolder;
+    QString m_appletFolder;
+    CRenuvoDownloader m_downloader;
+    QPixmap m_logo;
+    CButtonText* m_update = nullptr;
+    CButtonText* m_stop = nullptr;
+    CButtonText* m_exit = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLineEdit* m_status = nullptr;
+    QLabel* m_maker = nullptr;
+    bool m_running = false;
+    bool m_stopped = false;
+    qint64 m_restarted = -1;
+};
