@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kSection = QStringLiteral("CHECK_VERSION");
@@ -61,6 +63,19 @@ QString installFolder()
 {
     const QString folder = xfGetEnvironment()->GetInstallDirectory();
     return QDir::isAbsolutePath(folder) ? folder : QString();
+}
+
+// The user may change the install: the folder is writable and, when it is
+// the user's own, not marked read-only (which even an administrator's
+// account respects here).
+bool installWritable(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable())
+        return false;
+    if (info.ownerId() == uint(getuid()))
+        return info.permissions().testFlag(QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace
@@ -126,8 +141,10 @@ int xfSetupManager::UpdateUpdater()
     // The number is written only once the verified program is in place, so
     // that a failed or refused download is tried again at the next start.
     if (xfInstallVerifiedComponent(AppletUrl(prefix + QStringLiteral("RENUVO.EXE")), program, xfComponentPublisherKey(),
-                                   download, QString(), error))
+                                   download, QString(), error)) {
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         WriteVersionNumber(localVersionFile, kUpdaterKey, remote);
+    }
     else
         xfTrace(QStringLiteral("xfSetupManager::UpdateUpdater: RENUVO.EXE not installed: %1").arg(error));
     ui.HideWait();
@@ -159,7 +176,7 @@ int xfSetupManager::CheckVersion(int mainApplication)
         return 0;
     // The live-update program replaces files of the install folder as the
     // user: an install the user cannot write is updated by its owner.
-    if (!QFileInfo(install).isWritable()) {
+    if (!installWritable(install)) {
         xfTrace(QStringLiteral("xfSetupManager::CheckVersion: no update: read-only install"));
         return 0;
     }
