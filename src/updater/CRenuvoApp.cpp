@@ -7,8 +7,8 @@
 void CRenuvoApp::ParseCommandLine(const QString& commandLine)
 {
     m_switches.Parse(commandLine);
-    if (!m_switches.application.isEmpty())
-        xfGetEnvironment()->SetApplicationName(m_switches.application);
+    // The settings stay the product's: /A names the application's section
+    // among them.
     m_installFolder = xfGetEnvironment()->GetInstallDirectory();
 }
 

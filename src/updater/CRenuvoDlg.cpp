@@ -92,8 +92,8 @@ CRenuvoDlg::~CRenuvoDlg() = default;
 void CRenuvoDlg::ParseCommandLine(const QString& commandLine)
 {
     m_switches.Parse(commandLine);
-    if (!m_switches.application.isEmpty())
-        xfGetEnvironment()->SetApplicationName(m_switches.application);
+    // The settings stay the product's: /A names the application's section
+    // among them.
     m_installFolder = m_switches.application.isEmpty()
         ? QString()
         : xfUpdateInstallFolder(m_switches.application, m_switches.library);

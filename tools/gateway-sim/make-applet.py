@@ -43,6 +43,8 @@ TEXT_FILES = {
     "RENUVO.EXE": "#!/bin/sh\n# Quovane400 demo: the gateway's live-update program.\nexit 0\n",
 }
 SIGNED = ["RENUVO.EXE", "QV400ENG.DLL", "QVNOTES.DAT", "TX16RES.PKG", "QVMVIEWER.EXE"]
+# The package description decides what is fetched: it is signed too.
+DESCRIPTIONS = ["QVDEMO.pkt"]
 
 
 def write_package(path):
@@ -75,7 +77,7 @@ def main():
             text = text.replace("{%s}" % n, str(s))
         with open(os.path.join(APPLET, name), "w") as f:
             f.write(text)
-    for name in SIGNED:
+    for name in SIGNED + DESCRIPTIONS:
         path = os.path.join(APPLET, name)
         subprocess.run(["openssl", "dgst", "-sha256", "-sign", PRIVATE, "-out", path + ".sig", path], check=True)
     return 0
