@@ -9,7 +9,13 @@ void CRenuvoApp::ParseCommandLine(const QString& commandLine)
     m_switches.Parse(commandLine);
     // The settings stay the product's: /A names the application's section
     // among them.
-    m_installFolder = xfGetEnvironment()->GetInstallDirectory();
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    const QString settings = env.GetSettingsSection();
+    m_installFolder = env.GetInstallDirectory();
+    // Without a recorded folder the lookup names the application after this
+    // program; the settings read next stay the product's.
+    if (env.GetSettingsSection() != settings)
+        env.SetApplicationName(settings);
 }
 
 bool CRenuvoApp::InitInstance(const QString& commandLine, const QString& password)

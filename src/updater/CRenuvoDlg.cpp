@@ -273,7 +273,7 @@ bool CRenuvoDlg::UpdateComponents(const QString& description)
             if (placed && isServerFile(d.fileName))
                 RegisterActiveXFile(d.localPath);
         }
-        if (d.textControl) {
+        if (d.textControl && d.examined) {
             CZQDTX16Control control;
             control.m_packageFolder = m_installFolder;
             control.m_packagePath = m_installFolder + QStringLiteral("/TX16RES.PKG");

@@ -386,6 +386,18 @@ TEST_F(RenuvoRunTest, DescriptionNamingAnotherProgramStartsNothing)
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("started.txt"))));
 }
 
+TEST_F(RenuvoRunTest, UnknownInstallFolderFetchesNoComponent)
+{
+    xfWriteProfileString(QStringLiteral("QVDEMO"), QStringLiteral("DirectoryInstallazione"), QString());
+    startSim();
+    openDialog();
+    EXPECT_TRUE(dialog->InstallFolder().isEmpty());
+    dialog->OnUpdate();
+    EXPECT_EQ(fetched(), QStringList{QStringLiteral("QVDEMO.pkt")});
+    EXPECT_EQ(dialog->RestartedClient(), -1);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("QV400ENG.DLL")));
+}
+
 TEST_F(RenuvoRunTest, UnsignedDescriptionFetchesNothing)
 {
     writeFile(applet(QStringLiteral("QVDEMO.pkt.sig")), "forged");

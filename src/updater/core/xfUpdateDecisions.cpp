@@ -7,6 +7,7 @@
 #include "updater/core/xfPacketFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -116,6 +117,12 @@ xfComponentDecision xfDecideComponent(xfPacketFile& packet, const QString& compo
     // nothing else.
     if (d.fileName.size() < 5 || d.fileName.startsWith(QLatin1Char(' ')) || !xfIsPlainFileName(d.fileName)) {
         d.reason = QStringLiteral("not a plain file name");
+        return d;
+    }
+    // Files go only into a known install folder, never where the process
+    // happens to run.
+    if (!QDir::isAbsolutePath(installFolder)) {
+        d.reason = QStringLiteral("no install folder");
         return d;
     }
     const QString localName = xfLocalProgramName(d.fileName);
