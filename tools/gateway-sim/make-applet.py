@@ -44,7 +44,7 @@ TEXT_FILES = {
 }
 SIGNED = ["RENUVO.EXE", "QV400ENG.DLL", "QVNOTES.DAT", "TX16RES.PKG", "QVMVIEWER.EXE"]
 # The package description decides what is fetched: it is signed too.
-DESCRIPTIONS = ["QVDEMO.pkt"]
+DESCRIPTIONS = ["QVDEMO.pkt", "QUOVANE400.pkt"]
 
 
 def write_package(path):
@@ -71,7 +71,10 @@ def main():
             f.write(TEXT_FILES[name])
     write_package(os.path.join(APPLET, "TX16RES.PKG"))
     sizes = {n: os.path.getsize(os.path.join(APPLET, n)) for n in SIGNED}
-    for name in ("RV.VER", "quovane400.ver", "QVDEMO.pkt"):
+    # The client names its package after its application: the demo's and
+    # the client's own name get the same description.
+    TEXT_FILES["QUOVANE400.pkt"] = TEXT_FILES["QVDEMO.pkt"]
+    for name in ("RV.VER", "quovane400.ver", "QVDEMO.pkt", "QUOVANE400.pkt"):
         text = TEXT_FILES[name]
         for n, s in sizes.items():
             text = text.replace("{%s}" % n, str(s))
