@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/Seams.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,10 @@ void prepareIsolatedRoot()
     if (::chdir((g_root + "/cwd").c_str()) != 0)
         std::abort();
     ::chmod((g_root + "/runtime").c_str(), 0700);
+    // As in the client, whose start-up makes everything it creates private:
+    // otherwise a test that writes the settings before any environment is
+    // loaded leaves them readable to others for the tests after it.
+    qv::platform::usePrivateFileModes();
     setenv("HOME", (g_root + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (g_root + "/data").c_str(), 1);
