@@ -78,7 +78,8 @@ protected:
         server->m_gatewayVersion = QStringLiteral("5.0.0.10");
         server->m_gatewayLibrary = QStringLiteral("QUOVANE400");
         m_env->m_serverEnvironment = server;
-        ASSERT_EQ(editor.LoadClasses(QStringLiteral("ENU")), 2);
+        // GENERAL and FIELDS, then the demo menu's two classes.
+        ASSERT_EQ(editor.LoadClasses(QStringLiteral("ENU")), 4);
     }
     void TearDown() override
     {
