@@ -297,14 +297,21 @@ xfJobModel* activeJob()
     return env ? dynamic_cast<xfJobModel*>(env->m_activeSessionJob) : nullptr;
 }
 
+// The format the screen shows: the current one (a window's record), else
+// the master record of the last answer.
+xfFormatModel* currentFormat(const xfJobModel& job)
+{
+    return job.m_currentFormat ? job.m_currentFormat : job.GetMasterFormat();
+}
+
 // The format the frame's Help command shows: the window format, else the
 // current one, else the main format.
 xfFormatModel* shownFormat(const xfJobModel& job)
 {
     if (job.m_windowFormat)
         return job.m_windowFormat;
-    if (job.m_currentFormat)
-        return job.m_currentFormat;
+    if (xfFormatModel* current = currentFormat(job))
+        return current;
     return job.GetRootFormat();
 }
 
@@ -329,7 +336,7 @@ void xfShowJobHelpProperties(QWidget* parent)
     xfJobModel* job = activeJob();
     if (!job || !hasDefinition(job->GetRootFormat()))
         return;
-    xfShowHelpProperties(parent, shownFormat(*job), job->m_currentFormat);
+    xfShowHelpProperties(parent, shownFormat(*job), currentFormat(*job));
 }
 
 bool xfOpenFormatHelp(xfFormatModel* format)

@@ -66,7 +66,8 @@ void xfShowHelpProperties(QWidget* parent, xfBaseModel* model, xfFormatModel* se
 void xfShowMenuHelpProperties(QWidget* parent, xfBaseModel* holder, const QString& library,
                               const QString& menuFunction);
 // The frame's Help command: the active job's window format (else its
-// current format) with its current format as the second format.
+// current format, else the last answer's master record) with the current
+// format as the second format.
 void xfShowJobHelpProperties(QWidget* parent);
 // Whether the frame's Help command has something to show: the active job's
 // main format has its definition and the definition or the shown format
