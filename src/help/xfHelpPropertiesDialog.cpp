@@ -30,17 +30,6 @@ QString keyFormatName(const QString& name)
     return name.startsWith(QLatin1String("QV")) ? name.mid(2) : name;
 }
 
-xfDisplayFileIdentity identityOf(const xfFormatModel* format)
-{
-    if (!format)
-        return {};
-    const xfBaseModel* root = format->GetRootModel() ? format->GetRootModel() : format;
-    xfDisplayFileIdentity identity = root->GetDisplayFileIdentity();
-    if (identity.library.isEmpty() && identity.name.isEmpty())
-        identity = format->GetDisplayFileIdentity();
-    return identity;
-}
-
 } // namespace
 
 xfHelpPropertiesDialog::xfHelpPropertiesDialog(QWidget* parent) : xfBaseDialog(6015, parent)
@@ -89,7 +78,7 @@ xfFormatModel* xfHelpPropertiesDialog::ModelFormat() const
 QString xfHelpPropertiesDialog::HelpLibrary() const
 {
     if (xfFormatModel* format = ModelFormat()) {
-        const QString library = identityOf(format).library;
+        const QString library = xfHelpDisplayFileOf(format).library;
         if (!library.isEmpty())
             return library;
     }
@@ -100,7 +89,7 @@ QString xfHelpPropertiesDialog::HelpLibrary() const
 
 QString xfHelpPropertiesDialog::DisplayFileName() const
 {
-    return identityOf(ModelFormat()).name;
+    return xfHelpDisplayFileOf(ModelFormat()).name;
 }
 
 int xfHelpPropertiesDialog::OnInitDialog()
@@ -190,7 +179,7 @@ void xfHelpPropertiesDialog::setObjectKeys(xfHelpEditDialog& editor, bool format
     k.m_groupSelected = k.m_group.isEmpty() ? 0 : 1;
     k.m_languageSelected = k.m_language.isEmpty() ? 0 : 1;
     editor.m_model = ModelFormat();
-    editor.m_editor.m_displayFileCcsid = identityOf(ModelFormat()).ccsid;
+    editor.m_editor.m_displayFileCcsid = xfHelpDisplayFileOf(ModelFormat()).ccsid;
 }
 
 void xfHelpPropertiesDialog::OnAdd()

@@ -30,6 +30,17 @@ bool xfHasHelpDocuments(const xfBaseModel* model)
     return model && !model->GetHelpDocuments().empty();
 }
 
+xfDisplayFileIdentity xfHelpDisplayFileOf(const xfFormatModel* format)
+{
+    if (!format)
+        return {};
+    const xfBaseModel* root = format->GetRootModel() ? format->GetRootModel() : format;
+    xfDisplayFileIdentity identity = root->GetDisplayFileIdentity();
+    if (identity.library.isEmpty() && identity.name.isEmpty())
+        identity = format->GetDisplayFileIdentity();
+    return identity;
+}
+
 xfHelpTreeView::xfHelpTreeView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("ctl7110"));
@@ -224,8 +235,7 @@ bool xfHelpTreeView::ShowDocument(const xfQVHDC& document)
     in.m_class = document.m_helpClass;
     in.m_key = document.m_key;
     if (xfFormatModel* format = modelFormat()) {
-        const xfBaseModel* root = format->GetRootModel() ? format->GetRootModel() : format;
-        const xfDisplayFileIdentity file = root->GetDisplayFileIdentity();
+        const xfDisplayFileIdentity file = xfHelpDisplayFileOf(format);
         in.m_hasFormat = true;
         in.m_dspft = file.text;
         in.m_ccsid = file.ccsid;

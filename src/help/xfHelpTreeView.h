@@ -2,6 +2,7 @@
 
 #include "environment/xfSessionConfig.h"
 #include "host/xfQVHCLList.h"
+#include "model/xfBaseModel.h"
 
 #include <QIcon>
 #include <QList>
@@ -82,3 +83,6 @@ private:
 
 // Whether a model has help documents of its own.
 bool xfHasHelpDocuments(const xfBaseModel* model);
+// The display file a record format belongs to: its root's (the format's
+// own when the root names none); empty without a format.
+xfDisplayFileIdentity xfHelpDisplayFileOf(const xfFormatModel* format);

@@ -3,7 +3,7 @@
 // only with help to show), and a user without help rights.
 #include "bars/xfMenuView.h"
 #include "environment/xfHostListSessions.h"
-#include "environment/xfHttpServerEnvironment.h"
+#include "help/HelpSimFixture.h"
 #include "help/core/xfHelpDocument.h"
 #include "help/core/xfHelpStorage.h"
 #include "help/xfHelpPropertiesDialog.h"
@@ -61,10 +61,7 @@ protected:
         ShellSimTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        auto server = std::make_shared<xfHttpServerEnvironment>();
-        server->m_gatewayVersion = QStringLiteral("5.0.0.10");
-        server->m_gatewayLibrary = QStringLiteral("QUOVANE400");
-        m_env->m_serverEnvironment = server;
+        helptest::useHelpGateway(*m_env);
         xfCurrentSessionConfig().QVADLIB = QStringLiteral("QVDEMOLIB");
         xfCurrentSessionConfig().QVLANGID = QStringLiteral("*SYSVAL");
         xfInstallClientCommandServices();

@@ -7,7 +7,7 @@
 #include "common/UiTestSupport.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfHelpAgentChannel.h"
-#include "environment/xfHttpServerEnvironment.h"
+#include "help/HelpSimFixture.h"
 #include "environment/xfXmlCmdLine.h"
 #include "attachments/xfAttachmentsDialog.h"
 #include "attachments/xfAttachmentsServices.h"
@@ -103,10 +103,7 @@ protected:
         DemoViewSimTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        auto server = std::make_shared<xfHttpServerEnvironment>();
-        server->m_gatewayVersion = QStringLiteral("5.0.0.10");
-        server->m_gatewayLibrary = QStringLiteral("QUOVANE400");
-        m_env->m_serverEnvironment = server;
+        helptest::useHelpGateway(*m_env);
         xfSessionConfig& config = xfCurrentSessionConfig();
         config.QVUSRI = QStringLiteral("QVDEMO");
         config.QVSESI = QStringLiteral("DEMO01");
