@@ -3,6 +3,8 @@
 #include "help/xfHelpControls.h"
 
 #include "help/xfCustomizationKeyDialog.h"
+#include "help/xfHelpEditDialog.h"
+#include "help/xfHelpPropertiesDialog.h"
 #include "help/xfHelpSearchDialog.h"
 #include "help/xfHlpTmplLst.h"
 
@@ -37,6 +39,17 @@ int xfHelpServices::RunTemplateList(xfHlpTmplLst& dialog)
 {
     dialog.exec();
     return dialog.m_chosen;
+}
+
+int xfHelpServices::RunEditor(xfHelpEditDialog& dialog)
+{
+    dialog.exec();
+    return dialog.m_result;
+}
+
+void xfHelpServices::RunProperties(xfHelpPropertiesDialog& dialog)
+{
+    dialog.exec();
 }
 
 QString xfHelpServices::ClipboardFileName()

@@ -3,6 +3,8 @@
 #include <QString>
 
 class xfCustomizationKeyDialog;
+class xfHelpEditDialog;
+class xfHelpPropertiesDialog;
 class xfHelpSearchDialog;
 class xfHlpTmplLst;
 class QWidget;
@@ -19,6 +21,10 @@ public:
     virtual int RunSearch(xfHelpSearchDialog& dialog);
     // The position of the chosen template, -1 when none was chosen.
     virtual int RunTemplateList(xfHlpTmplLst& dialog);
+    // The help editor run modally; its result (xfHelpEditDialog::m_result).
+    virtual int RunEditor(xfHelpEditDialog& dialog);
+    // "Gestione Help" run modally.
+    virtual void RunProperties(xfHelpPropertiesDialog& dialog);
     // The local file a file copied in the desktop's file manager names
     // (the clipboard's text/uri-list); empty when it names none.
     virtual QString ClipboardFileName();

@@ -1,12 +1,28 @@
 #include "shell/xfClientCommandServices.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "help/xfHelpPropertiesDialog.h"
 #include "queries/core/xfJobModel.h"
+#include "views/xfFormatViewport.h"
 
 bool xfClientFrameCommandServices::Offers(int command) const
 {
-    (void)command;
-    return false;
+    return command == 9118;
+}
+
+void xfClientFrameCommandServices::ShowHelpProperties(QWidget* parent)
+{
+    xfShowJobHelpProperties(parent);
+}
+
+void xfClientPopupServices::ShowHelpProperties(xfFormatViewport& viewport, xfFormatModel* format)
+{
+    xfShowHelpProperties(viewport.GetWindow(), format, format);
+}
+
+void xfClientPopupServices::OpenFormatHelp(xfFormatModel* format)
+{
+    xfOpenFormatHelp(format);
 }
 
 bool xfClientFrameCommandServices::RunInActiveJob(const QString& command)
@@ -31,4 +47,5 @@ void xfInstallClientCommandServices()
 {
     xfSetFrameCommandServices(&xfGetClientFrameCommandServices());
     xfSetPopupServices(&xfGetClientPopupServices());
+    xfInstallHelpOpeners();
 }

@@ -13,10 +13,16 @@ public:
     bool Offers(int command) const override;
     // The command runs as a linked program of the active job.
     bool RunInActiveJob(const QString& command) override;
+    // "Gestione Help" of the active job's shown format.
+    void ShowHelpProperties(QWidget* parent) override;
 };
 
 class xfClientPopupServices : public xfPopupServices
 {
+public:
+    // "Gestione Help" of a popup's format; its help in the help agent.
+    void ShowHelpProperties(xfFormatViewport& viewport, xfFormatModel* format) override;
+    void OpenFormatHelp(xfFormatModel* format) override;
 };
 
 xfClientFrameCommandServices& xfGetClientFrameCommandServices();

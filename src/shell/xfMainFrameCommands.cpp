@@ -18,6 +18,7 @@
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
+#include "help/xfHelpPropertiesDialog.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/xfEncodedFileRequest.h"
 #include "host/xfQuovane400Response.h"
@@ -362,7 +363,6 @@ bool xfMainFrameCommands::UpdateCommand(int id, QAction* action)
     case 9094:
     case 9097:
     case 9101:
-    case 9118:
     case 9121:
     case 9134:
     case 9135:
@@ -372,6 +372,13 @@ bool xfMainFrameCommands::UpdateCommand(int id, QAction* action)
     case 9266:
     case 9271:
         if (!xfGetFrameCommandServices().Offers(id))
+            action->setEnabled(false);
+        return true;
+    case 9118:
+        // Help needs the active job's main format with its definition, and
+        // help entries in the definition or help documents on the format
+        // shown.
+        if (!xfGetFrameCommandServices().Offers(id) || !xfJobHasHelp())
             action->setEnabled(false);
         return true;
     case 9117:

@@ -352,8 +352,8 @@ public:
     // A cell the user may type into (`placing`: kind 5 counts too).
     bool IsEnterableCell(int row, int col, bool placing);
     // The help of a field: `view` opens it in the help agent, otherwise its
-    // help properties; quiet until the help work fills it.
-    virtual void OpenFieldHelp(int view, xfFieldModel* field) { (void)view, (void)field; }
+    // help properties.
+    virtual void OpenFieldHelp(int view, xfFieldModel* field);
 
     // --- layout ---
     int CalcFontSize();

@@ -150,7 +150,7 @@ TEST_F(HelpDialogsTest, EditorForAFieldShowsItsKeyAndClasses)
 {
     auto dialog = openEditor(1);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Quovane400 - Gestione Funzioni di Aiuto in Linea"));
-    EXPECT_EQ(control<QComboBox>(dialog.get(), xfHelpEditDialog::IdClass)->count(), 2);
+    EXPECT_EQ(control<QComboBox>(dialog.get(), xfHelpEditDialog::IdClass)->count(), 4);
     EXPECT_EQ(control<QPushButton>(dialog.get(), xfHelpEditDialog::IdExit)->text(), QStringLiteral("&Esci/Archivia"));
     EXPECT_TRUE(qv::test::compareWithGolden(QStringLiteral("help_editor_field"), qv::test::dumpWidgetTree(dialog.get())));
 }
@@ -315,7 +315,7 @@ TEST_F(HelpDialogsTest, SearchDialogShowsAResultInTheHelpAgent)
     search.show();
     search.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
-    EXPECT_EQ(control<QComboBox>(&search, xfHelpSearchDialog::IdClass)->count(), 3);
+    EXPECT_EQ(control<QComboBox>(&search, xfHelpSearchDialog::IdClass)->count(), 5);
     auto* title = control<QLineEdit>(&search, xfHelpSearchDialog::IdTitle);
     title->setFocus();
     ASSERT_TRUE(QApplication::focusWidget());

@@ -30,6 +30,16 @@
 
 namespace helptest {
 
+// The gateway as the help requests need it: a version that answers the help
+// classes through SQL, and its library.
+inline void useHelpGateway(xf400EnvironmentControl& env)
+{
+    auto server = std::make_shared<xfHttpServerEnvironment>();
+    server->m_gatewayVersion = QStringLiteral("5.0.0.10");
+    server->m_gatewayLibrary = QStringLiteral("QUOVANE400");
+    env.m_serverEnvironment = server;
+}
+
 // One logged request: its action, the object it named and its note.
 struct Logged
 {
@@ -74,11 +84,9 @@ protected:
         editor.m_keys.m_field = QStringLiteral("POS");
         editor.m_keys.m_userSelected = 1;
         editor.m_keys.m_user = QStringLiteral("QVDEMO");
-        auto server = std::make_shared<xfHttpServerEnvironment>();
-        server->m_gatewayVersion = QStringLiteral("5.0.0.10");
-        server->m_gatewayLibrary = QStringLiteral("QUOVANE400");
-        m_env->m_serverEnvironment = server;
-        ASSERT_EQ(editor.LoadClasses(QStringLiteral("ENU")), 2);
+        useHelpGateway(*m_env);
+        // GENERAL and FIELDS, then the demo menu's two classes.
+        ASSERT_EQ(editor.LoadClasses(QStringLiteral("ENU")), 4);
     }
     void TearDown() override
     {

@@ -492,8 +492,18 @@ void xfSetHelpAgentSender(xfHelpAgentSender sender)
     agentSender() = std::move(sender);
 }
 
-bool xfShowHelpInAgent(const xfQVHDC& document, const QString& root, const QString& displayFile,
-                       const QString& displayFileLibrary, const QString& format, const QString& field)
+bool xfSendToHelpAgent(const QString& commandFile)
+{
+    if (commandFile.isEmpty())
+        return false;
+    if (!agentSender()) {
+        QFile::remove(commandFile);
+        return false;
+    }
+    return agentSender()(commandFile) > 0;
+}
+
+xfHelpAgentInput xfHelpAgentEnvironmentInput()
 {
     xf400EnvironmentControl* env = xfGetEnvironment();
     const xfSessionConfig& config = xfCurrentSessionConfig();
@@ -501,26 +511,28 @@ bool xfShowHelpInAgent(const xfQVHDC& document, const QString& root, const QStri
     in.m_host = env->GetHostAndPort();
     in.m_user = env->GetUser();
     in.m_password = env->GetPassword();
-    in.m_displayFile = displayFile;
-    in.m_displayFileLibrary = displayFileLibrary.isEmpty() ? config.QVADLIB : displayFileLibrary;
-    in.m_format = format;
-    in.m_field = field;
+    in.m_displayFileLibrary = config.QVADLIB;
     in.m_application = config.QVAPPN;
     in.m_sessionId = config.QVSESI;
+    in.m_ssl = env->IsSSL() != 0;
+    in.m_language = config.QVLANGID;
+    return in;
+}
+
+bool xfShowHelpInAgent(const xfQVHDC& document, const QString& root, const QString& displayFile,
+                       const QString& displayFileLibrary, const QString& format, const QString& field)
+{
+    xfHelpAgentInput in = xfHelpAgentEnvironmentInput();
+    in.m_displayFile = displayFile;
+    if (!displayFileLibrary.isEmpty())
+        in.m_displayFileLibrary = displayFileLibrary;
+    in.m_format = format;
+    in.m_field = field;
     in.m_root = root;
     in.m_documentPath = document.m_documentPath;
     in.m_class = document.m_helpClass;
     in.m_key = document.m_key;
-    in.m_ssl = env->IsSSL() != 0;
-    in.m_language = config.QVLANGID;
-    const QString file = xfWriteHelpAgentFile(xfHelpAgentArguments(in));
-    if (file.isEmpty())
-        return false;
-    if (!agentSender()) {
-        QFile::remove(file);
-        return false;
-    }
-    return agentSender()(file) > 0;
+    return xfSendToHelpAgent(xfWriteHelpAgentFile(xfHelpAgentArguments(in)));
 }
 
 // --- the help search -----------------------------------------------------------

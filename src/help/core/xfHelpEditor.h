@@ -126,6 +126,13 @@ bool xfShowHelpInAgent(const xfQVHDC& document, const QString& root, const QStri
 // Until one is installed the file is removed and nothing is shown.
 using xfHelpAgentSender = std::function<int(const QString& commandFile)>;
 void xfSetHelpAgentSender(xfHelpAgentSender sender);
+// Hands a written "@XF" file to the installed sender (removed when none is
+// installed); true when the sender took it.
+bool xfSendToHelpAgent(const QString& commandFile);
+// The agent's input of the signed-on environment and the current session
+// configuration (host, user, password, application, session, language,
+// SSL); the caller adds the document and the object.
+xfHelpAgentInput xfHelpAgentEnvironmentInput();
 
 // The help search of a library: the query of the title words, users and
 // class (class < 0: every class) in QVHDC (standard) or QVHDCC; empty when

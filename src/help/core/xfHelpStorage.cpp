@@ -358,12 +358,12 @@ QString xfResidualLinkQuery(const QString& plainLibrary, bool standard, const QS
 xfHelpFields xfHelpAgentArguments(const xfHelpAgentInput& in)
 {
     xfHelpFields args{{QStringLiteral("HOST"), in.m_host}, {QStringLiteral("USR"), in.m_user}, {QStringLiteral("PWD"), in.m_password}};
-    if (!in.m_displayFile.isEmpty())
+    if (!in.m_displayFile.isEmpty() || in.m_namesAlways)
         args.append({QStringLiteral("DSPFN"), in.m_displayFile});
     args.append({QStringLiteral("DSPFL"), in.m_displayFileLibrary});
-    if (!in.m_format.isEmpty())
+    if (!in.m_format.isEmpty() || in.m_namesAlways)
         args.append({QStringLiteral("FMTN"), in.m_format});
-    if (!in.m_field.isEmpty())
+    if (!in.m_field.isEmpty() || in.m_namesAlways)
         args.append({QStringLiteral("FLDN"), in.m_format + in.m_field});
     args.append({QStringLiteral("APP"), in.m_application});
     args.append({QStringLiteral("SES"), in.m_sessionId});

@@ -146,6 +146,9 @@ struct xfHelpAgentInput
     QString m_dspft;
     int m_ccsid = 0;
     QString m_language;
+    // The help tree names the object in full: DSPFN, FMTN and FLDN are sent
+    // also when empty.
+    bool m_namesAlways = false;
 };
 xfHelpFields xfHelpAgentArguments(const xfHelpAgentInput& input);
 

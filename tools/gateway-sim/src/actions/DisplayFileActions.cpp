@@ -213,6 +213,10 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
             return;
         }
     }
+    // Help links (6000-6199) are written only by users with help rights.
+    const int typeNumber = type.toInt();
+    if (typeNumber >= 6000 && typeNumber <= 6199 && !allowHelpWrite(c, !ownerKeys))
+        return;
     const QString table = ownerKeys ? QStringLiteral("QVATRC") : QStringLiteral("QVATR");
     const QString prefix = QStringList{table, library, name, format, fields.join(QLatin1Char('+')), type}
                                .join(QLatin1Char('/'));

@@ -18,4 +18,10 @@ QDateTime displayFileStamp(const ActionContext& c, const QString& library, const
 // the attribute table `table` ("QVATR" or "QVATRC") of `library`.
 QList<int> ruleSequences(const QString& table, const QString& library, const QString& rule);
 
+// Whether the signed-on user may write help: the user's session
+// configuration (srvcfg/<USER>.xml, else DEFAULT.xml) must not set QVADDHLP
+// to "N", and for standard help not QVADDHLS to "N" either. A refused
+// request is answered with a program error; true when it may go on.
+bool allowHelpWrite(ActionContext& c, bool standard);
+
 } // namespace qvsim

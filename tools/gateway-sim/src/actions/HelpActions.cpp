@@ -19,6 +19,29 @@
 
 namespace qvsim {
 
+bool allowHelpWrite(ActionContext& c, bool standard)
+{
+    const QString user = c.user.trimmed().toUpper();
+    const QString folder = c.data->folder() + QStringLiteral("/lists/srvcfg/");
+    QFile file(folder + user + QStringLiteral(".xml"));
+    if (!SimData::isIbmiName(user) || !file.exists())
+        file.setFileName(folder + QStringLiteral("DEFAULT.xml"));
+    QByteArray xml;
+    if (file.open(QIODevice::ReadOnly))
+        xml = file.readAll();
+    // The first session configuration's switches, as the client reads them.
+    const auto switchOff = [&xml](const char* name) {
+        const QRegularExpression value(QStringLiteral("<%1>\\s*N\\s*</%1>").arg(QLatin1String(name)));
+        return value.match(QString::fromUtf8(xml)).hasMatch();
+    };
+    if (switchOff("QVADDHLP") || (standard && switchOff("QVADDHLS"))) {
+        c.answer.setProgramError(QStringLiteral("QVS0203"),
+                                 QStringLiteral("User %1 may not change the help.").arg(user));
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 struct HelpRow {
@@ -86,6 +109,8 @@ void saveHelpRow(ActionContext& c)
         c.answer.setProgramError(QStringLiteral("QVS0202"), QStringLiteral("The help row is not complete."));
         return;
     }
+    if (!allowHelpWrite(c, standard == QLatin1String("Y")))
+        return;
     HelpState& s = helpState();
     QMutexLocker lock(&s.mutex);
     QList<HelpRow>& rows = helpRows(c);
@@ -117,6 +142,11 @@ void deleteHelpRow(ActionContext& c)
     HelpState& s = helpState();
     QMutexLocker lock(&s.mutex);
     QList<HelpRow>& rows = helpRows(c);
+    bool standard = false;
+    for (const HelpRow& r : rows)
+        standard = standard || (r.key == key && r.library == library && r.standard);
+    if (!allowHelpWrite(c, standard))
+        return;
     const qsizetype before = rows.size();
     rows.removeIf([&](const HelpRow& r) { return r.key == key && r.library == library; });
     c.answer.setAction(QLatin1String(rows.size() < before ? action::Proceed : action::NoRecord));

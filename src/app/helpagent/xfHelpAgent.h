@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The help agent: one per user, listening on its socket in the runtime
+// folder. Each connection brings one request line naming a command-line
+// file ("/F<path>"); the file must be a private regular file of the user
+// (it carries the password), is read and deleted, and the document it
+// names (PATH) is fetched from the gateway's IFS into the objects cache
+// under its base name and opened with the desktop's default application.
+class xfHelpAgent : public QObject
+{
+    Q_OBJECT
+public:
+    explicit xfHelpAgent(QObject* parent = nullptr);
+    ~xfHelpAgent() override;
+
+    // Whether an agent already answers on `socketPath`.
+    static bool IsRunning(const QString& socketPath);
+    // Listens on `socketPath` (a stale socket file is removed; the folder
+    // is made private); false with `error` when it cannot.
+    bool Listen(const QString& socketPath, QString* error);
+    // One request line handled; false when it was refused or the document
+    // could not be fetched or opened.
+    bool HandleRequest(const QByteArray& line);
+    // The local copy of the last document fetched.
+    QString LastCopy() const { return m_lastCopy; }
+
+private:
+    void onConnection();
+    bool fetchAndOpen(const QHash<QString, QString>& args);
+
+    QLocalServer* m_server = nullptr;
+    QString m_lastCopy;
+};
+
+// Opens a local file with the desktop's default application: the Qt desktop
+// services, else the GIO default application of its type.
+bool xfOpenWithDefaultApplication(const QString& file);
