@@ -621,8 +621,9 @@ bool xfMainFrameCommands::OnCommand(int id, const QPoint& at)
     case 9116: services.OpenWithDesktop(settings.onlineAddress); return true;
     case 9117: ChangePassword(); return true;
     case 9118:
-        if (ui->m_activeSessionJob)
-            services.ShowHelpProperties(&m_frame);
+        // The services find the active job and its shown format by the same
+        // rule that enabled the command.
+        services.ShowHelpProperties(&m_frame);
         return true;
     case 9121: SendFormatCommand(9209); return true;
     case 9135: SendFormatCommand(9208); return true;
