@@ -341,7 +341,7 @@ void xfFormatViewport::CalcComponentsLayout()
     if (rightGap > 0 && extent.right <= screenWidth && leftGap > rightGap)
         extent.right = std::min(extent.right + (leftGap - rightGap), screenWidth);
     if (!xfCurrentSessionConfig().QVWRID || window)
-        extent.bottom += 30;
+        extent.bottom += kFormBottomBand;
     if (window)
         extent.bottom += 30;
     if (!window && extent.bottom < format->GetPixelRect().bottom)

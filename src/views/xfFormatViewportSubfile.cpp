@@ -315,7 +315,16 @@ xfFormatViewport::ScreenMetrics xfFormatViewport::GetScreenMetrics() const
     // Every system this client runs on takes the version-6 road.
     metrics.majorVersion = 6;
     metrics.fontSize = fontPointSize(GetViewportFont(), screen ? screen->logicalDotsPerInchY() : 96.0);
+    metrics.roomHeight = GetFormRoomHeight();
+    auto* master = dynamic_cast<const xfFormatViewport*>(GetMaster());
+    metrics.cellHeight = m_cellHeight > 0 ? m_cellHeight : (master ? master->GetCellHeight() : 0);
     return metrics;
+}
+
+int xfFormatViewport::GetFormRoomHeight() const
+{
+    auto* master = dynamic_cast<const xfFormatViewport*>(GetMaster());
+    return master && master != this ? master->GetFormRoomHeight() : 0;
 }
 
 void xfFormatViewport::ComputeScreenRows(bool inWindow, int bottom, xfFormatModel* subfile)
@@ -335,5 +344,16 @@ void xfFormatViewport::ComputeScreenRows(bool inWindow, int bottom, xfFormatMode
     rows += 2;
     if (inWindow && m.screenHeight > 768)
         rows -= 5;
+    // The rule above measures the document area, not the session window in
+    // it: the window's frame and the form's margins take rows of their own,
+    // and the formats moved down to the last rows (a page line, the footer
+    // of keys) would fall below what the window shows. Outside a window the
+    // screen ends at the last row whose bottom edge, with the form's top
+    // margin and the band below the form, fits the view; never above the
+    // subfile's own bottom.
+    if (!inWindow && m.roomHeight > 0 && m.cellHeight > 0) {
+        const int shown = int((m.roomHeight - kFormTopMargin - kFormBottomBand) / m.cellHeight) + 1;
+        rows = std::min(rows, std::max(shown, bottom));
+    }
     m_screenRows = rows;
 }
