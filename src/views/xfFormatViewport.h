@@ -190,6 +190,8 @@ public:
     // The pixels above a form's first row and the band below its last one.
     static constexpr int kFormTopMargin = 3;
     static constexpr int kFormBottomBand = 30;
+    // The rows of a display screen that declares no size.
+    static constexpr int kDisplayScreenRows = 24;
     // The height, in pixels, that the view hosting this viewport's tree
     // gives a whole form without scrolling; 0 when no view says.
     virtual int GetFormRoomHeight() const;

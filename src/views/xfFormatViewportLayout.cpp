@@ -115,7 +115,7 @@ void xfFormatViewport::ComputeFormatRect(xfFormatModel* format)
 {
     // A format that declares no size is a whole screen of 80 by 24.
     const int width = format->GetWidth() ? format->GetWidth() : 80;
-    const int height = format->GetHeight() ? format->GetHeight() : 24;
+    const int height = format->GetHeight() ? format->GetHeight() : kDisplayScreenRows;
     const xfPixelRect cells{format->GetX(), format->GetY(), format->GetX() + width, format->GetY() + height};
     xfPixelRect pixels;
     ConvertRect(cells, pixels, 1);

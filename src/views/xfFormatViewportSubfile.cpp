@@ -329,7 +329,6 @@ int xfFormatViewport::GetFormRoomHeight() const
 
 void xfFormatViewport::ComputeScreenRows(bool inWindow, int bottom, xfFormatModel* subfile)
 {
-    (void)subfile;
     const ScreenMetrics m = GetScreenMetrics();
     const int h = m.documentHeight;
     int rows = 0;
@@ -348,12 +347,17 @@ void xfFormatViewport::ComputeScreenRows(bool inWindow, int bottom, xfFormatMode
     // it: the window's frame and the form's margins take rows of their own,
     // and the formats moved down to the last rows (a page line, the footer
     // of keys) would fall below what the window shows. Outside a window the
-    // screen ends at the last row whose bottom edge, with the form's top
-    // margin and the band below the form, fits the view; never above the
-    // subfile's own bottom.
+    // rows stop where a format moved to the bottom (it ends on row rows - 2)
+    // still has its bottom edge, the form's top margin and the band below
+    // the form inside the view. Never above the subfile's own bottom, nor
+    // below the rows a display screen of its own size gets (a view too small
+    // for the screen scrolls whatever the list does).
     if (!inWindow && m.roomHeight > 0 && m.cellHeight > 0) {
-        const int shown = int((m.roomHeight - kFormTopMargin - kFormBottomBand) / m.cellHeight) + 1;
-        rows = std::min(rows, std::max(shown, bottom));
+        const int shown = int((m.roomHeight - kFormTopMargin - kFormBottomBand) / m.cellHeight) + 2;
+        int screen = kDisplayScreenRows;
+        if (auto* root = subfile ? dynamic_cast<xfFormatModel*>(subfile->GetRootModel()) : nullptr)
+            screen = std::max(screen, root->GetHeight());
+        rows = std::min(rows, std::max({shown, bottom, screen + 1}));
     }
     m_screenRows = rows;
 }
