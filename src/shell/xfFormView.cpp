@@ -58,6 +58,10 @@ namespace {
 // The display file of the drag-and-drop command activation.
 constexpr const char* kCommandActivationFormat = "QVCMNACTD";
 
+// What a free session frame adds below the form it is sized to: 5 pixels
+// and a 30-pixel band, and 2 more for the frame itself.
+constexpr int kFreeFrameBand = 5 + 30 + 2;
+
 constexpr int kKeepAliveKind = 2;
 constexpr int kKeepAlivePeriod = 600;
 constexpr int kAutoEnterKind = 4;
@@ -401,6 +405,21 @@ void xfFormView::FitFrameToGrownArea()
         ensureWidgetVisible(focus);
 }
 
+int xfFormView::GetFormRoomHeight() const
+{
+    // A hidden start sizes the main window to the form instead.
+    if (!m_frame || xfCurrentSessionConfig().QVWRID)
+        return 0;
+    xfMainFrame* main = MainFrame();
+    const QRect client = main && main->GetWorkbook() ? main->GetWorkbook()->viewport()->rect() : rect();
+    const int around = m_frame->height() - height();
+    const bool workbookTabs = main && main->GetWorkbook() && main->GetWorkbook()->IsWorkbookMode();
+    // A maximised frame or a tab fills the area; a free frame is given the
+    // form's height with its own band below it (CalcFormSize).
+    const bool fills = xfGetEnvironment()->m_MaximizeSession || m_frame->isMaximized() || workbookTabs;
+    return std::max(client.height() - around - (fills ? 0 : kFreeFrameBand), 0);
+}
+
 void xfFormView::CalcFormSize()
 {
     xfTrace(QStringLiteral("xfFormView::CalcFormSize() "));
@@ -459,7 +478,7 @@ void xfFormView::CalcFormSize()
         // The frame that holds a D by G view, with the form's margins.
         const QSize around = m_frame->size() - size();
         int k = d + around.width() + 10;
-        int m = g + around.height() + 5 + (hiddenStart ? 0 : 30);
+        int m = g + around.height() + (hiddenStart ? 5 : kFreeFrameBand - 2);
         k = std::min(k, int(m_maxWidth));
         const int limited = std::min(m, int(m_maxHeight));
         int q = limited + (verticalScrollBar()->sizeHint().width() >= 18 ? 6 : 0);

@@ -69,6 +69,9 @@ public:
     QPoint GetScrollOffset() const override;
     void ScrollToOrigin() override;
     void ScrollToComponent(xfBaseViewport* component) override;
+    // The height a whole form takes in this view without scrolling, once
+    // the frame has the size the view gives it in the document area.
+    int GetFormRoomHeight() const override;
 
     // Sizes the view (and, unless sessions are maximised, its frame) to
     // the components of the format.

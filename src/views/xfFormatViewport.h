@@ -181,8 +181,20 @@ public:
         int majorVersion = 6;
         int dpiX = 96;
         int fontSize = 0;
+        // The height the hosting view shows a whole form in without
+        // scrolling (0: no view says) and one screen row's height in pixels.
+        int roomHeight = 0;
+        double cellHeight = 0;
     };
     virtual ScreenMetrics GetScreenMetrics() const;
+    // The pixels above a form's first row and the band below its last one.
+    static constexpr int kFormTopMargin = 3;
+    static constexpr int kFormBottomBand = 30;
+    // The rows of a display screen that declares no size.
+    static constexpr int kDisplayScreenRows = 24;
+    // The height, in pixels, that the view hosting this viewport's tree
+    // gives a whole form without scrolling; 0 when no view says.
+    virtual int GetFormRoomHeight() const;
     virtual xfBaseViewport* CreateTabComponent(xfFormatModel* child);
     virtual int CreateField(xfFieldModel* field);
     virtual int CreateEditControl(xfFieldModel* field);

@@ -115,7 +115,7 @@ void xfFormatViewport::ComputeFormatRect(xfFormatModel* format)
 {
     // A format that declares no size is a whole screen of 80 by 24.
     const int width = format->GetWidth() ? format->GetWidth() : 80;
-    const int height = format->GetHeight() ? format->GetHeight() : 24;
+    const int height = format->GetHeight() ? format->GetHeight() : kDisplayScreenRows;
     const xfPixelRect cells{format->GetX(), format->GetY(), format->GetX() + width, format->GetY() + height};
     xfPixelRect pixels;
     ConvertRect(cells, pixels, 1);
@@ -341,7 +341,7 @@ void xfFormatViewport::CalcComponentsLayout()
     if (rightGap > 0 && extent.right <= screenWidth && leftGap > rightGap)
         extent.right = std::min(extent.right + (leftGap - rightGap), screenWidth);
     if (!xfCurrentSessionConfig().QVWRID || window)
-        extent.bottom += 30;
+        extent.bottom += kFormBottomBand;
     if (window)
         extent.bottom += 30;
     if (!window && extent.bottom < format->GetPixelRect().bottom)

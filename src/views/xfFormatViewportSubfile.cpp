@@ -315,12 +315,20 @@ xfFormatViewport::ScreenMetrics xfFormatViewport::GetScreenMetrics() const
     // Every system this client runs on takes the version-6 road.
     metrics.majorVersion = 6;
     metrics.fontSize = fontPointSize(GetViewportFont(), screen ? screen->logicalDotsPerInchY() : 96.0);
+    metrics.roomHeight = GetFormRoomHeight();
+    auto* master = dynamic_cast<const xfFormatViewport*>(GetMaster());
+    metrics.cellHeight = m_cellHeight > 0 ? m_cellHeight : (master ? master->GetCellHeight() : 0);
     return metrics;
+}
+
+int xfFormatViewport::GetFormRoomHeight() const
+{
+    auto* master = dynamic_cast<const xfFormatViewport*>(GetMaster());
+    return master && master != this ? master->GetFormRoomHeight() : 0;
 }
 
 void xfFormatViewport::ComputeScreenRows(bool inWindow, int bottom, xfFormatModel* subfile)
 {
-    (void)subfile;
     const ScreenMetrics m = GetScreenMetrics();
     const int h = m.documentHeight;
     int rows = 0;
@@ -335,5 +343,21 @@ void xfFormatViewport::ComputeScreenRows(bool inWindow, int bottom, xfFormatMode
     rows += 2;
     if (inWindow && m.screenHeight > 768)
         rows -= 5;
+    // The rule above measures the document area, not the session window in
+    // it: the window's frame and the form's margins take rows of their own,
+    // and the formats moved down to the last rows (a page line, the footer
+    // of keys) would fall below what the window shows. Outside a window the
+    // rows stop where a format moved to the bottom (it ends on row rows - 2)
+    // still has its bottom edge, the form's top margin and the band below
+    // the form inside the view. Never above the subfile's own bottom, nor
+    // below the rows a display screen of its own size gets (a view too small
+    // for the screen scrolls whatever the list does).
+    if (!inWindow && m.roomHeight > 0 && m.cellHeight > 0) {
+        const int shown = int((m.roomHeight - kFormTopMargin - kFormBottomBand) / m.cellHeight) + 2;
+        int screen = kDisplayScreenRows;
+        if (auto* root = subfile ? dynamic_cast<xfFormatModel*>(subfile->GetRootModel()) : nullptr)
+            screen = std::max(screen, root->GetHeight());
+        rows = std::min(rows, std::max({shown, bottom, screen + 1}));
+    }
     m_screenRows = rows;
 }

@@ -560,6 +560,9 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     answerList(c, job, false);
     for (const QString& n : notes)
         c.answer.addMessage(0, n.contains(QLatin1String("eseguita")) ? 0 : 30, n);
+    // What the options did, for walks that follow which record a row held.
+    if (!notes.isEmpty())
+        setLogNote(notes.join(QLatin1Char(' ')));
 }
 
 // The display requests of a running job.
