@@ -246,6 +246,43 @@ TEST_F(SessionViewSim, TheBackgroundPictureIsCentredStretchedOrTiled)
     EXPECT_EQ(surface->grab().toImage().pixelColor(2, 2), plain);
 }
 
+// Over a background picture the static texts of the screen are
+// transparent: the picture shows round their text, where without it they
+// paint their own colour. An input field keeps its background.
+TEST_F(SessionViewSim, StaticTextsAreTransparentOverTheBackgroundPicture)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    xfFormView* form = view();
+    ASSERT_NE(form, nullptr);
+    QWidget* title = field("QVMENUFMTTITLE");
+    QWidget* choice = field("QVMENUFMTCHOICE");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(choice, nullptr);
+    QWidget* surface = form->GetSurface();
+    // A point of each control that its text leaves free: the right end of
+    // the title's box (wider than its text), the left edge of the field.
+    const QPoint inTitle = title->geometry().topRight() + QPoint(-3, 3);
+    const QPoint inChoice = choice->geometry().topLeft() + QPoint(2, choice->height() / 2);
+    const QColor titleBack = surface->grab().toImage().pixelColor(inTitle);
+    const QColor choiceBack = surface->grab().toImage().pixelColor(inChoice);
+    ASSERT_NE(titleBack, QColor(Qt::green));
+
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    form->SetBackgroundPicture(picture, 0);
+    QImage shot = surface->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(inTitle), QColor(Qt::green));
+    EXPECT_EQ(shot.pixelColor(inChoice), choiceBack);
+    // A new answer paints the texts again: they stay transparent.
+    form->ShowViewport();
+    QApplication::processEvents();
+    EXPECT_EQ(surface->grab().toImage().pixelColor(inTitle), QColor(Qt::green));
+
+    form->SetBackgroundPicture(QImage(), 0);
+    shot = surface->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(inTitle), titleBack);
+}
+
 // The navigation bar follows the display file's saved setting at every
 // size calculation; its command turns it on or off and keeps that for the
 // display file, so that the next screen shows it the same way.
@@ -309,6 +346,38 @@ TEST_F(SessionViewSim, CtrlTabOverADragGoesToTheNextSession)
     QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
     QApplication::sendEvent(first, &tabUp);
     EXPECT_FALSE(xfPopupForm::IsTabHeld());
+}
+
+} // namespace
+
+namespace {
+
+// The drag-and-drop commands close the command-activation screen of
+// another session when one is open, and their own session otherwise; the
+// refresh that screen left pending goes with it.
+TEST_F(SessionViewSim, TheDropCommandsCloseTheCommandActivationScreenOfAnotherSession)
+{
+    xfDoc* first = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
+    xfDoc* activation = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(activation, nullptr);
+    ASSERT_EQ(sessions()->GetDocumentCount(), 2);
+    xfFormView* view = first->GetViews().front();
+    // The second session shows the command-activation display file.
+    ASSERT_NE(activation->GetRootFormat(), nullptr);
+    activation->GetRootFormat()->m_Name = QStringLiteral("QVCMNACTD");
+    frame->SetCommandBarRefreshPending(true);
+
+    view->CloseViewportForDropCommands();
+    settle();
+    ASSERT_EQ(sessions()->GetDocumentCount(), 1);
+    EXPECT_EQ(sessions()->GetDocument(0), first);
+    EXPECT_FALSE(frame->IsCommandBarRefreshPending());
+
+    // No other command-activation screen: the session's own view closes.
+    view->CloseViewportForDropCommands();
+    settle();
+    EXPECT_EQ(sessions()->GetDocumentCount(), 0);
 }
 
 } // namespace
