@@ -109,6 +109,8 @@ public:
 
     // The extent the last size calculation found (pixels).
     const QRect& GetFormExtent() const { return m_formExtent; }
+    // The frame size the last screen asked for; empty before the first.
+    QSize GetFrameSizeWanted() const { return m_frameWanted; }
 
     // The picture painted behind the form, and how: 1 centred at its size
     // over the background colour, 2 stretched over the view, any other

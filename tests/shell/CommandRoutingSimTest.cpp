@@ -310,6 +310,27 @@ TEST_F(CommandRoutingSim, ExitAsksWithASessionOpenAndEndsItsJob)
     EXPECT_EQ(count("QUIT"), 1);
 }
 
+// Cascading lays the sessions over each other, each at the size its screen
+// asked of its frame (the kit alone shrank them to their title bars).
+TEST_F(CommandRoutingSim, CascadeKeepsEachSessionAtItsScreensSize)
+{
+    frame->GetWorkbook()->SetWorkbookMode(false);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_EQ(tabs().size(), 2);
+    QList<QSize> asked;
+    for (QMdiSubWindow* w : tabs()) {
+        const QSize wanted = w->findChild<xfFormView*>()->GetFrameSizeWanted();
+        ASSERT_FALSE(wanted.isEmpty());
+        asked << wanted;
+    }
+    EXPECT_TRUE(xfRouteCommand(frame.get(), 57650));
+    settle();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(tabs()[i]->size(), asked[i]) << i;
+    EXPECT_NE(tabs()[0]->pos(), tabs()[1]->pos());
+}
+
 TEST_F(CommandRoutingSim, TheViewsToggleShowsFirstThenHides)
 {
     xfDoc* document = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
