@@ -680,9 +680,10 @@ void xfEditControl::focusInEvent(QFocusEvent* event)
 void xfEditControl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // A menu or another window taking the focus for a while is not leaving
-    // the field.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    // A menu (the menu bar's keyboard navigation too) or another window
+    // taking the focus for a while is not leaving the field.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason
+        || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     OnKillFocus();
 }

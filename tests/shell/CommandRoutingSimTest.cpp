@@ -110,6 +110,27 @@ TEST_F(CommandRoutingSim, CopyAndPasteReachTheFocusedField)
     EXPECT_EQ(choice->text().trimmed(), QStringLiteral("1"));
 }
 
+// Alt takes the keyboard to the menu bar for a while: the field is not
+// left (no right adjustment, which would also lose the typing's undo), so
+// Edit › Undo still takes back what was typed.
+TEST_F(CommandRoutingSim, AltToTheMenuBarDoesNotLeaveTheFieldAndUndoStillWorks)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    QLineEdit* choice = focusedField();
+    ASSERT_NE(choice, nullptr);
+    const QString shown = choice->text();
+    QTest::keyClicks(choice, QStringLiteral("1"));
+    const QString typed = choice->text();
+    ASSERT_NE(typed, shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    ASSERT_NE(QApplication::focusWidget(), choice) << "the menu bar has the keyboard";
+    EXPECT_EQ(choice->text(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), choice);
+    EXPECT_TRUE(xfRouteCommand(frame.get(), 57643));
+    EXPECT_EQ(choice->text(), shown);
+}
+
 TEST_F(CommandRoutingSim, WithoutASessionTheEditingItemsAreDisabled)
 {
     QAction probe;
