@@ -6,6 +6,7 @@
 #include "controls/xfEditControl.h"
 #include "model/xfModelMessage.h"
 #include "model/xfModelObserver.h"
+#include "foundation/xfProcessUtils.h"
 #include "shell/xfChildFrame.h"
 #include "shell/xfFormView.h"
 #include "shell/xfSessionServices.h"
@@ -190,12 +191,27 @@ TEST_F(SessionViewSim, TheDebugCommandsNeedTheirFilesAndTheDisplayFileXmlIsPriva
     xfCurrentSessionConfig().QVELDBG = 0;
     ASSERT_TRUE(document->IsCommandEnabled(xfDoc::CmdXmlDisplayFile));
 
+    // The desktop opens the extracted file; a desktop with no program for
+    // it leaves the user a message instead of nothing.
+    QStringList opened;
+    qint64 started = 4242;
+    xfSetShellOpenHandler([&](const QString&, const QString& file) -> qint64 {
+        opened << file;
+        return started;
+    });
     EXPECT_TRUE(document->OnCommand(xfDoc::CmdXmlDisplayFile));
     const QString xml = document->LastExtractedXml();
     ASSERT_FALSE(xml.isEmpty());
+    EXPECT_EQ(opened, QStringList{xml});
     EXPECT_TRUE(QFileInfo(xml).absolutePath().startsWith(m_root)) << xml.toStdString();
     EXPECT_EQ(QFileInfo(xml).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_TRUE(readFile(xml).contains("DEMOMENU"));
+    const size_t shown = boxes.size();
+    started = 0;
+    EXPECT_TRUE(document->OnCommand(xfDoc::CmdHostResponse));
+    xfSetShellOpenHandler({});
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back().text, QStringLiteral("Impossibile aprire il file"));
     EXPECT_FALSE(document->OnCommand(4242));
 }
 
