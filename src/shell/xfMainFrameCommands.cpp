@@ -17,6 +17,7 @@
 #include "environment/xfSettingsCatalogue.h"
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfProcessUtils.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/xfEncodedFileRequest.h"
@@ -33,7 +34,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +45,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QSet>
-#include <QUrl>
 #include <QUuid>
 
 #include <memory>
@@ -110,6 +109,8 @@ struct MenuPopup
 };
 
 constexpr int kSubEnd = -1;
+// "Impossibile aprire il file"
+constexpr int kMsgCannotOpenFile = 61227;
 
 } // namespace
 
@@ -158,7 +159,10 @@ bool xfFrameCommandServices::InstallReportEditor(QString&) { return false; }
 
 void xfFrameCommandServices::OpenWithDesktop(const QString& target)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+    // A desktop with no program for it opens nothing: the user is told.
+    if (xfShellExecuteAndWait(QStringLiteral("open"), target) == 0)
+        xfShowMessageBox(QApplication::activeWindow(), xfLoadResourceString(kMsgCannotOpenFile),
+                         xfMbOk | xfMbIconError);
 }
 
 bool xfFrameCommandServices::WriteSyncDocument(int, int, const QString&) { return false; }

@@ -10,6 +10,7 @@
 #include "environment/xfServerEnvs.h"
 #include "environment/xfSessionConfig.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfProcessUtils.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "shell/xfMainFrame.h"
@@ -394,6 +395,30 @@ TEST_F(MainFrameCommandsTest, QueryPromptNeedsTheCommandPromptSettingToo)
     xfCurrentSessionConfig().QVCPRMPT = 1;
     commands->OnCommand(9091);
     EXPECT_EQ(services.queryPrompts, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The desktop opens what the frame hands it (the cache folder, the online
+// address); a desktop with no program for it leaves a message, not nothing.
+TEST_F(MainFrameCommandsTest, WhatTheDesktopCannotOpenIsSaid)
+{
+    xfFrameCommandServices plain;
+    QStringList opened;
+    qint64 started = 4242;
+    xfSetShellOpenHandler([&](const QString&, const QString& file) -> qint64 {
+        opened << file;
+        return started;
+    });
+    plain.OpenWithDesktop(QStringLiteral("/tmp"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp")});
+    EXPECT_TRUE(boxes.isEmpty());
+    started = 0;
+    plain.OpenWithDesktop(QStringLiteral("/tmp"));
+    xfSetShellOpenHandler({});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Impossibile aprire il file")});
 }
 
 } // namespace
