@@ -108,7 +108,9 @@ struct MenuPopup
     std::initializer_list<MenuItem> items;
 };
 
-constexpr int kSubEnd = -1;
+// A sub-menu: its title opens it, the end mark goes back to the menu.
+constexpr int kSubStart = -1;
+constexpr int kSubEnd = -3;
 // "Impossibile aprire il file"
 constexpr int kMsgCannotOpenFile = 61227;
 
@@ -256,17 +258,17 @@ void xfMainFrameCommands::BuildMenu()
                          {9115, "Formati Attivi (Debug)"}, {9065, "Display Job Log"}, {0, nullptr},
                          {9099, "Log"}}},
         {"&Strumenti", {{9073, "&Aggiornamento Display Files"}, {9074, "Aggiornamento Componenti"},
-                        {0, nullptr}, {9117, "Modifica Password"}, {0, nullptr}, {-1, "Cache"},
+                        {0, nullptr}, {9117, "Modifica Password"}, {0, nullptr}, {kSubStart, "Cache"},
                         {9101, "Gestione cache"}, {9222, "Visualizza cache"}, {kSubEnd, nullptr},
                         {9070, "&Configurazione"}, {9230, "Gestione Colori"}, {0, nullptr},
                         {9114, "File Download"}, {9097, "DataInterceptor"}, {9124, "Fast Query"},
                         {9220, "JVQ Report Editor"}, {9224, "Snaprep"}, {9271, "QV File Manager"},
                         {9229, "Shared Notes"}, {9264, "Notify Agent"}, {0, nullptr},
-                        {-1, "&Personalizzazioni"}, {9110, "Manutenzione Lingua"},
+                        {kSubStart, "&Personalizzazioni"}, {9110, "Manutenzione Lingua"},
                         {9111, "Manutenzione Attributi Oggetti"}, {9112, "Manutenzione Tabs"},
-                        {9238, "Aggiunta Colonne"}, {kSubEnd, nullptr}, {-1, "&Default"},
+                        {9238, "Aggiunta Colonne"}, {kSubEnd, nullptr}, {kSubStart, "&Default"},
                         {9135, "Salvataggio &Default"}, {9121, "Gestione Default"}, {kSubEnd, nullptr},
-                        {-1, "Sincronizzazioni"}, {9265, "Registra Sincronizzazione"},
+                        {kSubStart, "Sincronizzazioni"}, {9265, "Registra Sincronizzazione"},
                         {9266, "Salva Sincronizzazione"}, {9267, "Elimina Sincronizzazione"},
                         {kSubEnd, nullptr}, {-2, "Lingua"}, {9219, "Notifiche Pendenti"}}},
         {"Fi&nestra", {{57650, "&Sovrapponi"}, {57651, "&Affianca"}, {57649, "&Disponi icone"}}},
@@ -286,7 +288,7 @@ void xfMainFrameCommands::BuildMenu()
                 menu->addSeparator();
             } else if (item.id == kSubEnd) {
                 menu = top;
-            } else if (item.id == -1) {
+            } else if (item.id == kSubStart) {
                 menu = top->addMenu(S(item.text));
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
             } else if (item.id == -2) {

@@ -422,3 +422,45 @@ TEST_F(MainFrameCommandsTest, WhatTheDesktopCannotOpenIsSaid)
 }
 
 } // namespace
+
+namespace {
+
+// The tools menu keeps its sub-menus, each with its own items, and the
+// items after a sub-menu back in the tools menu itself.
+TEST_F(MainFrameCommandsTest, TheToolsMenuHasItsSubMenus)
+{
+    struct Case {
+        const char* title;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"Cache", {9101, 9222}},
+        {"&Personalizzazioni", {9110, 9111, 9112, 9238}},
+        {"&Default", {9135, 9121}},
+        {"Sincronizzazioni", {9265, 9266, 9267}},
+    };
+    QMenu* tools = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->text() == QStringLiteral("&Strumenti"))
+            tools = a->menu();
+    ASSERT_NE(tools, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QMenu* sub = nullptr;
+        for (QAction* a : tools->actions())
+            if (a->menu() && a->text() == QString::fromLatin1(c.title))
+                sub = a->menu();
+        ASSERT_NE(sub, nullptr);
+        std::vector<int> ids;
+        for (QAction* a : sub->actions())
+            if (!a->isSeparator())
+                ids.push_back(a->data().toInt());
+        EXPECT_EQ(ids, c.ids);
+    }
+    for (int id : {9070, 9230, 9219}) {
+        ASSERT_NE(action(id), nullptr) << id;
+        EXPECT_TRUE(tools->actions().contains(action(id))) << id;
+    }
+}
+
+} // namespace
