@@ -2,6 +2,7 @@
 
 #include "controls/xfCalcolatrice.h"
 #include "controls/xfFieldControlServices.h"
+#include "controls/xfPopupCalendar.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
@@ -10,6 +11,7 @@
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "model/xfDateUtils.h"
 #include "model/xfEditCode.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -24,7 +26,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFrame>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 
 namespace {
@@ -676,9 +680,10 @@ void xfEditControl::focusInEvent(QFocusEvent* event)
 void xfEditControl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // A menu or another window taking the focus for a while is not leaving
-    // the field.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    // A menu (the menu bar's keyboard navigation too) or another window
+    // taking the focus for a while is not leaving the field.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason
+        || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     OnKillFocus();
 }
@@ -805,6 +810,117 @@ void xfEditControl::contextMenuEvent(QContextMenuEvent* event)
     // the keyboard's menu key arrives here.
     if (event->reason() == QContextMenuEvent::Keyboard)
         ShowContextMenu(event->globalPos().x(), event->globalPos().y());
+}
+
+namespace {
+
+// A field with a date format is read and written by it when the session
+// has a date order.
+bool usesDateFormat(const xfFieldModel& field)
+{
+    return field.HasDateFormat() && xfCurrentSessionConfig().QVFMTD >= 0;
+}
+
+// The date format as the date joiner knows it (the zero-padding forms).
+int joinType(const xfFieldModel& field)
+{
+    const int type = field.Settings().m_dateType;
+    return type > 0 && type < 10 ? type + 10 : type;
+}
+
+// The date a field of 6 or 8 digits holds: by its date format, else its
+// shown text read as DDMMYY or DDMMYYYY. Invalid when it holds none.
+QDate calendarStartDate(xfFieldModel& field, const QString& shown)
+{
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    if (usesDateFormat(field)) {
+        QString d, m, y;
+        xfSplitDate(field.GetValue(), d, m, y, field.Settings().m_dateType, false);
+        day = d.toInt();
+        month = m.toInt();
+        year = y.size() <= 2 ? xfExpandTwoDigitYear(y.toInt()) : y.toInt();
+    } else {
+        // A plain number has no edit width: its text is as long as the field.
+        const int width = field.GetEditWidth() > 0 ? field.GetEditWidth() : field.Def().m_Length;
+        if (shown.isEmpty() || shown.size() != width)
+            return {};
+        QString digits;
+        field.ParseDisplayText(digits, shown);
+        const int length = field.Def().m_Length;
+        if (digits.size() == length - 1)
+            digits.prepend(QLatin1Char('0'));
+        if (digits.size() != length)
+            return {};
+        day = digits.mid(0, 2).toInt();
+        month = digits.mid(2, 2).toInt();
+        year = digits.mid(4).toInt();
+        if (length == 6)
+            year = xfExpandTwoDigitYear(year);
+    }
+    if (!xfIsValidDate(day, month, year))
+        return {};
+    return QDate(year, month, day);
+}
+
+} // namespace
+
+bool xfEditControl::HasCalendar() const
+{
+    const xfFieldModel* field = GetFieldModel();
+    return field && field->Def().m_DataType == QLatin1Char('N')
+           && (field->Def().m_Length == 6 || field->Def().m_Length == 8);
+}
+
+void xfEditControl::ShowCalendar()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field || !HasCalendar() || !isEnabled())
+        return;
+    // Leaving the field for the calendar does not validate it.
+    m_validationSuspended = true;
+    QPointer<xfEditControl> self(this);
+    QFrame* popup = xfOpenPopupCalendar(this, QRect(mapToGlobal(QPoint(0, 0)), size()),
+                                        calendarStartDate(*field, text()), [self](QDate date) {
+                                            if (self)
+                                                self->OnCalendarDate(date);
+                                        });
+    // A calendar closed without a date leaves the field to its checks again.
+    connect(popup, &QObject::destroyed, this, [this] { m_validationSuspended = false; });
+}
+
+void xfEditControl::OnCalendarDate(QDate date)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    QString shown;
+    if (date.isValid()) {
+        const int year = date.year();
+        const QString d = QString::asprintf("%02d", date.day());
+        const QString m = QString::asprintf("%02d", date.month());
+        const QString y = field->Def().m_Length == 6 ? QString::asprintf("%02d", year >= 2000 ? year - 2000 : year - 1900)
+                                                     : QString::number(year);
+        if (usesDateFormat(*field)) {
+            QString joined;
+            xfJoinDateParts(joinType(*field), joined, QString::number(year), QString::number(date.month()),
+                            QString::number(date.day()));
+            field->FormatValue(shown, joined, 0);
+        } else {
+            switch (xfCurrentSessionConfig().QVFMTD) {
+            case 2: shown = m + d + y; break; // *MDY
+            case 0: shown = y + m + d; break; // *YMD
+            default: shown = d + m + y; break; // *DMY
+            }
+        }
+    }
+    setText(shown);
+    m_modified = 1;
+    field->SetChangeIndicators(1);
+    StoreValueToModel();
+    DoDataExchange(0);
+    m_validationSuspended = false;
 }
 
 void xfEditControl::ShowCalculator()

@@ -2,6 +2,7 @@
 
 #include "controls/xfFieldViewport.h"
 
+#include <QDate>
 #include <QLineEdit>
 
 #include <memory>
@@ -38,6 +39,15 @@ public:
     // Alt+X on a numeric field: the popup calculator over the field, its
     // result written as the field's text and stored.
     void ShowCalculator() override;
+    // Alt+D or command 9039 on a numeric field of 6 or 8 digits: the popup
+    // calendar on the field's date (today when it holds none).
+    void ShowCalendar() override;
+    // The day picked in the calendar becomes the field's text and value,
+    // in the session's date order (or the field's date format); an invalid
+    // date empties the field.
+    void OnCalendarDate(QDate date);
+    // Whether the field takes a date from the calendar.
+    bool HasCalendar() const;
     int SetControlFocus() override;
     QWidget* GetSelfWidget() override { return this; }
 

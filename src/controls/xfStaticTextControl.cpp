@@ -9,6 +9,7 @@
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfDrawingServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "views/xfFormInterface.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportHelpers.h"
 
@@ -143,13 +144,16 @@ void xfStaticTextControl::applyColors()
         return;
     const QColor t = toColor(text);
     const QColor b = toColor(back);
+    // Over the form's picture the text stands on the picture itself.
+    const xfFormInterface* form = GetFormInterface();
+    const bool fill = !(form && form->HasBackgroundPicture());
     QPalette p = palette();
-    if (p.color(QPalette::WindowText) == t && p.color(QPalette::Window) == b && autoFillBackground())
+    if (p.color(QPalette::WindowText) == t && p.color(QPalette::Window) == b && autoFillBackground() == fill)
         return;
     p.setColor(QPalette::WindowText, t);
     p.setColor(QPalette::Window, b);
     setPalette(p);
-    setAutoFillBackground(true);
+    setAutoFillBackground(fill);
 }
 
 void xfStaticTextControl::paintEvent(QPaintEvent* event)

@@ -131,6 +131,16 @@ void xfChildFrame::CloseForDocument()
     close();
 }
 
+QSize xfChildFrame::sizeHint() const
+{
+    const QSize wanted = m_view ? m_view->GetFrameSizeWanted() : QSize();
+    if (!wanted.isEmpty())
+        return wanted;
+    // A frame the form has not sized (the tabs fill the workbook) keeps
+    // the size it has.
+    return isMaximized() || size().isEmpty() ? QMdiSubWindow::sizeHint() : size();
+}
+
 void xfChildFrame::closeEvent(QCloseEvent* event)
 {
     if (m_closingForDocument || !m_document) {

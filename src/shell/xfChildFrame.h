@@ -47,6 +47,10 @@ public:
     // path names no loadable file.
     bool SetFrameIcons();
 
+    // The size the form asked of its frame (the workbook's cascade gives
+    // each session that size); the kit's own before the form has sized it.
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -10,6 +10,7 @@
 #include "environment/xfUserProfile.h"
 #include "foundation/ZDFFile.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfProcessUtils.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "host/xfQuovane400Session.h"
@@ -31,12 +32,10 @@
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <QUrl>
 
 #include <memory>
 
@@ -45,6 +44,8 @@ namespace {
 constexpr int kMsgLoading = 57366;
 constexpr int kMsgLoadFailed = 57395;
 constexpr int kMsgEndedNormally = 57396;
+// "Impossibile aprire il file"
+constexpr int kMsgCannotOpenFile = 61227;
 constexpr int kMsgNotAvailable = 57397;
 constexpr int kMsgMonoSession = 57398;
 constexpr int kMsgJobLogQuestion = 57469;
@@ -586,7 +587,7 @@ bool xfDoc::OnCommand(int id)
             return true;
         const QString path = DebugFilePath(id == CmdHostResponse ? QStringLiteral("hostrsp.xml")
                                                                 : QStringLiteral("clntreq.xml"));
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        OpenForUser(path);
         return true;
     }
     case CmdXmlDisplayFile:
@@ -651,6 +652,14 @@ bool xfDoc::OnCommand(int id)
     }
 }
 
+void xfDoc::OpenForUser(const QString& path)
+{
+    // A desktop without a program for the file's type opens nothing: the
+    // user is told rather than left waiting.
+    if (xfShellExecuteAndWait(QStringLiteral("open"), path) == 0)
+        xfShowMessageBox(GetFrame(), xfLoadResourceString(kMsgCannotOpenFile), xfMbOk | xfMbIconError);
+}
+
 void xfDoc::ExtractDisplayFileXml()
 {
     xfFormatModel* format = GetWorkingFormat();
@@ -686,7 +695,7 @@ void xfDoc::ExtractDisplayFileXml()
     }
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_extractedXml = target;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    OpenForUser(target);
     // The viewer had its time to read it; the client does not wait for it.
     QTimer::singleShot(kExtractedXmlLifeMs, qApp, [target] { QFile::remove(target); });
 }

@@ -106,6 +106,9 @@ private:
     bool LoadDisplayFile();
     bool SubfileTreeEnabled() const;
     void ExtractDisplayFileXml();
+    // Opens a file with the desktop's program for its type; says so when
+    // there is none.
+    void OpenForUser(const QString& path);
 
     xfMultiDocTemplate* m_template = nullptr;
     xfJobModel m_job;

@@ -5,6 +5,7 @@
 
 #include "controls/xfEditControl.h"
 #include "controls/xfFieldViewport.h"
+#include "controls/xfStaticControl.h"
 #include "bars/xfCommandBarServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfMainWindowAccessors.h"
@@ -627,6 +628,23 @@ void xfFormView::CloseViewport()
     });
 }
 
+void xfFormView::CloseViewportForDropCommands()
+{
+    xfMultiDocTemplate* t = m_document ? m_document->GetDocTemplate() : nullptr;
+    for (int i = 0; t && i < t->GetDocumentCount(); ++i) {
+        xfDoc* other = t->GetDocument(i);
+        xfFormatModel* root = other && other != m_document ? other->GetRootFormat() : nullptr;
+        if (!root || root->m_Name != QLatin1String(kCommandActivationFormat))
+            continue;
+        const std::vector<xfFormView*> views = other->GetViews();
+        if (!views.empty()) {
+            views.front()->CloseViewport();
+            return;
+        }
+    }
+    CloseViewport();
+}
+
 void xfFormView::DetachFromDocument()
 {
     StopViewportTimer();
@@ -847,6 +865,10 @@ void xfFormView::SetBackgroundPicture(const QImage& picture, int mode)
 {
     m_picture = picture;
     m_pictureMode = mode;
+    // The static controls take their background again: none over a
+    // picture, their own colour without one.
+    for (xfStaticControl* control : m_surface->findChildren<xfStaticControl*>())
+        control->UpdateView();
     m_surface->update();
 }
 
@@ -967,7 +989,8 @@ xfFieldViewport* focusedFieldControl()
 }
 
 // The context commands of the field controls: the grid takes the calendar,
-// the calculator and easy reading; a numeric edit field the calculator.
+// the calculator and easy reading; a numeric edit field the calculator, and
+// the calendar when it has six or eight digits.
 // True when the focused control takes `id` (with `query` nothing runs).
 bool runOnFieldControl(int id, bool query)
 {
@@ -983,6 +1006,13 @@ bool runOnFieldControl(int id, bool query)
             grid->ShowCalculator();
         else
             grid->OnViewCommand(id);
+        return true;
+    }
+    if (auto* edit = dynamic_cast<xfEditControl*>(field); edit && id == xfFormView::CmdFocus9039) {
+        if (!edit->HasCalendar() || !edit->isEnabled())
+            return false;
+        if (!query)
+            edit->ShowCalendar();
         return true;
     }
     if (auto* edit = dynamic_cast<xfEditControl*>(field); edit && id == xfFormView::CmdCalculator) {

@@ -61,6 +61,10 @@ public:
     // Closes the document (posted, so that the key or answer that closed
     // the viewport is finished first).
     void CloseViewport() override;
+    // The close of the drag-and-drop commands: the command-activation
+    // screen of another session closes when one is open (the commands
+    // dropped on it have been taken), else this view's.
+    void CloseViewportForDropCommands();
     // Detaches the view from the document's models; the document is going.
     void DetachFromDocument();
     void GotoControl(QWidget* window) override;
@@ -104,9 +108,12 @@ public:
     void MoveToPreviousControl() override;
     QWidget* GetFormWindow() const override;
     void RefreshDocumentTitle() override;
+    bool HasBackgroundPicture() const override { return !m_picture.isNull(); }
 
     // The extent the last size calculation found (pixels).
     const QRect& GetFormExtent() const { return m_formExtent; }
+    // The frame size the last screen asked for; empty before the first.
+    QSize GetFrameSizeWanted() const { return m_frameWanted; }
 
     // The picture painted behind the form, and how: 1 centred at its size
     // over the background colour, 2 stretched over the view, any other

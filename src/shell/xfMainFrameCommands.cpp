@@ -17,6 +17,7 @@
 #include "environment/xfSettingsCatalogue.h"
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfProcessUtils.h"
 #include "foundation/xfResourceStrings.h"
 #include "help/xfHelpPropertiesDialog.h"
 #include "host/ui/xfMessageBox.h"
@@ -34,7 +35,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +46,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QSet>
-#include <QUrl>
 #include <QUuid>
 
 #include <memory>
@@ -110,7 +109,11 @@ struct MenuPopup
     std::initializer_list<MenuItem> items;
 };
 
-constexpr int kSubEnd = -1;
+// A sub-menu: its title opens it, the end mark goes back to the menu.
+constexpr int kSubStart = -1;
+constexpr int kSubEnd = -3;
+// "Impossibile aprire il file"
+constexpr int kMsgCannotOpenFile = 61227;
 
 } // namespace
 
@@ -159,7 +162,10 @@ bool xfFrameCommandServices::InstallReportEditor(QString&) { return false; }
 
 void xfFrameCommandServices::OpenWithDesktop(const QString& target)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+    // A desktop with no program for it opens nothing: the user is told.
+    if (xfShellExecuteAndWait(QStringLiteral("open"), target) == 0)
+        xfShowMessageBox(QApplication::activeWindow(), xfLoadResourceString(kMsgCannotOpenFile),
+                         xfMbOk | xfMbIconError);
 }
 
 bool xfFrameCommandServices::WriteSyncDocument(int, int, const QString&) { return false; }
@@ -253,17 +259,17 @@ void xfMainFrameCommands::BuildMenu()
                          {9115, "Formati Attivi (Debug)"}, {9065, "Display Job Log"}, {0, nullptr},
                          {9099, "Log"}}},
         {"&Strumenti", {{9073, "&Aggiornamento Display Files"}, {9074, "Aggiornamento Componenti"},
-                        {0, nullptr}, {9117, "Modifica Password"}, {0, nullptr}, {-1, "Cache"},
+                        {0, nullptr}, {9117, "Modifica Password"}, {0, nullptr}, {kSubStart, "Cache"},
                         {9101, "Gestione cache"}, {9222, "Visualizza cache"}, {kSubEnd, nullptr},
                         {9070, "&Configurazione"}, {9230, "Gestione Colori"}, {0, nullptr},
                         {9114, "File Download"}, {9097, "DataInterceptor"}, {9124, "Fast Query"},
                         {9220, "JVQ Report Editor"}, {9224, "Snaprep"}, {9271, "QV File Manager"},
                         {9229, "Shared Notes"}, {9264, "Notify Agent"}, {0, nullptr},
-                        {-1, "&Personalizzazioni"}, {9110, "Manutenzione Lingua"},
+                        {kSubStart, "&Personalizzazioni"}, {9110, "Manutenzione Lingua"},
                         {9111, "Manutenzione Attributi Oggetti"}, {9112, "Manutenzione Tabs"},
-                        {9238, "Aggiunta Colonne"}, {kSubEnd, nullptr}, {-1, "&Default"},
+                        {9238, "Aggiunta Colonne"}, {kSubEnd, nullptr}, {kSubStart, "&Default"},
                         {9135, "Salvataggio &Default"}, {9121, "Gestione Default"}, {kSubEnd, nullptr},
-                        {-1, "Sincronizzazioni"}, {9265, "Registra Sincronizzazione"},
+                        {kSubStart, "Sincronizzazioni"}, {9265, "Registra Sincronizzazione"},
                         {9266, "Salva Sincronizzazione"}, {9267, "Elimina Sincronizzazione"},
                         {kSubEnd, nullptr}, {-2, "Lingua"}, {9219, "Notifiche Pendenti"}}},
         {"Fi&nestra", {{57650, "&Sovrapponi"}, {57651, "&Affianca"}, {57649, "&Disponi icone"}}},
@@ -283,7 +289,7 @@ void xfMainFrameCommands::BuildMenu()
                 menu->addSeparator();
             } else if (item.id == kSubEnd) {
                 menu = top;
-            } else if (item.id == -1) {
+            } else if (item.id == kSubStart) {
                 menu = top->addMenu(S(item.text));
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
             } else if (item.id == -2) {

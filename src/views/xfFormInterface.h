@@ -17,4 +17,7 @@ public:
     // Builds the title of the session document the form shows again (a
     // page roll may have changed the values it is made of).
     virtual void RefreshDocumentTitle() {}
+    // A picture is painted behind the form: its static controls leave
+    // their background unpainted so that the picture shows through them.
+    virtual bool HasBackgroundPicture() const { return false; }
 };

@@ -3,6 +3,7 @@
 #include "platform/Seams.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -100,6 +101,31 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+QString demoDataCopy(const QString& name, const std::function<void(QByteArray&)>& edit)
+{
+    const QString from = QDir(fixturePath(QStringLiteral("../../tools/gateway-sim/data"))).absolutePath();
+    const QString to = freshFolder(QStringLiteral("demodata"));
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = source.mid(from.size());
+        if (relative.startsWith(QLatin1String("/ifs/")) || relative.startsWith(QLatin1String("/settings/"))
+            || relative.startsWith(QLatin1String("/uploads/")))
+            continue;
+        const QString target = to + relative;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(source, target);
+    }
+    if (name.isEmpty() || !edit)
+        return to;
+    const QString file = to + QStringLiteral("/dspf/QVDEMO/") + name + QStringLiteral(".xml");
+    QByteArray xml = readFile(file);
+    edit(xml);
+    QFile::remove(file);
+    writeFile(file, xml);
+    return to;
 }
 
 } // namespace qv::test

@@ -26,6 +26,7 @@
 #include "views/xfViewportEvents.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QImage>
 #include <QLocale>
 #include <QTest>
@@ -757,3 +758,76 @@ TEST_F(InputControlsTest, AltXOpensTheCalculatorOverANumericFieldAndStoresItsRes
     QTest::keyClick(name, Qt::Key_X, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
+
+namespace {
+
+// Alt+D on a numeric field of six or eight digits opens the calendar on the
+// date the field shows (today when it shows none); the day picked is
+// written in the session's date order, the year in two digits for six.
+// Other fields get no calendar.
+TEST_F(InputControlsTest, AltDOpensTheCalendarOnTheFieldsDateAndWritesThePickedDayInTheSessionOrder)
+{
+    struct Case {
+        const char* name;
+        int length;
+        int order; // 0 *YMD, 1 *DMY, 2 *MDY
+        const char* shown;
+        QDate opensOn; // invalid: today
+        QDate picked;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"MDY8", 8, 2, "", {}, QDate(2024, 3, 4), "03042024"},
+        {"DMY8", 8, 1, "04032024", QDate(2024, 3, 4), QDate(2024, 3, 5), "05032024"},
+        {"DMY6", 6, 1, "311299", QDate(1999, 12, 31), QDate(1999, 12, 30), "301299"},
+        {"YMD6", 6, 0, "", {}, QDate(2000, 1, 5), "000105"},
+        {"BAD8", 8, 1, "31022024", {}, QDate(2024, 2, 29), "29022024"},
+    };
+    int row = 2;
+    for (const Case& c : cases)
+        addField(QString::fromLatin1(c.name), row++, QLatin1Char('N'), c.length);
+    addField(QStringLiteral("QTY"), row++, QLatin1Char('N'), 5);
+    addField(QStringLiteral("NAME"), row++, QLatin1Char('A'), 8);
+    build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xfCurrentSessionConfig().QVFMTD = c.order;
+        auto* edit = control<xfEditControl>(QString::fromLatin1(c.name));
+        ASSERT_NE(edit, nullptr);
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        edit->SetControlFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        edit->setText(QString::fromLatin1(c.shown));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        auto* calendar = QApplication::activePopupWidget()
+                             ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                             : nullptr;
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_EQ(calendar->selectedDate(), c.opensOn.isValid() ? c.opensOn : QDate::currentDate());
+        calendar->setSelectedDate(c.picked);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_TRUE(calendar->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        // A number shows without its leading zero.
+        EXPECT_EQ(edit->text().trimmed().rightJustified(c.length, QLatin1Char('0')), QString::fromLatin1(c.written));
+        EXPECT_EQ(edit->GetFieldModel()->GetValue().toLongLong(), QString::fromLatin1(c.written).toLongLong());
+        EXPECT_TRUE(edit->GetFieldModel()->IsChanged());
+    }
+    for (const char* name : {"QTY", "NAME"}) {
+        SCOPED_TRACE(name);
+        auto* edit = control<xfEditControl>(QString::fromLatin1(name));
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        edit->SetControlFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_FALSE(edit->HasCalendar());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+} // namespace

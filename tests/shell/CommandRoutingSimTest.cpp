@@ -110,6 +110,27 @@ TEST_F(CommandRoutingSim, CopyAndPasteReachTheFocusedField)
     EXPECT_EQ(choice->text().trimmed(), QStringLiteral("1"));
 }
 
+// Alt takes the keyboard to the menu bar for a while: the field is not
+// left (no right adjustment, which would also lose the typing's undo), so
+// Edit › Undo still takes back what was typed.
+TEST_F(CommandRoutingSim, AltToTheMenuBarDoesNotLeaveTheFieldAndUndoStillWorks)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    QLineEdit* choice = focusedField();
+    ASSERT_NE(choice, nullptr);
+    const QString shown = choice->text();
+    QTest::keyClicks(choice, QStringLiteral("1"));
+    const QString typed = choice->text();
+    ASSERT_NE(typed, shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt);
+    ASSERT_NE(QApplication::focusWidget(), choice) << "the menu bar has the keyboard";
+    EXPECT_EQ(choice->text(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), choice);
+    EXPECT_TRUE(xfRouteCommand(frame.get(), 57643));
+    EXPECT_EQ(choice->text(), shown);
+}
+
 TEST_F(CommandRoutingSim, WithoutASessionTheEditingItemsAreDisabled)
 {
     QAction probe;
@@ -308,6 +329,27 @@ TEST_F(CommandRoutingSim, ExitAsksWithASessionOpenAndEndsItsJob)
     settle();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(count("QUIT"), 1);
+}
+
+// Cascading lays the sessions over each other, each at the size its screen
+// asked of its frame (the kit alone shrank them to their title bars).
+TEST_F(CommandRoutingSim, CascadeKeepsEachSessionAtItsScreensSize)
+{
+    frame->GetWorkbook()->SetWorkbookMode(false);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_EQ(tabs().size(), 2);
+    QList<QSize> asked;
+    for (QMdiSubWindow* w : tabs()) {
+        const QSize wanted = w->findChild<xfFormView*>()->GetFrameSizeWanted();
+        ASSERT_FALSE(wanted.isEmpty());
+        asked << wanted;
+    }
+    EXPECT_TRUE(xfRouteCommand(frame.get(), 57650));
+    settle();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(tabs()[i]->size(), asked[i]) << i;
+    EXPECT_NE(tabs()[0]->pos(), tabs()[1]->pos());
 }
 
 TEST_F(CommandRoutingSim, TheViewsToggleShowsFirstThenHides)

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include <functional>

@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
 #include <QScreen>
@@ -198,19 +197,7 @@ protected:
         resetEnvironment();
         asked.clear();
         answer = 7;
-        data = qv::test::freshFolder(QStringLiteral("simdemo"));
-        const QString source = qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/data"));
-        QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            // The IFS tree is the simulator's scratch space, which other
-            // tests write while this one copies.
-            if (from.mid(source.size()).startsWith(QLatin1String("/ifs/")))
-                continue;
-            const QString to = data + from.mid(source.size());
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
-        }
+        data = qv::test::demoDataCopy();
         log = data + QStringLiteral("/requests.log");
         xfSetMessageBoxAnswerer([this](const QString& text, int kind) {
             asked << text;

@@ -10,6 +10,7 @@
 #include "environment/xfServerEnvs.h"
 #include "environment/xfSessionConfig.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfProcessUtils.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "shell/xfMainFrame.h"
@@ -394,6 +395,72 @@ TEST_F(MainFrameCommandsTest, QueryPromptNeedsTheCommandPromptSettingToo)
     xfCurrentSessionConfig().QVCPRMPT = 1;
     commands->OnCommand(9091);
     EXPECT_EQ(services.queryPrompts, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The desktop opens what the frame hands it (the cache folder, the online
+// address); a desktop with no program for it leaves a message, not nothing.
+TEST_F(MainFrameCommandsTest, WhatTheDesktopCannotOpenIsSaid)
+{
+    xfFrameCommandServices plain;
+    QStringList opened;
+    qint64 started = 4242;
+    xfSetShellOpenHandler([&](const QString&, const QString& file) -> qint64 {
+        opened << file;
+        return started;
+    });
+    plain.OpenWithDesktop(QStringLiteral("/tmp"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp")});
+    EXPECT_TRUE(boxes.isEmpty());
+    started = 0;
+    plain.OpenWithDesktop(QStringLiteral("/tmp"));
+    xfSetShellOpenHandler({});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Impossibile aprire il file")});
+}
+
+} // namespace
+
+namespace {
+
+// The tools menu keeps its sub-menus, each with its own items, and the
+// items after a sub-menu back in the tools menu itself.
+TEST_F(MainFrameCommandsTest, TheToolsMenuHasItsSubMenus)
+{
+    struct Case {
+        const char* title;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"Cache", {9101, 9222}},
+        {"&Personalizzazioni", {9110, 9111, 9112, 9238}},
+        {"&Default", {9135, 9121}},
+        {"Sincronizzazioni", {9265, 9266, 9267}},
+    };
+    QMenu* tools = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->text() == QStringLiteral("&Strumenti"))
+            tools = a->menu();
+    ASSERT_NE(tools, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QMenu* sub = nullptr;
+        for (QAction* a : tools->actions())
+            if (a->menu() && a->text() == QString::fromLatin1(c.title))
+                sub = a->menu();
+        ASSERT_NE(sub, nullptr);
+        std::vector<int> ids;
+        for (QAction* a : sub->actions())
+            if (!a->isSeparator())
+                ids.push_back(a->data().toInt());
+        EXPECT_EQ(ids, c.ids);
+    }
+    for (int id : {9070, 9230, 9219}) {
+        ASSERT_NE(action(id), nullptr) << id;
+        EXPECT_TRUE(tools->actions().contains(action(id))) << id;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "controls/xfEditControl.h"
 #include "model/xfModelMessage.h"
 #include "model/xfModelObserver.h"
+#include "foundation/xfProcessUtils.h"
 #include "shell/xfChildFrame.h"
 #include "shell/xfFormView.h"
 #include "shell/xfSessionServices.h"
@@ -190,12 +191,27 @@ TEST_F(SessionViewSim, TheDebugCommandsNeedTheirFilesAndTheDisplayFileXmlIsPriva
     xfCurrentSessionConfig().QVELDBG = 0;
     ASSERT_TRUE(document->IsCommandEnabled(xfDoc::CmdXmlDisplayFile));
 
+    // The desktop opens the extracted file; a desktop with no program for
+    // it leaves the user a message instead of nothing.
+    QStringList opened;
+    qint64 started = 4242;
+    xfSetShellOpenHandler([&](const QString&, const QString& file) -> qint64 {
+        opened << file;
+        return started;
+    });
     EXPECT_TRUE(document->OnCommand(xfDoc::CmdXmlDisplayFile));
     const QString xml = document->LastExtractedXml();
     ASSERT_FALSE(xml.isEmpty());
+    EXPECT_EQ(opened, QStringList{xml});
     EXPECT_TRUE(QFileInfo(xml).absolutePath().startsWith(m_root)) << xml.toStdString();
     EXPECT_EQ(QFileInfo(xml).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_TRUE(readFile(xml).contains("DEMOMENU"));
+    const size_t shown = boxes.size();
+    started = 0;
+    EXPECT_TRUE(document->OnCommand(xfDoc::CmdHostResponse));
+    xfSetShellOpenHandler({});
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back().text, QStringLiteral("Impossibile aprire il file"));
     EXPECT_FALSE(document->OnCommand(4242));
 }
 
@@ -244,6 +260,43 @@ TEST_F(SessionViewSim, TheBackgroundPictureIsCentredStretchedOrTiled)
     }
     form->SetBackgroundPicture(QImage(), 0);
     EXPECT_EQ(surface->grab().toImage().pixelColor(2, 2), plain);
+}
+
+// Over a background picture the static texts of the screen are
+// transparent: the picture shows round their text, where without it they
+// paint their own colour. An input field keeps its background.
+TEST_F(SessionViewSim, StaticTextsAreTransparentOverTheBackgroundPicture)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    xfFormView* form = view();
+    ASSERT_NE(form, nullptr);
+    QWidget* title = field("QVMENUFMTTITLE");
+    QWidget* choice = field("QVMENUFMTCHOICE");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(choice, nullptr);
+    QWidget* surface = form->GetSurface();
+    // A point of each control that its text leaves free: the right end of
+    // the title's box (wider than its text), the left edge of the field.
+    const QPoint inTitle = title->geometry().topRight() + QPoint(-3, 3);
+    const QPoint inChoice = choice->geometry().topLeft() + QPoint(2, choice->height() / 2);
+    const QColor titleBack = surface->grab().toImage().pixelColor(inTitle);
+    const QColor choiceBack = surface->grab().toImage().pixelColor(inChoice);
+    ASSERT_NE(titleBack, QColor(Qt::green));
+
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    form->SetBackgroundPicture(picture, 0);
+    QImage shot = surface->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(inTitle), QColor(Qt::green));
+    EXPECT_EQ(shot.pixelColor(inChoice), choiceBack);
+    // A new answer paints the texts again: they stay transparent.
+    form->ShowViewport();
+    QApplication::processEvents();
+    EXPECT_EQ(surface->grab().toImage().pixelColor(inTitle), QColor(Qt::green));
+
+    form->SetBackgroundPicture(QImage(), 0);
+    shot = surface->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(inTitle), titleBack);
 }
 
 // The navigation bar follows the display file's saved setting at every
@@ -309,6 +362,38 @@ TEST_F(SessionViewSim, CtrlTabOverADragGoesToTheNextSession)
     QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
     QApplication::sendEvent(first, &tabUp);
     EXPECT_FALSE(xfPopupForm::IsTabHeld());
+}
+
+} // namespace
+
+namespace {
+
+// The drag-and-drop commands close the command-activation screen of
+// another session when one is open, and their own session otherwise; the
+// refresh that screen left pending goes with it.
+TEST_F(SessionViewSim, TheDropCommandsCloseTheCommandActivationScreenOfAnotherSession)
+{
+    xfDoc* first = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
+    xfDoc* activation = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(activation, nullptr);
+    ASSERT_EQ(sessions()->GetDocumentCount(), 2);
+    xfFormView* view = first->GetViews().front();
+    // The second session shows the command-activation display file.
+    ASSERT_NE(activation->GetRootFormat(), nullptr);
+    activation->GetRootFormat()->m_Name = QStringLiteral("QVCMNACTD");
+    frame->SetCommandBarRefreshPending(true);
+
+    view->CloseViewportForDropCommands();
+    settle();
+    ASSERT_EQ(sessions()->GetDocumentCount(), 1);
+    EXPECT_EQ(sessions()->GetDocument(0), first);
+    EXPECT_FALSE(frame->IsCommandBarRefreshPending());
+
+    // No other command-activation screen: the session's own view closes.
+    view->CloseViewportForDropCommands();
+    settle();
+    EXPECT_EQ(sessions()->GetDocumentCount(), 0);
 }
 
 } // namespace

@@ -36,34 +36,6 @@
 
 namespace qv::test {
 
-// A private copy of the simulator's demo data (for its `--data`), the demo
-// display file `name` ("DEMOMENU", "CUSTLIST") edited by `edit`. What a
-// simulator wrote while it ran on the shared folder (its IFS, settings and
-// uploads) stays behind: other tests write there at the same time, and the
-// copy starts from the demo as it is shipped.
-inline QString demoDataCopy(const QString& name, const std::function<void(QByteArray&)>& edit)
-{
-    const QString from = QDir(fixturePath(QStringLiteral("../../tools/gateway-sim/data"))).absolutePath();
-    const QString to = freshFolder(QStringLiteral("demodata"));
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString relative = source.mid(from.size());
-        if (relative.startsWith(QLatin1String("/ifs/")) || relative.startsWith(QLatin1String("/settings/"))
-            || relative.startsWith(QLatin1String("/uploads/")))
-            continue;
-        const QString target = to + relative;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(source, target);
-    }
-    const QString file = to + QStringLiteral("/dspf/QVDEMO/") + name + QStringLiteral(".xml");
-    QByteArray xml = readFile(file);
-    edit(xml);
-    QFile::remove(file);
-    writeFile(file, xml);
-    return to;
-}
-
 inline void useDemoUser(xf400EnvironmentControl& env, int port)
 {
     env.SetHost(QStringLiteral("127.0.0.1"));
