@@ -1,5 +1,6 @@
 #include "shell/xfClientSignOnServices.h"
 
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "shell/xfBaseWinApp.h"
 
@@ -9,6 +10,11 @@ int xfClientSignOnServices::ParseCommandLineSwitches(QString& application, QStri
     if (!app)
         return 0;
     return app->ParseCommandLineSwitches(xfGetEnvironment()->m_commandLine, application, session);
+}
+
+void xfClientSignOnServices::StartUpdater(int flag)
+{
+    xfGetUIEnvironment()->StartUpdateProgram(flag);
 }
 
 void xfInstallClientSignOnServices()

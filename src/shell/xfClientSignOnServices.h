@@ -9,6 +9,8 @@ class xfClientSignOnServices : public xfSignOnUiServices
 {
 public:
     int ParseCommandLineSwitches(QString& application, QString& session) override;
+    // The live-update program, started by the environment.
+    void StartUpdater(int flag) override;
 };
 
 // Installs the client's sign-on services for the process.
