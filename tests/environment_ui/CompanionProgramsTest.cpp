@@ -17,7 +17,11 @@
 #include "platform/RegistryHive.h"
 #include "queries/core/xfObjectURL.h"
 
+#include "environment/xfSessionConfig.h"
+#include "model/xfAttribute.h"
+
 #include <QDesktopServices>
+#include <QXmlStreamReader>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -260,6 +264,87 @@ TEST_F(CompanionProgramsTest, TheHelpAgentGetsTheFileOrTheFileGoes)
     ASSERT_TRUE(QFileInfo::exists(file));
     m_ui->SendToHelpAgent(QStringLiteral("/F") + file);
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A record format and one of its fields, as the help needs them.
+class HelpFormat : public xfBaseModel
+{
+public:
+    HelpFormat() : xfBaseModel(FormatModel) {}
+    QString GetModelName() const override { return QStringLiteral("ORDFMT"); }
+    xfDisplayFileIdentity GetDisplayFileIdentity() const override
+    {
+        return {QStringLiteral("ORDERS"), QStringLiteral("QVDEMO"), QStringLiteral("QTY PRICE"), 280};
+    }
+};
+class HelpField : public xfBaseModel
+{
+public:
+    HelpField() : xfBaseModel(FieldModel) {}
+    QString GetModelName() const override { return QStringLiteral("QTY"); }
+};
+
+// The arguments of a command-line file, in file order.
+QList<QPair<QString, QString>> argumentsOf(const QByteArray& file)
+{
+    QList<QPair<QString, QString>> out;
+    QXmlStreamReader xml(file);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("QVARG")) {
+            const QString name = xml.attributes().value(QStringLiteral("N")).toString();
+            out << qMakePair(name, xml.readElementText());
+        }
+    return out;
+}
+
+TEST_F(CompanionProgramsTest, FieldHelpWritesItsPrivateFileInOrderForTheRunningAgent)
+{
+    HelpFormat format;
+    HelpField field;
+    field.SetOwnerModel(&format);
+    field.SetRootModel(&format);
+    field.AddAttribute(std::make_unique<xfAttribute>(6002, QStringLiteral("R(K9::other kind)")));
+    field.AddAttribute(std::make_unique<xfAttribute>(6001, QStringLiteral("R(K1::generic *)")));
+    field.AddAttribute(std::make_unique<xfAttribute>(6001, QStringLiteral("R(K2::exact)")));
+    field.AddAttribute(std::make_unique<xfAttribute>(6001, QStringLiteral("R(K3::later)")));
+    xfCurrentSessionConfig().QVAPPN = QStringLiteral("ORDINI");
+    xfCurrentSessionConfig().QVSESI = QStringLiteral("S01");
+    xfCurrentSessionConfig().QVLANGID = QStringLiteral("ITA");
+    xfBaseModel job(xfBaseModel::JobModel);
+    m_ui->m_activeSessionJob = &job;
+
+    // No agent runs: nothing is written, and the answer is 0.
+    EXPECT_EQ(m_ui->ShowFieldHelp(&field), 0);
+
+    registerComponent("QS400HELP", recorder(m_programs, QStringLiteral("helpagent")));
+    AgentListener agent(xfHelpAgentSocketPath());
+    EXPECT_NE(m_ui->ShowFieldHelp(&field), 0);
+    const QList<QByteArray> lines = agent.lines();
+    ASSERT_EQ(lines.size(), 1);
+    const QString path = QString::fromUtf8(lines[0]).trimmed().mid(2);
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto args = argumentsOf(readFile(path));
+    QStringList names;
+    for (const auto& a : args)
+        names << a.first;
+    EXPECT_EQ(names, (QStringList{"HOST", "USR", "PWD", "DSPFN", "DSPFL", "FMTN", "FLDN", "APP", "SES", "KEYUN",
+                                  "DSPFT", "LANGID"}));
+    const QMap<QString, QString> values = [&] {
+        QMap<QString, QString> m;
+        for (const auto& a : args)
+            m.insert(a.first, a.second);
+        return m;
+    }();
+    EXPECT_EQ(values["HOST"], QStringLiteral("myhost:4400"));
+    EXPECT_EQ(values["DSPFN"], QStringLiteral("ORDERS"));
+    EXPECT_EQ(values["FLDN"], QStringLiteral("ORDFMTQTY"));
+    EXPECT_EQ(values["APP"], QStringLiteral("ORDINI"));
+    // The first 6001 document without "*" in its name.
+    EXPECT_EQ(values["KEYUN"], QStringLiteral("K2"));
+    QFile::remove(path);
+    m_ui->m_activeSessionJob = nullptr;
+    xfCurrentSessionConfig() = xfSessionConfig();
 }
 
 TEST_F(CompanionProgramsTest, ReceivedFilesGoToTheirViewerOrTheDesktop)
