@@ -14,7 +14,10 @@
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
+#include "model/xfAnswerRows.h"
 #include "model/xfFormatModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "queries/core/xfQQueryFile.h"
 #include "platform/RegistryHive.h"
 #include "queries/core/xfJobModel.h"
 
@@ -23,6 +26,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -75,6 +80,9 @@ protected:
         m_ui->SetPassword(QStringLiteral("demo"));
         m_ui->SetJobName(QStringLiteral("QPADEV0001"));
         m_ui->m_workbookTemplate = &m_template;
+        // The client's own folder, as the installation records it.
+        xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"),
+                             freshFolder(QStringLiteral("install")));
         m_saveFolder = freshFolder(QStringLiteral("saved"));
         xfWriteProfileString(QStringLiteral("SezioneApplicazioni"), QStringLiteral("ServiceSaveFolder"), m_saveFolder);
         xfSetMessageBoxHook([this](const QString& text, int kind) {
@@ -238,6 +246,61 @@ TEST_F(ObjectExecutionSimTest, SavedOutputIsConvertedForXmlAndLandsInTheSaveFold
             continue;
         }
         EXPECT_EQ(readFile(m_saveFolder + QLatin1Char('/') + c.savedAs), c.content) << c.name;
+    }
+}
+
+TEST_F(ObjectExecutionSimTest, AnExportServiceAnswerBecomesAWorkbookOfTheAnswersRows)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_FAIL() << "LibreOffice (soffice) is needed to read the workbook back";
+    xfFormatModel* root = startJob();
+    const QString statement = QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS");
+    EXPECT_EQ(m_ui->ExecuteObject(QStringLiteral("exei://CALL PGM(QVSQLEXP) PARM('%1' 'C:\\out\\clienti.xls')")
+                                      .arg(statement),
+                                  root),
+              1);
+    EXPECT_EQ(count("EXECI"), 1);
+    const QString workbook = m_saveFolder + QStringLiteral("/clienti.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(workbook));
+    EXPECT_EQ(QDir(m_saveFolder).entryList(QDir::Files), QStringList{QStringLiteral("clienti.xlsx")});
+
+    // The rows the same statement answers, read as the client reads them.
+    const QString answerFile = m_root + QStringLiteral("/answer.xml");
+    ASSERT_GT(m_job->GetSession()->RunSqlQuery(statement, answerFile, 60), 0);
+    xfFormatModel scratch;
+    xfQQueryFile query;
+    ASSERT_EQ(query.Load(answerFile, &scratch, 1, QStringLiteral("RECORDS")), 1);
+    auto* rows = dynamic_cast<xfSubfileModelEx*>(scratch.FindFormat(QStringLiteral("RECORDS")));
+    ASSERT_NE(rows, nullptr);
+    QList<QStringList> expected;
+    xfForEachAnswerRow(*rows, [&](const xfAnswerRowCells& cells) {
+        QStringList line;
+        for (const auto& cell : cells)
+            line << cell.second.trimmed();
+        expected << line;
+    });
+    ASSERT_FALSE(expected.isEmpty());
+
+    const QString out = freshFolder(QStringLiteral("csv"));
+    QProcess convert;
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + freshFolder(QStringLiteral("lo")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                           QStringLiteral("--outdir"), out, workbook});
+    ASSERT_TRUE(convert.waitForFinished(240000));
+    const QList<QByteArray> lines = readFile(out + QStringLiteral("/clienti.csv")).trimmed().split('\n');
+    // A heading row, then one row per record.
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    for (int r = 0; r < expected.size(); ++r) {
+        const QString line = QString::fromUtf8(lines[r + 1]);
+        for (const QString& value : expected[r]) {
+            bool number = false;
+            const double n = value.toDouble(&number);
+            if (number)
+                EXPECT_TRUE(line.contains(QString::number(n, 'g', 15))) << line.toStdString() << " / " << value.toStdString();
+            else
+                EXPECT_TRUE(line.contains(value)) << line.toStdString() << " / " << value.toStdString();
+        }
     }
 }
 

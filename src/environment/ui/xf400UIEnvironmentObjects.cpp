@@ -18,7 +18,12 @@
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
 #include "model/xfFormatModel.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "model/xfFieldModel.h"
+#include "model/xfSubfileModelEx.h"
+#include "queries/core/xfExcelAutomation.h"
 #include "queries/core/xfJobModel.h"
+#include "queries/core/xfQQueryFile.h"
 #include "queries/core/xfObjectURL.h"
 #include "views/xfFormatController.h"
 #include "views/xfViewportHelpers.h"
@@ -308,7 +313,15 @@ int xf400UIEnvironmentControl::RunQueryCommand(const QString& link, xfFormatMode
 int xf400UIEnvironmentControl::RunInteractiveService(const QString& link, xfFormatModel* format)
 {
     xfJobModel* job = jobOf(format);
-    if (job && job->RunJobCommandToFile(format, link.mid(7), QString(), false, QStringLiteral("EXECI")) > 0)
+    if (!job || !job->GetSession())
+        return 1;
+    // The service answers with what the client is to do (OPEN, PRINT ...)
+    // as its action; the job's request counts only a PROCEED as success, so
+    // the answer is judged here: any action the host sent is processed.
+    job->GetDecoder().m_action.clear();
+    job->RunJobCommandToFile(format, link.mid(7), QString(), false, QStringLiteral("EXECI"));
+    const QString action = job->GetDecoder().m_action;
+    if (job->GetSession()->GetBodyLength() > 0 && !action.isEmpty() && job->GetDecoder().m_actionCode != xfActionProgramError)
         ProcessInteractiveServiceResponse(job->GetDecoder(), format);
     return 1;
 }
@@ -518,9 +531,67 @@ void xf400UIEnvironmentControl::RunServiceCommand(int code)
 void xf400UIEnvironmentControl::SaveQueryAnswerAsWorkbook(const xfQuovane400Response& answer, xfFormatModel* format,
                                                          const QString& file)
 {
-    (void)answer;
     (void)format;
+    const QString target = saveTarget(answer.m_savePath);
+    xfFormatModel scratch;
+    xfQQueryFile query;
+    const int loaded = query.Load(file, &scratch, 1, QStringLiteral("RECORDS"));
     xfRemoveFile(file, false);
+    if (!loaded || target.isEmpty())
+        return;
+    const QString code = query.m_sqlCode.trimmed();
+    if (!code.isEmpty() && code != QLatin1String("0")) {
+        // A failed query writes no workbook; the user is told why.
+        const QString message = code == QLatin1String("-104") ? QStringLiteral("SQL SINTAX ERROR") : query.m_sqlMessage;
+        xfMessageBox(QStringLiteral("INTERACTIVE SQL SERVICE FAILED (%1) MESSAGE:%2 CPF:%3 CPD:%4 SQLSTATE:%5 TEXT:%6")
+                         .arg(code, message, query.m_sqlCpf, query.m_sqlCpd, query.m_sqlState, query.m_sqlErrorTokens),
+                     xfMbOk | xfMbIconError);
+        return;
+    }
+    QString notification;
+    if (code == QLatin1String("0") && query.m_sqlMessage.trimmed() == QLatin1String("NO QUERY RESULTS"))
+        notification = QStringLiteral("INTERACTIVE SQL SERVICE NOTIFICATION (%1) MESSAGE:%2 TEXT:%3")
+                           .arg(code, query.m_sqlMessage, query.m_sqlErrorTokens);
+
+    auto* rows = dynamic_cast<xfSubfileModelEx*>(scratch.FindFormat(QStringLiteral("RECORDS")));
+    const int rowCount = rows ? rows->GetAllRows().GetSize() : 0;
+    if (rowCount > 0) {
+        QList<int> shown;
+        for (int i = 0; i < rows->GetFormatFieldCount(); ++i)
+            if (const xfFieldModel* column = rows->GetFormatField(i); column && !column->IsHidden())
+                shown << i;
+        xfExcelAutomation book(rowCount + 1, int(shown.size()), 0);
+        for (int c = 0; c < shown.size(); ++c) {
+            xfFieldModel* column = rows->GetFormatField(shown[c]);
+            book.SetColumnWidth(column->Def().m_Length + 1, 1, c + 1);
+            QString heading = column->GetColumnHeading().trimmed();
+            if (heading.isEmpty())
+                heading = column->m_Name;
+            book.WriteStringCell(heading, 1, c + 1);
+            book.SetCellBold(1, c + 1);
+        }
+        for (int r = 0; r < rowCount; ++r) {
+            xfSubfileRow* row = rows->GetAllRows().GetAt(r);
+            if (!row)
+                continue;
+            for (int c = 0; c < shown.size(); ++c) {
+                xfFieldModel* column = rows->GetFormatField(shown[c]);
+                xfFieldModel* cell = shown[c] < row->GetFieldCount() ? row->GetField(shown[c]) : nullptr;
+                const QString value = cell ? cell->GetValue() : QString();
+                bool number = false;
+                const double n = value.trimmed().toDouble(&number);
+                if (number && column->Def().m_DataType == QLatin1Char('N'))
+                    book.WriteDoubleCell(n, r + 2, c + 1, column->Def().m_Decimals);
+                else
+                    book.WriteStringCell(value, r + 2, c + 1);
+            }
+        }
+        book.SaveWorkbook(target);
+    } else if (!notification.isEmpty()) {
+        xfExcelAutomation book(2, 1, 0);
+        book.WriteStringCell(notification, 2, 1);
+        book.SaveWorkbook(target);
+    }
 }
 
 void xfInstallObjectExecution()
