@@ -172,6 +172,46 @@ TEST_F(CompanionProgramsTest, TheUpdaterGetsItsSwitchesAndThePasswordOnItsInputO
     EXPECT_FALSE(r.commandLine.contains(kPassword.toUtf8()));
 }
 
+TEST_F(CompanionProgramsTest, EachProgramGetsItsSecretsOnlyInItsInputOrItsPrivateFile)
+{
+    struct Case {
+        const char* name;
+        const char* registration;
+        std::function<void()> start;
+        bool input;        // the password on the standard input
+        const char* first; // the first argument (its start)
+    };
+    xfCurrentSessionConfig().QVENUFM = 1;
+    m_ui->m_UseNotificationAgent = 1;
+    const QString mailed = m_root + QStringLiteral("/out.pdf");
+    ASSERT_TRUE(writeFile(mailed, "%PDF"));
+    const Case cases[] = {
+        {"display loader", "QSDSPLDR", [this] { m_ui->StartDisplayLoader(); }, false, "/F"},
+        {"file manager", "QVFILEMAN", [this] { m_ui->StartFileManager(); }, false, "/F"},
+        {"mail of a file", "QSMAILAGNT", [&] { m_ui->SendFileByMail(mailed); }, true,
+         "/UQVUSER"},
+        {"notification agent", "QVNOTIFYAGENT", [this] { m_ui->StartNotificationAgent(); }, true,
+         "/Hhttp://myhost:4400/quovane400p/"},
+    };
+    for (const Case& c : cases) {
+        const QString program = recorder(m_programs, QString::fromLatin1(c.registration), c.input);
+        registerComponent(c.registration, program);
+        c.start();
+        const Recorded r = recorded(program);
+        ASSERT_FALSE(r.args.isEmpty()) << c.name;
+        EXPECT_TRUE(r.args[0].startsWith(QLatin1String(c.first))) << c.name << ": " << r.args[0].toStdString();
+        EXPECT_FALSE(r.commandLine.contains(kPassword.toUtf8())) << c.name;
+        if (c.input) {
+            EXPECT_EQ(r.input, kPassword.toUtf8() + '\n') << c.name;
+            EXPECT_TRUE(r.args.contains(QStringLiteral("/P"))) << c.name;
+        } else {
+            EXPECT_TRUE(r.commandFile.contains(kPassword.toUtf8())) << c.name;
+            EXPECT_EQ(r.commandFileMode, QStringLiteral("600")) << c.name;
+        }
+    }
+    xfCurrentSessionConfig() = xfSessionConfig();
+}
+
 TEST_F(CompanionProgramsTest, TheMailAgentGetsOneBlankForNoDescription)
 {
     const QString program = recorder(m_programs, QStringLiteral("mailagent"));
