@@ -3,6 +3,7 @@
 // input, its command line as the system shows it and its command-line
 // file), and the desktop seen through URL handlers of the test.
 #include "environment/EnvTestSupport.h"
+#include "environment_ui/DesktopUrlSink.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfShellExecute.h"
@@ -40,16 +41,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("s3cret-Pw");
 
-// What the desktop was asked to open.
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 struct Recorded {
     QStringList args;
     QByteArray input;
@@ -83,13 +74,9 @@ protected:
             m_boxes << text;
             return (kind & xfMbButtonsMask) == xfMbYesNo ? m_yesNo : xfHeadlessMessageBoxAnswer(kind);
         });
-        for (const char* scheme : {"file", "http", "https", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_desktop, "open");
     }
     void TearDown() override
     {
-        for (const char* scheme : {"file", "http", "https", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         xfSetMessageBoxHook({});
         unsetenv("XDG_RUNTIME_DIR");
         xfSetEnvironment(m_env.get());
@@ -154,7 +141,7 @@ protected:
     QString m_runtime;
     QStringList m_boxes;
     int m_yesNo = xfIdNo;
-    UrlSink m_desktop;
+    DesktopUrlSink m_desktop{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")}};
 };
 
 TEST_F(CompanionProgramsTest, TheUpdaterGetsItsSwitchesAndThePasswordOnItsInputOnly)
@@ -551,4 +538,3 @@ TEST_F(CompanionProgramsTest, AnActionQueueIsEmptiedAndUnknownCodesDoNothing)
 
 } // namespace
 
-#include "CompanionProgramsTest.moc"

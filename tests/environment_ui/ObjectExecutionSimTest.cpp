@@ -4,6 +4,7 @@
 // new sessions a document template of the test starts on the simulator.
 #include "common/SimHarness.h"
 #include "environment/EnvTestSupport.h"
+#include "environment_ui/DesktopUrlSink.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfHttpServerEnvironment.h"
@@ -34,15 +35,6 @@
 using namespace qv::test;
 
 namespace {
-
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // The workbook's template of the test: each command it is asked to open
 // starts as a job on the simulator, as the session document would start it.
@@ -89,13 +81,9 @@ protected:
             m_boxes << text;
             return xfHeadlessMessageBoxAnswer(kind);
         });
-        for (const char* scheme : {"file", "http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_desktop, "open");
     }
     void TearDown() override
     {
-        for (const char* scheme : {"file", "http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         xfSetMessageBoxHook({});
         m_job.reset();
         xfSetEnvironment(m_env.get());
@@ -148,7 +136,7 @@ protected:
     std::unique_ptr<xf400UIEnvironmentControl> m_ui;
     std::unique_ptr<xfJobModel> m_job;
     SimTemplate m_template;
-    UrlSink m_desktop;
+    DesktopUrlSink m_desktop{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")}};
     QStringList m_boxes;
     QString m_saveFolder;
 };
@@ -364,4 +352,3 @@ TEST_F(ObjectExecutionSimTest, ServiceAndPrinterCommandsFollowTheSessionConfigur
 
 } // namespace
 
-#include "ObjectExecutionSimTest.moc"
