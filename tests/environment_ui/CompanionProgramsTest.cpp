@@ -374,6 +374,33 @@ TEST_F(CompanionProgramsTest, FieldHelpWritesItsPrivateFileInOrderForTheRunningA
     xfCurrentSessionConfig() = xfSessionConfig();
 }
 
+TEST_F(CompanionProgramsTest, TheReportProgramGetsItsPrivateFileOrTheUserIsTold)
+{
+    // Not installed: the message, and the install page in the browser.
+    EXPECT_EQ(m_ui->StartSnaprep(QStringLiteral("a.xml"), QStringLiteral("d.xml"), QStringLiteral("ORDERS"),
+                                 QStringLiteral("QVDEMO"), QStringLiteral("0")),
+              1);
+    EXPECT_EQ(m_boxes, QStringList{QStringLiteral("Unable to find Snaprep installed on your system...")});
+    EXPECT_EQ(m_desktop.urls,
+              QList<QUrl>{QUrl(QStringLiteral("http://myhost:4400/Quovane400/jvq/reporteditorR0450/install.htm"))});
+
+    m_boxes.clear();
+    const QString program = recorder(m_programs, QStringLiteral("snaprep"));
+    registerComponent("DODAVIREVUZO", program);
+    EXPECT_EQ(m_ui->StartSnaprep(QStringLiteral("a.xml"), QStringLiteral("d.xml"), QStringLiteral("ORDERS"),
+                                 QStringLiteral("QVDEMO"), QStringLiteral("0")),
+              1);
+    const Recorded r = recorded(program);
+    ASSERT_EQ(r.args.size(), 1);
+    EXPECT_EQ(r.commandFileMode, QStringLiteral("600"));
+    QStringList names;
+    for (const auto& a : argumentsOf(r.commandFile))
+        names << a.first;
+    EXPECT_EQ(names, (QStringList{"DSPFNAME", "USER", "PWD", "APPNAME", "QVGRPID", "LANGID", "HOST", "PRTFILIB",
+                                  "HOSTRSP", "DSPF", "WNDH", "COMPANY", "DESIGNER"}));
+    EXPECT_TRUE(m_boxes.isEmpty());
+}
+
 TEST_F(CompanionProgramsTest, ReceivedFilesGoToTheirViewerOrTheDesktop)
 {
     const QString folder = freshFolder(QStringLiteral("received"));

@@ -116,6 +116,10 @@ public:
     // for "QUOVANE400.EXE", the desktop for addresses, else a program
     // listed in the "AllowedPrograms" setting after the user confirmed it.
     void RunProgram(const QString& command);
+    // The report program on an answer export: its private command-line
+    // file; a message when it is not installed. 1.
+    int StartSnaprep(const QString& answerFile, const QString& definitionFile, const QString& displayFile,
+                     const QString& printerFileLibrary, const QString& windowHandle);
     // Another instance of this client with `arguments`.
     void StartClientInstance(const QString& arguments);
     int OpenWithShell(const QString& file);
@@ -211,6 +215,10 @@ void xfInstallEnvironmentDrawingServices();
 // controller and the help reach it: field links, the answers' action
 // queues, the job's pending messages and the help agent's sender.
 void xfInstallObjectExecution();
+
+// The report program of the gateway's release: its folder and program, 1
+// when installed; else its install page opens in the browser and 0.
+int xfFindReportEditor(QString& folder, QString& program);
 
 // The document viewer of document-database links (the setting
 // "DocumentViewer"; empty: nothing starts). Non-zero when it started.

@@ -5,12 +5,16 @@
 #include "environment/ui/xfShellExecute.h"
 #include "environment/xfComponentPaths.h"
 #include "environment/xfDetachedStart.h"
+#include "environment/xfGatewayNames.h"
+#include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfHelpAgentChannel.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "environment/xfXmlCmdLine.h"
+#include "foundation/CQuovaneRegistry.h"
 #include "foundation/xfFileHelpers.h"
+#include "foundation/xfProductFolders.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfPathUtils.h"
 #include "foundation/xfResourceStrings.h"
@@ -401,6 +405,59 @@ void xf400UIEnvironmentControl::RunProgram(const QString& command)
         return;
     if (resolved.isEmpty() || !StartProcess(resolved, arguments, 5, 0x20))
         xfMessageBox(xfFormatMessageText(xfLoadResourceString(57465), {command}), xfMbOk | xfMbIconError);
+}
+
+int xfFindReportEditor(QString& folder, QString& program)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    const QString version = env->m_serverEnvironment ? env->m_serverEnvironment->m_gatewayVersion : QString();
+    const bool older = xfCompareVersions(version, QStringLiteral("5.00")) < 0;
+    const QString application = older ? QStringLiteral("DODAVIREVUZO") : QStringLiteral("DADAZEDI50");
+    const QString file = older ? QStringLiteral("JVQREPORTEDITOR.EXE") : QStringLiteral("DADAZEDI50.EXE");
+    const QString page = older ? QStringLiteral("/Quovane400/jvq/reporteditorR0450/install.htm")
+                               : QStringLiteral("/Quovane400/jvq/reporteditor/install.htm");
+    if (xfGetApplicationInstallDirectory(application, folder) && xfGetApplicationExecutablePath(application, program)
+        && !program.isEmpty())
+        return 1;
+    QString found;
+    if (xfFindProductFile(file, found) && !found.isEmpty()) {
+        program = found;
+        folder = xfGetFileFolder(found);
+        return 1;
+    }
+    xfShellExecute(nullptr, QString(), QStringLiteral("http://") + env->GetHostAndPort() + page, QString(), QString(),
+                   1);
+    return 0;
+}
+
+int xf400UIEnvironmentControl::StartSnaprep(const QString& answerFile, const QString& definitionFile,
+                                            const QString& displayFile, const QString& printerFileLibrary,
+                                            const QString& windowHandle)
+{
+    QString folder;
+    QString program;
+    if (!xfFindReportEditor(folder, program)) {
+        xfMessageBox(QStringLiteral("Unable to find Snaprep installed on your system..."), xfMbOk | xfMbIconError);
+        return 1;
+    }
+    const xfSessionConfig& config = xfCurrentSessionConfig();
+    xfXmlCmdLine line;
+    line.AddArgument(QStringLiteral("DSPFNAME"), displayFile);
+    line.AddArgument(QStringLiteral("USER"), GetUser());
+    line.AddArgument(QStringLiteral("PWD"), GetPassword());
+    line.AddArgument(QStringLiteral("APPNAME"), GetSettingsSection());
+    line.AddArgument(QStringLiteral("QVGRPID"), config.QVGRPID);
+    line.AddArgument(QStringLiteral("LANGID"), config.QVLANGID);
+    line.AddArgument(QStringLiteral("HOST"), GetHostPortString());
+    line.AddArgument(QStringLiteral("PRTFILIB"), printerFileLibrary);
+    line.AddArgument(QStringLiteral("HOSTRSP"), answerFile);
+    line.AddArgument(QStringLiteral("DSPF"), definitionFile);
+    line.AddArgument(QStringLiteral("WNDH"), windowHandle);
+    line.AddArgument(QStringLiteral("COMPANY"), GetInformationSystem());
+    line.AddArgument(QStringLiteral("DESIGNER"), config.QVDESIGN ? QStringLiteral("Y") : QStringLiteral("N"));
+    if (!startWithCommandFile(*this, program, writeCommandFile(QStringLiteral("@QV"), line), 0, 0x20))
+        xfMessageBox(QStringLiteral("Create Process Failed (Snaprep)"), xfMbOk | xfMbIconError);
+    return 1;
 }
 
 void xf400UIEnvironmentControl::StartClientInstance(const QString& arguments)
