@@ -7,14 +7,16 @@
 
 bool xfClientFrameCommandServices::Offers(int command) const
 {
+    // A program's command is offered only where the program is there to
+    // start: an item never stays enabled and silent.
     switch (command) {
     case 9053: // printer selection
-    case 9055: // help agent
-    case 9073: // display loader
-    case 9074: // live update
     case 9229: // post-it notes
     case 9271: // file manager
         return true;
+    case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
+    case 9073: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::DisplayLoaderProgram);
+    case 9074: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::UpdateProgram);
     default:
         return false;
     }

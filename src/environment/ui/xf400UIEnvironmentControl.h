@@ -120,6 +120,10 @@ public:
     // file; a message when it is not installed. 1.
     int StartSnaprep(const QString& answerFile, const QString& definitionFile, const QString& displayFile,
                      const QString& printerFileLibrary, const QString& windowHandle);
+    // Whether a program the frame's commands start is there to start (its
+    // file found without a download); the help agent also when it listens.
+    enum StartableProgram { HelpAgentProgram, DisplayLoaderProgram, UpdateProgram };
+    bool CanStartProgram(StartableProgram program);
     // Another instance of this client with `arguments`.
     void StartClientInstance(const QString& arguments);
     int OpenWithShell(const QString& file);

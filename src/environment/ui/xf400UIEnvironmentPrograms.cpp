@@ -407,6 +407,30 @@ void xf400UIEnvironmentControl::RunProgram(const QString& command)
         xfMessageBox(xfFormatMessageText(xfLoadResourceString(57465), {command}), xfMbOk | xfMbIconError);
 }
 
+bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
+{
+    const auto executable = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isExecutable(); };
+    // A component's registered program, else its file in the program
+    // folder; nothing is fetched to answer.
+    const auto component = [&](int code) {
+        const xfComponentInfo* info = xfFindComponent(code);
+        if (!info)
+            return false;
+        QString registered;
+        if (info->registrationName
+            && xfGetApplicationExecutablePath(QString::fromLatin1(info->registrationName), registered)
+            && executable(registered))
+            return true;
+        return info->localFile && executable(joinPath(GetProgramDirectory(), QString::fromLatin1(info->localFile)));
+    };
+    switch (program) {
+    case HelpAgentProgram: return helpAgentListens() || component(5);
+    case DisplayLoaderProgram: return component(4);
+    case UpdateProgram: return executable(joinPath(GetProgramDirectory(), xfLocalProgramName(QStringLiteral("RENUVO.EXE"))));
+    }
+    return false;
+}
+
 int xfFindReportEditor(QString& folder, QString& program)
 {
     xf400EnvironmentControl* env = xfGetEnvironment();
