@@ -69,6 +69,9 @@ void CQuovane400App::InstallServices()
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);
     xfInstallClientCommandServices();
+    // Field links, the answers' action queues, the job's pending messages
+    // and the help agent's files reach the environment.
+    xfInstallObjectExecution();
     xfSetApplicationCommands(this);
 }
 

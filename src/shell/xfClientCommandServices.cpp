@@ -1,5 +1,7 @@
 #include "shell/xfClientCommandServices.h"
 
+#include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/ui/xfShellExecute.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "help/xfHelpPropertiesDialog.h"
 #include "queries/core/xfJobModel.h"
@@ -7,7 +9,65 @@
 
 bool xfClientFrameCommandServices::Offers(int command) const
 {
-    return command == 9118;
+    // A program's command is offered only where the program is there to
+    // start: an item never stays enabled and silent.
+    switch (command) {
+    case 9053: // printer selection
+    case 9229: // post-it notes
+    case 9271: // file manager
+    case 9118: // help of the active job
+        return true;
+    case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
+    case 9073: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::DisplayLoaderProgram);
+    case 9074: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::UpdateProgram);
+    default:
+        return false;
+    }
+}
+
+void xfClientFrameCommandServices::StartDisplayLoader()
+{
+    xfGetUIEnvironment()->StartDisplayLoader();
+}
+
+void xfClientFrameCommandServices::StartUpdateProgram()
+{
+    xfGetUIEnvironment()->StartUpdateProgram(0);
+}
+
+void xfClientFrameCommandServices::SendToHelpAgent()
+{
+    xfGetUIEnvironment()->SendToHelpAgent(QString());
+}
+
+void xfClientFrameCommandServices::RunPrinterCommand()
+{
+    xfGetUIEnvironment()->RunPrinterCommand();
+}
+
+void xfClientFrameCommandServices::RunServiceCommand(int command)
+{
+    xfGetUIEnvironment()->RunServiceCommand(command);
+}
+
+void xfClientFrameCommandServices::RunPostItCommand()
+{
+    xfGetUIEnvironment()->RunPostItCommand();
+}
+
+void xfClientFrameCommandServices::StartFileManager()
+{
+    xfGetUIEnvironment()->StartFileManager();
+}
+
+void xfClientFrameCommandServices::StartNotificationAgent()
+{
+    xfGetUIEnvironment()->StartNotificationAgent();
+}
+
+void xfClientFrameCommandServices::OpenWithDesktop(const QString& target)
+{
+    xfShellExecute(nullptr, QString(), target, QString(), QString(), 1);
 }
 
 void xfClientFrameCommandServices::ShowHelpProperties(QWidget* parent)

@@ -15,6 +15,17 @@ public:
     bool RunInActiveJob(const QString& command) override;
     // "Gestione Help" of the active job's shown format.
     void ShowHelpProperties(QWidget* parent) override;
+    // The environment's companion programs and host-command helpers.
+    void StartDisplayLoader() override;
+    void StartUpdateProgram() override;
+    void SendToHelpAgent() override;
+    void RunPrinterCommand() override;
+    void RunServiceCommand(int command) override;
+    void RunPostItCommand() override;
+    void StartFileManager() override;
+    void StartNotificationAgent() override;
+    // Addresses and documents only: the desktop never runs a program here.
+    void OpenWithDesktop(const QString& target) override;
 };
 
 class xfClientPopupServices : public xfPopupServices

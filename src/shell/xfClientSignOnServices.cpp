@@ -1,5 +1,6 @@
 #include "shell/xfClientSignOnServices.h"
 
+#include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "setup/core/xfSetupManager.h"
 #include "shell/xfBaseWinApp.h"
@@ -24,6 +25,11 @@ void xfClientSignOnServices::UpdateUpdater(xfQuovane400Session& session)
     xfSetupManager manager;
     manager.SetSession(&session);
     manager.UpdateUpdater();
+}
+
+void xfClientSignOnServices::StartUpdater(int flag)
+{
+    xfGetUIEnvironment()->StartUpdateProgram(flag);
 }
 
 void xfInstallClientSignOnServices()

@@ -12,6 +12,8 @@ public:
     // The setup manager's checks over the signed-on session.
     int CheckVersion(xfQuovane400Session& session, int flag) override;
     void UpdateUpdater(xfQuovane400Session& session) override;
+    // The live-update program, started by the environment.
+    void StartUpdater(int flag) override;
 };
 
 // Installs the client's sign-on services for the process.

@@ -41,3 +41,21 @@ xfFormatModel* xfWindowOfMaster(xfFormatModel& screen, const QString& masterName
     auto* holder = dynamic_cast<xfFormatModel*>(record->GetOwnerModel());
     return record->m_Type != 6 && holder && holder->m_Type == 6 ? holder : record;
 }
+
+namespace {
+xfObjectExecutor& objectExecutor()
+{
+    static xfObjectExecutor executor;
+    return executor;
+}
+} // namespace
+
+void xfSetObjectExecutor(xfObjectExecutor executor)
+{
+    objectExecutor() = std::move(executor);
+}
+
+int xfViewportCommandHelpers::ExecuteObject(const QString& text, xfFormatModel* recordFormat)
+{
+    return objectExecutor() ? objectExecutor()(text, recordFormat) : 0;
+}

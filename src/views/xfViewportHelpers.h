@@ -48,13 +48,14 @@ public:
     virtual void UpdateViewportCommandsOnFocus(xfFieldViewport* viewport) { (void)viewport; }
     // Opens a field's text as an object link (mail, web, host service ...)
     // with the field's record format; nonzero when something was opened.
-    virtual int ExecuteObject(const QString& text, xfFormatModel* recordFormat)
-    {
-        (void)text;
-        (void)recordFormat;
-        return 0;
-    }
+    // By default the installed object executor does it.
+    virtual int ExecuteObject(const QString& text, xfFormatModel* recordFormat);
 };
+
+// The environment's object execution, which the default ExecuteObject
+// calls; until one is installed nothing opens and the answer is 0.
+using xfObjectExecutor = std::function<int(const QString& text, xfFormatModel* recordFormat)>;
+void xfSetObjectExecutor(xfObjectExecutor executor);
 
 xfViewportCommandHelpers& xfGetViewportCommandHelpers();
 // Installs `helpers` (not owned; null restores the quiet defaults).

@@ -12,6 +12,10 @@
 
 class QProcess;
 class xfDrawingAndFormatting;
+class xfFormatModel;
+class xfObjectURL;
+class xfQuovane400Response;
+class xfQuovane400MessageList;
 
 // The outside programs the attachments start: the OLE object broker opens a
 // document for editing (its editor's process is handed back, so that the
@@ -77,10 +81,66 @@ public:
     // message with `code` when it is itself a subfile format.
     void SendSubfileMessage(int code);
 
-    // The OLE object broker and the mail agent (quiet, 0, until installed).
+    // The OLE object broker and the mail agent of the attachments (quiet,
+    // 0, until installed).
     int StartOleObjectBroker(const QString& link, const QString& localFile, std::unique_ptr<QProcess>& editor);
     int StartMailAgent(const QString& listFile);
     void SetOutsidePrograms(xfOutsidePrograms* programs) { m_outsidePrograms = programs; }
+
+    // --- companion programs (xf400UIEnvironmentPrograms.cpp) -------------
+    // Every password these programs need reaches them on their standard
+    // input or in a private command-line file, never in their arguments.
+    // The live-update program `qv400up` (main application: the install
+    // folder and "QUOVANE400", else the program folder and the gateway
+    // library).
+    void StartUpdateProgram(int mainApplication);
+    void StartNotificationAgent();
+    // Hands a command-line file ("/F" in front or not) to the help agent,
+    // starting it first when it does not listen; the file is deleted when
+    // the agent cannot be reached. An empty text only starts the agent.
+    void SendToHelpAgent(const QString& text);
+    // Help for a field in the running help agent: 0 when it does not run.
+    int ShowFieldHelp(xfBaseModel* field);
+    // 1 started, 0 no mail agent. A null description passes one blank.
+    int StartMailAgent(const QString& file, const QString* description);
+    void SendFileByMail(const QString& file);
+    // The object broker fetches `link` into the objects cache: 1 when it
+    // was started, 0 when it is missing or could not start.
+    int StartObjectBroker(const QString& link) override;
+    void StartDisplayLoader();
+    void StartFileManager();
+    // Opens a received file (the link's local file) with its viewer: 1
+    // handled, 0 object viewer missing.
+    int OpenReceivedFile(const xfObjectURL& link);
+    // Runs a command line of the host or of an action queue: this client
+    // for "QUOVANE400.EXE", the desktop for addresses, else a program
+    // listed in the "AllowedPrograms" setting after the user confirmed it.
+    void RunProgram(const QString& command);
+    // The report program on an answer export: its private command-line
+    // file; a message when it is not installed. 1.
+    int StartSnaprep(const QString& answerFile, const QString& definitionFile, const QString& displayFile,
+                     const QString& printerFileLibrary, const QString& windowHandle);
+    // Whether a program the frame's commands start is there to start (its
+    // file found without a download); the help agent also when it listens.
+    enum StartableProgram { HelpAgentProgram, DisplayLoaderProgram, UpdateProgram };
+    bool CanStartProgram(StartableProgram program);
+    // Another instance of this client with `arguments`.
+    void StartClientInstance(const QString& arguments);
+    int OpenWithShell(const QString& file);
+
+    // --- object execution and service answers (xf400UIEnvironmentObjects.cpp)
+    int ExecuteObject(const QString& link, xfFormatModel* format);
+    int RunInteractiveURL(const QString& link, xfFormatModel* format);
+    int RunQueryCommand(const QString& link, xfFormatModel* format, const QString* title);
+    int RunInteractiveService(const QString& link, xfFormatModel* format);
+    int ProcessInteractiveServiceResponse(const xfQuovane400Response& answer, xfFormatModel* format);
+    void SaveQueryAnswerAsWorkbook(const xfQuovane400Response& answer, xfFormatModel* format, const QString& file);
+    void FetchServiceOutput(const QString& ifsPath, xfFormatModel* format);
+    int RetrieveHostMessages(xfFormatModel* format);
+    int ProcessActionQueue(xfQuovane400MessageList& queue, xfFormatModel* format);
+    void RunPostItCommand();
+    void RunPrinterCommand();
+    void RunServiceCommand(int code);
 
     void SetMaximizeSession(int flag);
     // Writes the setting only; the member keeps its value for this run.
@@ -155,3 +215,15 @@ void xfInstallPaletteStyleColours();
 // Lets the drawing object draw with the environment's drawing style and
 // look, and popup menus draw their icon codes through it.
 void xfInstallEnvironmentDrawingServices();
+// Installs the environment's object execution where the views, the format
+// controller and the help reach it: field links, the answers' action
+// queues, the job's pending messages and the help agent's sender.
+void xfInstallObjectExecution();
+
+// The report program of the gateway's release: its folder and program, 1
+// when installed; else its install page opens in the browser and 0.
+int xfFindReportEditor(QString& folder, QString& program);
+
+// The document viewer of document-database links (the setting
+// "DocumentViewer"; empty: nothing starts). Non-zero when it started.
+int xfStartDocumentViewer(const QString& link);

@@ -10,6 +10,12 @@
 // RDYPATH; "QVSIMNOMARKER" names a ready marker that never appears;
 // "QVSIMFAIL" makes EXECSCMD and EXECI answer a program error.
 //
+// EXECI with "CALL PGM(QVSQLEXP) PARM('statement' 'save path')" plays the
+// demo's export service: the statement's query answer document (the demo's
+// tables, as the SQL program answers) goes to the IFS, and the answer asks
+// the client to convert it to a workbook saved under the path
+// (ACTION CONVERTSAVEDELETE, CMDRES, SAVEPATH).
+//
 // EXECSCMD with "CALL PGM(name) PARM('input' 'output')" whose input is a
 // file on the simulated IFS plays a host service program (the command is
 // taken apart by the CL scanner, never run): the input holds fixed 256-byte
@@ -22,6 +28,7 @@
 #include "DemoScreens.h"
 #include "IfsTree.h"
 #include "SimData.h"
+#include "SqlAnswer.h"
 
 #include "host/xfGatewayPrograms.h"
 #include "host/xfHostCodePage.h"
@@ -128,6 +135,25 @@ void serviceCommand(ActionContext& c)
     c.answer.setHeader(QStringLiteral("CMDRES"), result);
 }
 
+// The demo's export service of EXECI; false when the command is another.
+bool answerWorkbookExport(ActionContext& c)
+{
+    ClCall call;
+    QString error;
+    if (!parseClCall(c.param(QStringLiteral("CMD")), &call, &error) || call.program != QLatin1String("QVSQLEXP")
+        || call.parameters.size() != 2)
+        return false;
+    const QString result = QStringLiteral("/QVTMP/EXP%1.xml").arg(++g_counter);
+    if (!writeIfsFile(c, result, sqlAnswerDocument(call.parameters.at(0), demoCustomers()))) {
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+        return true;
+    }
+    c.answer.setAction(QStringLiteral("CONVERTSAVEDELETE"));
+    c.answer.setHeader(QStringLiteral("CMDRES"), result);
+    c.answer.setHeader(QStringLiteral("SAVEPATH"), call.parameters.at(1));
+    return true;
+}
+
 void interactiveService(ActionContext& c)
 {
     echoServerJob(c);
@@ -135,7 +161,7 @@ void interactiveService(ActionContext& c)
         c.answer.setProgramError(QStringLiteral("CPF9999"), QStringLiteral("The service program failed."));
         return;
     }
-    if (answerSpoolFileCommand(c, c.param(QStringLiteral("CMD"))))
+    if (answerSpoolFileCommand(c, c.param(QStringLiteral("CMD"))) || answerWorkbookExport(c))
         return;
     c.answer.setAction(QLatin1String(action::Proceed));
 }
