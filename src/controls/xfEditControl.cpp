@@ -881,7 +881,7 @@ void xfEditControl::ShowCalendar()
     // Leaving the field for the calendar does not validate it.
     m_validationSuspended = true;
     QPointer<xfEditControl> self(this);
-    QFrame* popup = xfOpenPopupCalendar(this, QRect(mapToGlobal(QPoint(0, 0)), size()),
+    QFrame* popup = xfOpenPopupCalendar(this, mapToGlobal(QPoint(0, height())),
                                         calendarStartDate(*field, text()), [self](QDate date) {
                                             if (self)
                                                 self->OnCalendarDate(date);

@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-QFrame* xfOpenPopupCalendar(QWidget* owner, const QRect& place, QDate initial,
+QFrame* xfOpenPopupCalendar(QWidget* owner, const QPoint& at, QDate initial,
                             const std::function<void(QDate)>& chosen)
 {
     delete owner->findChild<QFrame*>(QStringLiteral("xfCalendarPopup"), Qt::FindDirectChildrenOnly);
@@ -23,7 +23,7 @@ QFrame* xfOpenPopupCalendar(QWidget* owner, const QRect& place, QDate initial,
         chosen(date);
     });
     popup->adjustSize();
-    popup->move(place.bottomLeft() + QPoint(0, 1));
+    popup->move(at);
     popup->show();
     calendar->setFocus();
     return popup;

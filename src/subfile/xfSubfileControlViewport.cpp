@@ -1,6 +1,7 @@
 // The grid as a field viewport: timer events, the popup calendar, Enter to
 // the format's controller and an option written into the selected rows.
 #include "subfile/xfSubfileControl.h"
+#include "controls/xfPopupCalendar.h"
 #include "subfile/xfCellImageFetch.h"
 #include "subfile/xfSubfileDateValues.h"
 #include "model/xfAttribute.h"
@@ -12,13 +13,10 @@
 #include "model/xfSubfileRow.h"
 #include "model/xfTimerEvent.h"
 #include "views/xfViewportEvents.h"
-#include <QCalendarWidget>
 #include <QDate>
-#include <QFrame>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 #include <set>
 
 namespace {
@@ -151,36 +149,13 @@ void xfSubfileControl::ShowCalendar()
         return;
 
     // One calendar at a time.
-    delete findChild<QFrame*>(QStringLiteral("xfCalendarPopup"), Qt::FindDirectChildrenOnly);
-
     const QString value = cell->GetValue();
-    QDate initial;
-    if (column->FindAttribute(2197))
-        initial = initialDateOfDateField(column, value);
-    else
-        initial = initialDateOfEditedField(column, value);
-    if (!initial.isValid())
-        initial = QDate::currentDate();
-
-    auto* popup = new QFrame(this, Qt::Popup);
-    popup->setObjectName(QStringLiteral("xfCalendarPopup"));
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::Box);
-    auto* layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto* calendar = new QCalendarWidget(popup);
-    calendar->setObjectName(QStringLiteral("xfCalendar"));
-    calendar->setSelectedDate(initial);
-    layout->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::activated, popup, [this, popup](QDate date) {
-        popup->close();
-        OnCalendarDate(date);
-    });
+    const QDate initial = column->FindAttribute(2197) ? initialDateOfDateField(column, value)
+                                                      : initialDateOfEditedField(column, value);
+    // Over the cell it fills.
     const QRect rect = viewport() ? visualRect(QTableView::model()->index(row, col)) : QRect();
-    const QPoint topLeft = viewport() ? viewport()->mapToGlobal(rect.topLeft()) : mapToGlobal(QPoint());
-    popup->adjustSize();
-    popup->move(topLeft);
-    popup->show();
+    const QPoint at = viewport() ? viewport()->mapToGlobal(rect.topLeft()) : mapToGlobal(QPoint());
+    xfOpenPopupCalendar(this, at, initial, [this](QDate date) { OnCalendarDate(date); });
 }
 
 // Writing the chosen date into the cell belongs to the row actions.
