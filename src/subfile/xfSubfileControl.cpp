@@ -94,6 +94,27 @@ xfSubfileControl::xfSubfileControl()
     delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
     delegate.RegisterControl(ExtComboControlId, std::make_unique<CellEdit>());
+    // The grid's own Alt keys (calendar, calculator, sort, menu) act on the
+    // grid while a cell is being typed in, and type nothing into it.
+    delegate.SetEditorKeyHook([this](QKeyEvent& key) {
+        if (!(key.modifiers() & Qt::AltModifier))
+            return false;
+        switch (key.key()) {
+        case Qt::Key_D:
+        case Qt::Key_X:
+        case Qt::Key_O:
+        case Qt::Key_R:
+            // What was typed goes into the record first, as when the
+            // cell is left.
+            if (QWidget* editor = Delegate().GetOpenEditor()) {
+                commitData(editor);
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+            return OnWndMsg(&key);
+        default:
+            return false;
+        }
+    });
     ConnectRollScrolling();
 }
 

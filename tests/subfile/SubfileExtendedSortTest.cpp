@@ -5,6 +5,8 @@
 
 #include "model/xfSflSetting.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,32 @@ TEST_F(SubfileExtendedSort, AltOSortsByTheColumnAndTurnsTheFirstSortFieldAround)
     QStringList sorted = cities;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(cities, sorted);
+}
+
+// The grid's Alt keys reach the grid while a cell is being typed in: the
+// list is sorted and no letter lands in the cell.
+TEST_F(SubfileExtendedSort, AltOWhileACellIsTypedInSortsAndTypesNothing)
+{
+    m_env->m_pivoraModeOverride = 0;
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->SetCurrentCell(2, columnOf("OPT"));
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QApplication::processEvents();
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    QApplication::processEvents();
+    if (editor)
+        EXPECT_FALSE(editor->text().contains(QLatin1Char('o'), Qt::CaseInsensitive)) << editor->text().toStdString();
+    const QStringList options = column("OPT");
+    for (const QString& option : options)
+        EXPECT_FALSE(option.contains(QLatin1Char('o'), Qt::CaseInsensitive)) << option.toStdString();
+    // The typed option stays with its record.
+    EXPECT_EQ(options.count(QStringLiteral("1")), 1) << options.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(model->m_orderFieldNames, QStringList{QStringLiteral("OPT")});
 }
 
 TEST_F(SubfileExtendedSort, WithGroupingOrTotalsNothingIsSorted)

@@ -2,6 +2,7 @@
 
 #include "subfile/grid/GridModel.h"
 
+#include <QKeyEvent>
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QPainter>
@@ -117,6 +118,9 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && object == m_openEditor && m_editorKeyHook
+        && m_editorKeyHook(*static_cast<QKeyEvent*>(event)))
+        return true;
     // Keys go straight to an editor that handles them all itself.
     if (event->type() == QEvent::KeyPress && object == m_openEditor && GetControl(m_openControl).EditorTakesAllKeys())
         return false;

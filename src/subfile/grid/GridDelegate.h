@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class GridModel;
+class QKeyEvent;
 
 // The delegate of every grid view: asks the model once for the cell's
 // CellStyle and hands painting and editing to the CellControl registered
@@ -45,6 +47,10 @@ public:
     // The cell of the open editor (invalid when none is open).
     QModelIndex GetOpenEditorIndex() const { return m_openEditor ? QModelIndex(m_openIndex) : QModelIndex(); }
 
+    // Keys of the open editor that the grid takes before any editor sees
+    // them: the hook answers true for a key it handled.
+    void SetEditorKeyHook(std::function<bool(QKeyEvent&)> hook) { m_editorKeyHook = std::move(hook); }
+
     // Paints one cell of `style` into `rect` (also used for covered rows the
     // view paints itself).
     void PaintCell(QPainter& painter, const QRect& rect, const CellStyle& style,
@@ -61,4 +67,5 @@ private:
     mutable int m_openControl = 0;
     mutable QPersistentModelIndex m_openIndex;
     CellStaticText m_static;
+    std::function<bool(QKeyEvent&)> m_editorKeyHook;
 };
