@@ -16,6 +16,8 @@
 #include "model/xfFormatModel.h"
 #include "queries/core/xfJobModel.h"
 
+#include <QPointer>
+#include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -260,12 +262,29 @@ void xfHelpPropertiesDialog::changeDocument(int mode)
 
 // --- openers -------------------------------------------------------------------
 
+namespace {
+
+// Runs the dialog and gives the keyboard back to the control that had it:
+// once the dialog is gone no window is active again by itself, and the
+// user's next keys would go nowhere.
+void runKeepingFocus(xfHelpPropertiesDialog& dialog)
+{
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    xfGetHelpServices().RunProperties(dialog);
+    if (!focused || QApplication::focusWidget() == focused || !focused->isVisible() || !focused->isEnabled())
+        return;
+    focused->window()->activateWindow();
+    focused->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void xfShowHelpProperties(QWidget* parent, xfBaseModel* model, xfFormatModel* secondFormat)
 {
     xfHelpPropertiesDialog dialog(parent);
     dialog.m_model = model;
     dialog.m_secondFormat = secondFormat;
-    xfGetHelpServices().RunProperties(dialog);
+    runKeepingFocus(dialog);
 }
 
 void xfShowMenuHelpProperties(QWidget* parent, xfBaseModel* holder, const QString& library,
@@ -275,7 +294,7 @@ void xfShowMenuHelpProperties(QWidget* parent, xfBaseModel* holder, const QStrin
     dialog.m_model = holder;
     dialog.m_library = library;
     dialog.m_menuFunction = menuFunction;
-    xfGetHelpServices().RunProperties(dialog);
+    runKeepingFocus(dialog);
 }
 
 namespace {

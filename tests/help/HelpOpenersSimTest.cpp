@@ -20,6 +20,9 @@
 #include "environment/xfXmlCmdLine.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -103,6 +106,49 @@ TEST_F(HelpFrameSim, HelpOnTheDemoMenuOpensItsFormatsHelp)
     EXPECT_EQ(services.runs, 1);
     EXPECT_EQ(services.root, QStringLiteral("QVMENUFMT"));
     EXPECT_EQ(services.enabled, (QList<bool>{true, true, true}));
+}
+
+// The dialog run as the user runs it: modal, closed with Escape where the
+// keyboard is once the dialog has it.
+class ModalHelpServices : public xfHelpServices
+{
+public:
+    void RunProperties(xfHelpPropertiesDialog& dialog) override
+    {
+        auto* closer = new QTimer(&dialog);
+        QObject::connect(closer, &QTimer::timeout, &dialog, [this, &dialog, closer] {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->window() == &dialog) {
+                closer->stop();
+                QTest::keyClick(focused, Qt::Key_Escape);
+            } else if (++tries > 100) {
+                closer->stop();
+                dialog.reject();
+            }
+        });
+        closer->start(20);
+        dialog.exec();
+    }
+    int tries = 0;
+};
+
+TEST_F(HelpFrameSim, AfterHelpClosesTheKeysGoBackToTheField)
+{
+    start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    settle();
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
+    ModalHelpServices modal;
+    xfSetHelpServices(&modal);
+    xfGetUIEnvironment()->m_activeSessionJob = m_env->m_activeSessionJob;
+    help()->trigger();
+    settle();
+    xfSetHelpServices(&services);
+    EXPECT_LE(modal.tries, 100) << "the dialog never took the keyboard";
+    EXPECT_EQ(QApplication::focusWidget(), field)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
 
 TEST_F(HelpFrameSim, WithoutHelpEntriesOrDocumentsHelpIsDisabled)
