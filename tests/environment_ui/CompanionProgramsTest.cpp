@@ -25,6 +25,7 @@
 #include <QXmlStreamReader>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
@@ -485,6 +486,46 @@ TEST_F(CompanionProgramsTest, TheObjectBrokerAnswersWhetherItStarted)
     EXPECT_EQ(r.commandFileMode, QStringLiteral("600"));
     EXPECT_FALSE(r.commandLine.contains(kPassword.toUtf8()));
     xfSetEnvironment(m_ui.get());
+}
+
+TEST_F(CompanionProgramsTest, TheAttachmentsEditorBrokerAndMailAgentStartAsComponents)
+{
+    // The broker: its switches, the password on its input only, and its
+    // process handed back for the caller to watch.
+    const QString broker = recorder(m_programs, QStringLiteral("olebroker"), true);
+    registerComponent("QSEOLEOB", broker);
+    std::unique_ptr<QProcess> editor;
+    ASSERT_EQ(m_ui->StartOleObjectBroker(QStringLiteral("/QUOVANE400/DOCS/OFFER.ODT"), QStringLiteral("offer.odt"),
+                                         editor),
+              1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->waitForFinished(15000));
+    const Recorded r = recorded(broker);
+    ASSERT_GE(r.args.size(), 7);
+    EXPECT_EQ(r.args[0], QStringLiteral("/O/QUOVANE400/DOCS/OFFER.ODT"));
+    EXPECT_EQ(r.args[1], QStringLiteral("/Hmyhost:4400"));
+    EXPECT_EQ(r.args[2], QStringLiteral("/UQVUSER"));
+    EXPECT_EQ(r.args[3], QStringLiteral("/P"));
+    EXPECT_EQ(r.input, kPassword.toUtf8() + '\n');
+    EXPECT_FALSE(r.commandLine.contains(kPassword.toUtf8()));
+    EXPECT_TRUE(m_boxes.isEmpty());
+
+    // A broker that cannot run: the user is told, nothing to watch.
+    QFile::setPermissions(broker, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    editor.reset();
+    EXPECT_EQ(m_ui->StartOleObjectBroker(QStringLiteral("/QUOVANE400/DOCS/OFFER.ODT"), QStringLiteral("offer.odt"),
+                                         editor),
+              0);
+    EXPECT_EQ(editor, nullptr);
+    EXPECT_EQ(m_boxes, QStringList{xfLoadResourceString(57368)});
+
+    // The attachments' mail list goes to the mail agent with no description.
+    const QString agent = recorder(m_programs, QStringLiteral("mailagent"));
+    registerComponent("QSMAILAGNT", agent);
+    EXPECT_EQ(m_ui->StartMailAgent(QStringLiteral("/tmp/list.txt")), 1);
+    EXPECT_EQ(recorded(agent).args, (QStringList{QStringLiteral("/UQVUSER"), QStringLiteral("/F/tmp/list.txt"),
+                                                 QStringLiteral("/D "), QStringLiteral("/KFALSE"),
+                                                 QStringLiteral("/SN")}));
 }
 
 TEST_F(CompanionProgramsTest, RunProgramStartsOnlyWhatIsAllowedAndConfirmed)

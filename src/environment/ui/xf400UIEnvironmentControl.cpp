@@ -179,12 +179,14 @@ int xf400UIEnvironmentControl::InstallComponent(int code, QString& path)
 int xf400UIEnvironmentControl::StartOleObjectBroker(const QString& link, const QString& localFile,
                                                     std::unique_ptr<QProcess>& editor)
 {
-    return m_outsidePrograms ? m_outsidePrograms->StartOleObjectBroker(link, localFile, editor) : 0;
+    if (m_outsidePrograms)
+        return m_outsidePrograms->StartOleObjectBroker(link, localFile, editor);
+    return StartEditorBroker(link, false, editor);
 }
 
 int xf400UIEnvironmentControl::StartMailAgent(const QString& listFile)
 {
-    return m_outsidePrograms ? m_outsidePrograms->StartMailAgent(listFile) : 0;
+    return m_outsidePrograms ? m_outsidePrograms->StartMailAgent(listFile) : StartMailAgent(listFile, nullptr);
 }
 
 void xf400UIEnvironmentControl::SetMaximizeSession(int flag)

@@ -81,8 +81,10 @@ public:
     // message with `code` when it is itself a subfile format.
     void SendSubfileMessage(int code);
 
-    // The OLE object broker and the mail agent of the attachments (quiet,
-    // 0, until installed).
+    // The OLE object broker and the mail agent of the attachments: the
+    // installed outside programs (tests install fakes), else the
+    // components. The broker opens the linked document for editing and
+    // hands its process back (1); missing, it says so (57368) and answers 0.
     int StartOleObjectBroker(const QString& link, const QString& localFile, std::unique_ptr<QProcess>& editor);
     int StartMailAgent(const QString& listFile);
     void SetOutsidePrograms(xfOutsidePrograms* programs) { m_outsidePrograms = programs; }
@@ -104,6 +106,8 @@ public:
     // 1 started, 0 no mail agent. A null description passes one blank.
     int StartMailAgent(const QString& file, const QString* description);
     void SendFileByMail(const QString& file);
+    // The broker component (6) on `link`; " /R" when `remove`.
+    int StartEditorBroker(const QString& link, bool remove, std::unique_ptr<QProcess>& editor);
     // The object broker fetches `link` into the objects cache: 1 when it
     // was started, 0 when it is missing or could not start.
     int StartObjectBroker(const QString& link) override;

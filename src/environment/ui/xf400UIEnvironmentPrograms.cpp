@@ -284,6 +284,42 @@ void xf400UIEnvironmentControl::SendFileByMail(const QString& file)
                              GetPassword().toUtf8() + '\n');
 }
 
+int xf400UIEnvironmentControl::StartEditorBroker(const QString& link, bool remove, std::unique_ptr<QProcess>& editor)
+{
+    QString broker;
+    if (!GetComponentPath(6, broker, 1)) {
+        xfMessageBox(xfLoadResourceString(57368), xfMbOk);
+        return 0;
+    }
+    xfObjectURL object(link, QString());
+    object.LoadConnectionSettings();
+    QStringList arguments{S("/O") + link,
+                          S("/H") + object.m_hostAndPort,
+                          S("/U") + object.m_user,
+                          S("/P"),
+                          S("/L") + object.m_library,
+                          S("/G") + object.m_program,
+                          S("/C") + object.m_cacheFolder};
+    if (remove)
+        arguments << S("/R");
+    // The caller watches the editor, so the process stays attached; the
+    // password goes on its input, never into its arguments.
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(broker);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (!process->waitForStarted(10000)) {
+        xfTrace(QStringLiteral("StartEditorBroker: %1 did not start: %2").arg(broker, process->errorString()));
+        xfMessageBox(xfLoadResourceString(57368), xfMbOk);
+        return 0;
+    }
+    process->write(object.m_password.toUtf8() + '\n');
+    process->closeWriteChannel();
+    editor = std::move(process);
+    return 1;
+}
+
 int xf400UIEnvironmentControl::StartObjectBroker(const QString& link)
 {
     QString broker;
