@@ -519,6 +519,16 @@ TEST_F(CompanionProgramsTest, TheAttachmentsEditorBrokerAndMailAgentStartAsCompo
     EXPECT_EQ(editor, nullptr);
     EXPECT_EQ(m_boxes, QStringList{xfLoadResourceString(57368)});
 
+    // No broker program: the desktop's application opens the working copy,
+    // and there is no process to watch.
+    const QString copy = m_root + QStringLiteral("/offer.odt");
+    ASSERT_TRUE(writeFile(copy, "PK"));
+    m_boxes.clear();
+    EXPECT_EQ(m_ui->StartOleObjectBroker(QStringLiteral("/QUOVANE400/DOCS/OFFER.ODT"), copy, editor), 1);
+    EXPECT_EQ(editor, nullptr);
+    EXPECT_EQ(m_desktop.urls, QList<QUrl>{QUrl::fromLocalFile(copy)});
+    EXPECT_TRUE(m_boxes.isEmpty());
+
     // The attachments' mail list goes to the mail agent with no description.
     const QString agent = recorder(m_programs, QStringLiteral("mailagent"));
     registerComponent("QSMAILAGNT", agent);

@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include "environment/ui/xfMainWindowAccessors.h"
+#include "environment/ui/xfShellExecute.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfEnvironmentLoading.h"
 #include "environment/xfProfileSettings.h"
@@ -13,6 +14,8 @@
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfDrawingServices.h"
 #include "foundation/CQuovaneRegistry.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfResourceStrings.h"
 #include "platform/PrivateProfile.h"
 
 #include <QApplication>
@@ -181,7 +184,15 @@ int xf400UIEnvironmentControl::StartOleObjectBroker(const QString& link, const Q
 {
     if (m_outsidePrograms)
         return m_outsidePrograms->StartOleObjectBroker(link, localFile, editor);
-    return StartEditorBroker(link, false, editor);
+    if (CanStartProgram(DocumentBrokerProgram))
+        return StartEditorBroker(link, false, editor);
+    // No broker program on this desktop (it is never fetched: the gateway's
+    // is a Windows program): the working copy opens in the desktop's
+    // application for its type, and the user saves it there.
+    if (!localFile.isEmpty() && QFileInfo(localFile).isFile())
+        return xfShellExecute(nullptr, QStringLiteral("open"), localFile, QString(), QString(), 1) > 32 ? 1 : 0;
+    xfMessageBox(xfLoadResourceString(57368), xfMbOk);
+    return 0;
 }
 
 int xf400UIEnvironmentControl::StartMailAgent(const QString& listFile)

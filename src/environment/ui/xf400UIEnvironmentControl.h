@@ -84,7 +84,9 @@ public:
     // The OLE object broker and the mail agent of the attachments: the
     // installed outside programs (tests install fakes), else the
     // components. The broker opens the linked document for editing and
-    // hands its process back (1); missing, it says so (57368) and answers 0.
+    // hands its process back (1). Without a broker program the desktop's
+    // application for the document's type opens `localFile` (1, nothing to
+    // watch); with no local file either it says so (57368) and answers 0.
     int StartOleObjectBroker(const QString& link, const QString& localFile, std::unique_ptr<QProcess>& editor);
     int StartMailAgent(const QString& listFile);
     void SetOutsidePrograms(xfOutsidePrograms* programs) { m_outsidePrograms = programs; }
@@ -126,7 +128,7 @@ public:
                      const QString& printerFileLibrary, const QString& windowHandle);
     // Whether a program the frame's commands start is there to start (its
     // file found without a download); the help agent also when it listens.
-    enum StartableProgram { HelpAgentProgram, DisplayLoaderProgram, UpdateProgram };
+    enum StartableProgram { HelpAgentProgram, DisplayLoaderProgram, UpdateProgram, DocumentBrokerProgram };
     bool CanStartProgram(StartableProgram program);
     // Another instance of this client with `arguments`.
     void StartClientInstance(const QString& arguments);

@@ -462,6 +462,7 @@ bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
     switch (program) {
     case HelpAgentProgram: return helpAgentListens() || component(5);
     case DisplayLoaderProgram: return component(4);
+    case DocumentBrokerProgram: return component(6);
     case UpdateProgram: return executable(joinPath(GetProgramDirectory(), xfLocalProgramName(QStringLiteral("RENUVO.EXE"))));
     }
     return false;
