@@ -9,6 +9,7 @@
 #include "foundation/xfProcessUtils.h"
 #include "host/xfSignOnServices.h"
 #include "host/xfUserProfileRequest.h"
+#include "platform/ProductRoots.h"
 #include "platform/RegistryHive.h"
 
 #include <QDir>
@@ -78,6 +79,19 @@ const xfComponentInfo* xfFindComponent(int code)
         if (c.code == code)
             return &c;
     return nullptr;
+}
+
+QString xfOwnComponentFile(const QString& installFolder, const QString& programFolder, const QString& name)
+{
+    for (const QString& folder :
+         qv::platform::installedFolders(installFolder, QString::fromLatin1(qv::platform::kPrivateProgramsFolder))) {
+        const QFileInfo candidate(folder + QLatin1Char('/') + name);
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.filePath();
+    }
+    if (programFolder.isEmpty())
+        return name;
+    return programFolder.endsWith(QLatin1Char('/')) ? programFolder + name : programFolder + QLatin1Char('/') + name;
 }
 
 QString xfLocalProgramName(const QString& gatewayFile)
@@ -340,6 +354,8 @@ int xf400EnvironmentControl::GetComponentPath(int code, QString& path, int repor
     QString registered;
     if (!registration.isEmpty() && xfGetApplicationExecutablePath(registration, registered) && !registered.isEmpty())
         path = registered;
+    else if (info->localFile && !info->gatewayFile)
+        path = xfOwnComponentFile(GetInstallDirectory(), GetProgramDirectory(), QString::fromLatin1(info->localFile));
     else if (info->localFile && localFileAllowed(code, *this))
         path = joinFolder(GetProgramDirectory(), QString::fromLatin1(info->localFile));
 
