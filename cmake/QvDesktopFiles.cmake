@@ -50,3 +50,7 @@ qv_install_data("${QV_INSTALL_DOCDIR}" "${_qv_changelog}" "${CMAKE_SOURCE_DIR}/r
 
 qv_install_data("${CMAKE_INSTALL_DATADIR}/applications" "${CMAKE_SOURCE_DIR}/resources/desktop/quovane400.desktop")
 add_custom_target(qv_desktop_files ALL DEPENDS ${_qv_generated})
+
+# Everything the package holds, so that it can be built without the tests.
+get_property(_qv_programs GLOBAL PROPERTY QV_INSTALLED_PROGRAMS)
+add_custom_target(qv_installed DEPENDS qv_desktop_files ${_qv_programs})

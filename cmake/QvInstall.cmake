@@ -32,6 +32,7 @@ function(qv_install_program target)
   else()
     set(_dest "${CMAKE_INSTALL_BINDIR}")
   endif()
+  set_property(GLOBAL APPEND PROPERTY QV_INSTALLED_PROGRAMS ${target})
   install(TARGETS ${target}
     RUNTIME DESTINATION "${_dest}"
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
