@@ -83,15 +83,23 @@ const xfComponentInfo* xfFindComponent(int code)
 
 QString xfOwnComponentFile(const QString& installFolder, const QString& programFolder, const QString& name)
 {
+    const QString inProgramFolder = programFolder.isEmpty() ? name
+        : programFolder.endsWith(QLatin1Char('/'))          ? programFolder + name
+                                                            : programFolder + QLatin1Char('/') + name;
+    // Beside the install folder first, then the program folder (a build
+    // tree's own programs win over an older install at the prefix), then
+    // the prefix.
+    QStringList candidates;
     for (const QString& folder :
-         qv::platform::installedFolders(installFolder, QString::fromLatin1(qv::platform::kPrivateProgramsFolder))) {
-        const QFileInfo candidate(folder + QLatin1Char('/') + name);
-        if (candidate.isFile() && candidate.isExecutable())
-            return candidate.filePath();
+         qv::platform::installedFolders(installFolder, QString::fromLatin1(qv::platform::kPrivateProgramsFolder)))
+        candidates << folder + QLatin1Char('/') + name;
+    candidates.insert(installFolder.isEmpty() ? 0 : 1, inProgramFolder);
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
     }
-    if (programFolder.isEmpty())
-        return name;
-    return programFolder.endsWith(QLatin1Char('/')) ? programFolder + name : programFolder + QLatin1Char('/') + name;
+    return inProgramFolder;
 }
 
 QString xfLocalProgramName(const QString& gatewayFile)

@@ -19,10 +19,11 @@ const xfComponentInfo* xfFindComponent(int code);
 
 // Where our own component program `name` (a component with a local file and
 // no gateway file: the object broker, the query program, the help agent,
-// the converter, the signer, the file manager) is: in the installed private
-// programs folder beside the client's install folder (<install folder>/../
-// lib/quovane400), then in the install prefix's; when neither holds it, the
-// file in `programFolder` (a build tree keeps the programs beside the client).
+// the converter, the signer, the file manager) is: the first executable of
+// the installed private programs folder beside the client's install folder
+// (<install folder>/../lib/quovane400), the program folder (where a build
+// tree keeps them, beside the client) and the install prefix's private
+// programs folder; when none holds it, the file in `programFolder`.
 QString xfOwnComponentFile(const QString& installFolder, const QString& programFolder, const QString& name);
 
 // The local program a gateway file name stands for: "RENUVO.EXE" and

@@ -130,7 +130,7 @@ TEST_F(InstalledLayoutTest, WhereEachOwnProgramIsFound)
         {"build tree", true, false, false, false, "bin"},
         {"prefix when beside has none", false, false, true, false, "prefix"},
         {"beside before the prefix", false, true, true, false, "lib"},
-        {"prefix before the build tree", true, false, true, false, "prefix"},
+        {"build tree before an install at the prefix", true, false, true, false, "bin"},
         {"nowhere", false, false, false, false, ""},
         // Last: a registration is not taken back.
         {"registration wins", true, true, true, true, "registered"},
@@ -148,9 +148,10 @@ TEST_F(InstalledLayoutTest, WhereEachOwnProgramIsFound)
         if (c.atPrefix)
             makeProgram(other + QStringLiteral("/lib/quovane400/qv-objbroker"));
         useInstallFolder(bin);
-        if (c.registered)
+        if (c.registered) {
             ASSERT_TRUE(xfSetApplicationInstallInfo(QStringLiteral("QSOBROKER"), QFileInfo(registered).absolutePath(),
                                                     QStringLiteral("qv-objbroker")));
+        }
         const QString expected = QLatin1String(c.expected);
         const QString want = expected == QLatin1String("lib")          ? root + QStringLiteral("/lib/quovane400/qv-objbroker")
                              : expected == QLatin1String("bin")        ? bin + QStringLiteral("/qv-objbroker")
