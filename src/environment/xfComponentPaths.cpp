@@ -9,6 +9,7 @@
 #include "foundation/xfProcessUtils.h"
 #include "host/xfSignOnServices.h"
 #include "host/xfUserProfileRequest.h"
+#include "platform/ProductRoots.h"
 #include "platform/RegistryHive.h"
 
 #include <QDir>
@@ -78,6 +79,27 @@ const xfComponentInfo* xfFindComponent(int code)
         if (c.code == code)
             return &c;
     return nullptr;
+}
+
+QString xfOwnComponentFile(const QString& installFolder, const QString& programFolder, const QString& name)
+{
+    const QString inProgramFolder = programFolder.isEmpty() ? name
+        : programFolder.endsWith(QLatin1Char('/'))          ? programFolder + name
+                                                            : programFolder + QLatin1Char('/') + name;
+    // Beside the install folder first, then the program folder (a build
+    // tree's own programs win over an older install at the prefix), then
+    // the prefix.
+    QStringList candidates;
+    for (const QString& folder :
+         qv::platform::installedFolders(installFolder, QString::fromLatin1(qv::platform::kPrivateProgramsFolder)))
+        candidates << folder + QLatin1Char('/') + name;
+    candidates.insert(installFolder.isEmpty() ? 0 : 1, inProgramFolder);
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
+    }
+    return inProgramFolder;
 }
 
 QString xfLocalProgramName(const QString& gatewayFile)
@@ -340,6 +362,8 @@ int xf400EnvironmentControl::GetComponentPath(int code, QString& path, int repor
     QString registered;
     if (!registration.isEmpty() && xfGetApplicationExecutablePath(registration, registered) && !registered.isEmpty())
         path = registered;
+    else if (info->localFile && !info->gatewayFile)
+        path = xfOwnComponentFile(GetInstallDirectory(), GetProgramDirectory(), QString::fromLatin1(info->localFile));
     else if (info->localFile && localFileAllowed(code, *this))
         path = joinFolder(GetProgramDirectory(), QString::fromLatin1(info->localFile));
 

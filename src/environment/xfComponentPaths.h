@@ -10,12 +10,21 @@
 struct xfComponentInfo {
     int code;
     const char* registrationName; // product registry name; null when none
-    const char* localFile;        // in the program folder; null when none
+    const char* localFile;        // in the program folder (ours: lib/quovane400); null when none
     const char* gatewayFile;      // in the gateway's applet folder; null when none
     int companion1;               // components fetched with it (0 none)
     int companion2;
 };
 const xfComponentInfo* xfFindComponent(int code);
+
+// Where our own component program `name` (a component with a local file and
+// no gateway file: the object broker, the query program, the help agent,
+// the converter, the signer, the file manager) is: the first executable of
+// the installed private programs folder beside the client's install folder
+// (<install folder>/../lib/quovane400), the program folder (where a build
+// tree keeps them, beside the client) and the install prefix's private
+// programs folder; when none holds it, the file in `programFolder`.
+QString xfOwnComponentFile(const QString& installFolder, const QString& programFolder, const QString& name);
 
 // The local program a gateway file name stands for: "RENUVO.EXE" and
 // "QV400UP.EXE" are the live-update program `qv400up`, "QUOVANE400.EXE" is

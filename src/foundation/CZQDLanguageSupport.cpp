@@ -1,5 +1,6 @@
 #include "foundation/CZQDLanguageSupport.h"
 
+#include "platform/ProductRoots.h"
 #include "platform/Seams.h"
 
 #include <QCoreApplication>
@@ -197,10 +198,9 @@ int CZQDLanguageSupport::LoadLanguageDll()
     const QString name = m_prefix + abbreviation + QStringLiteral(".qm");
 
     QString path = name;
-    const QStringList folders = {
-        QCoreApplication::applicationDirPath(),
-        QStringLiteral(QV_INSTALL_PREFIX "/share/quovane400/translations"),
-    };
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QStringList folders = QStringList{programFolder}
+        + qv::platform::installedFolders(programFolder, QString::fromLatin1(qv::platform::kTranslationsFolder));
     for (const QString& folder : folders) {
         const QString candidate = folder + QLatin1Char('/') + name;
         if (!folder.isEmpty() && QFileInfo(candidate).isFile()) {

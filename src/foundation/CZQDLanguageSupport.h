@@ -52,8 +52,9 @@ public:
     CZQDLanguageSupport& operator=(const CZQDLanguageSupport&) = delete;
 
     // Loads the requested language's file, first from the program folder,
-    // then from the installed translations folder, else by its bare name
-    // (the current folder), and installs it for the application. The
+    // then from the installed translations folder (<program folder>/../share/
+    // quovane400/translations, then the install prefix's), else by its bare
+    // name (the current folder), and installs it for the application. The
     // program's own language loads nothing and frees a file loaded before.
     // 1 on success; 0 on failure, keeping what was loaded.
     virtual int LoadLanguageDll();

@@ -1,5 +1,9 @@
 #include "foundation/xfResourceStrings.h"
 
+#include "platform/ProductRoots.h"
+
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QHash>
 #include <QStringConverter>
@@ -36,8 +40,16 @@ const QHash<int, QString>& stringTable()
 {
     static const QHash<int, QString> table = [] {
         QHash<int, QString> t = readTable(QStringLiteral(":/strings/messages.tsv"));
-        if (t.isEmpty())
-            t = readTable(QStringLiteral(QV_INSTALL_PREFIX "/share/quovane400/strings/messages.tsv"));
+        // A build without the table looks where the client is installed:
+        // beside the program's folder, then at the install prefix.
+        const QString programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        const QStringList folders =
+            qv::platform::installedFolders(programFolder, QString::fromLatin1(qv::platform::kStringsFolder));
+        for (const QString& folder : folders) {
+            if (!t.isEmpty())
+                break;
+            t = readTable(folder + QStringLiteral("/messages.tsv"));
+        }
         if (t.isEmpty())
             t = readTable(QStringLiteral(QV_SOURCE_RESOURCES "/strings/messages.tsv"));
         return t;

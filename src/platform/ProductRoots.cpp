@@ -2,6 +2,9 @@
 
 #include "platform/Roots.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qv::platform {
 
 QString programFilesRoot()
@@ -25,6 +28,20 @@ QString commonDataRoot()
 QString systemFolder()
 {
     return rootFromEnvironment("QV_SYSTEM_FOLDER", QStringLiteral("/usr/lib"));
+}
+
+QStringList installedFolders(const QString& programFolder, const QString& sub)
+{
+    QStringList folders;
+    if (!programFolder.isEmpty())
+        folders << QDir::cleanPath(programFolder + QStringLiteral("/../") + sub);
+    const QString prefix = rootFromEnvironment("QV_INSTALL_PREFIX", QStringLiteral(QV_INSTALL_PREFIX));
+    if (!prefix.isEmpty()) {
+        const QString atPrefix = QDir::cleanPath(prefix + QLatin1Char('/') + sub);
+        if (!folders.contains(atPrefix))
+            folders << atPrefix;
+    }
+    return folders;
 }
 
 } // namespace qv::platform

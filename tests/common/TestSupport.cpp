@@ -47,6 +47,9 @@ void prepareIsolatedRoot()
     setenv("XDG_RUNTIME_DIR", (g_root + "/runtime").c_str(), 1);
     setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
     setenv("QV_MACHINE_ROOT", (g_root + "/machine").c_str(), 1);
+    // The install prefix the lookups fall back on: a client installed on
+    // this machine must not answer for the build under test.
+    setenv("QV_INSTALL_PREFIX", (g_root + "/prefix").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The user's own session bus (and its keyring) is not the tests'
     // business: a test that needs a Secret Service starts a private one.

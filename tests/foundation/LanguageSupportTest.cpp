@@ -123,3 +123,29 @@ TEST_F(LanguageFileTest, DamagedFileIsNotLoaded)
     EXPECT_EQ(support.LoadLanguageDll(), 0);
     EXPECT_FALSE(support.IsLanguageDllLoaded());
 }
+
+TEST(LanguageFileLookup, InstalledTranslationsFolderAtThePrefix)
+{
+    // An installed client keeps its translations in share/quovane400/
+    // translations; with none beside the program or in the current folder,
+    // the install prefix's folder answers.
+    const QString previous = QDir::currentPath();
+    const QString empty = freshFolder("nolang");
+    const QString prefix = freshFolder("prefix");
+    const QString folder = prefix + "/share/quovane400/translations";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(compressFixture("qv400DEU.qm"), folder + "/qv400DEU.qm"));
+    const QByteArray oldPrefix = qgetenv("QV_INSTALL_PREFIX");
+    qputenv("QV_INSTALL_PREFIX", prefix.toLocal8Bit());
+    ASSERT_TRUE(QDir::setCurrent(empty));
+    {
+        CZQDLanguageSupport support;
+        support.SetDllPrefix("qv400");
+        support.SetRequestedLanguage(1031);
+        EXPECT_EQ(support.LoadLanguageDll(), 1);
+        EXPECT_EQ(support.GetLoadedFile(), folder + "/qv400DEU.qm");
+        EXPECT_EQ(tr("Riavviare Applicazione"), "Anwendung neu starten");
+    }
+    QDir::setCurrent(previous);
+    qputenv("QV_INSTALL_PREFIX", oldPrefix);
+}

@@ -446,8 +446,8 @@ void xf400UIEnvironmentControl::RunProgram(const QString& command)
 bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
 {
     const auto executable = [](const QString& path) { return !path.isEmpty() && QFileInfo(path).isExecutable(); };
-    // A component's registered program, else its file in the program
-    // folder; nothing is fetched to answer.
+    // A component's registered program, else its file (ours in the
+    // installed private programs folder first); nothing is fetched to answer.
     const auto component = [&](int code) {
         const xfComponentInfo* info = xfFindComponent(code);
         if (!info)
@@ -457,6 +457,9 @@ bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
             && xfGetApplicationExecutablePath(QString::fromLatin1(info->registrationName), registered)
             && executable(registered))
             return true;
+        if (info->localFile && !info->gatewayFile)
+            return executable(
+                xfOwnComponentFile(GetInstallDirectory(), GetProgramDirectory(), QString::fromLatin1(info->localFile)));
         return info->localFile && executable(joinPath(GetProgramDirectory(), QString::fromLatin1(info->localFile)));
     };
     switch (program) {
