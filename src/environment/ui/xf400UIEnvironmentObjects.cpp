@@ -687,6 +687,10 @@ void xf400UIEnvironmentControl::EditHelpDocument(const QString& text, const QStr
         }
     }
 
+    // The model whose help is managed (it outlives the dialog): a format for
+    // a format entry. The editor holds format models only; a field entry
+    // passes none.
+    std::unique_ptr<xfFormatModel> model = fieldEntry ? nullptr : std::make_unique<xfFormatModel>();
     xfHelpEditDialog dialog(xfGetMainWindow());
     xfHelpEditor& editor = dialog.m_editor;
     // A row with a customisation key is an existing document: it is changed
@@ -715,13 +719,7 @@ void xf400UIEnvironmentControl::EditHelpDocument(const QString& text, const QStr
     keys.m_displayFileSelected = displayFile.isEmpty() ? 0 : 1;
     keys.m_fieldSelected = field.isEmpty() ? 0 : 1;
 
-    // The model whose help is managed: a format for a format entry. The
-    // editor holds format models only; a field entry passes none.
-    std::unique_ptr<xfFormatModel> model;
-    if (!fieldEntry) {
-        model = std::make_unique<xfFormatModel>();
-        dialog.m_model = model.get();
-    }
+    dialog.m_model = model.get();
     xfGetHelpServices().RunEditor(dialog);
 }
 
