@@ -147,6 +147,13 @@ public:
     void RunPostItCommand();
     void RunPrinterCommand();
     void RunServiceCommand(int code);
+    // The help editor for one help-document row of a host list: its title,
+    // help library, 30-character key (record format, display file and field,
+    // 10 characters each), two numbers, document key and customisation key
+    // (empty: a new document). Needs the active session's job; a library or
+    // a format name that is no IBM i name asks nothing and opens nothing.
+    void EditHelpDocument(const QString& text, const QString& library, const QString& key, const QString& number1,
+                          const QString& number2, const QString& documentKey, const QString& customisation);
 
     void SetMaximizeSession(int flag);
     // Writes the setting only; the member keeps its value for this run.

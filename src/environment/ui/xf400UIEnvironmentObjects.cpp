@@ -14,6 +14,10 @@
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfPathUtils.h"
 #include "help/core/xfHelpEditor.h"
+#include "help/core/xfHelpStorage.h"
+#include "help/xfHelpEditDialog.h"
+#include "help/xfHelpServices.h"
+#include "host/xfRequestConfig.h"
 #include "host/xfQuovane400Message.h"
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
@@ -27,11 +31,13 @@
 #include "queries/core/xfObjectURL.h"
 #include "views/xfFormatController.h"
 #include "views/xfViewportHelpers.h"
+#include "environment/ui/xfMainWindowAccessors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -592,6 +598,129 @@ void xf400UIEnvironmentControl::SaveQueryAnswerAsWorkbook(const xfQuovane400Resp
         book.WriteStringCell(notification, 2, 1);
         book.SaveWorkbook(target);
     }
+}
+
+namespace {
+
+// Whether `name` is a record format of `library`: the format table asked
+// through the SQL program. 1 yes, 0 no, -1 when no answer came back.
+int isRecordFormat(xfQuovane400Session& session, const QString& library, const QString& name)
+{
+    const QString query = QStringLiteral("SELECT XFFMTN FROM %1/QVFMT WHERE XFFMTN = '%2'")
+                              .arg(library, xfQuoteLiteralText(name));
+    QString answerFile;
+    xfGetTempFileName(answerFile, QStringLiteral("@SQ"));
+    if (answerFile.isEmpty())
+        return -1;
+    int found = -1;
+    if (session.RunSqlQuery(query, answerFile, 60) > 0) {
+        xfFormatModel scratch;
+        xfQQueryFile answer;
+        if (answer.Load(answerFile, &scratch, 1, QStringLiteral("RECORDS"))) {
+            auto* rows = dynamic_cast<xfSubfileModelEx*>(scratch.FindFormat(QStringLiteral("RECORDS")));
+            found = rows && rows->GetAllRows().GetSize() > 0 ? 1 : 0;
+        }
+    }
+    xfRemoveFile(answerFile, false);
+    return found;
+}
+
+} // namespace
+
+void xf400UIEnvironmentControl::EditHelpDocument(const QString& text, const QString& library, const QString& key,
+                                                 const QString& number1, const QString& number2,
+                                                 const QString& documentKey, const QString& customisation)
+{
+    auto* job = dynamic_cast<xfJobModel*>(m_activeSessionJob);
+    xfQuovane400Session* session = job ? job->GetSession() : nullptr;
+    if (!session)
+        return;
+    // The library names host tables and the help's IFS folder.
+    const QString helpLibrary = library.trimmed();
+    if (!xfIsValidIbmiName(helpLibrary)) {
+        xfTrace(QStringLiteral("EditHelpDocument - library %1 refused").arg(library));
+        return;
+    }
+    // Three parts of 10 characters; a shorter key is blank on the right.
+    const QString whole = key.leftJustified(30, QLatin1Char(' '));
+    QString format = whole.left(10).trimmed();
+    const QString displayFile = whole.mid(10, 10).trimmed();
+    QString field = whole.right(10).trimmed();
+
+    // A generic field ("*") or a menu function ("+") is kept as the field;
+    // so is a name that the library has no record format of.
+    bool fieldEntry = false;
+    if (format.contains(QLatin1Char('*')) || format.startsWith(QLatin1Char('+'))) {
+        fieldEntry = true;
+    } else if (field.isEmpty() && !format.isEmpty()) {
+        if (!xfIsValidIbmiName(format)) {
+            xfTrace(QStringLiteral("EditHelpDocument - format %1 refused").arg(format));
+            return;
+        }
+        const int found = isRecordFormat(*session, helpLibrary, format);
+        if (found < 0) {
+            // Without an answer the entry's kind is unknown: a format must
+            // not be linked as a field.
+            xfTrace(QStringLiteral("EditHelpDocument - no answer on format %1").arg(format));
+            return;
+        }
+        fieldEntry = found == 0;
+    }
+    if (fieldEntry) {
+        field = format;
+        format.clear();
+    }
+
+    // The document the row names is shown while it is edited.
+    QString documentPath;
+    session->GetHelpDocument(xfCurrentRequestConfig(), documentKey, helpLibrary, documentPath);
+    if (!documentPath.isEmpty()) {
+        xfObjectURL object(documentPath, helpLibrary);
+        object.LoadConnectionSettings();
+        object.m_synchronisedImage = 1;
+        object.m_httpFirst = 1;
+        QString local;
+        int kind = 0;
+        if (object.ResolveURL(documentPath, local, kind) == 3 && !local.isEmpty()) {
+            object.m_resolvedAddress = local;
+            OpenReceivedFile(object);
+        }
+    }
+
+    // The model whose help is managed (it outlives the dialog): a format for
+    // a format entry. The editor holds format models only; a field entry
+    // passes none.
+    std::unique_ptr<xfFormatModel> model = fieldEntry ? nullptr : std::make_unique<xfFormatModel>();
+    xfHelpEditDialog dialog(xfGetMainWindow());
+    xfHelpEditor& editor = dialog.m_editor;
+    // A row with a customisation key is an existing document: it is changed
+    // under its key. A new one gets its key from the host when it is saved
+    // (a key given here would overwrite the row it names).
+    const bool existing = !customisation.isEmpty();
+    editor.m_mode = existing ? 2 : 1;
+    xfQVHDC& record = editor.m_document;
+    record.m_title = text;
+    record.m_number1 = number1.trimmed().toInt();
+    record.m_number2 = number2.trimmed().toInt();
+    record.m_customisationKey = customisation;
+    record.m_documentPath = documentPath;
+    if (existing)
+        record.m_key = documentKey.trimmed();
+
+    xfCustomKeys& keys = editor.m_keys;
+    keys.m_displayFileLibrary = helpLibrary;
+    keys.m_library = EncodeNameChars(helpLibrary);
+    if (format.startsWith(QLatin1String("QV")))
+        format = format.mid(2);
+    keys.m_recordFormat = format;
+    keys.m_displayFile = displayFile;
+    keys.m_field = field;
+    keys.m_recordFormatSelected = format.isEmpty() ? 0 : 1;
+    keys.m_displayFileSelected = displayFile.isEmpty() ? 0 : 1;
+    keys.m_fieldSelected = field.isEmpty() ? 0 : 1;
+
+    dialog.m_model = model.get();
+    xfGetHelpServices().RunEditor(dialog);
 }
 
 void xfInstallObjectExecution()

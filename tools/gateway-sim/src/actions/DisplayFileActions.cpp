@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -268,6 +270,47 @@ QList<int> ruleSequences(const QString& table, const QString& library, const QSt
             out << it.key().section(QLatin1Char('/'), -1).toInt();
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// "SELECT XFFMTN FROM <lib>/QVFMT WHERE XFFMTN = '<name>'": the record
+// formats of the library's definitions (their FORMAT elements) that carry
+// the name, as a query answer document. The name is compared as data,
+// never run; false for any other statement.
+bool answerFormatTableQuery(const ActionContext& c, const QString& query, QByteArray* document)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*SELECT XFFMTN FROM ([A-Z0-9$#@_.]{1,10})/QVFMT WHERE XFFMTN = '((?:[^']|'')*)'\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(query);
+    if (!m.hasMatch())
+        return false;
+    setLogNote(query);
+    const QString library = m.captured(1).toUpper();
+    QString name = m.captured(2);
+    name.replace(QStringLiteral("''"), QStringLiteral("'"));
+    // The table's column is fixed width: trailing blanks do not count.
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    QByteArray rows;
+    const QDir folder(dspfFolder(c) + QLatin1Char('/') + library);
+    if (SimData::isIbmiName(library) && !name.isEmpty()) {
+        for (const QString& file : folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+            QFile f(folder.filePath(file));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QXmlStreamReader xr(&f);
+            while (!xr.atEnd()) {
+                if (xr.readNext() == QXmlStreamReader::StartElement && xr.name() == QLatin1String("FORMAT")
+                    && xr.attributes().value(QLatin1String("XFFMTN")) == name)
+                    rows += "<RECORD><V>" + name.toHtmlEscaped().toUtf8() + "</V></RECORD>";
+            }
+        }
+    }
+    *document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DOCUMENT><QUERY><TEXT>"
+                + query.toHtmlEscaped().toUtf8()
+                + "</TEXT><DDS><RECORD><FIELD n=\"XFFMTN\" db=\"10\"/></RECORD></DDS><RECORDS>" + rows
+                + "</RECORDS></QUERY></DOCUMENT>\n";
+    return true;
 }
 
 void registerDisplayFileActions(ActionTable& t)

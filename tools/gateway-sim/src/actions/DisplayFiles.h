@@ -18,6 +18,11 @@ QDateTime displayFileStamp(const ActionContext& c, const QString& library, const
 // the attribute table `table` ("QVATR" or "QVATRC") of `library`.
 QList<int> ruleSequences(const QString& table, const QString& library, const QString& rule);
 
+// The SQL program's answer to "SELECT XFFMTN FROM <lib>/QVFMT WHERE XFFMTN =
+// '<name>'" (the record formats of that name in the library's definitions);
+// false for any other statement.
+bool answerFormatTableQuery(const ActionContext& c, const QString& query, QByteArray* document);
+
 // Whether the signed-on user may write help: the user's session
 // configuration (srvcfg/<USER>.xml, else DEFAULT.xml) must not set QVADDHLP
 // to "N", and for standard help not QVADDHLS to "N" either. A refused

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "ActionTable.h"
+#include "DisplayFiles.h"
 #include "IfsTree.h"
 #include "SimData.h"
 #include "SqlAnswer.h"
@@ -102,7 +103,8 @@ void sqlQuery(ActionContext& c)
     const QString result = QStringLiteral("/QVTMP/SQL%1.xml").arg(n);
     const QString ready = QStringLiteral("/QVTMP/SQL%1.rdy").arg(n);
     QByteArray document;
-    if (!answerHelpClassQuery(c, query, &document) && !answerHelpTableQuery(c, query, &document))
+    if (!answerHelpClassQuery(c, query, &document) && !answerHelpTableQuery(c, query, &document)
+        && !answerFormatTableQuery(c, query, &document))
         document = sqlAnswerDocument(query, demoCustomers());
     if (!writeIfsFile(c, result, document) || !writeIfsFile(c, ready, "READY\n")) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
