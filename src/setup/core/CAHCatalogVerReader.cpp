@@ -41,7 +41,7 @@ void CAHCatalogVerReader::OnStartElement()
         m_found = 1;
         m_versionText = text;
         if (!text.isEmpty())
-            m_version = xfSetupLeadingNumber(text);
+            m_version = qMax<qint64>(0, xfSetupLeadingNumber(text));
     }
     StopParser();
 }
