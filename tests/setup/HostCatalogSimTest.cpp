@@ -68,8 +68,10 @@ protected:
 TEST_F(HostCatalog, TheEngineLoadsTheHostCatalogAndItsVersionAndFetchesComponentsVerified)
 {
     const QString downloads = base + QStringLiteral("/downloads");
+    QString localVersion;
     {
         CQVApplicationHandler engine;
+        localVersion = engine.LocalVersionPath();
         engine.ResetState();
         ASSERT_EQ(engine.LoadRemoteCatalog(1), 1);
         EXPECT_TRUE(engine.GetRemoteCatalog().FindComponent(QStringLiteral("QV400UP")));
@@ -91,7 +93,7 @@ TEST_F(HostCatalog, TheEngineLoadsTheHostCatalogAndItsVersionAndFetchesComponent
         EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE")));
     }
     // The host's version is now the local one.
-    EXPECT_EQ(CAHCatalogVerReader(appData + QStringLiteral("/catalog.ver")).m_version, 7);
+    EXPECT_EQ(CAHCatalogVerReader(localVersion).m_version, 7);
 }
 
 TEST_F(HostCatalog, PublishingReplacesTheHostFileAndTheCatalogIsUploadedOnceAtTheEnd)
@@ -150,7 +152,7 @@ TEST_F(HostCatalog, ARefusedConnectionIsLoggedAndNotTriedAgainUntilAReset)
 
 TEST_F(HostCatalog, AnEngineThatNeverReadTheHostVersionLeavesTheLocalOne)
 {
-    const QString local = appData + QStringLiteral("/catalog.ver");
+    const QString local = CQVApplicationHandler().LocalVersionPath();
     qv::test::writeFile(local, versionFile(5));
     const QByteArray before = qv::test::readFile(local);
     {
@@ -165,7 +167,9 @@ TEST_F(HostCatalog, AnEngineThatNeverReadTheHostVersionLeavesTheLocalOne)
 TEST_F(HostCatalog, TheStartUpCheck)
 {
     seed();
-    const QString local = appData + QStringLiteral("/catalog.ver");
+    QString folder;
+    xfGetAppDataFolder(folder);
+    const QString local = folder + QStringLiteral("/catalog.ver");
     const auto renuvo = [this](const QString& commandLine) {
         auto r = std::make_unique<CZQDRenuvo>(QStringLiteral("QVREPORT"), commandLine);
         r->m_host = m_env->GetHostAndPort();
@@ -328,8 +332,9 @@ TEST_F(HostCatalog, TheCatalogCopyIsRefreshedAndTheLiveUpdateProgramInstalledVer
     CAHComponentInfo* entry = nullptr;
     ASSERT_TRUE(local.FindComponent(QStringLiteral("QV400UP"), &entry));
     EXPECT_EQ(entry->m_filePath, install);
-    if (answer == 1)
+    if (answer == 1) {
         EXPECT_EQ(CAHCatalogVerReader(localVersion).m_version, 7);
+    }
     EXPECT_FALSE(QFileInfo::exists(m_env->GetTempDirectory() + QStringLiteral("/catalog.ver")));
 }
 

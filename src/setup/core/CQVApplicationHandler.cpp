@@ -233,6 +233,7 @@ int CQVApplicationHandler::TransferComponent(const QString& localFolder)
         entry.m_remotePath = m_remoteRoot;
     ConnectHost();
     Log(QStringLiteral("Transferring %1").arg(hostPathOf(entry)));
+    QDir().mkpath(localFolder);
     // Downloaded components are verified (signature, size) before use.
     return fetchVerified(entry, localFolder) ? 1 : 0;
 }

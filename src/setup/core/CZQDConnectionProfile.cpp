@@ -64,6 +64,10 @@ CZQDConnectionProfile::CZQDConnectionProfile(const QString& profileName)
     GetString(kSection, QStringLiteral("QUTCOffset"), m_utcOffset, QString());
     GetString(kSection, QStringLiteral("ZQDServicesVersion"), m_servicesVersion, QString());
     m_conversionTablePair = int(GetInt(kSection, QStringLiteral("RConversionTablePair"), 1));
+    // An older password form goes into the store at once, once every key
+    // was read (the save writes them all).
+    if (m_migrate)
+        Save();
     cleanIniTwins();
 }
 
@@ -116,8 +120,7 @@ void CZQDConnectionProfile::readPassword()
                 break;
             }
         }
-        if (!m_password.isEmpty())
-            Save();
+        m_migrate = !m_password.isEmpty();
         return;
     }
     if (stored.startsWith(kSecretPrefix)) {
@@ -131,7 +134,7 @@ void CZQDConnectionProfile::readPassword()
         m_password = stored.mid(1);
     else
         m_password = fromBase64(stored).value_or(stored);
-    Save();
+    m_migrate = true;
 }
 
 void CZQDConnectionProfile::cleanIniTwins()

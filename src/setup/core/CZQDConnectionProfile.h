@@ -49,6 +49,8 @@ private:
     void readPassword();
     void cleanIniTwins();
     QStringList iniTwins() const;
+
+    bool m_migrate = false;
 };
 
 // Applies a conversion-table pair of the profile (0 default, 1-4 the
