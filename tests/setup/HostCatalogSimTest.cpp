@@ -111,15 +111,16 @@ TEST_F(HostCatalog, PublishingReplacesTheHostFileAndTheCatalogIsUploadedOnceAtTh
         engine.GetLocalCatalog().AddComponent(std::move(entry));
         engine.SetComponentName(QStringLiteral("DEMOCOMP"));
         requests();
-        ASSERT_EQ(engine.PublishComponent(), 0);
-        EXPECT_TRUE(engine.IsRemoteCatalogChanged());
-        CAHComponentInfo* remote = nullptr;
-        ASSERT_TRUE(engine.GetRemoteCatalog().FindComponent(QStringLiteral("DEMOCOMP"), &remote));
-        EXPECT_TRUE(remote->m_lastUpdate.contains(QLatin1Char('/'))) << remote->m_lastUpdate.toStdString();
+        const int published = engine.PublishComponent();
         QStringList steps;
         for (const LoggedRequest& r : requests())
             if (r.action == QLatin1String("RMIFSOBJ") || r.action == QLatin1String("*UPLOAD"))
                 steps << r.action + QLatin1Char(' ') + r.object;
+        ASSERT_EQ(published, 0) << engineLog(engine).toStdString();
+        EXPECT_TRUE(engine.IsRemoteCatalogChanged());
+        CAHComponentInfo* remote = nullptr;
+        ASSERT_TRUE(engine.GetRemoteCatalog().FindComponent(QStringLiteral("DEMOCOMP"), &remote));
+        EXPECT_TRUE(remote->m_lastUpdate.contains(QLatin1Char('/'))) << remote->m_lastUpdate.toStdString();
         EXPECT_EQ(steps, (QStringList{QStringLiteral("RMIFSOBJ /Quovane400/zsetupmgr/DEMOCOMP.BIN"),
                                       QStringLiteral("*UPLOAD /Quovane400/zsetupmgr/DEMOCOMP.BIN")}));
         EXPECT_EQ(qv::test::readFile(ifs(kFolder + QStringLiteral("/DEMOCOMP.BIN"))), "demo component\n");
@@ -146,7 +147,7 @@ TEST_F(HostCatalog, ARefusedConnectionIsLoggedAndNotTriedAgainUntilAReset)
     EXPECT_EQ(engine.ConnectHost(), 1);
     EXPECT_TRUE(requests().isEmpty());
     engine.ResetState();
-    EXPECT_EQ(engine.ConnectHost(), 0);
+    EXPECT_EQ(engine.ConnectHost(), 0) << engineLog(engine).toStdString();
     EXPECT_FALSE(requests().isEmpty());
 }
 

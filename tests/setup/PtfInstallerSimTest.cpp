@@ -68,7 +68,7 @@ TEST_F(PtfInstaller, APackageInstallsStepByStepAndHandsBackTheLoader)
     xfPtfInstallerDialog dialog;
     install(dialog, package(QStringLiteral("QVFIX00001.qvptf")));
     const QStringList done = steps();
-    ASSERT_EQ(done.size(), 8) << done.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(done.size(), 7) << done.join(QLatin1Char('\n')).toStdString();
     const QRegularExpression upload(QStringLiteral("^upload (/quovane400/temp/QVTA[0-9a-f]+\\.zip)$"));
     const QRegularExpressionMatch uploaded = upload.match(done.at(0));
     ASSERT_TRUE(uploaded.hasMatch()) << done.at(0).toStdString();

@@ -94,7 +94,10 @@ int CQVApplicationHandler::ConnectHost()
     env.SetHost(m_host);
     env.SetUser(m_user);
     env.SetPassword(m_password);
-    m_agent->SetParameters(m_host, m_user, m_password, QString(), QString(), QString(), 0, env.GetPort(), m_secure);
+    // The agent makes its application name the environment's: the current
+    // one is kept, so that the environment's settings stay its own.
+    m_agent->SetParameters(m_host, m_user, m_password, QString(), QString(), env.GetSettingsSection(), 0,
+                           env.GetPort(), m_secure);
     m_agent->PrepareConnection();
     if (m_agent->GetLastStatus() >= 400) {
         Log(QStringLiteral("Error connecting to AS400, status code %1").arg(m_agent->GetLastStatus()));
@@ -213,8 +216,10 @@ int CQVApplicationHandler::PublishComponent()
     const QString hostPath = hostPathOf(*local);
     RemoveRemoteObject(hostPath);
     const QString localPath = QDir(local->m_filePath).filePath(local->m_fileName);
-    if (!xfIsPlainFileName(local->m_fileName) || !UploadFile(hostPath, localPath))
+    if (!xfIsPlainFileName(local->m_fileName) || !UploadFile(hostPath, localPath)) {
+        Log(QStringLiteral("ERROR: Unable to publish %1 (status %2)").arg(localPath).arg(m_agent->GetLastStatus()));
         return -1;
+    }
     local->m_lastUpdate = xfSetupFormatTime(QDateTime::currentSecsSinceEpoch());
     CAHComponentInfo* remote = nullptr;
     if (m_remoteCatalog.FindComponent(local->m_name, &remote))

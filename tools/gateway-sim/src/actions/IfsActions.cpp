@@ -129,13 +129,13 @@ QString localPathUnder(const QString& root, const QString& hostPath, bool allowR
         if (!found.isEmpty()) {
             names = found.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         } else {
-            QString folder = root;
-            for (int i = 0; i < names.size(); ++i) {
-                const QStringList matches = caselessMatches(folder, names.at(i));
-                if (matches.isEmpty())
+            // A new object: in the longest existing folder its path names.
+            for (qsizetype n = parts.size() - 1; n > 0; --n) {
+                const QString folder = existingCaseless(root, parts.mid(0, n), 0);
+                if (!folder.isEmpty()) {
+                    names = folder.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts) + parts.mid(n);
                     break;
-                names[i] = matches.first();
-                folder += QLatin1Char('/') + names.at(i);
+                }
             }
         }
     }
