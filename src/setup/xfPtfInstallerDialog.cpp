@@ -90,6 +90,8 @@ xfPtfInstallerDialog::~xfPtfInstallerDialog() = default;
 int xfPtfInstallerDialog::OnInitDialog()
 {
     xfBaseDialog::OnInitDialog();
+    // The base captions button 2 "Annulla"; here it is "Esci".
+    SetControlText(IdExit, 58048, QStringLiteral("&Esci / Annulla"));
     m_pathEdit->setText(m_path);
     m_progress->setPlainText(m_log);
     m_pathEdit->setFocus();
