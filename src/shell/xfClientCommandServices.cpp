@@ -5,6 +5,7 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "help/xfHelpPropertiesDialog.h"
 #include "queries/core/xfJobModel.h"
+#include "setup/xfPtfInstallerDialog.h"
 #include "views/xfFormatViewport.h"
 
 bool xfClientFrameCommandServices::Offers(int command) const
@@ -16,6 +17,7 @@ bool xfClientFrameCommandServices::Offers(int command) const
     case 9229: // post-it notes
     case 9271: // file manager
     case 9118: // help of the active job
+    case 9136: // PTF installer
         return true;
     case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
     case 9073: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::DisplayLoaderProgram);
@@ -68,6 +70,11 @@ void xfClientFrameCommandServices::StartNotificationAgent()
 void xfClientFrameCommandServices::OpenWithDesktop(const QString& target)
 {
     xfShellExecute(nullptr, QString(), target, QString(), QString(), 1);
+}
+
+bool xfClientFrameCommandServices::RunPtfInstaller(QWidget* parent, QString& package, QString& command)
+{
+    return xfRunPtfInstaller(parent, package, command);
 }
 
 void xfClientFrameCommandServices::ShowHelpProperties(QWidget* parent)

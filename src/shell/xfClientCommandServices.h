@@ -24,6 +24,8 @@ public:
     void RunPostItCommand() override;
     void StartFileManager() override;
     void StartNotificationAgent() override;
+    // "Installazione PTF": the package installed and the loader command.
+    bool RunPtfInstaller(QWidget* parent, QString& package, QString& command) override;
     // Addresses and documents only: the desktop never runs a program here.
     void OpenWithDesktop(const QString& target) override;
 };

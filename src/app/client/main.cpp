@@ -15,7 +15,9 @@
 #include "help/core/xfHelpDocument.h"
 #include "platform/MemoryStatus.h"
 #include "platform/VersionRecord.h"
+#include "setup/CZQDConnectionPropertiesDialog.h"
 #include "setup/core/xfInstallHelpers.h"
+#include "setup/core/xfSetupManagerEx.h"
 #include "shell/CQuovane400App.h"
 
 #include <QApplication>
@@ -134,6 +136,10 @@ int main(int argc, char** argv)
     // Replacements of our own files left for the next start go in now,
     // before any of them is loaded; install steps log to the setup log.
     xfInstallSetupHooks();
+    // Auxiliary components come from the host catalog first; the setup
+    // components ask for their connection with the properties dialog.
+    xfInstallSetupManagerHooks();
+    xfInstallConnectionPropertiesDialog();
     // Help links of the screens become help documents.
     xfInstallHelpDocuments();
 

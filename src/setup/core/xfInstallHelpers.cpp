@@ -1,4 +1,5 @@
 #include "setup/core/xfInstallHelpers.h"
+#include "setup/core/xfSetupManagerEx.h"
 
 #include "foundation/CEZCompressionLibrary32Wrapper.h"
 #include "foundation/xfFileVersionInfo.h"
@@ -638,6 +639,9 @@ void xfInstallSetupHooks()
         hooks.installTextControl = [](const QString& controlFolder, const QString& controlFile,
                                       const QString& package) {
             return xfInstallTextControlPackage(controlFolder, controlFile, package);
+        };
+        hooks.runSetupManager = [](const QString& registrationName) {
+            return xfRunSetupManagerForComponent(registrationName);
         };
         xfSetComponentSetupHooks(std::move(hooks));
         xfApplyPendingReplacements();

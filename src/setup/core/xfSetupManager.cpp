@@ -80,6 +80,16 @@ bool installWritable(const QString& folder)
 
 } // namespace
 
+QString xfSetupManager::ReleaseName()
+{
+    return releaseName();
+}
+
+QString xfSetupManager::InstallFolder()
+{
+    return installFolder();
+}
+
 qint64 xfSetupManager::ReadVersionNumber(const QString& file, const QString& key)
 {
     if (!QFileInfo(file).isFile())

@@ -36,6 +36,12 @@ public:
     // Writes the number into a version file, keeping its other keys.
     static bool WriteVersionNumber(const QString& file, const QString& key, qint64 number);
 
+    // The release folder's name when the gateway asks for one (an IBM i
+    // name), else empty.
+    static QString ReleaseName();
+    // The install folder when it is an absolute one, else empty.
+    static QString InstallFolder();
+
 protected:
     // Downloads `remote` (a path below the applet folder) into `local`;
     // false when nothing whole arrived.

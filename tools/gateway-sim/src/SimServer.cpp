@@ -422,6 +422,16 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         }
     }
     log.action = action;
+    // The command a command program or a remote command runs, so that tests
+    // can read a sequence of host commands in order.
+    if (action == QLatin1String("QVCMDEXC") || action == QLatin1String("EXECR")) {
+        const QString key = action == QLatin1String("EXECR") ? QStringLiteral("CMD") : QStringLiteral("COMMAND");
+        QString value = doc.value(key);
+        for (const auto& p : query)
+            if (value.isEmpty() && p.first == key)
+                value = p.second;
+        log.object = value;
+    }
     // The IFS object an IFS action names, so that tests can follow which
     // objects were asked for and in what order.
     for (const char* name : {"IFSOBJNAME", "PATH", "IFSPATH"}) {

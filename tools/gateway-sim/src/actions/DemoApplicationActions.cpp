@@ -304,6 +304,13 @@ void startJob(ActionContext& c)
     const QString command = c.param(QStringLiteral("CMD"));
     c.answer.setHeader(QStringLiteral("QVSIMCMD"), command);
     c.answer.setHeader(QStringLiteral("QVSIMMENUKEY"), c.param(QStringLiteral("MENUKEY")));
+    // The PTF loader runs in batch on the host: it starts, ends at once and
+    // shows no display file, as DEMOBATCH does.
+    if (programOf(command) == QLatin1String("QVPTFLOAD")) {
+        c.answer.setAction(QLatin1String(action::Proceed));
+        c.answer.addMessage(0, 0, QStringLiteral("Job QVPTFLOAD submitted."));
+        return;
+    }
     if (!isDemoProgram(command)) {
         // No such program on this host: the start ends at once with the
         // error code of a program that cannot be called.

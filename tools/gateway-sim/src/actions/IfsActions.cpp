@@ -77,8 +77,40 @@ QString ifsRoot(const ActionContext& c)
     return ifsRootOf(*c.data);
 }
 
+// The entries of `folder` whose names equal `name` without regard to case,
+// the exact name first.
+QStringList caselessMatches(const QString& folder, const QString& name)
+{
+    QStringList out;
+    if (QFileInfo::exists(folder + QLatin1Char('/') + name) || QFileInfo(folder + QLatin1Char('/') + name).isSymLink())
+        out << name;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0)
+            out << entry;
+    return out;
+}
+
+// An existing object for the parts from `index` on below `base`, names
+// matched without regard to case; empty when none exists.
+QString existingCaseless(const QString& base, const QStringList& parts, int index)
+{
+    if (index == parts.size())
+        return base;
+    for (const QString& name : caselessMatches(base, parts.at(index))) {
+        const QString found = existingCaseless(base + QLatin1Char('/') + name, parts, index + 1);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
 // The local path of a host path under the root, or empty when the path is
-// refused. `allowRoot` lets "/" itself through (listings).
+// refused. `allowRoot` lets "/" itself through (listings). Names match
+// without regard to case, as the host's file systems do, except under
+// "/QOpenSys": an existing object is found whatever case names it, and a
+// new one is made in the existing folders its path names.
 QString localPathUnder(const QString& root, const QString& hostPath, bool allowRoot)
 {
     if (!hostPath.startsWith(QLatin1Char('/')) || hostPath.contains(QLatin1Char('\\'))
@@ -87,10 +119,28 @@ QString localPathUnder(const QString& root, const QString& hostPath, bool allowR
     const QStringList parts = hostPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty() && !allowRoot)
         return QString();
-    QString path = root;
-    for (const QString& part : parts) {
+    for (const QString& part : parts)
         if (part == QLatin1String(".") || part == QLatin1String(".."))
             return QString();
+    const bool caseless = parts.isEmpty() || parts.first().compare(QLatin1String("QOpenSys"), Qt::CaseInsensitive) != 0;
+    QStringList names = parts;
+    if (caseless) {
+        const QString found = existingCaseless(root, parts, 0);
+        if (!found.isEmpty()) {
+            names = found.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        } else {
+            // A new object: in the longest existing folder its path names.
+            for (qsizetype n = parts.size() - 1; n > 0; --n) {
+                const QString folder = existingCaseless(root, parts.mid(0, n), 0);
+                if (!folder.isEmpty()) {
+                    names = folder.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts) + parts.mid(n);
+                    break;
+                }
+            }
+        }
+    }
+    QString path = root;
+    for (const QString& part : names) {
         path += QLatin1Char('/') + part;
         if (QFileInfo(path).isSymLink())
             return QString();
