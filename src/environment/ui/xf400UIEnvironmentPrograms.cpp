@@ -22,6 +22,7 @@
 #include "model/xfHelpLink.h"
 #include "model/xfJobModelLink.h"
 #include "queries/core/xfObjectURL.h"
+#include "setup/core/CZQDRenuvo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -519,7 +520,20 @@ int xf400UIEnvironmentControl::StartSnaprep(const QString& answerFile, const QSt
     line.AddArgument(QStringLiteral("WNDH"), windowHandle);
     line.AddArgument(QStringLiteral("COMPANY"), GetInformationSystem());
     line.AddArgument(QStringLiteral("DESIGNER"), config.QVDESIGN ? QStringLiteral("Y") : QStringLiteral("N"));
-    if (!startWithCommandFile(*this, program, writeCommandFile(QStringLiteral("@QV"), line), 0, 0x20))
+    const QString file = writeCommandFile(QStringLiteral("@QV"), line);
+    // A newer report program on the host is installed first: the setup
+    // manager then starts it with the command-line file itself.
+    if (!file.isEmpty()) {
+        CZQDRenuvo update(QStringLiteral("DADAZEDI50"), QStringLiteral("/F") + file);
+        update.m_host = GetHost();
+        update.m_user = GetUser();
+        update.m_password = GetPassword();
+        update.m_secure = IsSSL() ? 1 : 0;
+        update.m_backgroundMode = 1;
+        if (update.CheckForUpdates() && update.RunSetupManager(0))
+            return 1;
+    }
+    if (!startWithCommandFile(*this, program, file, 0, 0x20))
         xfMessageBox(QStringLiteral("Create Process Failed (Snaprep)"), xfMbOk | xfMbIconError);
     return 1;
 }
