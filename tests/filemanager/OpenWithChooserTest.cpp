@@ -48,6 +48,10 @@ TEST(OpenWithChooserTest, ListsTheApplicationsOfTheTypeAndLaunchesTheChosenOne)
                                                    "Exec=%1 %f\nMimeType=application/pdf;\n")
                                         .arg(viewer)
                                         .toUtf8()));
+    // Its index too: where the system's applications folder has an index,
+    // the desktop reads a folder's index rather than its entries.
+    ASSERT_TRUE(qv::test::writeFile(apps + QStringLiteral("/mimeinfo.cache"),
+                                    "[MIME Cache]\napplication/pdf=qv-test-viewer.desktop;\n"));
     const QString file = qv::test::freshFolder(QStringLiteral("doc")) + QStringLiteral("/report.pdf");
     ASSERT_TRUE(qv::test::writeFile(file, "%PDF-1.4\n"));
 
