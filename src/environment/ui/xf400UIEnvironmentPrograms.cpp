@@ -530,6 +530,7 @@ int xf400UIEnvironmentControl::StartSnaprep(const QString& answerFile, const QSt
         update.m_password = GetPassword();
         update.m_secure = IsSSL() ? 1 : 0;
         update.m_backgroundMode = 1;
+        update.m_connected = 1;
         if (update.CheckForUpdates() && update.RunSetupManager(0))
             return 1;
     }
