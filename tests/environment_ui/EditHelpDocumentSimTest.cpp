@@ -3,6 +3,7 @@
 // display file and field (the record-format table asked through the SQL
 // program), what the editor receives, the document the row names opened
 // in its viewer, and the names that keep anything from being asked.
+#include "environment_ui/UISimTestSupport.h"
 #include "common/SimHarness.h"
 #include "environment/EnvTestSupport.h"
 #include "environment_ui/DesktopUrlSink.h"
@@ -71,29 +72,14 @@ QString keyOf(const QString& format, const QString& displayFile = {}, const QStr
     return format.leftJustified(10) + displayFile.leftJustified(10) + field.leftJustified(10);
 }
 
-class EditHelpDocumentSimTest : public EnvironmentTest
+class EditHelpDocumentSimTest : public UIEnvironmentSimTest
 {
 protected:
     void SetUp() override
     {
-        EnvironmentTest::SetUp();
-        if (simtest::simulatorPath().isEmpty())
-            GTEST_SKIP() << "no simulator";
-        xfSetXmlUtf8Mode(1);
-        xfCurrentSessionConfig() = xfSessionConfig();
-        m_log = m_root + QStringLiteral("/requests.log");
-        QString error;
-        ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log}, &error)) << error.toStdString();
-        m_ui = std::make_unique<xf400UIEnvironmentControl>();
-        xfSetEnvironment(m_ui.get());
-        m_ui->SetApplicationName(QStringLiteral("QUOVANE400"));
-        m_ui->SetHost(QStringLiteral("127.0.0.1"));
-        m_ui->SetPort(m_sim.port());
-        m_ui->SetUser(QStringLiteral("QVDEMO"));
-        m_ui->SetPassword(QStringLiteral("demo"));
-        m_ui->SetJobName(QStringLiteral("QPADEV0001"));
-        xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"),
-                             freshFolder(QStringLiteral("install")));
+        UIEnvironmentSimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         xfSetHelpServices(&m_probe);
         m_job = std::make_unique<xfJobModel>();
         ASSERT_EQ(m_job->OpenJob(QStringLiteral("DEMOX@@@P")), 1);
@@ -105,15 +91,9 @@ protected:
         if (m_ui)
             m_ui->m_activeSessionJob = nullptr;
         m_job.reset();
-        xfSetEnvironment(m_env.get());
-        m_ui.reset();
-        xfCurrentSessionConfig() = xfSessionConfig();
-        xfSetXmlUtf8Mode(0);
-        m_sim.stop();
-        EnvironmentTest::TearDown();
+        UIEnvironmentSimTest::TearDown();
     }
 
-    QList<QJsonObject> requests() const { return simtest::readRequestLog(m_log); }
     int count(const char* action) const { return simtest::countRequests(m_log, QString::fromLatin1(action)); }
     // The SQL statements the SQL program was asked, in order.
     QStringList queries() const
@@ -148,9 +128,6 @@ protected:
         return readFile(path);
     }
 
-    QString m_log;
-    simtest::SimProcess m_sim;
-    std::unique_ptr<xf400UIEnvironmentControl> m_ui;
     std::unique_ptr<xfJobModel> m_job;
     EditorProbe m_probe;
     DesktopUrlSink m_desktop{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")}};

@@ -2,6 +2,7 @@
 // gateway simulator over loopback: links of a screen, the service answers'
 // actions, the job's pending messages and the host-command helpers, whose
 // new sessions a document template of the test starts on the simulator.
+#include "environment_ui/UISimTestSupport.h"
 #include "common/SimHarness.h"
 #include "environment/EnvTestSupport.h"
 #include "environment_ui/DesktopUrlSink.h"
@@ -50,31 +51,15 @@ struct SimTemplate : xfDocumentTemplate {
     }
 };
 
-class ObjectExecutionSimTest : public EnvironmentTest
+class ObjectExecutionSimTest : public UIEnvironmentSimTest
 {
 protected:
     void SetUp() override
     {
-        EnvironmentTest::SetUp();
-        if (simtest::simulatorPath().isEmpty())
-            GTEST_SKIP() << "no simulator";
-        xfSetXmlUtf8Mode(1);
-        xfCurrentSessionConfig() = xfSessionConfig();
-        m_log = m_root + QStringLiteral("/requests.log");
-        QString error;
-        ASSERT_TRUE(m_sim.start({QStringLiteral("--log"), m_log}, &error)) << error.toStdString();
-        m_ui = std::make_unique<xf400UIEnvironmentControl>();
-        xfSetEnvironment(m_ui.get());
-        m_ui->SetApplicationName(QStringLiteral("QUOVANE400"));
-        m_ui->SetHost(QStringLiteral("127.0.0.1"));
-        m_ui->SetPort(m_sim.port());
-        m_ui->SetUser(QStringLiteral("QVDEMO"));
-        m_ui->SetPassword(QStringLiteral("demo"));
-        m_ui->SetJobName(QStringLiteral("QPADEV0001"));
+        UIEnvironmentSimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_ui->m_workbookTemplate = &m_template;
-        // The client's own folder, as the installation records it.
-        xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"),
-                             freshFolder(QStringLiteral("install")));
         m_saveFolder = freshFolder(QStringLiteral("saved"));
         xfWriteProfileString(QStringLiteral("SezioneApplicazioni"), QStringLiteral("ServiceSaveFolder"), m_saveFolder);
         xfSetMessageBoxHook([this](const QString& text, int kind) {
@@ -86,12 +71,7 @@ protected:
     {
         xfSetMessageBoxHook({});
         m_job.reset();
-        xfSetEnvironment(m_env.get());
-        m_ui.reset();
-        xfCurrentSessionConfig() = xfSessionConfig();
-        xfSetXmlUtf8Mode(0);
-        m_sim.stop();
-        EnvironmentTest::TearDown();
+        UIEnvironmentSimTest::TearDown();
     }
 
     // A demo job on the simulator, its keys on its root format.
@@ -131,9 +111,6 @@ protected:
         return answer;
     }
 
-    QString m_log;
-    simtest::SimProcess m_sim;
-    std::unique_ptr<xf400UIEnvironmentControl> m_ui;
     std::unique_ptr<xfJobModel> m_job;
     SimTemplate m_template;
     DesktopUrlSink m_desktop{{QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")}};

@@ -6,6 +6,7 @@
 // as the demo user and trusting the demo publisher key.
 #include "common/SimHarness.h"
 #include "common/TestSupport.h"
+#include "SetupTestSupport.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfComponentPaths.h"
@@ -51,17 +52,7 @@ protected:
     {
         EnvironmentTest::SetUp();
         base = qv::test::freshFolder(QStringLiteral("setupenv"));
-        for (const char* f : {"programs", "drive", "common", "system", "appdata", "install"})
-            QDir().mkpath(base + QLatin1Char('/') + QLatin1String(f));
-        qputenv("QV_PROGRAM_FILES_ROOT", (base + QStringLiteral("/programs")).toLocal8Bit());
-        qputenv("QV_SYSTEM_DRIVE_ROOT", (base + QStringLiteral("/drive")).toLocal8Bit());
-        qputenv("QV_COMMON_DATA_ROOT", (base + QStringLiteral("/common")).toLocal8Bit());
-        qputenv("QV_SYSTEM_FOLDER", (base + QStringLiteral("/system")).toLocal8Bit());
-        xfResetProductFolderValues();
-        appData = base + QStringLiteral("/appdata");
-        install = base + QStringLiteral("/install");
-        xfSetMainAppDataFolder(appData);
-        xfSetMainInstallFolder(install);
+        useMachineFolders(base, appData, install);
         xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"), install);
         qv::platform::setSecretStoreBackend(&secrets);
         xfSetMessageBoxHook([this](const QString& text, int kind) {

@@ -12,6 +12,23 @@
 
 #include <gtest/gtest.h>
 
+// The machine's folders of a setup test, all under `base`: program files,
+// system drive, common data, system folder, application data and install.
+inline void useMachineFolders(const QString& base, QString& appData, QString& install)
+{
+    for (const char* f : {"programs", "drive", "common", "system", "appdata", "install"})
+        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(f));
+    qputenv("QV_PROGRAM_FILES_ROOT", (base + QStringLiteral("/programs")).toLocal8Bit());
+    qputenv("QV_SYSTEM_DRIVE_ROOT", (base + QStringLiteral("/drive")).toLocal8Bit());
+    qputenv("QV_COMMON_DATA_ROOT", (base + QStringLiteral("/common")).toLocal8Bit());
+    qputenv("QV_SYSTEM_FOLDER", (base + QStringLiteral("/system")).toLocal8Bit());
+    xfResetProductFolderValues();
+    appData = base + QStringLiteral("/appdata");
+    install = base + QStringLiteral("/install");
+    xfSetMainAppDataFolder(appData);
+    xfSetMainInstallFolder(install);
+}
+
 // A fresh machine with its own application-data and install folders, so
 // that every test finds its catalog and product list where it put them.
 class SetupFiles : public ::testing::Test {
@@ -20,17 +37,7 @@ protected:
     {
         QFile::remove(qv::platform::RegistryHive::hiveFilePath(qv::platform::Hive::Machine));
         base = qv::test::freshFolder(QStringLiteral("setup"));
-        for (const char* f : {"programs", "drive", "common", "system", "appdata", "install"})
-            QDir().mkpath(base + QLatin1Char('/') + QLatin1String(f));
-        qputenv("QV_PROGRAM_FILES_ROOT", (base + QStringLiteral("/programs")).toLocal8Bit());
-        qputenv("QV_SYSTEM_DRIVE_ROOT", (base + QStringLiteral("/drive")).toLocal8Bit());
-        qputenv("QV_COMMON_DATA_ROOT", (base + QStringLiteral("/common")).toLocal8Bit());
-        qputenv("QV_SYSTEM_FOLDER", (base + QStringLiteral("/system")).toLocal8Bit());
-        xfResetProductFolderValues();
-        appData = base + QStringLiteral("/appdata");
-        install = base + QStringLiteral("/install");
-        xfSetMainAppDataFolder(appData);
-        xfSetMainInstallFolder(install);
+        useMachineFolders(base, appData, install);
         // No old product list left behind by an earlier test.
         QFile::remove(qv::platform::resolveProfilePath(QStringLiteral("ZQDPGM.INI")));
     }
