@@ -3,6 +3,7 @@
 // restart of a test client that records how it was started.
 #include "UpdaterTestSupport.h"
 #include "common/UiTestSupport.h"
+#include "host/xfHostCaPin.h"
 #include "updater/CButtonText.h"
 #include "updater/CRenuvoApp.h"
 #include "updater/CRenuvoDlg.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 using qv::test::readFile;
 using qv::test::writeFile;
@@ -301,6 +303,60 @@ TEST_F(RenuvoRunTest, RefusedOrMissingFilesLeaveTheOldOnes)
         sim.clearFault();
         QFile::remove(local(QStringLiteral("started.txt")));
     }
+}
+
+// Over HTTPS the files come only from the verified gateway: an answer that
+// sends a file to a plain HTTP address fetches nothing, there or anywhere.
+TEST_F(RenuvoRunTest, RedirectFromHttpsToHttpFetchesNothing)
+{
+    const QString caDir = qv::test::freshFolder(QStringLiteral("ca"));
+    QProcess make;
+    make.start(simtest::simulatorPath(), {QStringLiteral("--make-test-ca"), caDir});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0);
+    // The same files over plain HTTP, where the redirect points.
+    const QString plainLog = qv::test::freshFolder(QStringLiteral("plainlog")) + QStringLiteral("/requests.log");
+    simtest::SimProcess plain;
+    QString error;
+    ASSERT_TRUE(plain.start({QStringLiteral("--data"), data, QStringLiteral("--log"), plainLog}, &error))
+        << error.toStdString();
+    const QString library = QStringLiteral("QV400ENG.DLL");
+    const QString target = QStringLiteral("http://127.0.0.1:%1/quovane400/applet/%2").arg(plain.port()).arg(library);
+    struct Case {
+        const char* name;
+        bool redirected;
+    };
+    for (const Case& c : {Case{"served over HTTPS", false}, Case{"sent to HTTP", true}}) {
+        SCOPED_TRACE(c.name);
+        QStringList tls{QStringLiteral("--tls-cert"), caDir + QStringLiteral("/server.pem"), QStringLiteral("--tls-key"),
+                        caDir + QStringLiteral("/server.key")};
+        if (c.redirected)
+            tls << QStringLiteral("--fault")
+                << QStringLiteral("status=302&count=10&path=/quovane400/applet/%1&location=%2")
+                       .arg(library, QString::fromLatin1(QUrl::toPercentEncoding(target)));
+        sim.stop();
+        startSim(tls);
+        const QString pin = xfPinnedCaPath(QStringLiteral("127.0.0.1"), sim.port());
+        QDir().mkpath(QFileInfo(pin).path());
+        QFile::remove(pin);
+        ASSERT_TRUE(QFile::copy(caDir + QStringLiteral("/ca.pem"), pin));
+        writeFile(local(library), "OLD LIBRARY");
+        writeFile(local(library + QStringLiteral(".ver")), "5.0.0.1");
+        QFile::remove(local(QStringLiteral("started.txt")));
+        dialog = std::make_unique<CRenuvoDlg>();
+        dialog->ParseCommandLine(commandLine().replace(QLatin1String("/SN"), QLatin1String("/SY")));
+        dialog->SetPassword(QStringLiteral("Pa55-w0rd!"));
+        dialog->OnUpdate();
+        EXPECT_EQ(readFile(local(library)) == readFile(applet(library)), !c.redirected);
+        EXPECT_EQ(readFile(local(library)) == QByteArray("OLD LIBRARY"), c.redirected);
+        EXPECT_TRUE(QDir(install).entryList({QStringLiteral("@QV*")}, QDir::Files).isEmpty());
+    }
+    // The redirect was answered, and the plain gateway never asked.
+    bool answered302 = false;
+    for (const QJsonObject& o : simtest::readRequestLog(log))
+        answered302 = answered302 || (o.value(QStringLiteral("status")).toInt() == 302);
+    EXPECT_TRUE(answered302);
+    EXPECT_TRUE(simtest::readRequestLog(plainLog).isEmpty());
 }
 
 TEST_F(RenuvoRunTest, TextControlPackageGoesByItsDate)

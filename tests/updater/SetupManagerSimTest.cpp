@@ -144,11 +144,20 @@ TEST_F(SetupManagerSimTest, ReleaseFolderServesOnlyTheReleaseCheck)
 TEST_F(SetupManagerSimTest, ReadOnlyInstallStartsNothing)
 {
     writeFile(applet(QStringLiteral("quovane400.ver")), "[CHECK_VERSION]\nQUOVANE400=9\n");
+    writeFile(applet(QStringLiteral("RV.VER")), "[CHECK_VERSION]\nVersione=9\n");
     startSim();
+    trustDemoKey();
     ASSERT_TRUE(QFile::setPermissions(install, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_EQ(xfSetupManager().CheckVersion(1), 0);
+    xfSetupManager manager;
+    EXPECT_EQ(manager.UpdateUpdater(), 0);
+    EXPECT_EQ(manager.CheckVersion(1), 0);
     QFile::setPermissions(install, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/quovane400.ver")));
+    // Neither the live-update program nor its number is fetched for an
+    // install the user cannot change.
+    EXPECT_FALSE(QFileInfo::exists(program()));
+    EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/RV.VER")));
+    EXPECT_FALSE(appletRequests().contains(QStringLiteral("RENUVO.EXE")));
 }
 
 // The interactive sign-on asks the client's services: a newer client on the

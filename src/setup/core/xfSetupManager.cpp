@@ -123,6 +123,12 @@ int xfSetupManager::UpdateUpdater()
     const QString install = installFolder();
     if (install.isEmpty())
         return 0;
+    // A program the user cannot replace is not fetched at every sign-on
+    // only to be refused at its placing: the install's owner updates it.
+    if (!installWritable(install)) {
+        xfTrace(QStringLiteral("xfSetupManager::UpdateUpdater: no update: read-only install"));
+        return 0;
+    }
     const QString release = releaseName();
     const QString prefix = release.isEmpty() ? QString() : release + QLatin1Char('/');
     const QString folder = release.isEmpty() ? install : join(install, release);

@@ -23,6 +23,8 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("status")] = status;
     if (!contentType.isEmpty())
         o[QStringLiteral("type")] = contentType;
+    if (!location.isEmpty())
+        o[QStringLiteral("location")] = location;
     if (packing)
         o[QStringLiteral("packing")] = packingName(*packing);
     if (delayMs)
@@ -73,6 +75,9 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
             f.contentType = value;
             ok = !value.isEmpty() && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
             any = true;
+        } else if (key == QLatin1String("location")) {
+            f.location = value;
+            ok = !value.isEmpty() && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
         } else if (key == QLatin1String("packing")) {
             Packing p;
             ok = packingFromName(value, &p);

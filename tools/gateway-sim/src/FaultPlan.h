@@ -22,6 +22,7 @@ struct Fault {
     int count = 1;
     int status = 0;          // forced HTTP status, 0 = none
     QString contentType;     // forced Content-Type header, body left as it is
+    QString location;        // Location header of a forced status (a redirect)
     std::optional<Packing> packing; // answer packed this way
     int delayMs = 0;         // wait before answering
     // "rate=N": the answer's body is sent, and an upload's body read, at N

@@ -474,6 +474,8 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
                 res.set_header("WWW-Authenticate", kRealm);
             if (!fault->contentType.isEmpty())
                 res.set_header("Content-Type", fault->contentType.toStdString());
+            if (!fault->location.isEmpty())
+                res.set_header("Location", fault->location.toStdString());
             log.status = res.status;
             log.contentType = QString::fromStdString(res.get_header_value("Content-Type"));
             m_log.write(log);
