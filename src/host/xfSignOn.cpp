@@ -23,6 +23,12 @@
 
 namespace {
 
+bool& handedToUpdater()
+{
+    static bool handed = false;
+    return handed;
+}
+
 QString& programName()
 {
     static QString name;
@@ -240,9 +246,10 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
         flag = 0;
         update = ui.CheckVersion(session, 0);
     }
-    if (update == 1)
+    if (update == 1) {
         ui.StartUpdater(flag);
-    else
+        handedToUpdater() = true;
+    } else
         outcome = LoadSessionEnvironment(session);
     ++m_attempts;
     return outcome;
@@ -276,6 +283,11 @@ xfSignOnExchange::Outcome xfSignOnExchange::LoadSessionEnvironment(xfQuovane400S
 void xfSetSignOnProgramName(const QString& name)
 {
     programName() = name.toUpper();
+}
+
+bool xfSignOnHandedToUpdater()
+{
+    return handedToUpdater();
 }
 
 QString xfGetSignOnProgramName()
@@ -386,6 +398,7 @@ int silentSignOn(xfSignOnReport* report, const QString& commandApplication, cons
         // with the server environment, where its answer is judged.
         if (check.Connect(0) && ui.CheckVersion(check, 1) == 1) {
             ui.StartUpdater(1);
+            handedToUpdater() = true;
             return 0;
         }
     }

@@ -89,6 +89,11 @@ struct xfSignOnReport {
 // dialog. 1 when signed on with the session environment loaded, else 0.
 int xfSignOn(xfSignOnReport* report = nullptr);
 
+// True once a sign-on of this process found a newer client on the gateway
+// and started the live-update program in its place: the sign-on did not
+// fail, the client ends so that its files can be replaced.
+bool xfSignOnHandedToUpdater();
+
 // The running program's base name (upper case, no extension) as the
 // sign-on's program-name check sees it; tests and tools may set it.
 void xfSetSignOnProgramName(const QString& name);

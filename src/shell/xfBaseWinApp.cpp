@@ -190,6 +190,11 @@ bool xfBaseWinApp::StartUp(int frameResourceId)
     }
 
     if (!xfSignOn()) {
+        if (xfSignOnHandedToUpdater()) {
+            m_handedToUpdater = true;
+            m_startUpFailure = QStringLiteral("a newer client is on the gateway: the live-update program takes over");
+            return false;
+        }
         // The sign-on showed its own message when the gateway refused it.
         m_startUpFailure = QStringLiteral("the sign-on did not complete (cancelled, refused or "
                                           "no session configuration chosen)");

@@ -47,6 +47,8 @@ public:
     // Why start-up ended the program (empty while it has not), in words
     // for the user: main() prints it before it exits non-zero.
     const QString& StartUpFailure() const { return m_startUpFailure; }
+    // The start-up ended because the live-update program took over.
+    bool HandedToUpdater() const { return m_handedToUpdater; }
     xfMainFrame* GetMainWindow() const { return m_mainWindow.get(); }
     xfDocumentTemplate* GetSessionTemplate() const { return m_sessionTemplate.get(); }
     xfDocumentTemplate* GetQueryTemplate() const { return m_queryTemplate.get(); }
@@ -76,6 +78,7 @@ protected:
     bool m_hiddenStart = true;
     QString m_commandLine;
     QString m_startUpFailure;
+    bool m_handedToUpdater = false;
     QString m_registryKey;
     QString m_profileName;
 };

@@ -154,6 +154,13 @@ int main(int argc, char** argv)
     systemPassword.fill(QLatin1Char('\0'));
 
     if (!app.InitInstance()) {
+        if (app.HandedToUpdater()) {
+            // Not a failure: the client ends so that its files can be
+            // replaced, and the live-update program starts it again.
+            std::fprintf(stderr, "Quovane400: %s\n", qPrintable(app.StartUpFailure()));
+            app.ExitInstance();
+            return 0;
+        }
         fail(app.StartUpFailure().isEmpty() ? QStringLiteral("the start-up ended the client")
                                             : QStringLiteral("the start-up ended the client: ")
                                                   + app.StartUpFailure());
