@@ -15,6 +15,7 @@
 #include "views/DemoSimSupport.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "host/xfUserProfileRequest.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModel.h"
 #include "subfile/xfSubfileControl.h"
@@ -82,13 +83,21 @@ bool openList(Demo& demo, const QString& root, bool readsPages = false)
     demo.env = std::make_unique<xf400EnvironmentControl>();
     xfSetEnvironment(demo.env.get());
     demo.env->SetApplicationName(QStringLiteral("QUOVANE400"));
-    if (readsPages)
-        demo.env->m_pivoraModeOverride = 1;
     xfInstallSubfileGrid();
     if (!qv::test::startDemoSim(*demo.env, demo.sim, &demo.log,
                                 {QStringLiteral("--demo-customers"), QStringLiteral("100000")})) {
         fprintf(stderr, "the simulator did not start\n");
         return false;
+    }
+    // The reading mode comes as a sign-on brings it: the demo user's
+    // profile, read under the gateway's system user, has QVMODE "T".
+    if (readsPages) {
+        demo.env->SetSystemPassword(QStringLiteral("system"));
+        xf400LoadUserProfile(QStringLiteral("127.0.0.1:%1").arg(demo.sim.port()), QStringLiteral("QVDEMO"));
+        if (!demo.env->IsPivoraMode()) {
+            fprintf(stderr, "the demo user's profile did not turn the reading mode on\n");
+            return false;
+        }
     }
     if (!qv::test::openDemoMenu(demo.job)) {
         fprintf(stderr, "the demo menu did not open\n");

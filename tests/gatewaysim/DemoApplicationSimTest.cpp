@@ -269,15 +269,19 @@ TEST_F(DemoApplicationSim, ChoiceOneShowsTheCustomerListAndItsKeysWork)
     EXPECT_EQ(sfl.fields.value(QStringLiteral("SFLLASTREC")), QStringLiteral("300"));
     EXPECT_EQ(sfl.fields.value(QStringLiteral("SFLLASTRRN")), QStringLiteral("15"));
     EXPECT_EQ(sfl.fields.value(QStringLiteral("QVCUSTSFLEOF")), QStringLiteral("N"));
-    // The control format shows the subfile: indicator 91 on, 90 off.
+    // The first page of a list that has rows: it may roll forward (90
+    // off), not back (91 off).
     EXPECT_EQ(formatData(r, QStringLiteral("QVCUSTCTL")).fields.value(QStringLiteral("QVCUSTCTLIND99")),
-              QStringLiteral("0000000000000000000000400"));
+              QString(25, QLatin1Char('0')));
 
     // Page Down, then an option typed on a row.
     xfQuovane400Response next;
     ASSERT_EQ(display(*session, next, "ROLLNEXT", QStringLiteral("CUSTLIST"), QStringLiteral("F5"), QByteArray()),
               xfActionProceed);
     EXPECT_EQ(recordNumbers(formatData(next, QStringLiteral("QVCUSTSFL"))), range(16, 30));
+    // The second page may roll back: 91 on.
+    EXPECT_EQ(formatData(next, QStringLiteral("QVCUSTCTL")).fields.value(QStringLiteral("QVCUSTCTLIND99")),
+              QStringLiteral("0000000000000000000000400"));
     const QByteArray option = "<QVCUSTSFL O=\"QVCUSTSFL\"><FMTNAME>QVCUSTSFL</FMTNAME><QVROW>"
                               "<QVCUSTSFLRRN O=\"QVCUSTSFLRRN\">17</QVCUSTSFLRRN><QVCUSTSFLREADC O=\"QVCUSTSFLREADC\">C</QVCUSTSFLREADC>"
                               "<QVCUSTSFLOPT O=\"QVCUSTSFLOPT\">9</QVCUSTSFLOPT></QVROW></QVCUSTSFL>";

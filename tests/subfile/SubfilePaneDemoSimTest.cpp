@@ -14,7 +14,6 @@
 #include "DemoCustomers.h"
 
 #include <QClipboard>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QComboBox>
 #include <QImage>
@@ -423,16 +422,9 @@ protected:
     // Enter; answers the cities of the rows the list holds afterwards.
     QStringList filterByCity(const QString& condition)
     {
-        // Pages are asked of the host with the subfile's conditions. A list
-        // whose control record both shows and controls it is read whole:
-        // this one pages.
+        // Pages are asked of the host with the subfile's conditions (the
+        // list pages: on its first page it cannot roll back).
         m_env->m_hostTextMode = 1;
-        if (xfFormatModel* control = job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL"))) {
-            control->m_displayConditionIndicator = -1;
-            control->m_displayCondition.clear();
-            control->m_controlConditionIndicator = -1;
-            control->m_controlCondition.clear();
-        }
         focusGrid(2, columnOf("CITY"));
         press(Qt::Key_F, Qt::AltModifier);
         EXPECT_TRUE(focusIn(filters));
@@ -459,7 +451,6 @@ TEST_F(SubfilePaneCityFilter, RomaTypedInTheCityCellReloadsOnlyTheCustomersOfRom
     m_env->m_pivoraModeOverride = 1;
     const int before = count("READSUBFILE");
     const QStringList cities = filterByCity(QStringLiteral("ROMA"));
-    for (const QJsonObject& o : simtest::readRequestLog(m_log)) fprintf(stderr, "REQ %s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     EXPECT_GT(count("READSUBFILE"), before);
     const auto expected = qvsim::demoCustomersOfCities(kCustomers, {QStringLiteral("ROMA")});
     ASSERT_FALSE(expected.isEmpty());

@@ -6,6 +6,7 @@
 
 #include "DemoCustomers.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "host/xfUserProfileRequest.h"
 
 #include <QJsonObject>
 #include <QScrollBar>
@@ -28,7 +29,12 @@ protected:
         SubfileGridDemoSim::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_env->m_pivoraModeOverride = 1;
+        // Signed on as the demo signs on: the user's profile is read under
+        // the gateway's system user, and its QVMODE "T" turns the reading
+        // mode on.
+        m_env->SetSystemPassword(QStringLiteral("system"));
+        ASSERT_EQ(xf400LoadUserProfile(QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), QStringLiteral("QVDEMO")), 1);
+        ASSERT_TRUE(m_env->IsPivoraMode());
         grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         model = grid->GetSubfileModelEx();
@@ -108,9 +114,12 @@ TEST_F(SubfileRangePaging, AScrollOfALineReadsAPageAndScrollsInsideItAskNothing)
     const int loaded = model->GetRowCount();
     ASSERT_LT(loaded, kCustomers);
     const int requests = int(pageRequests().size());
-    // One line down: the row after the loaded ones comes into view, and a
-    // page behind them is read.
-    scrollTo(grid->verticalScrollBar()->value() + 1);
+    // Line by line down through the loaded rows nothing is asked; the line
+    // that brings the row after them into view reads a page behind them.
+    for (int line = 0; line <= loaded && pageRequests().size() == requests; ++line) {
+        EXPECT_LE(grid->LastVisibleRecord(), loaded);
+        scrollTo(grid->verticalScrollBar()->value() + 1);
+    }
     auto after = pageRequests();
     ASSERT_EQ(after.size(), requests + 1);
     EXPECT_EQ(after.last().first, loaded + 1);
@@ -132,14 +141,6 @@ TEST_F(SubfileRangePaging, PagesReadAfterASortKeepItsOrder)
         if (xfFieldModel* f = model->GetColumnCellField(c - 1); f && f->m_Name == QLatin1String("NAME"))
             name = c;
     ASSERT_GT(name, 0);
-    // A list whose control record both shows and controls it is read whole
-    // after a sort: this one pages.
-    xfFormatModel* control = job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL"));
-    ASSERT_NE(control, nullptr);
-    control->m_displayConditionIndicator = -1;
-    control->m_displayCondition.clear();
-    control->m_controlConditionIndicator = -1;
-    control->m_controlCondition.clear();
     host->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     grid->setFocus(Qt::OtherFocusReason);

@@ -13,7 +13,8 @@ namespace {
 
 using qv::test::CustomerListGridTest;
 
-enum class Place { Top, Middle, End };
+// The second page: the list rolled forward once; a page lies before it.
+enum class Place { Top, Middle, End, SecondPageTop };
 
 struct WheelCase
 {
@@ -49,6 +50,17 @@ TEST_P(SubfileWheel, ScrollsInsideTheLoadedRowsAndRollsOnlyPastThem)
     QApplication::processEvents();
     ASSERT_EQ(grid->LoadedRecordCount(), 15);
     ASSERT_LT(grid->LastVisibleRecord(), 15);
+    if (c.place == Place::SecondPageTop) {
+        grid->ScrollToPosition(15);
+        wheel(-120);
+        ASSERT_EQ(count("ROLLNEXT"), 1);
+        grid = host->findChild<xfSubfileControlEx*>();
+        ASSERT_NE(grid, nullptr);
+        grid->parentWidget()->resize(grid->parentWidget()->width(), 200);
+        QApplication::processEvents();
+        grid->ScrollToPosition(1);
+        QApplication::processEvents();
+    }
     if (c.place == Place::Middle)
         grid->ScrollToPosition(5);
     else if (c.place == Place::End)
@@ -75,8 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SubfileWheel,
     ::testing::Values(WheelCase{"top down one notch", Place::Top, -120, 0, 0, 3},
                       WheelCase{"top down two notches", Place::Top, -240, 0, 0, 6},
-                      WheelCase{"top up one notch rolls back", Place::Top, 120, 0, 1, 0},
-                      WheelCase{"top up two notches roll back once", Place::Top, 240, 0, 1, 0},
+                      // The first page: no page lies before it.
+                      WheelCase{"top up one notch", Place::Top, 120, 0, 0, 0},
+                      WheelCase{"second page top up one notch rolls back", Place::SecondPageTop, 120, 0, 1, 0},
+                      WheelCase{"second page top up two notches roll back once", Place::SecondPageTop, 240, 0, 1, 0},
                       WheelCase{"middle up one notch", Place::Middle, 120, 0, 0, -3},
                       WheelCase{"middle down one notch", Place::Middle, -120, 0, 0, 3},
                       WheelCase{"end down one notch rolls forward", Place::End, -120, 1, 0, 0},

@@ -99,7 +99,20 @@ TEST_F(PageRollSim, PageDownAtTheLastLoadedRowAsksForTheNextPage)
 
 TEST_F(PageRollSim, PageUpAtTheTopSendsProceedWithTheRollDownIndicator)
 {
-    // The list's roll-down test holds (indicator 91 is on).
+    // On the first page the list's roll-down test fails (indicator 91 is
+    // off: no page lies before it) and Page Up asks nothing.
+    ASSERT_FALSE(control->TestControlCondition());
+    controller()->OnPageUp();
+    EXPECT_EQ(count("ROLLPREV"), 0);
+    EXPECT_EQ(count("PROCEED"), 1);
+    // On the second page it holds.
+    ASSERT_EQ(controller()->OnPageDown(), 1);
+    QApplication::processEvents();
+    ASSERT_EQ(count("ROLLNEXT"), 1);
+    grid = host->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    grid->ScrollToPosition(1);
+    QApplication::processEvents();
     ASSERT_TRUE(control->TestControlCondition());
     EXPECT_EQ(controller()->OnPageUp(), 1);
     EXPECT_EQ(count("ROLLPREV"), 0);

@@ -44,8 +44,14 @@ constexpr int kAidF12 = 0x3C;
 
 // Indicators of the demo screens.
 constexpr int kIndErrorMessage = 40;  // QVMENUFMTERRMSG shown in reverse image
+// The list's control record names 90 its roll-up indicator (condition N90:
+// the list may roll forward while 90 is off) and 91 its roll-down indicator
+// (condition 91). As a host program paging its list does, the answer sets
+// 91 only when a page lies before the one written: on the first page the
+// list cannot roll back, and a client that reads the list's pages itself
+// reads it page by page rather than whole.
 constexpr int kIndSubfileEmpty = 90;  // the subfile is shown when it is off
-constexpr int kIndSubfileControl = 91;
+constexpr int kIndSubfileRollBack = 91;
 
 struct DemoJobs {
     QMutex mutex;
@@ -153,7 +159,9 @@ void answerList(ActionContext& c, DemoJob& job, bool whole)
                        formatFieldElement(QStringLiteral("QVCUSTHDR"), QStringLiteral("QVCUSTHDRTITLE"), QStringLiteral("Elenco clienti"))
                            + fieldElement(QStringLiteral("SYSDATE"),
                                           QDate::currentDate().toString(QStringLiteral("dd/MM/yy"))));
-    QSet<int> control{kIndSubfileControl};
+    QSet<int> control;
+    if (first > 1)
+        control.insert(kIndSubfileRollBack);
     if (total == 0)
         control.insert(kIndSubfileEmpty);
     x += formatElement(QStringLiteral("QVCUSTCTL"), control,
