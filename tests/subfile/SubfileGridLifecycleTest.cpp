@@ -8,6 +8,7 @@
 #include "environment/xfSyncInfo.h"
 #include "host/xfQuovane400Session.h"
 #include "model/xfFieldServices.h"
+#include "queries/core/xfJobModel.h"
 #include "views/xfViewportEvents.h"
 #include "views/xfViewportHelpers.h"
 
@@ -267,6 +268,33 @@ TEST_F(SubfileGridLifecycle, ClearingTheSynchronisationValuesKeepsTheEntries)
     EXPECT_EQ(entries[1].m_fieldName, QStringLiteral("NAME"));
     EXPECT_TRUE(entries[0].m_valueParts.isEmpty());
     EXPECT_TRUE(entries[1].m_valueParts.isEmpty());
+}
+
+// Saved command values that tell when they are let go.
+class WatchedValues : public xfCommandValues
+{
+public:
+    explicit WatchedValues(bool& gone)
+        : m_gone(gone)
+    {
+    }
+    ~WatchedValues() override { m_gone = true; }
+    bool& m_gone;
+};
+
+TEST_F(SubfileGridLifecycle, TheGridLetsTheJobsSavedStatesGoWhenItIsDestroyed)
+{
+    xfJobModel job;
+    fx.root->SetJobModelLink(&job);
+    fx.subfile->SetJobModelLink(&job);
+    fx.create();
+    bool gone = false;
+    job.AddCommandValues(std::make_unique<WatchedValues>(gone));
+    delete fx.grid;
+    fx.grid = nullptr;
+    EXPECT_TRUE(gone);
+    fx.subfile->SetJobModelLink(nullptr);
+    fx.root->SetJobModelLink(nullptr);
 }
 
 } // namespace
