@@ -57,6 +57,7 @@ struct xfCommandParameter
     QStringList connectors;
     QString flag;     // "Y": take the trimmed value or a server value
     QString patterns; // ";"-separated field-name patterns
+    int kind = 0;     // 0, 1 or 2: which match modes count the entry
 };
 
 // What the field models ask of the environment, the drawing styles, the

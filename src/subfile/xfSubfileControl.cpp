@@ -5,10 +5,13 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
+#include "environment/xfSyncInfo.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "host/xfQuovane400Session.h"
 #include "host/ui/xfMessageBox.h"
 #include "model/xfFieldModel.h"
+#include "model/xfFieldServices.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
 #include "model/xfSubfileModel.h"
@@ -24,6 +27,7 @@
 #include "views/xfControlFactory.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
+#include "views/xfViewportHelpers.h"
 
 #include <QPainter>
 #include <QApplication>
@@ -36,9 +40,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -123,6 +129,9 @@ xfSubfileControl::~xfSubfileControl()
     xfTrace(QStringLiteral("xfSubfileControl::~xfSubfileControl"));
     std::erase(liveGrids(), this);
     m_patternNames.clear();
+    // The saved states belong to the job the model leads to: emptied while
+    // the grid still has its model.
+    ClearSubfileStateStack();
     // The observer leaves the model; the controller forgets it.
     if (m_model) {
         xfBaseViewport::SetModel(nullptr);
@@ -134,7 +143,7 @@ xfSubfileControl::~xfSubfileControl()
         m_ownedObject = nullptr;
     }
     m_coveredHeaders.clear();
-    m_cmdLoaderTimer = 0;
+    StopCommandLoaderTimer();
     m_frozenColsLine.reset();
     xfTrace(QStringLiteral("xfSubfileControl::~xfSubfileControl END"));
 }
@@ -482,7 +491,15 @@ void xfSubfileControl::ShowViewport()
 void xfSubfileControl::OnSetAsCurrentControl()
 {
     xfTrace(QStringLiteral("xfSubfileControl::OnSetAsCurrentControl()"));
-    UpdateCurrentRecordPosition();
+    // The format learns which record and field are current, as when the
+    // cell moves.
+    int row = -1;
+    int col = -1;
+    GetCurrentCell(row, col);
+    if (row >= 0 && col >= 0)
+        OnMovedCurrentCell(row, col);
+    else
+        UpdateCurrentRecordPosition();
     xfTrace(QStringLiteral("xfSubfileControl::OnSetAsCurrentControl(END)"));
 }
 
@@ -505,6 +522,7 @@ bool xfSubfileControl::OnControlMessage(QEvent* event)
     switch (event->type()) {
     case QEvent::FocusIn:
         xfTrace(QStringLiteral("WM_SETFOCUS OnSetAsCurrentControl"));
+        xfRefreshCmdSrvBar();
         OnSetAsCurrentControl();
         xfTrace(QStringLiteral("WM_SETFOCUS OnSetAsCurrentControl(END)"));
         m_hasFocus = 1;
@@ -544,9 +562,14 @@ int xfSubfileControl::SubmitFunctionKey(int key)
     xfSubfileModel* model = GetSubfileModel();
     if (!model)
         return 0;
-    // The controller of the parent format, else of the subfile format.
+    // The enclosing format when it is shown in a window of its own (its
+    // controller ends that window), else the parent format, else the
+    // subfile format itself.
     xfFormatModel* target = model;
-    if (xfFormatModel* parent = model->GetParentFormat())
+    auto* enclosing = dynamic_cast<xfFormatModel*>(model->GetOwnerModel());
+    if (enclosing && enclosing != model && enclosing->m_shownInWindow)
+        target = enclosing;
+    else if (xfFormatModel* parent = model->GetParentFormat())
         target = parent;
     xfWindowMessage message(xfWM_COMMAND, key <= 8999 ? key + 9000 : key, 0);
     target->UpdateAllObservers(this, &message);
@@ -667,38 +690,71 @@ void xfSubfileControl::dropEvent(QDropEvent* event)
 int xfSubfileControl::ReadFirstLineFromFile(const QString& path, QString& text)
 {
     xfSubfileModel* model = GetSubfileModel();
-    if (!model)
+    xfFormatModel* format = m_formatModel ? m_formatModel : model;
+    // The file comes from the host in its code page: without the format's
+    // gateway connection there is no table to read it with.
+    auto* session = format ? dynamic_cast<xfQuovane400Session*>(format->GetSession()) : nullptr;
+    if (!session)
         return 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     QByteArray line = file.readLine(4096);
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
+    line.truncate(4095);
+    if (const qsizetype end = line.indexOf('\n'); end >= 0)
+        line.truncate(end);
     if (line.isEmpty())
         return 0;
-    text = QString::fromUtf8(line);
-    return 1;
+    session->TranslateFromHost(reinterpret_cast<unsigned char*>(line.data()),
+                               reinterpret_cast<const unsigned char*>(line.constData()), int(line.size()));
+    // The table gives bytes of the PC code page that goes with it.
+    const char* pcCodePage = "ISO-8859-1";
+    switch (session->CodePage().Code()) {
+    case 1: case 3: case 5: case 6:
+        pcCodePage = "IBM850";
+        break;
+    case 7: case 8:
+        break;
+    default:
+        pcCodePage = "IBM437";
+        break;
+    }
+    QStringDecoder decoder(pcCodePage);
+    text = decoder.isValid() ? decoder.decode(line) : QString::fromLatin1(line);
+    // A file written with the host's own line ends has its first one only
+    // now.
+    if (const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))); end >= 0)
+        text.truncate(end);
+    return text.isEmpty() ? 0 : 1;
 }
 
-bool xfSubfileControl::MatchCommandFields(const std::vector<xfCommandParameter>& rule, const std::vector<int>& found,
-                                          int mode, int firstThreshold, int secondThreshold)
+bool xfSubfileControl::MatchCommandFields(const std::vector<xfCommandParameter>& rule, std::vector<int>& found,
+                                          QStringList& values, int mode, int firstThreshold, int secondThreshold)
 {
-    (void)rule;
-    int all = 0;
+    if (found.size() < rule.size())
+        found.resize(rule.size(), 0);
+    const auto allFound = [&] {
+        return std::all_of(found.begin(), found.begin() + qsizetype(rule.size()), [](int v) { return v != 0; });
+    };
+    // Fields of the parent format (the screen around the subfile) may
+    // supply what the record lacks.
+    if (!allFound())
+        if (xfSubfileModel* model = GetSubfileModel())
+            if (xfFormatModel* parent = model->GetParentFormat())
+                parent->VisitChildModels(rule, found, values, mode);
     int kind0or2 = 0;
     int kind1or2 = 0;
-    for (int value : found) {
-        if (value >= 0)
-            ++all;
-        if (value == 0 || value == 2)
+    for (size_t i = 0; i < rule.size(); ++i) {
+        if (!found[i])
+            continue;
+        if (rule[i].kind == 0 || rule[i].kind == 2)
             ++kind0or2;
-        if (value == 1 || value == 2)
+        if (rule[i].kind == 1 || rule[i].kind == 2)
             ++kind1or2;
     }
     switch (mode) {
     case 0:
-        return all == int(found.size());
+        return allFound();
     case 1:
         return kind0or2 >= firstThreshold;
     case 2:
@@ -719,9 +775,24 @@ void xfSubfileControl::RemoveSummaryRows()
         model->GetRows().RemoveSummaryRows();
 }
 
-void xfSubfileControl::ClearSyncEntryValues(QStringList& entries)
+void xfSubfileControl::ClearSyncEntryValues(std::vector<xfSyncDataField>& entries)
 {
-    entries.clear();
+    // The entries stay: only their values are taken anew.
+    for (xfSyncDataField& entry : entries)
+        entry.m_valueParts.clear();
+}
+
+void xfSubfileControl::ClearSubfileStateStack()
+{
+    if (xfJobModel* job = GetJob())
+        job->DeleteObjectList();
+}
+
+void xfSubfileControl::StopCommandLoaderTimer()
+{
+    if (m_cmdLoaderTimer > 0)
+        killTimer(m_cmdLoaderTimer);
+    m_cmdLoaderTimer = 0;
 }
 
 bool xfSubfileControl::MatchesRecordNumberAttribute()

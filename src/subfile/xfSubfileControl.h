@@ -23,6 +23,7 @@ class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 struct xfCommandParameter;
+struct xfSyncDataField;
 class xfAttribute;
 class xfDrawingStyle;
 class xfFieldModel;
@@ -400,11 +401,16 @@ public:
     void RefreshBackgroundColor();
     void UpdateCurrentRecordPosition();
     int ReadFirstLineFromFile(const QString& path, QString& text);
-    bool MatchCommandFields(const std::vector<xfCommandParameter>& rule, const std::vector<int>& found, int mode,
-                            int firstThreshold, int secondThreshold);
+    // `found` holds 1 for every entry of the rule found so far (0 when
+    // not); the parent format may fill further entries and their values.
+    bool MatchCommandFields(const std::vector<xfCommandParameter>& rule, std::vector<int>& found, QStringList& values,
+                            int mode, int firstThreshold, int secondThreshold);
     xfFormInterface* GetFormView();
     void RemoveSummaryRows();
-    void ClearSyncEntryValues(QStringList& entries);
+    void ClearSyncEntryValues(std::vector<xfSyncDataField>& entries);
+    // Empties the job's stack of saved subfile states.
+    void ClearSubfileStateStack();
+    void StopCommandLoaderTimer();
     bool MatchesRecordNumberAttribute();
     void DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text);
     void HideCellTip() {}

@@ -117,7 +117,7 @@ bool xfSubfileControl::IsEnterableCell(int row, int col, bool placing)
 void xfSubfileControl::OnInitCurrentCell(int row, int col)
 {
     xfTrace(QStringLiteral("xfSubfileControl::OnInitCurrentCell()"));
-    m_cmdLoaderTimer = 0;
+    StopCommandLoaderTimer();
     SetCurrentCell(row, col, 0);
     xfSubfileModel* model = GetSubfileModel();
     if (model && isVisible()) {
@@ -173,7 +173,7 @@ void xfSubfileControl::OnMovedCurrentCell(int row, int col)
     m_reportingMove = 1;
     const int record = GetRecordIndex(row, col);
     const int field = GetFieldIndex(row, col);
-    m_cmdLoaderTimer = 0;
+    StopCommandLoaderTimer();
     xfSubfileModel* model = GetSubfileModel();
     if (model) {
         xfModelEventMessage message(7, 3, std::uintptr_t(static_cast<xfBaseModel*>(model)));

@@ -5,6 +5,8 @@
 #include "subfile/xfSubfileControl.h"
 
 #include "environment/xfTrace.h"
+#include "model/xfAttribute.h"
+#include "model/xfAttributeList.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfSubfileModel.h"
@@ -26,6 +28,30 @@ void splitEntry(const QString& entry, QString& format, QString& field)
     const qsizetype dot = entry.indexOf(QLatin1Char('.'));
     format = dot < 0 ? QString() : entry.left(dot);
     field = dot < 0 ? entry : entry.mid(dot + 1);
+}
+
+// The "FORMAT.FIELD" names that attribute 2190 of the subfile's fields
+// gives, in field order: the value part up to its first ":".
+QStringList headingFieldsOf(const xfSubfileModel& model)
+{
+    QStringList names;
+    for (int i = 0; i < model.GetFormatFieldCount(); ++i) {
+        xfFieldModel* field = model.GetFormatField(i);
+        if (!field)
+            continue;
+        xfAttributeRefList list;
+        field->FindAttributes(2190, list);
+        for (xfAttribute* attribute : list) {
+            QString value;
+            attribute->GetValuePart(value);
+            if (value.isEmpty())
+                value = attribute->m_rule;
+            const QString name = value.section(QLatin1Char(':'), 0, 0).trimmed();
+            if (!name.isEmpty())
+                names << name;
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -70,6 +96,7 @@ void xfSubfileControl::AdjustPaneToOverlaps()
     const int y = model->GetY();
     int m = y;
     xfFormatModel* parent = model->GetParentFormat();
+    // A field's row on the screen: its format's row plus its row inside it.
     auto takePart = [&](xfFieldModel* field) {
         auto* format = dynamic_cast<xfFormatModel*>(field->GetOwnerModel());
         if (!format)
@@ -87,17 +114,55 @@ void xfSubfileControl::AdjustPaneToOverlaps()
         return dynamic_cast<xfFieldModel*>(parent->FindFieldByFormatAndName(formatName, fieldName, true));
     };
 
-    // The heading lines: the fields the column headings were cut from,
-    // walked from the last one; a hidden one, or one that is no field to
-    // show, ends the walk.
-    const QStringList headings = model->m_headingReferences;
-    for (qsizetype i = headings.size() - 1; i >= 0; --i) {
-        xfFieldModel* field = findField(headings.at(i));
-        if (!field)
-            continue;
-        if (field->IsHidden() || field->GetControlType() == 805)
-            break;
-        takePart(field);
+    const int headingTop = model->GetLegendFirstLine();
+    const int linkedBottom = model->GetLegendLastLine();
+    if (linkedBottom >= 0 || headingTop >= 0) {
+        // The heading lines: the fields the column headings were cut from,
+        // walked from the last one; a hidden one, one above the heading
+        // lines or one that is no field to show ends the walk.
+        const QStringList headings = model->m_headingReferences;
+        for (qsizetype i = headings.size() - 1; i >= 0; --i) {
+            xfFieldModel* field = findField(headings.at(i));
+            if (!field)
+                continue;
+            if (field->IsHidden() || field->GetYPos() < headingTop || field->GetControlType() == 805)
+                break;
+            takePart(field);
+        }
+        // The option legend, when its last line stands right above the
+        // heading lines, is taken over with them; a legend field moved
+        // below that line at run time ends the walk.
+        if (linkedBottom == headingTop - 1) {
+            const QStringList linked = model->m_legendFields;
+            for (qsizetype i = linked.size() - 1; i >= 0; --i) {
+                // The legend keeps its format's name without the "QV" the
+                // display file gives it.
+                xfFieldModel* field = findField(linked.at(i));
+                if (!field && linked.at(i).contains(QLatin1Char('.')))
+                    field = findField(QStringLiteral("QV") + linked.at(i));
+                if (!field)
+                    continue;
+                // The run-time row alone (0 when the host set none).
+                if (field->xfBaseModel::GetYPosition() > linkedBottom)
+                    break;
+                takePart(field);
+            }
+        }
+    }
+
+    // The screen fields the headings are composed of (attribute 2190 of
+    // the subfile's fields): the grid shows their text itself.
+    if (m_formatViewport) {
+        for (const QString& entry : headingFieldsOf(*model)) {
+            QString formatName;
+            QString fieldName;
+            splitEntry(entry, formatName, fieldName);
+            xfBaseViewport* component = m_formatViewport->FindFieldComponent(formatName, fieldName);
+            if (!component || !component->GetWindow())
+                continue;
+            component->CloseViewport();
+            component->GetWindow()->hide();
+        }
     }
     model->m_headingReferences.clear();
     ShowChildViewports(false);

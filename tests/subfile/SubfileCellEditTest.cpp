@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
+#include "host/xfQuovane400Session.h"
 #include "model/xfFieldServices.h"
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
@@ -159,15 +160,21 @@ TEST_F(SubfileCellEdits, AMarksFileMarksTheRecordsWithAttachments)
     for (int i = 1; i <= 5; ++i)
         records.push_back(addRow(*fx.subfile, i, {QStringLiteral("R%1").arg(i)}));
     records[2]->m_attachmentMark = 2;
+    // The host program writes the marks in the code page of the session.
+    auto* session = new xfQuovane400Session;
+    fx.root->SetSession(session, true);
+    QByteArray marks("SNXS\n");
+    auto* bytes = reinterpret_cast<unsigned char*>(marks.data());
+    session->TranslateToHost(bytes, bytes, int(marks.size()));
     xfSubfileControlEx& grid = fx.create();
     // A marks file elsewhere is read but never deleted; the client's own
     // scratch file (in its private temporary folder) is deleted once read.
     const QString elsewhere = QDir(freshFolder()).filePath(QStringLiteral("marks.txt"));
-    writeFile(elsewhere, "SNXS\n");
+    writeFile(elsewhere, marks);
     EXPECT_EQ(grid.LoadRowMarksFromFile(elsewhere), 1);
     EXPECT_TRUE(QFile::exists(elsewhere));
     const QString path = QDir(qv::platform::clientTempFolder()).filePath(QStringLiteral("@marks.txt"));
-    writeFile(path, "SNXS\n");
+    writeFile(path, marks);
     EXPECT_EQ(grid.LoadRowMarksFromFile(path), 1);
     EXPECT_FALSE(QFile::exists(path));
     const int expected[] = {1, 2, 2, 1, 0};
