@@ -32,6 +32,7 @@ class xfFormInterface;
 class xfSubfileCell;
 class xfSubfileModel;
 class xfSubfileRow;
+class xfSflSetting;
 
 // One group caption of header row 0: the group text over a run of columns.
 class xfSubfileCoveredHeader
@@ -404,6 +405,10 @@ public:
                             int firstThreshold, int secondThreshold);
     xfFormInterface* GetFormView();
     void RemoveSummaryRows();
+    // Applies a saved subfile setting (sort, grouping and totals loaded from
+    // the host) to the subfile; the grid is reloaded and shown again unless
+    // m_deferRefresh is set. 0 when nothing was applied.
+    int ApplySubfileSettings(xfSflSetting* setting);
     void ClearSyncEntryValues(QStringList& entries);
     bool MatchesRecordNumberAttribute();
     void DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text);
@@ -473,6 +478,8 @@ public:
     int m_validating = 0;
     int m_validationState = 0;
     int m_emptiedByFilter = 0;
+    // Set while a caller applies a setting and reloads the grid itself.
+    int m_deferRefresh = 0;
     // The menu the last context request opened and the text last dropped.
     enum MenuKind { NoMenu = 0, GridMenu = 1, ColumnMenu = 2, RecordMenu = 3, CellMenu = 4 };
     int m_menuKind = NoMenu;
@@ -561,7 +568,9 @@ protected:
     int imageRowHeight(int recordIndex, xfSubfileRow* record, int current);
     bool hasCurrentDataCell();
     void cutCells();
+    // The job's saved filter and settings of this subfile, at load.
     void applySavedFilter();
+    void applySavedSettings();
 
     xfFormatModel* m_formatModel = nullptr;
     xfFormatViewport* m_formatViewport = nullptr;
