@@ -269,6 +269,9 @@ public:
     int m_fitToFrame = 0;
     // A subfile's zoom factor is applied as the grid's zoom.
     int m_gridZoom = 0;
+    // The job's saved subfile settings and filters are applied when a
+    // subfile is read and when its grid loads (setting "SubfileSettings").
+    int m_subfileSettings = 0;
     // Off: grids let nothing be selected by gestures.
     int m_gridSelection = 1;
     // Columns narrower than this many characters take their heading's

@@ -103,6 +103,7 @@ int xfLoadEnvironmentSettings(const QString& application)
     env.m_BufferSizeOnPutIFSObjects = xfGetProfileInt(S(kSectionApplications), S(kBufferSizeOnPutIFSObjects), 1);
     xfSetHostDownloadLimit(qint64(xfGetProfileInt(S(kSectionApplications), S(kMaxHostDownloadMB), 32)) * 1024 * 1024);
     xfSetMaxWindowFields(xfGetProfileInt(S(kSectionApplications), S(kMaxFormatFields), kMinWindowFields));
+    env.m_subfileSettings = xfGetProfileBool(S(kSectionUser), S(kSubfileSettings), false);
     const QString user = xfGetProfileString(S(kSectionClientServer), S(kUsername), QString());
     const QString job = xfGetProfileString(S(kSectionClientServer), S(kJobname), QStringLiteral("QV"));
     env.SetHost(host);

@@ -20,6 +20,7 @@ const Entry kEntries[] = {
     {kSectionUser, kMainFrameVersion, Kind::Integer, "4", false},
     {kSectionUser, kTabbedMainFrame, Kind::Flag, "FALSE", false},
     {kSectionUser, kUseIntegratedLookAndFeel, Kind::Flag, "FALSE", false},
+    {kSectionUser, kSubfileSettings, Kind::Flag, "FALSE", false},
     {kSectionUser, kBeepFrequency, Kind::Integer, "2000", false},
     {kSectionUser, kBeepDuration, Kind::Integer, "1000", false},
     {kSectionUser, kTastFunBig, Kind::Number, "0.000000", false},

@@ -45,6 +45,10 @@ inline constexpr const char* kCurrentShortcutFmt = "CurrentShortcut%1";
 inline constexpr const char* kRecentProgramFmt = "CodiceElaborato%1%2";  // application, 1..13
 inline constexpr const char* kOldRecentProgramFmt = "CodiceElaborato%1"; // 1..13
 inline constexpr const char* kUseVistaIconsFmt = "UseVistaIcons-%1";
+// On: a subfile's saved settings and filter of the job (what the user chose
+// earlier in the job) come back when its pages are read again and when its
+// grid loads. Off keeps every list as the host sends it.
+inline constexpr const char* kSubfileSettings = "SubfileSettings";
 
 // SezioneApplicazioni
 inline constexpr const char* kSaveLastUser = "SaveLastUser";

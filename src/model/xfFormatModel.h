@@ -648,8 +648,8 @@ xfSubfilePageRange xfComputeSubfilePageRange(const xfSubfilePageInputs& in);
 
 // Switches of the environment's settings that the page loading reads: the
 // remembered page size follows the current session configuration's QVMINRN
-// at every read; the subfile-settings switch, which no setting names, stays
-// off unless a caller sets it.
+// and the subfile-settings switch the environment's "SubfileSettings"
+// setting, both at every read.
 struct xfPageLoadSwitches
 {
     bool rememberPageSize = false;

@@ -134,6 +134,7 @@ QString headerText(const char (&chars)[25])
 xfPageLoadSwitches& xfGetPageLoadSwitches()
 {
     g_pageLoadSwitches.rememberPageSize = xfCurrentRequestConfig().QVMINRN != 0;
+    g_pageLoadSwitches.subfileSettings = xfGetEnvironment()->m_subfileSettings != 0;
     return g_pageLoadSwitches;
 }
 

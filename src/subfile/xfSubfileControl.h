@@ -33,6 +33,7 @@ class xfFormInterface;
 class xfSubfileCell;
 class xfSubfileModel;
 class xfSubfileRow;
+class xfSflSetting;
 
 // One group caption of header row 0: the group text over a run of columns.
 class xfSubfileCoveredHeader
@@ -407,6 +408,10 @@ public:
                             int mode, int firstThreshold, int secondThreshold);
     xfFormInterface* GetFormView();
     void RemoveSummaryRows();
+    // Applies a saved subfile setting (sort, grouping and totals loaded from
+    // the host) to the subfile; the grid is reloaded and shown again unless
+    // m_deferRefresh is set. 0 when nothing was applied.
+    int ApplySubfileSettings(xfSflSetting* setting);
     void ClearSyncEntryValues(std::vector<xfSyncDataField>& entries);
     // Empties the job's stack of saved subfile states.
     void ClearSubfileStateStack();
@@ -479,6 +484,8 @@ public:
     int m_validating = 0;
     int m_validationState = 0;
     int m_emptiedByFilter = 0;
+    // Set while a caller applies a setting and reloads the grid itself.
+    int m_deferRefresh = 0;
     // The menu the last context request opened and the text last dropped.
     enum MenuKind { NoMenu = 0, GridMenu = 1, ColumnMenu = 2, RecordMenu = 3, CellMenu = 4 };
     int m_menuKind = NoMenu;
@@ -567,7 +574,9 @@ protected:
     int imageRowHeight(int recordIndex, xfSubfileRow* record, int current);
     bool hasCurrentDataCell();
     void cutCells();
+    // The job's saved filter and settings of this subfile, at load.
     void applySavedFilter();
+    void applySavedSettings();
 
     xfFormatModel* m_formatModel = nullptr;
     xfFormatViewport* m_formatViewport = nullptr;

@@ -9,9 +9,13 @@
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "model/xfJobModelLink.h"
 #include "model/xfSflFilterList.h"
+#include "model/xfSflSetting.h"
 #include "model/xfSubfileModel.h"
 #include "model/xfTimerEvent.h"
+#include "subfile/xfFiltersGrid.h"
+#include "subfile/xfSplitterControl.h"
 
 // --- data exchange -----------------------------------------------------------------------
 
@@ -75,23 +79,30 @@ int xfSubfileControl::DoDataExchange(int save)
         return 1;
     }
 
-    // Load: the job's saved filter first (outside Pivora mode).
-    if (!xfGetEnvironment()->IsPivoraMode())
+    // Load: the job's saved filter and settings first (outside Pivora mode,
+    // where the host reads the list with them).
+    if (!xfGetEnvironment()->IsPivoraMode()) {
         applySavedFilter();
+        applySavedSettings();
+    }
     const bool locked = IsLockUpdate();
     SetLockUpdate(true);
     if (xfGetEnvironment()->m_gridZoom)
         SetZoom(model->GetZoomFactor());
     AdjustGridWindow();
-    if (const xfAttribute* relayout = model->FindAttribute(708)) {
-        QString value;
-        relayout->GetValuePart(value);
-        if (value.trimmed() == QLatin1String("1"))
-            m_relayout = 1;
+    if (model->IsHostLayoutPreferred()) {
+        // The host's layout wins: the column table follows the format again.
+        model->BuildColumnTable();
+        m_relayout = 1;
     }
+    // The layout below groups and totals the rows afresh.
+    RemoveSummaryRows();
+    model->GetRows().ClearGrouping();
     if (m_relayout) {
         const int shown = qMin(model->GetDisplayColumnCount(), 10);
         HideCols(1, shown, false);
+        // Column order and widths as the host gives them.
+        model->ApplyColumnLayout();
         if (m_flatArrangement)
             InitGridLayout();
         else
@@ -105,26 +116,100 @@ int xfSubfileControl::DoDataExchange(int save)
     return 1;
 }
 
+namespace {
+
+// The job model that keeps this subfile's saved filters and settings.
+xfJobModelLink* jobLinkOf(xfSubfileModel* model)
+{
+    xfJobModelLink* job = model->GetJobModel();
+    if (!job && model->GetParentFormat())
+        job = model->GetParentFormat()->GetJobModel();
+    return job;
+}
+
+// The key of the subfile in the job's lists: display file, owner format
+// and subfile names.
+bool savedStateKey(xfSubfileModel* model, QString& displayFile, QString& owner)
+{
+    xfFormatModel* parent = model ? model->GetParentFormat() : nullptr;
+    if (!parent)
+        return false;
+    auto* ownerFormat = dynamic_cast<xfFormatModel*>(model->GetOwnerModel());
+    displayFile = parent->m_header[xfFormatModel::DisplayFileName];
+    owner = ownerFormat ? ownerFormat->m_Name : parent->m_Name;
+    return true;
+}
+
+} // namespace
+
 void xfSubfileControl::applySavedFilter()
 {
     // The saved filter of the job for this subfile, found by the names of
-    // the format, its parent and the display file.
+    // the format, its parent and the display file. A list the user cleared
+    // counts as none.
     xfSubfileModel* model = GetSubfileModel();
-    xfFormatModel* parent = model ? model->GetParentFormat() : nullptr;
-    if (!model || !parent)
+    QString displayFile;
+    QString owner;
+    if (!savedStateKey(model, displayFile, owner))
         return;
+    xfFormatModel* parent = model->GetParentFormat();
     auto* store = dynamic_cast<xfSflFilterStore*>(model->GetJobModelLink());
     if (!store)
         store = dynamic_cast<xfSflFilterStore*>(parent->GetJobModelLink());
-    xfFormatModel* owner = dynamic_cast<xfFormatModel*>(model->GetOwnerModel());
-    xfSflFilterList* filter = store ? store->FindSflFilter(parent->m_header[xfFormatModel::DisplayFileName],
-                                                           owner ? owner->m_Name : parent->m_Name, model->m_Name)
-                                    : nullptr;
-    if (!filter || filter->m_cleared)
+    xfSflFilterList* filter = store ? store->FindSflFilter(displayFile, owner, model->m_Name) : nullptr;
+    if (!filter || filter->m_cleared) {
+        // Nothing saved: the filter pane shows no conditions either.
+        if (auto* splitter = dynamic_cast<xfSplitterControl*>(m_formatViewport))
+            if (xfFiltersGrid* filters = splitter->GetFiltersGrid())
+                filters->ClearFilterCells();
         return;
+    }
     model->ApplyFilterSettings(filter);
     if (model->GetRowCount() == 0)
         m_emptiedByFilter = 1;
+}
+
+void xfSubfileControl::applySavedSettings()
+{
+    // Only a subfile the host still drives, and not while a setting is
+    // being applied to it.
+    xfSubfileModel* model = GetSubfileModel();
+    if (!xfGetEnvironment()->m_subfileSettings || model->m_settingsBarInForce || model->m_held)
+        return;
+    QString displayFile;
+    QString owner;
+    xfJobModelLink* job = jobLinkOf(model);
+    if (!job || !savedStateKey(model, displayFile, owner))
+        return;
+    if (xfSflSetting* saved = job->FindSflSettings(displayFile, owner, model->m_Name)) {
+        // This load lays the grid out afterwards.
+        const int defer = m_deferRefresh;
+        m_deferRefresh = 1;
+        ApplySubfileSettings(saved);
+        m_deferRefresh = defer;
+    } else {
+        model->SetSflSetting(xfSflSetting());
+    }
+}
+
+int xfSubfileControl::ApplySubfileSettings(xfSflSetting* setting)
+{
+    if (!setting)
+        return 0;
+    xfSubfileModel* model = GetSubfileModel();
+    if (!model || !model->GetParentFormat())
+        return 0;
+    // The model loads the setting's text from the host, drops the summary
+    // rows and folders and applies the text as the user's own; the grouping
+    // of the rows goes with them.
+    RemoveSummaryRows();
+    model->GetRows().ClearGrouping();
+    model->ApplySflSettingAttributes(setting);
+    if (!m_deferRefresh) {
+        DoDataExchange(0);
+        ShowViewport();
+    }
+    return 1;
 }
 
 int xfSubfileControl::ValidateInput()

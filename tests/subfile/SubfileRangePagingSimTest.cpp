@@ -60,7 +60,7 @@ protected:
             if (o.value(QStringLiteral("action")).toString() != QLatin1String("READSUBFILE"))
                 continue;
             const QStringList range =
-                o.value(QStringLiteral("note")).toString().section(QLatin1Char(' '), 1).split(QLatin1Char('-'));
+                o.value(QStringLiteral("note")).toString().section(QLatin1Char(' '), 1, 1).split(QLatin1Char('-'));
             out << qMakePair(range.value(0).toInt(), range.value(1).toInt());
         }
         return out;

@@ -133,8 +133,9 @@ void readSubfile(ActionContext& c)
     to = qMin(to, from + page - 1);
     to = qMin(to, total);
     const int count = qMax(0, to - from + 1);
-    // The records served, for tests that follow a list's paging.
-    setLogNote(QStringLiteral("rows %1-%2").arg(from).arg(from + count - 1));
+    // The records served and the selection they came from, for tests that
+    // follow a list's paging and the conditions it was read with.
+    setLogNote(QStringLiteral("rows %1-%2 %3").arg(from).arg(from + count - 1).arg(query.describe()));
     const QByteArray x = "<QVCUSTSFL O=\"QVCUSTSFL\">" + customerRows(rows.mid(from - 1, count), from)
                          + subfileValues(from, count, total) + "</QVCUSTSFL>";
     c.answer.addHeaderFormatName(QStringLiteral("QVCUSTSFL"));
