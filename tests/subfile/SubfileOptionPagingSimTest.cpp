@@ -143,4 +143,27 @@ TEST_F(SubfileOptionPaging, AnOptionReachesTheCustomerItsRowHolds)
     }
 }
 
+// A list of 100 000 customers read page by page: the row-header column is
+// wide enough for the largest record number, and the last row shows it whole.
+class SubfileRecordHeaders : public SubfileOptionPaging
+{
+protected:
+    SubfileRecordHeaders() { m_simArguments = {QStringLiteral("--demo-customers"), QStringLiteral("100000")}; }
+};
+
+TEST_F(SubfileRecordHeaders, TheRowHeaderColumnHoldsTheLargestRecordNumber)
+{
+    ASSERT_EQ(model->GetKnownRecordCount(), 100000);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const CellStyle header = grid->Model().GetCellStyle(grid->GetFirstRowOfRecord(100000 - 1), 0);
+    EXPECT_EQ(header.GetValue(), QStringLiteral("100000"));
+    // The font the number is drawn in: the cell's own, else the grid's.
+    const QFont font = header.Has(CellStyle::HasFont) ? header.GetFont()
+                       : grid->StandardStyle().Has(CellStyle::HasFont) ? grid->StandardStyle().GetFont()
+                                                                       : grid->font();
+    // The text is drawn 2 pixels in from each side of the cell.
+    EXPECT_GE(grid->GetColWidth(0) - 4, QFontMetrics(font).horizontalAdvance(QStringLiteral("100000")));
+}
+
 } // namespace
