@@ -118,8 +118,23 @@ void xfSubfileControl::SetCharCellSize(int& width, int& height)
     } else {
         measureCell(zoom == 100 ? QStringLiteral("W") : QStringLiteral("M"), width, height);
     }
-    if (GetColCount() > 0)
-        SetColWidth(0, 4 * m_charWidth);
+    if (GetColCount() > 0) {
+        // Column 0 shows record numbers: 4 characters, or as wide as the
+        // largest number the grid can show needs (a list of 100 000 records
+        // numbers its last row "100000").
+        int headerWidth = 4 * m_charWidth;
+        if (model) {
+            int largest = model->GetKnownRecordCount();
+            if (const int loaded = model->GetRowCount(); loaded > 0)
+                if (const xfSubfileRow* last = model->GetRow(loaded - 1))
+                    largest = qMax(largest, last->m_recordNumber);
+            // The text inset of a cell on each side and the grid line.
+            constexpr int kTextInsets = 2 * 2 + 1;
+            headerWidth = qMax(headerWidth,
+                               QFontMetrics(gridFont()).horizontalAdvance(QString::number(largest)) + kTextInsets);
+        }
+        SetColWidth(0, headerWidth);
+    }
 }
 
 int xfSubfileControl::GetColumnWidth(xfFieldModel* field)

@@ -148,6 +148,8 @@ void answerList(ActionContext& c, DemoJob& job, bool whole)
     const int total = int(all.size());
     job.screen = DemoJob::Screen::List;
     job.top = qBound(1, job.top, qMax(1, total - kDemoPageSize + 1));
+    // The program writes its subfile anew, every customer in code order.
+    job.subfileOrder.clear();
     storeJob(job);
     screenHeader(c, job, QStringLiteral("CUSTLIST"), QStringLiteral("QVCUSTCTL"), true, functionKeys({3, 12}));
     for (const char* f : {"QVCUSTHDR", "QVCUSTCTL", "QVCUSTSFL", "QVCUSTFTR"})
@@ -545,10 +547,16 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
             fieldValue(it.value(), QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTSFLOPT")).trimmed();
         if (option.isEmpty())
             continue;
-        const int record = it.key();
+        // A changed record is read by its relative record number, whichever
+        // page it came with; after a READSUBFILE that selected or sorted the
+        // list the number counts in that list.
         const QList<DemoCustomer>& all = demoCustomers();
+        const int rrn = it.key();
+        const int record = job.subfileOrder.isEmpty()
+                               ? rrn
+                               : (rrn >= 1 && rrn <= job.subfileOrder.size() ? job.subfileOrder.at(rrn - 1) + 1 : 0);
         if (record < 1 || record > all.size()) {
-            notes << QStringLiteral("Record %1 non esiste.").arg(record);
+            notes << QStringLiteral("Record %1 non esiste.").arg(rrn);
             continue;
         }
         if (option != QLatin1String("1") && option != QLatin1String("2") && option != QLatin1String("4")
@@ -634,6 +642,11 @@ void startDemoJob(ActionContext& c)
         return;
     }
     answerMenu(c, job);
+}
+
+void storeDemoJob(const DemoJob& job)
+{
+    storeJob(job);
 }
 
 bool findDemoJob(const ActionContext& c, const QString& jobKey, DemoJob* out)

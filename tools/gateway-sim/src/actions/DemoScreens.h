@@ -30,6 +30,11 @@ struct DemoJob {
     QString windowOption;
     // A job started on the attachment display file ends when it is left.
     bool startedOnAttach = false;
+    // The customers (indexes into demoCustomers()) the list's subfile holds,
+    // record 1 first, as the last READSUBFILE selected and sorted them; empty
+    // while it holds every customer in code order (as the program writes it).
+    // The records of the rows a request sends are these.
+    QList<int> subfileOrder;
 };
 
 constexpr int kDemoPageSize = 15;
@@ -41,6 +46,8 @@ void startDemoJob(ActionContext& c);
 
 // The job of this key for the requesting user; false when there is none.
 bool findDemoJob(const ActionContext& c, const QString& jobKey, DemoJob* out);
+// Keeps `job` under its key, for the job's next request.
+void storeDemoJob(const DemoJob& job);
 
 // Format data of answers.
 // 99 indicators packed: 25 lower-case hexadecimal digits, indicator 4k+1 in

@@ -48,6 +48,15 @@ int compareBy(const DemoCustomer& a, const DemoCustomer& b, DemoColumn column)
     }
 }
 
+QList<DemoCustomer> customersAt(const QList<DemoCustomer>& all, const QList<int>& indexes)
+{
+    QList<DemoCustomer> out;
+    out.reserve(indexes.size());
+    for (int i : indexes)
+        out << all.at(i);
+    return out;
+}
+
 void readSubfile(ActionContext& c)
 {
     DemoJob job;
@@ -102,25 +111,33 @@ void readSubfile(ActionContext& c)
         return;
     }
 
-    QList<DemoCustomer> rows;
-    for (const DemoCustomer& customer : demoCustomers())
-        if (query.matches(customer))
-            rows << customer;
+    const QList<DemoCustomer>& all = demoCustomers();
+    QList<int> picked;
+    for (int i = 0; i < all.size(); ++i)
+        if (query.matches(all[i]))
+            picked << i;
     if (!query.orderBy.isEmpty()) {
-        std::stable_sort(rows.begin(), rows.end(), [&query](const DemoCustomer& a, const DemoCustomer& b) {
+        std::stable_sort(picked.begin(), picked.end(), [&query, &all](int a, int b) {
             for (DemoColumn col : query.orderBy) {
-                const int r = compareBy(a, b, col);
+                const int r = compareBy(all[a], all[b], col);
                 if (r != 0)
                     return query.ascending ? r < 0 : r > 0;
             }
             return false;
         });
     }
+    // The job's subfile now holds the records as read: the options sent on
+    // them later name customers by these record numbers.
+    QList<int> order = picked.size() == all.size() && query.orderBy.isEmpty() ? QList<int>() : picked;
+    if (order != job.subfileOrder) {
+        job.subfileOrder = order;
+        storeDemoJob(job);
+    }
     c.answer.setHeader(QStringLiteral("QVQUERY"), query.describe());
     // The page size asked for, echoed for tests.
     c.answer.setHeader(QStringLiteral("QVSIMPAGESIZE"), QString::number(page));
 
-    const int total = int(rows.size());
+    const int total = int(picked.size());
     if (page <= 0)
         page = 9999;
     if (from == 0 && to == 0) {
@@ -136,7 +153,7 @@ void readSubfile(ActionContext& c)
     // The records served and the selection they came from, for tests that
     // follow a list's paging and the conditions it was read with.
     setLogNote(QStringLiteral("rows %1-%2 %3").arg(from).arg(from + count - 1).arg(query.describe()));
-    const QByteArray x = "<QVCUSTSFL O=\"QVCUSTSFL\">" + customerRows(rows.mid(from - 1, count), from)
+    const QByteArray x = "<QVCUSTSFL O=\"QVCUSTSFL\">" + customerRows(customersAt(all, picked.mid(from - 1, count)), from)
                          + subfileValues(from, count, total) + "</QVCUSTSFL>";
     c.answer.addHeaderFormatName(QStringLiteral("QVCUSTSFL"));
     c.answer.setFormatsXml(x);
