@@ -351,6 +351,12 @@ void xfSubfileControlEx::SortByColumn(int col)
         if (!m_hostSorting) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             m_hostSorting = 1;
+            // The reload puts the cursor on the first row; the user stays
+            // on the cell he sorted from, so the next Alt+O there turns the
+            // order around as the local sort does.
+            int cursorRow = -1;
+            int cursorCol = -1;
+            GetCurrentCell(cursorRow, cursorCol);
             QString text = QStringLiteral("602=");
             for (const QString& n : names)
                 text += n + QLatin1Char(';');
@@ -366,6 +372,8 @@ void xfSubfileControlEx::SortByColumn(int col)
             model->m_queryOrdered = 1;
             DoDataExchange(0);
             ShowViewport();
+            if (cursorRow > 0 && cursorCol > 0 && cursorCol < GetColCount() && GetRowCount() > 0)
+                SetCurrentCell(qMin(cursorRow, GetRowCount() - 1), cursorCol, 8);
             m_hostSorting = 0;
             QApplication::restoreOverrideCursor();
         }
