@@ -91,8 +91,9 @@ TEST_F(SubfileExtendedSort, AltOWhileACellIsTypedInSortsAndTypesNothing)
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     QApplication::processEvents();
-    if (editor)
+    if (editor) {
         EXPECT_FALSE(editor->text().contains(QLatin1Char('o'), Qt::CaseInsensitive)) << editor->text().toStdString();
+    }
     const QStringList options = column("OPT");
     for (const QString& option : options)
         EXPECT_FALSE(option.contains(QLatin1Char('o'), Qt::CaseInsensitive)) << option.toStdString();

@@ -10,6 +10,7 @@
 #include "common/SimHarness.h"
 #include "controls/xfEditControl.h"
 #include "environment/EnvTestSupport.h"
+#include "host/xfUserProfileRequest.h"
 #include "host/xfXmlHelpers.h"
 #include "model/xfSubfileModelEx.h"
 #include "queries/core/xfJobModel.h"
@@ -42,6 +43,16 @@ protected:
         const ::testing::AssertionResult opened = openDemoCustomerList(job, host, *viewport);
         EXPECT_TRUE(opened);
         return opened ? host->findChild<xfSubfileControlEx*>() : nullptr;
+    }
+
+    // Signed on as the demo signs on: the user's profile is read under the
+    // gateway's system user, and its QVMODE "T" turns on the mode where
+    // lists read their own pages.
+    void readDemoProfile()
+    {
+        m_env->SetSystemPassword(QStringLiteral("system"));
+        ASSERT_EQ(xf400LoadUserProfile(QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), QStringLiteral("QVDEMO")), 1);
+        ASSERT_TRUE(m_env->IsPivoraMode());
     }
 
     GridSwitches switches;

@@ -15,7 +15,6 @@
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
 
-#include <QDirIterator>
 #include <QJsonObject>
 
 #include <functional>
@@ -28,22 +27,7 @@ namespace {
 // settings saved on the host land in the copy, not in the source tree.
 QString copyDemoData()
 {
-    const QString data = QDir::cleanPath(fixturePath(QStringLiteral("../../tools/gateway-sim/data")));
-    if (!QFileInfo(data + QStringLiteral("/users")).isFile())
-        return QString();
-    const QString target = freshFolder(QStringLiteral("demodata"));
-    QDirIterator it(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(data.size());
-        // What the simulator writes at run time stays behind.
-        if (relative.startsWith(QLatin1String("/ifs/")) || relative.startsWith(QLatin1String("/settings/"))
-            || relative.startsWith(QLatin1String("/uploads/")))
-            continue;
-        const QString copy = target + relative;
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        QFile::copy(path, copy);
-    }
+    const QString target = demoDataCopy();
     QDir().mkpath(target + QStringLiteral("/ifs/quovane400/temp"));
     return target;
 }

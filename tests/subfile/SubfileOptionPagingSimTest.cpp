@@ -32,9 +32,9 @@ protected:
         SubfileGridDemoSim::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_env->SetSystemPassword(QStringLiteral("system"));
-        ASSERT_EQ(xf400LoadUserProfile(QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), QStringLiteral("QVDEMO")), 1);
-        ASSERT_TRUE(m_env->IsPivoraMode());
+        readDemoProfile();
+        if (HasFatalFailure())
+            return;
         grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         model = grid->GetSubfileModelEx();

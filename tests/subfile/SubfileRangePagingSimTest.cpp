@@ -29,12 +29,9 @@ protected:
         SubfileGridDemoSim::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Signed on as the demo signs on: the user's profile is read under
-        // the gateway's system user, and its QVMODE "T" turns the reading
-        // mode on.
-        m_env->SetSystemPassword(QStringLiteral("system"));
-        ASSERT_EQ(xf400LoadUserProfile(QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), QStringLiteral("QVDEMO")), 1);
-        ASSERT_TRUE(m_env->IsPivoraMode());
+        readDemoProfile();
+        if (HasFatalFailure())
+            return;
         grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         model = grid->GetSubfileModelEx();
