@@ -74,10 +74,11 @@ void CZQDQuovaneFileManagerT::RunPending()
     case OpNone:
         break;
     }
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_operation = OpNone;
     m_request.Reset();
     m_busy.Reset();
     m_done.Set();
-    m_operation = OpNone;
 }
 
 void CZQDQuovaneFileManagerT::Queue(Operation operation, const QString& first, const QString& second, int number)
@@ -85,6 +86,7 @@ void CZQDQuovaneFileManagerT::Queue(Operation operation, const QString& first, c
     m_refused = 1;
     if (!Start())
         return;
+    std::lock_guard<std::mutex> lock(m_queueLock);
     // One operation at a time: pending or running, the request stays set.
     if (m_request.Wait(0))
         return;

@@ -5,6 +5,7 @@
 #include "filemanager/core/CZQDThread.h"
 
 #include <atomic>
+#include <mutex>
 
 // The IFS manager of the browsers that must stay responsive: its slow
 // operations (listings, transfers, folders, removals) are handed to one
@@ -103,6 +104,9 @@ private:
     int m_refused = 0;
     CxfQFileManagerList* m_result = nullptr;
     std::unique_ptr<CxfQFileManagerList> m_tree;
+    // Taking a request and ending one are each one step: the end of an
+    // operation must never clear the next one queued the moment it is done.
+    std::mutex m_queueLock;
     CZQDEvent m_request;
     CZQDEvent m_busy;
     CZQDEvent m_done;
