@@ -1,4 +1,5 @@
 #include "shell/xfMainFrame.h"
+#include "shell/xfMainFrameCommands.h"
 
 #include "bars/core/xfMenuModel.h"
 #include "bars/xfStatusBar.h"
@@ -111,6 +112,10 @@ xfMainFrame::xfMainFrame(QWidget* parent)
 
 xfMainFrame::~xfMainFrame()
 {
+    // The commands follow the application's focus changes; closing windows
+    // change the focus while the frame is taken down, which must not reach
+    // a frame that is no longer whole.
+    delete xfGetMainFrameCommands(*this);
     if (m_sflBarCreated)
         qApp->removeEventFilter(this);
     if (m_timer)
