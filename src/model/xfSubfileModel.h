@@ -38,7 +38,9 @@ public:
     void ClearAllValues() override;
     // Applies a settings text ("603=R(A;);602=R(B;C;);607=R()").
     void ApplyAttributeText(const QString& text) override;
-    // 1 when every parameter was found in the current row's fields.
+    // 1 when every parameter was found in the current row's fields. The
+    // format's own search (by mode) stays callable on a subfile.
+    using xfFormatModel::HasAllFieldValues;
     virtual int HasAllFieldValues(const std::vector<xfCommandParameter>& parameters, std::vector<int>& found,
                                   QStringList& values);
     // Rows travel through the request builders and the extended model.

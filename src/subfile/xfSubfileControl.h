@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -416,6 +417,16 @@ public:
     // Empties the job's stack of saved subfile states.
     void ClearSubfileStateStack();
     void StopCommandLoaderTimer();
+    // The host commands of the list that attribute 2185 (commands) or 2186
+    // (attachment commands) selects which apply to the record but not to a
+    // visible field of their own: their keys and, for each key, the name of
+    // the field it applies to. The first adds to the lists, the second
+    // starts them afresh; both set the list's state.
+    void CollectCommandFields(int attribute, QStringList& keys, QHash<QString, QString>& fields);
+    void CollectCommandFieldMap(int attribute, QStringList& keys, QHash<QString, QString>& fields);
+    // 1 when the name was appended, 0 when the list held it already.
+    static int AddNameToList(const QString& name, QStringList& list);
+    static void DropNameFromList(const QString& name, QStringList& list);
     bool MatchesRecordNumberAttribute();
     void DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text);
     void HideCellTip() {}
@@ -427,6 +438,13 @@ public:
 
     // --- members, in the order the grid sets them ---
     int m_cmdLoaderTimer = 0;
+    // The command-field lists of attributes 2185 (index 0) and 2186 (1), the
+    // mark that they are built, and each list's state: 0 not collected yet,
+    // 1 keys found, 2 none.
+    QStringList m_commandKeys[2];
+    QHash<QString, QString> m_commandFields[2];
+    int m_commandFieldsBuilt = 0;
+    int m_commandListState[2] = {0, 0};
     int m_layoutInProgress = 0;
     int m_notify = 1;
     int m_charWidth = 0;

@@ -79,8 +79,14 @@ int xfSubfileControl::DoDataExchange(int save)
         return 1;
     }
 
-    // Load: the job's saved filter and settings first (outside Pivora mode,
-    // where the host reads the list with them).
+    // Load: the record's command fields once per grid, then the job's saved
+    // filter and settings (outside Pivora mode, where the host reads the
+    // list with them).
+    if (!m_commandFieldsBuilt) {
+        CollectCommandFieldMap(2185, m_commandKeys[0], m_commandFields[0]);
+        CollectCommandFieldMap(2186, m_commandKeys[1], m_commandFields[1]);
+        m_commandFieldsBuilt = 1;
+    }
     if (!xfGetEnvironment()->IsPivoraMode()) {
         applySavedFilter();
         applySavedSettings();
