@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 using namespace qv::test;
 
 namespace {
@@ -28,6 +30,13 @@ using D = xfAttachmentsDialog;
 QString saneConfig()
 {
     static const QString folder = [] {
+        // SANE's test backend leaks a read buffer of its reader thread now
+        // and then, and SANE unloads the backend before the leak checker
+        // of the sanitize build reports: loaded here for good, its frames
+        // keep their module's name, which the checker's suppressions name.
+#ifdef SANE_BACKEND_DIR
+        (void)dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+#endif
         const QString f = freshFolder(QStringLiteral("sane"));
         writeFile(f + QStringLiteral("/dll.conf"), "test\n");
         // The backend's own settings first; the last word on a key wins.
