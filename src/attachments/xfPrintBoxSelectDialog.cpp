@@ -75,7 +75,10 @@ void xfPrintBoxSelectDialogGrid::Initialize(xfJobModel* job, xfFormatModel* form
 
 void xfPrintBoxSelectDialogGrid::SetupColumns()
 {
-    QFont font(QStringLiteral("Arial"));
+    // Where the desktop has no Arial the sans face the client ships stands
+    // in, not whichever face the desktop's font settings alias to it.
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setPointSize(8);
     setFont(font);
     setRowCount(0);

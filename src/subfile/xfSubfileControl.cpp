@@ -227,8 +227,10 @@ int xfSubfileControl::CreateGrid(xfFormatModel* format, xfFormatViewport* viewpo
 void xfSubfileControl::ApplyFormatFont()
 {
     // The grid's fixed face at the format's size; where the face is missing
-    // another fixed-pitch one stands in.
-    QFont font(QString::fromLatin1(xf400EnvironmentControl::kGridFontFace));
+    // the fixed face the fields are drawn with stands in, so the rows keep
+    // one height whatever other fixed-pitch fonts the desktop holds.
+    QFont font;
+    font.setFamilies({QString::fromLatin1(xf400EnvironmentControl::kGridFontFace), QStringLiteral("DejaVu Sans Mono")});
     font.setStyleHint(QFont::TypeWriter);
     const QFont formatFont = m_formatViewport ? m_formatViewport->GetViewportFont() : QFont();
     if (formatFont.pixelSize() > 0 && formatFont.pointSize() <= 0)
