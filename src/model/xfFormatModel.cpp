@@ -154,6 +154,7 @@ void xfFormatModel::ResetGeometry()
     m_height = GetDefinitionHeight();
     m_x = GetDefinitionXPos();
     m_y = GetDefinitionYPos();
+    m_paneMovedRows = 0;
 }
 
 int xfFormatModel::ScaleColumns(int oldWidth, int a, int newWidth, int b)

@@ -428,6 +428,10 @@ public:
     int m_controllerActive = 0;
     int m_controllerWord = 0;
     int m_laidOut = 0;
+    // Rows a subfile pane moved this format down below it. The next fitting
+    // of a pane starts from the row the layout gave, so moves never add up
+    // over answers; the layout pass (which resets the row) clears it.
+    int m_paneMovedRows = 0;
     QStringList m_answerFormats;
     QStringList m_laidOutSignatures;
     QStringList m_formatStack;

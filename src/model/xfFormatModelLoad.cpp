@@ -423,13 +423,19 @@ int xfFormatModel::layoutFormat(bool top)
             continue;
         const int extra = h <= 5 ? 2 : 1;
         subfile->SetHeight(h + extra);
+        // Only the grown subfile and the formats it pushed push on: two
+        // lines that stay where they are (a page line over a footer) are
+        // not parted by the rows the subfile took.
+        QList<xfFormatModel*> pushing{subfile};
         for (qsizetype j = i + 1; j < shown.GetCount(); ++j) {
             xfFormatModel* later = asFormat(shown.GetAt(j));
             xfFormatModel* before = asFormat(shown.GetAt(j - 1));
-            if (!later || !before || later->m_Type == 6)
+            if (!later || !before || later->m_Type == 6 || !pushing.contains(before))
                 continue;
-            if (before->GetY() + before->GetHeight() >= later->GetY())
+            if (before->GetY() + before->GetHeight() >= later->GetY()) {
                 later->SetY(later->GetY() + extra);
+                pushing.append(later);
+            }
         }
     }
     return 0;

@@ -107,6 +107,12 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
         // would otherwise end the scan above it).
         if (format == subfile)
             continue;
+        // A format about to be placed starts from the row the layout gave
+        // it, not from where an earlier pane moved it.
+        if (!format->IsComponentCreated() && format->m_paneMovedRows != 0) {
+            format->SetY(format->GetY() - format->m_paneMovedRows);
+            format->m_paneMovedRows = 0;
+        }
         const int r = format->GetY();
         if (r + 1 < bottom || format->IsHidden())
             continue;
@@ -163,11 +169,24 @@ void xfFormatViewport::FitSubfileBottom(int& bottom, xfFormatModel* container, b
         if (best != 0)
             best = std::min(best, placedRow);
     }
-    if (best != 0 && shift > 0)
+    if (best != 0 && !m_rowList.empty()) {
+        // The formats below move together, so they keep their order, and
+        // no further than the lowest of them still ends on the screen; the
+        // pane stops above the highest of them. (One format alone moves to
+        // the screen's foot; the first format's room alone would push a
+        // footer under a page line off the screen, and the last one's row
+        // would let the pane cover the page line.)
+        for (xfFormatModel* format : m_rowList)
+            shift = std::min(shift, std::max(0, m_screenRows - format->GetY() - format->GetHeight() - 1));
         for (xfFormatModel* format : m_rowList) {
-            format->SetY(format->GetY() + shift);
+            if (shift > 0) {
+                format->SetY(format->GetY() + shift);
+                format->m_paneMovedRows += shift;
+            }
             best = std::min(best, format->GetY());
         }
+        lastLimit = best;
+    }
 
     if (noneMet) {
         if (!inWindow) {
@@ -230,6 +249,7 @@ void xfFormatViewport::KeepBelowSubfilePanes(xfFormatModel* format)
         const int moved = r + subfile->m_rowsMovedBelow;
         xfTrace(QStringLiteral("xfFormatViewport::KeepBelowSubfilePanes(%1, %2)").arg(format->m_Name).arg(moved));
         format->SetY(moved);
+        format->m_paneMovedRows += subfile->m_rowsMovedBelow;
     }
 }
 

@@ -323,6 +323,22 @@ TEST(FormatModelLayout, ShortSubfilesGrowAndPushTheFormatBelowDown)
     EXPECT_EQ(tall->GetY(), 15);
 }
 
+// A page line over a footer, far below a one-row subfile: the rows the
+// subfile takes reach neither, so the footer stays right under the line.
+TEST(FormatModelLayout, LinesTheGrownSubfileDoesNotReachKeepTheirRows)
+{
+    auto top = topFormat();
+    addFormat(*top, QStringLiteral("SFL"), 6, 1, 2);
+    xfFormatModel* line = addFormat(*top, QStringLiteral("LINE"), 21, 1);
+    addField(*line, QStringLiteral("L"), 1);
+    xfFormatModel* footer = addFormat(*top, QStringLiteral("FOOTER"), 22, 2);
+    addField(*footer, QStringLiteral("K"), 1);
+    top->m_answerFormats = {QStringLiteral("SFL"), QStringLiteral("LINE"), QStringLiteral("FOOTER")};
+    top->LayoutFormat();
+    EXPECT_EQ(line->GetY(), 21);
+    EXPECT_EQ(footer->GetY(), 22);
+}
+
 // ---------------------------------------------------------------------------
 // Format stack, previous answer, window stack.
 

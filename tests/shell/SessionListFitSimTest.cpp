@@ -40,28 +40,40 @@ TEST_P(SessionListFit, TheListItsPageLineAndItsFooterShowWholeWithoutScrolling)
         pressKey(tab(), Qt::Key_PageDown);
         settle();
     }
-    QWidget* footer = field("QVCUSTFTRKEYS");
-    QWidget* pageLine = field("QVCUSTSEGTEXT");
-    QWidget* splitter = field<xfSplitterControl>("xfSplitterControl");
-    ASSERT_NE(footer, nullptr);
-    ASSERT_NE(pageLine, nullptr);
-    ASSERT_NE(splitter, nullptr);
+    const auto checkFit = [this](const char* when) {
+        SCOPED_TRACE(when);
+        QWidget* footer = field("QVCUSTFTRKEYS");
+        QWidget* pageLine = field("QVCUSTSEGTEXT");
+        QWidget* splitter = field<xfSplitterControl>("xfSplitterControl");
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(pageLine, nullptr);
+        ASSERT_NE(splitter, nullptr);
 
-    QWidget* viewport = view()->viewport();
-    const auto inView = [viewport](QWidget* w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
-    // The window stays inside the document area.
-    const QRect area = frame->GetWorkbook()->viewport()->rect();
-    EXPECT_TRUE(area.contains(tab()->geometry())) << tab()->geometry().height() << " in " << area.height();
-    // Nothing to scroll: the form fits the view.
-    EXPECT_EQ(view()->verticalScrollBar()->maximum(), 0);
-    EXPECT_LE(view()->GetSurface()->height(), viewport->height());
-    for (QWidget* w : {splitter, pageLine, footer})
-        EXPECT_TRUE(viewport->rect().contains(inView(w)))
-            << w->objectName().toStdString() << " at " << inView(w).bottom() << ", view " << viewport->height();
-    // In screen order, each on its own rows: the grid, the page line, the
-    // footer.
-    EXPECT_LT(inView(splitter).bottom(), inView(pageLine).top());
-    EXPECT_LT(inView(pageLine).bottom(), inView(footer).top());
+        QWidget* viewport = view()->viewport();
+        const auto inView = [viewport](QWidget* w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
+        // The window stays inside the document area.
+        const QRect area = frame->GetWorkbook()->viewport()->rect();
+        EXPECT_TRUE(area.contains(tab()->geometry())) << tab()->geometry().height() << " in " << area.height();
+        // Nothing to scroll: the form fits the view.
+        EXPECT_EQ(view()->verticalScrollBar()->maximum(), 0);
+        EXPECT_LE(view()->GetSurface()->height(), viewport->height());
+        for (QWidget* w : {splitter, pageLine, footer})
+            EXPECT_TRUE(viewport->rect().contains(inView(w)))
+                << w->objectName().toStdString() << " at " << inView(w).bottom() << ", view " << viewport->height();
+        // In screen order, each on its own rows: the grid, the page line, the
+        // footer.
+        EXPECT_LT(inView(splitter).bottom(), inView(pageLine).top());
+        EXPECT_LT(inView(pageLine).bottom(), inView(footer).top());
+    };
+    checkFit("the second page");
+
+    // An option on the second page: the host answers with the same screen,
+    // which keeps its order.
+    pressKey(tab(), Qt::Key_Down);
+    typeKeys(tab(), QStringLiteral("1"));
+    pressKey(tab(), Qt::Key_Return);
+    settle();
+    checkFit("after an option on the second page");
 }
 
 // The sizes a user's main window has: a laptop's and a tall monitor's, with

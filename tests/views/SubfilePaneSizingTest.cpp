@@ -262,6 +262,40 @@ TEST_F(SubfilePaneSizing, ALineWrittenLaterInsideThePaneMovesDownWithTheFooter)
     EXPECT_EQ(placed->GetY(), 21);
 }
 
+// A page line over a footer, neither placed yet: they move down together,
+// the footer still on the screen and the pane above the page line. The next
+// answer builds the same screen again from the rows the layout gave, so the
+// rows do not add up.
+TEST_F(SubfilePaneSizing, TwoLinesBelowMoveTogetherAndTheSameScreenFitsTheSameAgain)
+{
+    auto owned = std::make_unique<xfSubfileModel>();
+    xfSubfileModel* subfile = owned.get();
+    subfile->SetName(QStringLiteral("SFL"));
+    subfile->m_Type = 2;
+    subfile->SetX(1);
+    subfile->SetY(6);
+    subfile->SetWidth(78);
+    subfile->SetHeight(1);
+    root.AddMember(owned.release());
+    qv::test::addInputField(*subfile, QStringLiteral("F"), 2, 1, 10, 2);
+    subfile->SetRootModel(&root);
+    xfFormatModel* line = qv::test::addSubformat(root, QStringLiteral("LINE"), 21, 1);
+    qv::test::addInputField(*line, QStringLiteral("TEXT"), 2, 1, 30, 2);
+    xfFormatModel* footer = qv::test::addSubformat(root, QStringLiteral("FOOTER"), 22, 2);
+    qv::test::addInputField(*footer, QStringLiteral("KEYS"), 2, 1, 30, 2);
+    root.m_answerFormats << QStringLiteral("SFL") << QStringLiteral("LINE") << QStringLiteral("FOOTER");
+
+    // 37 rows: the two-row footer fits from row 34 (37 - 2 - 1), 12 rows on.
+    for (const char* answer : {"first answer", "same screen again"}) {
+        SCOPED_TRACE(answer);
+        viewport.CreateSplitterSubfile(subfile);
+        EXPECT_EQ(line->GetY(), 33);
+        EXPECT_EQ(footer->GetY(), 34);
+        EXPECT_EQ(subfile->m_paneBottomRow, 33);
+        EXPECT_EQ(subfile->GetPixelRect().bottom, paneRect(2, 6, 2, 33).bottom);
+    }
+}
+
 TEST_F(SubfilePaneSizing, HasInputFieldsCountsShownInputsAndTabFolders)
 {
     xfFormatModel* format = qv::test::addSubformat(root, QStringLiteral("OUT"), 20, 2);
