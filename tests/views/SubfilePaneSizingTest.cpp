@@ -66,6 +66,23 @@ protected:
         return {7 * (left - 1) + 3 - 3, 16 * (top - 1) + 3, 7 * (right - 1) + 3, 16 * (bottom - 1) + 3 - 5};
     }
 
+    // A one-row subfile "SFL" on row 6, as a list's record is.
+    xfSubfileModel* addOneRowSubfile()
+    {
+        auto owned = std::make_unique<xfSubfileModel>();
+        xfSubfileModel* subfile = owned.get();
+        subfile->SetName(QStringLiteral("SFL"));
+        subfile->m_Type = 2;
+        subfile->SetX(1);
+        subfile->SetY(6);
+        subfile->SetWidth(78);
+        subfile->SetHeight(1);
+        root.AddMember(owned.release());
+        qv::test::addInputField(*subfile, QStringLiteral("F"), 2, 1, 10, 2);
+        subfile->SetRootModel(&root);
+        return subfile;
+    }
+
     std::unique_ptr<QWidget> host;
     xfFormatModel root;
     PinnedScreenViewport viewport;
@@ -227,17 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
 // rows the formats below the pane moved when it was placed.
 TEST_F(SubfilePaneSizing, ALineWrittenLaterInsideThePaneMovesDownWithTheFooter)
 {
-    auto owned = std::make_unique<xfSubfileModel>();
-    xfSubfileModel* subfile = owned.get();
-    subfile->SetName(QStringLiteral("SFL"));
-    subfile->m_Type = 2;
-    subfile->SetX(1);
-    subfile->SetY(6);
-    subfile->SetWidth(78);
-    subfile->SetHeight(1);
-    root.AddMember(owned.release());
-    qv::test::addInputField(*subfile, QStringLiteral("F"), 2, 1, 10, 2);
-    subfile->SetRootModel(&root);
+    xfSubfileModel* subfile = addOneRowSubfile();
     xfFormatModel* footer = qv::test::addSubformat(root, QStringLiteral("FOOTER"), 22, 1);
     qv::test::addInputField(*footer, QStringLiteral("KEYS"), 2, 1, 30, 2);
     root.m_answerFormats << QStringLiteral("SFL") << QStringLiteral("FOOTER");
@@ -268,17 +275,7 @@ TEST_F(SubfilePaneSizing, ALineWrittenLaterInsideThePaneMovesDownWithTheFooter)
 // rows do not add up.
 TEST_F(SubfilePaneSizing, TwoLinesBelowMoveTogetherAndTheSameScreenFitsTheSameAgain)
 {
-    auto owned = std::make_unique<xfSubfileModel>();
-    xfSubfileModel* subfile = owned.get();
-    subfile->SetName(QStringLiteral("SFL"));
-    subfile->m_Type = 2;
-    subfile->SetX(1);
-    subfile->SetY(6);
-    subfile->SetWidth(78);
-    subfile->SetHeight(1);
-    root.AddMember(owned.release());
-    qv::test::addInputField(*subfile, QStringLiteral("F"), 2, 1, 10, 2);
-    subfile->SetRootModel(&root);
+    xfSubfileModel* subfile = addOneRowSubfile();
     xfFormatModel* line = qv::test::addSubformat(root, QStringLiteral("LINE"), 21, 1);
     qv::test::addInputField(*line, QStringLiteral("TEXT"), 2, 1, 30, 2);
     xfFormatModel* footer = qv::test::addSubformat(root, QStringLiteral("FOOTER"), 22, 2);
