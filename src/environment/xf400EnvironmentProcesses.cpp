@@ -88,8 +88,10 @@ void xf400EnvironmentControl::SubstituteCommandVariables(const std::vector<Comma
         if (number >= 1 && number <= 10 && size_t(number) <= fields.size()) {
             const CommandVariable& field = fields[size_t(number - 1)];
             QString value = field.value;
-            if (!value.startsWith(QLatin1Char('\'')) && !value.endsWith(QLatin1Char('\'')))
-                value.replace(QLatin1Char('\''), QLatin1String("''"));
+            // Every apostrophe is doubled, a leading or trailing one too: a
+            // value that began with one would otherwise close the command's
+            // literal and let the field's text become part of the command.
+            value.replace(QLatin1Char('\''), QLatin1String("''"));
             if (field.type == QLatin1Char('A') && field.length != -1) {
                 if (field.length == 99999) {
                     while (value.endsWith(QLatin1Char(' ')))

@@ -64,6 +64,7 @@ TEST_F(Helpers, CommandVariables)
         V{QStringLiteral("  1.234"), QLatin1Char('N'), 7},
         V{QStringLiteral("ab   "), QLatin1Char('A'), 99999},
         V{QStringLiteral("'q'"), QLatin1Char('A'), -1},
+        V{QStringLiteral("') DLTLIB X CALL P('"), QLatin1Char('A'), -1},
     };
     const struct {
         const char* command;
@@ -74,7 +75,9 @@ TEST_F(Helpers, CommandVariables)
         {"X(&0 &12)", 2, "X(&0 &12)"},
         {"N(%2F)", 0, "N(0001234F)"},
         {"N(%2)", 0, "N(001.234)"},
-        {"T(%3) Q(%4)", 0, "T(ab) Q('q')"},
+        {"T(%3) Q(%4)", 0, "T(ab) Q(''q'')"},
+        // A value that opens or closes with an apostrophe stays inside the literal.
+        {"CALL P PARM('%5')", 0, "CALL P PARM(''') DLTLIB X CALL P(''')"},
         {"none", 0, "none"},
     };
     for (const auto& c : cases) {

@@ -109,6 +109,29 @@ TEST_F(RemoteFileManagerTest, ListingsHideTheSystemFoldersAtTheTopOnly)
                   tree->GetAt(i)->GetRelativeFolder());
 }
 
+TEST_F(RemoteFileManagerTest, ATreeDeeperThanAListingMayGrowIsRefusedWhole)
+{
+    // A chain one level deeper than the limit: nothing of it is removed, and
+    // the user is told why.
+    QString deep = QStringLiteral("/home/t");
+    for (int i = 0; i < CZQDQuovaneFileManager::kTreeMaxDepth; ++i)
+        deep += QStringLiteral("/d");
+    hostWrite(deep + QStringLiteral("/a.txt"), "a");
+    EXPECT_FALSE(fm.ListTree(QStringLiteral("/home/t"), QStringLiteral("/home")));
+    ASSERT_EQ(1, boxes.size());
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("La cartella /home/t ha più di 64 livelli"))) << qPrintable(boxes[0]);
+    requests();
+    EXPECT_EQ(0, fm.RemoveDir(QStringLiteral("/home/t"), 1));
+    EXPECT_TRUE(requests({QStringLiteral("RMIFSOBJ"), QStringLiteral("RMVIFSPATH")}).isEmpty());
+
+    // One level less is listed whole.
+    boxes.clear();
+    std::unique_ptr<CxfQFileManagerList> tree = fm.ListTree(QStringLiteral("/home/t/d"), QStringLiteral("/home"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(CZQDQuovaneFileManager::kTreeMaxDepth, tree->GetCount());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST_F(RemoteFileManagerTest, RecursiveRemovalGoesFilesFirstThenDeepestFolders)
 {
     hostWrite(QStringLiteral("/home/t/a.txt"), "a");

@@ -61,10 +61,12 @@ bool askKeys(xfSignerKeys& keys)
 
 void report(bool ok, const QString& text)
 {
-    if (ok)
-        QMessageBox::information(nullptr, QStringLiteral("Quovane400 Signer"), text);
-    else
-        QMessageBox::critical(nullptr, QStringLiteral("Quovane400 Signer"), text);
+    // The text carries names from certificates and files the signer was
+    // handed: shown as plain text, never as markup that could load or link.
+    QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Critical, QStringLiteral("Quovane400 Signer"), text,
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace

@@ -108,5 +108,6 @@ enum : int {
     kMsgFmInvalidPath = 61234,
     kMsgFmCannotRemove = 61235,
     kMsgFmCannotTransfer = 61236,
+    kMsgFmTreeTooLarge = 61239,
     kMsgFmNotImplemented = 61299,
 };

@@ -217,21 +217,29 @@ CxfQFileManagerList* CZQDQuovaneFileManager::ListDirectory(const QString& path)
     return &m_listing;
 }
 
-void CZQDQuovaneFileManager::AddTree(CxfQFileManagerList& list, const QString& path, const QString& basePath)
+bool CZQDQuovaneFileManager::AddTree(CxfQFileManagerList& list, const QString& path, const QString& basePath,
+                                     int depth)
 {
+    // The gateway answers every listing, so a tree that never ends (a folder
+    // that lists itself below itself) must not hold the client forever.
+    if (depth > kTreeMaxDepth)
+        return false;
     xfIFSEntryArray entries;
     if (!ListEntries(path, entries))
-        return;
+        return true;
     const qsizetype cut = basePath.endsWith(QLatin1Char('/')) ? basePath.size() : basePath.size() + 1;
     const QString relative = path.mid(cut);
     for (const auto& entry : std::as_const(entries)) {
+        if (list.GetCount() >= kTreeMaxEntries)
+            return false;
         CxfQFileManagerListItem* item = list.NewItem();
         fillItem(*item, *entry, path);
         item->SetRelativeFolder(relative);
     }
     for (const auto& entry : std::as_const(entries))
-        if (entry->m_type == QLatin1Char('D'))
-            AddTree(list, JoinPath(path, entry->m_name), basePath);
+        if (entry->m_type == QLatin1Char('D') && !AddTree(list, JoinPath(path, entry->m_name), basePath, depth + 1))
+            return false;
+    return true;
 }
 
 std::unique_ptr<CxfQFileManagerList> CZQDQuovaneFileManager::ListTree(const QString& path, const QString& basePath)
@@ -246,7 +254,12 @@ std::unique_ptr<CxfQFileManagerList> CZQDQuovaneFileManager::ListTree(const QStr
         return nullptr;
     }
     auto list = std::make_unique<CxfQFileManagerList>(0, 1);
-    AddTree(*list, CanonicalPath(path), CanonicalPath(basePath));
+    const QString top = CanonicalPath(path);
+    if (!AddTree(*list, top, CanonicalPath(basePath), 1)) {
+        ShowMessage(kMsgFmTreeTooLarge, xfMbOk | xfMbIconWarning,
+                    {top, QString::number(kTreeMaxDepth), QString::number(kTreeMaxEntries)});
+        return nullptr;
+    }
     return list;
 }
 

@@ -12,6 +12,10 @@
 class CZQDQuovaneFileManager : public CZQDFileManager
 {
 public:
+    // How deep and how large a recursive listing of the host may grow.
+    static constexpr int kTreeMaxDepth = 64;
+    static constexpr int kTreeMaxEntries = 200000;
+
     CZQDQuovaneFileManager();
     ~CZQDQuovaneFileManager() override;
 
@@ -66,7 +70,9 @@ private:
     // The IFS listing of `path` into `out`, the system folders at "/" left
     // out; false when the listing failed.
     bool ListEntries(const QString& path, xfIFSEntryArray& out);
-    void AddTree(CxfQFileManagerList& list, const QString& path, const QString& basePath);
+    // Adds the tree below `path`; false when the host's tree is deeper or
+    // larger than a listing may grow (the caller gets no partial tree).
+    bool AddTree(CxfQFileManagerList& list, const QString& path, const QString& basePath, int depth);
     // The copy's state now against the record: changed since the start.
     static bool CopyChanged(const CFileInEdit& record, xfFileStatus& now);
 
