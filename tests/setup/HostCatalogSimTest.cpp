@@ -13,6 +13,7 @@
 #include "setup/core/xfSetupManagerEx.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -27,6 +28,16 @@ protected:
     {
         QFile::remove(ifs(hostPath));
         ASSERT_TRUE(qv::test::writeFile(ifs(hostPath), bytes));
+    }
+    // Signs a file of the simulated IFS with the demo publisher's key (its
+    // ".sig" beside it), as the simulator's make-applet.py does.
+    void signHostFile(const QString& hostPath)
+    {
+        const QString key = qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/signing/demo-publisher-key.pem"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                    {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), key,
+                                     QStringLiteral("-out"), ifs(hostPath) + QStringLiteral(".sig"), ifs(hostPath)}),
+                  0);
     }
     static QByteArray versionFile(int version)
     {
@@ -79,6 +90,7 @@ TEST_F(HostCatalog, TheEngineLoadsTheHostCatalogAndItsVersionAndFetchesComponent
         EXPECT_EQ(engine.GetVersionCatalog().GetVersion(), QStringLiteral("7"));
         EXPECT_EQ(objectsOf(requests(), QStringLiteral("GETIFSOBJ")),
                   (QStringList{QStringLiteral("/Quovane400/zsetupmgr/catalog.xml"),
+                               QStringLiteral("/Quovane400/zsetupmgr/catalog.xml.sig"),
                                QStringLiteral("/Quovane400/zsetupmgr/catalog.ver")}));
 
         engine.SetComponentName(QStringLiteral("QVNOTIFYAGENT"));
@@ -86,11 +98,30 @@ TEST_F(HostCatalog, TheEngineLoadsTheHostCatalogAndItsVersionAndFetchesComponent
         EXPECT_EQ(qv::test::readFile(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE")),
                   qv::test::readFile(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"))));
 
-        // A component whose bytes are not the signed ones is refused.
+        // A component whose bytes are not the ones the signed catalog
+        // describes is refused.
+        const QByteArray genuine = qv::test::readFile(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE")));
         hostFile(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"), "#!/bin/sh\nexit 1\n");
         QFile::remove(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE"));
         EXPECT_EQ(engine.TransferComponent(downloads), 0);
         EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE")));
+        hostFile(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"), genuine);
+    }
+    // A catalog changed after the publisher signed it fetches nothing,
+    // even a file that matches its entry.
+    {
+        const QString catalog = kFolder + QStringLiteral("/catalog.xml");
+        QByteArray text = qv::test::readFile(ifs(catalog));
+        text.replace("Notification agent", "Notification agent!");
+        hostFile(catalog, text);
+        CQVApplicationHandler engine;
+        engine.ResetState();
+        ASSERT_EQ(engine.LoadRemoteCatalog(1), 1);
+        engine.SetComponentName(QStringLiteral("QVNOTIFYAGENT"));
+        QFile::remove(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE"));
+        EXPECT_EQ(engine.TransferComponent(downloads), 0);
+        EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE")));
+        EXPECT_TRUE(engineLog(engine).contains(QLatin1String("not signed by the publisher")));
     }
     // The host's version is now the local one.
     EXPECT_EQ(CAHCatalogVerReader(localVersion).m_version, 7);
@@ -345,6 +376,7 @@ TEST_F(HostCatalog, AHostCatalogWithoutTheLiveUpdateEntryLeavesTheLocalVersion)
     hostFile(kFolder + QStringLiteral("/catalog.xml"),
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG Version=\"8\"><COMPONENT Name=\"QVNOTIFYAGENT\" "
              "Filename=\"QVNOTIFYAGENT.EXE\" RemotePath=\"/quovane400/zsetupmgr\"/></CATALOG>\n");
+    signHostFile(kFolder + QStringLiteral("/catalog.xml"));
     const QString localVersion = install + QStringLiteral("/catalog.ver");
     qv::test::writeFile(localVersion, versionFile(3));
     const QByteArray before = qv::test::readFile(localVersion);
@@ -372,8 +404,8 @@ TEST_F(HostCatalog, InstallingAComponentByKind)
     EXPECT_EQ(qv::test::readFile(path), qv::test::readFile(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"))));
     EXPECT_EQ(CAHCatalogVerReader(install + QStringLiteral("/catalog.ver")).m_version, 7);
 
-    // A component whose signature fails is not handled: the caller's own
-    // download runs.
+    // A component that is not what the signed catalog describes is not
+    // handled: the caller's own download runs.
     QFile::remove(path);
     hostFile(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"), "#!/bin/sh\nexit 1\n");
     {
