@@ -11,6 +11,7 @@
 #include "setup/core/CZQDRenuvo.h"
 #include "setup/core/CZWindowsService.h"
 #include "setup/core/xfSetupManagerEx.h"
+#include "host/xfSignOnServices.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -368,6 +369,79 @@ TEST_F(HostCatalog, TheCatalogCopyIsRefreshedAndTheLiveUpdateProgramInstalledVer
         EXPECT_EQ(CAHCatalogVerReader(localVersion).m_version, 7);
     }
     EXPECT_FALSE(QFileInfo::exists(m_env->GetTempDirectory() + QStringLiteral("/catalog.ver")));
+}
+
+// The host road: the client version file counts only with the publisher's
+// signature and never lowers the local number; the catalog's live-update
+// program older than the installed one is refused with a message.
+TEST_F(HostCatalog, UnsignedNumbersAndDowngradesAreRefused)
+{
+    struct Messages : xfSignOnServices {
+        QStringList texts;
+        int MessageBox(const QString& text, int) override
+        {
+            texts << text;
+            return Ok;
+        }
+    } messages;
+    xfSetSignOnServices(&messages);
+    seed();
+    const QString hostVersion = kFolder + QStringLiteral("/quovane400.ver");
+    const QString localVersion = install + QStringLiteral("/quovane400.ver");
+    struct Case {
+        const char* name;
+        const char* host;
+        bool sign;
+        int answer;
+        qint64 localAfter;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"signed and newer", "[CHECK_VERSION]\nQUOVANE400=5\n", true, 1, 5, nullptr},
+        {"raised to 99 without the signature", "[CHECK_VERSION]\nQUOVANE400=99\n", false, 0, 5,
+         xfComponentRefusal::kUnsignedDescription},
+        {"an older signed file", "[CHECK_VERSION]\nQUOVANE400=3\n", true, 0, 5, xfComponentRefusal::kDowngrade},
+        {"signed, the same number", "[CHECK_VERSION]\nQUOVANE400=5\n", true, 0, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sign) {
+            hostFile(hostVersion, c.host);
+            signHostFile(hostVersion);
+        } else {
+            hostFile(hostVersion, c.host);
+        }
+        xfSetupManagerEx manager;
+        EXPECT_EQ(manager.CheckVersion(1), c.answer);
+        EXPECT_EQ(xfSetupManager::ReadVersionNumber(localVersion, QStringLiteral("QUOVANE400")), c.localAfter);
+        EXPECT_EQ(manager.LastRefusal().contains(QLatin1String(c.refusal ? c.refusal : "?")), c.refusal != nullptr)
+            << manager.LastRefusal().toStdString();
+    }
+
+    // The live-update program installed is newer than the catalog's.
+    ASSERT_TRUE(QFile::copy(ifs(kFolder + QStringLiteral("/catalog.xml")), install + QStringLiteral("/rcatalog.xml")));
+    qv::test::writeFile(install + QStringLiteral("/QV400UP.EXE"), "NEWER PROGRAM");
+    qv::test::writeFile(install + QStringLiteral("/qv400up"), "NEWER PROGRAM");
+    {
+        CAHCatalog local;
+        local.Load();
+        auto entry = std::make_unique<CAHComponentInfo>();
+        entry->m_name = QStringLiteral("QV400UP");
+        entry->m_fileName = QStringLiteral("QV400UP.EXE");
+        entry->m_fileVersion = QStringLiteral("6.0.0.0");
+        entry->m_filePath = install;
+        local.RemoveComponent(QStringLiteral("QV400UP"));
+        local.AddComponent(std::move(entry));
+        local.Save();
+    }
+    xfSetupManagerEx manager;
+    EXPECT_EQ(manager.UpdateUpdater(), 0);
+    EXPECT_EQ(qv::test::readFile(install + QStringLiteral("/qv400up")), QByteArray("NEWER PROGRAM"));
+    EXPECT_TRUE(manager.LastRefusal().contains(QLatin1String(xfComponentRefusal::kDowngrade)))
+        << manager.LastRefusal().toStdString();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts.first().contains(QLatin1String("QV400UP.EXE")));
+    xfSetSignOnServices(nullptr);
 }
 
 TEST_F(HostCatalog, AHostCatalogWithoutTheLiveUpdateEntryLeavesTheLocalVersion)

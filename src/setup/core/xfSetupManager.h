@@ -60,7 +60,9 @@ protected:
     // release folder and "/", or empty) into `local`.
     bool FetchDescription(const QString& prefix, const QString& local, xfSignedDescription& description,
                           QString& error);
+    // Records (and traces) why an update was refused; cleared at each check.
     void Refuse(const QString& what, const QString& why);
+    void ClearRefusal() { m_refusal.clear(); }
     // Downloads `remote` (a path below the applet folder) into `local`;
     // false when nothing whole arrived.
     virtual bool Download(const QString& remote, const QString& local);

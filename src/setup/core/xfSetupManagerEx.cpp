@@ -9,6 +9,7 @@
 #include "host/xfSignOnServices.h"
 #include "setup/core/CAHCatalog.h"
 #include "setup/core/CAHCatalogVerReader.h"
+#include "setup/core/CAHCompareVersions.h"
 #include "setup/core/CQVApplicationHandler.h"
 #include "setup/core/CZQDRenuvo.h"
 #include "setup/core/CZWindowsService.h"
@@ -231,6 +232,7 @@ int xfSetupManagerEx::UpdateCatalog()
 
 int xfSetupManagerEx::UpdateUpdater()
 {
+    ClearRefusal();
     const QString install = InstallFolder();
     if (install.isEmpty())
         return 0;
@@ -246,7 +248,7 @@ int xfSetupManagerEx::UpdateUpdater()
     engine.GetLocalCatalog().FindComponent(name, &local);
     if (local) {
         const int compared = engine.CompareComponentVersions(remote, local);
-        if (compared < 0) {
+        if (compared < 0 && CAHCompareVersions(remote->m_fileVersion, local->m_fileVersion) < 0) {
             // The catalog offers an older program than the one installed.
             const QString why = QStringLiteral("%1 (%2 < %3)")
                                     .arg(QLatin1String(xfComponentRefusal::kDowngrade), remote->m_fileVersion,
@@ -288,6 +290,7 @@ int xfSetupManagerEx::UpdateUpdater()
 
 int xfSetupManagerEx::CheckVersion(int mainApplication)
 {
+    ClearRefusal();
     const QString install = InstallFolder();
     if (install.isEmpty())
         return 0;
