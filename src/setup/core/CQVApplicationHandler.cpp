@@ -170,7 +170,8 @@ int CQVApplicationHandler::LoadRemoteCatalog(int quiet)
         QFile::remove(sig);
         m_remoteCatalogTrusted = xfVerifyHostCatalog(temp.path, signature);
         if (!m_remoteCatalogTrusted)
-            Log(QStringLiteral("NOTICE: the host catalog is not signed by the publisher: no component is fetched from it"));
+            Log(QStringLiteral(
+                "NOTICE: the host catalog is not signed by the publisher: no component is fetched from it"));
         m_remoteCatalog.SetPath(temp.path);
         if (!quiet)
             progressText(QStringLiteral("Loading remote catalog"));

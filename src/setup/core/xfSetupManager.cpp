@@ -250,7 +250,8 @@ int xfSetupManager::CheckVersion(int mainApplication)
     if (remote <= 0)
         return 0;
     if (local > 0 && remote < local) {
-        Refuse(key, QStringLiteral("%1 (%2 < %3)").arg(QLatin1String(xfComponentRefusal::kDowngrade)).arg(remote).arg(local));
+        Refuse(key,
+               QStringLiteral("%1 (%2 < %3)").arg(QLatin1String(xfComponentRefusal::kDowngrade)).arg(remote).arg(local));
         return 0;
     }
     if (!(remote > local || local == 0))
@@ -268,7 +269,8 @@ int xfSetupManager::CheckVersion(int mainApplication)
 
 QString xfUpdateRefusedText(const QString& file, const QString& why)
 {
-    return QStringLiteral("Aggiornamento rifiutato: %1 non viene installato (%2).").arg(file, xfComponentRefusalText(why));
+    return QStringLiteral("Aggiornamento rifiutato: %1 non viene installato (%2).")
+        .arg(file, xfComponentRefusalText(why));
 }
 
 int xfSetupManager::StartUpdater(int mainApplication)
