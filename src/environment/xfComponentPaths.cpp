@@ -6,12 +6,15 @@
 #include "environment/xfSettingsCatalogue.h"
 #include "environment/xfTrace.h"
 #include "foundation/CQuovaneRegistry.h"
+#include "foundation/xfFileHelpers.h"
 #include "foundation/xfProcessUtils.h"
 #include "host/xfSignOnServices.h"
 #include "host/xfUserProfileRequest.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ProductRoots.h"
 #include "platform/RegistryHive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,8 @@
 #include <openssl/pem.h>
 
 #include <array>
+#include <utility>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -142,23 +147,161 @@ bool xfVerifyDetachedSignature(const QString& file, const QByteArray& signature,
         == 1;
 }
 
-bool xfInstallVerifiedComponent(const QString& url, const QString& path, const QByteArray& publicKeyPem,
+QByteArray xfFileSha256(const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&in))
+        return {};
+    return hash.result();
+}
+
+QString xfComponentRefusalText(const QString& why)
+{
+    const std::pair<const char*, const char*> words[] = {
+        {xfComponentRefusal::kDowngrade, "versione più vecchia di quella installata"},
+        {xfComponentRefusal::kContent, "non è il file firmato dall'editore con questo nome"},
+        {xfComponentRefusal::kNotDescribed, "non è nella descrizione firmata del pacchetto"},
+        {xfComponentRefusal::kUnsignedDescription, "descrizione del pacchetto non firmata dall'editore"},
+        {xfComponentRefusal::kNoKey, "nessuna chiave dell'editore configurata"},
+        {xfComponentRefusal::kDownloadFailed, "trasferimento non riuscito"},
+    };
+    for (const auto& [text, italian] : words)
+        if (why.startsWith(QLatin1String(text)))
+            return QString::fromUtf8(italian) + why.mid(qsizetype(qstrlen(text)));
+    return why;
+}
+
+bool xfSignedDescription::Adopt(const QString& path, const QByteArray& signature, const QByteArray& publicKeyPem,
+                                QString& error)
+{
+    m_path = path;
+    m_valid = false;
+    if (publicKeyPem.isEmpty()) {
+        error = QString::fromLatin1(xfComponentRefusal::kNoKey);
+        return false;
+    }
+    if (!xfVerifyDetachedSignature(path, signature, publicKeyPem)) {
+        error = QString::fromLatin1(xfComponentRefusal::kUnsignedDescription);
+        return false;
+    }
+    m_valid = true;
+    error.clear();
+    return true;
+}
+
+bool xfSignedDescription::Fetch(const QString& url, const QString& path, const QByteArray& publicKeyPem,
+                                const xfComponentDownload& download, QString& error)
+{
+    m_path = path;
+    m_valid = false;
+    if (publicKeyPem.isEmpty()) {
+        error = QString::fromLatin1(xfComponentRefusal::kNoKey);
+        return false;
+    }
+    const QString sigPath = path + QStringLiteral(".sig");
+    QFile::remove(path);
+    QFile::remove(sigPath);
+    if (download(url, path) <= 0) {
+        QFile::remove(path);
+        error = QString::fromLatin1(xfComponentRefusal::kDownloadFailed);
+        return false;
+    }
+    QByteArray signature;
+    if (download(url + QStringLiteral(".sig"), sigPath) > 0) {
+        QFile sig(sigPath);
+        if (sig.open(QIODevice::ReadOnly))
+            signature = sig.read(64 * 1024);
+    }
+    QFile::remove(sigPath);
+    if (!Adopt(path, signature, publicKeyPem, error)) {
+        QFile::remove(path);
+        xfTrace(QStringLiteral("Package description %1 refused: %2").arg(url, error));
+        return false;
+    }
+    return true;
+}
+
+bool xfSignedDescription::Entry(const QString& section, const QString& fileName, xfSignedFile& entry,
+                                QString& error) const
+{
+    entry = xfSignedFile{};
+    const QString notDescribed = QString::fromLatin1(xfComponentRefusal::kNotDescribed);
+    if (!m_valid || section.isEmpty()) {
+        error = QString::fromLatin1(xfComponentRefusal::kUnsignedDescription);
+        return false;
+    }
+    const auto name = qv::platform::readProfileValue(m_path, section, QStringLiteral("NomeFile"));
+    // A section without "NomeFile" names its file by itself, as the packet
+    // reader does.
+    const QString described = name ? name->trimmed() : section;
+    if (!qv::platform::profileSectionNames(m_path).contains(section, Qt::CaseInsensitive)
+        || described.compare(fileName, Qt::CaseInsensitive) != 0) {
+        error = notDescribed;
+        return false;
+    }
+    const auto size = qv::platform::readProfileValue(m_path, section, QStringLiteral("DimensioneFile"));
+    const auto hash = qv::platform::readProfileValue(m_path, section, QStringLiteral("SHA256"));
+    bool sizeOk = false;
+    const qint64 bytes = size ? size->trimmed().toLongLong(&sizeOk) : -1;
+    const QByteArray digest = hash ? QByteArray::fromHex(hash->trimmed().toLatin1()) : QByteArray();
+    if (!sizeOk || bytes < 0 || digest.size() != 32 || hash->trimmed().size() != 64) {
+        error = notDescribed;
+        return false;
+    }
+    entry.section = section;
+    entry.fileName = described;
+    entry.version = qv::platform::readProfileValue(m_path, section, QStringLiteral("FileVersion")).value_or(QString());
+    entry.size = bytes;
+    entry.sha256 = digest;
+    error.clear();
+    return true;
+}
+
+bool xfSignedDescription::EntryForFile(const QString& fileName, xfSignedFile& entry, QString& error) const
+{
+    if (m_valid) {
+        for (const QString& section : qv::platform::profileSectionNames(m_path)) {
+            const auto name = qv::platform::readProfileValue(m_path, section, QStringLiteral("NomeFile"));
+            if (name && name->trimmed().compare(fileName, Qt::CaseInsensitive) == 0)
+                return Entry(section, fileName, entry, error);
+        }
+        error = QString::fromLatin1(xfComponentRefusal::kNotDescribed);
+        return false;
+    }
+    error = QString::fromLatin1(xfComponentRefusal::kUnsignedDescription);
+    return false;
+}
+
+qint64 xfSignedDescription::Number(const QString& key) const
+{
+    if (!m_valid)
+        return -1;
+    const auto value = qv::platform::readProfileValue(m_path, QString::fromLatin1(xfVersionSection), key);
+    if (!value)
+        return -1;
+    bool ok = false;
+    const qint64 n = value->trimmed().toLongLong(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+bool xfInstallVerifiedComponent(const QString& url, const QString& path, const xfSignedFile& expected,
                                 const xfComponentDownload& download, const QString& version, QString& error)
 {
     error.clear();
-    if (publicKeyPem.isEmpty()) {
-        error = QStringLiteral("no publisher key is configured");
+    if (expected.sha256.size() != 32 || expected.size < 0) {
+        error = QString::fromLatin1(xfComponentRefusal::kNotDescribed);
+        xfTrace(QStringLiteral("Component %1 refused: %2").arg(url, error));
         return false;
     }
     const QFileInfo target(path);
     QDir().mkpath(target.absolutePath());
     const QString temp = target.absolutePath() + QStringLiteral("/@QV") + target.fileName() + QStringLiteral(".part");
-    const QString tempSig = temp + QStringLiteral(".sig");
     QFile::remove(temp);
-    QFile::remove(tempSig);
     auto fail = [&](const QString& why) {
         QFile::remove(temp);
-        QFile::remove(tempSig);
         error = why;
         xfTrace(QStringLiteral("Component %1 refused: %2").arg(url, why));
         return false;
@@ -166,21 +309,15 @@ bool xfInstallVerifiedComponent(const QString& url, const QString& path, const Q
     const qint64 written = download(url, temp);
     const qint64 size = QFileInfo(temp).size();
     if (written <= 0 || size <= 0)
-        return fail(QStringLiteral("download failed"));
+        return fail(QString::fromLatin1(xfComponentRefusal::kDownloadFailed));
     if (size != written || size > xfComponentMaxBytes)
         return fail(QStringLiteral("size check failed"));
-    if (download(url + QStringLiteral(".sig"), tempSig) <= 0)
-        return fail(QStringLiteral("the file is not signed"));
-    QFile sig(tempSig);
-    if (!sig.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("the signature cannot be read"));
-    const QByteArray signature = sig.read(64 * 1024);
-    sig.close();
-    if (!xfVerifyDetachedSignature(temp, signature, publicKeyPem))
-        return fail(QStringLiteral("signature check failed"));
-    QFile::remove(tempSig);
-    QFile::remove(path);
-    if (!QFile::rename(temp, path))
+    // The name, the size and the bytes must be the ones the publisher
+    // signed together: another signed file under this name is refused.
+    if (size != expected.size || xfFileSha256(temp) != expected.sha256)
+        return fail(QString::fromLatin1(xfComponentRefusal::kContent));
+    // One step: the old file stays whole until the new one takes its name.
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QStringLiteral("the file cannot be put in place"));
     if (path.endsWith(QLatin1String(".EXE"), Qt::CaseInsensitive))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -413,7 +550,8 @@ int xf400EnvironmentControl::InstallComponent(int code, QString& path)
         lastComponentError() = QStringLiteral("no applet folder for this gateway");
         return 1;
     }
-    const QString url = folder + QLatin1Char('/') + QString::fromLatin1(info->gatewayFile);
+    const QString gatewayFile = QString::fromLatin1(info->gatewayFile);
+    const QString url = folder + QLatin1Char('/') + gatewayFile;
     const QString user = GetUser();
     const QString password = GetPassword();
     const int ssl = IsSSL();
@@ -422,9 +560,29 @@ int xf400EnvironmentControl::InstallComponent(int code, QString& path)
     const xfComponentDownload download = [&](const QString& from, const QString& local) -> qint64 {
         return xfDownloadURLToFile(from, local, user, password, ssl);
     };
+    // The file is taken only as the publisher's signed package description
+    // of this application describes it under its name.
+    QString application = GetSettingsSection();
+    if (application.isEmpty() || application.contains(QLatin1Char('/')) || application.startsWith(QLatin1Char('.')))
+        application = QStringLiteral("QUOVANE400");
+    QString scratch;
+    xfGetTempFileName(scratch, QStringLiteral("@CP"));
     QString error;
-    if (!xfInstallVerifiedComponent(url, path, xfComponentPublisherKey(), download, QString(), error)) {
-        lastComponentError() = QStringLiteral("%1: %2").arg(QString::fromLatin1(info->gatewayFile), error);
+    xfSignedDescription description;
+    xfSignedFile entry;
+    const bool ok = !scratch.isEmpty()
+        && description.Fetch(QStringLiteral("%1/%2.pkt").arg(folder, application), scratch + QStringLiteral(".pkt"),
+                             xfComponentPublisherKey(), download, error)
+        && description.EntryForFile(gatewayFile, entry, error)
+        && xfInstallVerifiedComponent(url, path, entry, download, QString(), error);
+    if (!scratch.isEmpty()) {
+        QFile::remove(scratch + QStringLiteral(".pkt"));
+        QFile::remove(scratch);
+    }
+    if (scratch.isEmpty() && error.isEmpty())
+        error = QStringLiteral("no temporary file");
+    if (!ok) {
+        lastComponentError() = QStringLiteral("%1: %2").arg(gatewayFile, error);
         return 1;
     }
     lastComponentError().clear();

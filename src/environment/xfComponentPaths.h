@@ -47,14 +47,88 @@ bool xfVerifyDetachedSignature(const QString& file, const QByteArray& signature,
 // Downloads a URL into a local file; the bytes written, 0 on failure.
 using xfComponentDownload = std::function<qint64(const QString& url, const QString& localPath)>;
 
-// Fetches `url` and its detached signature `url`.sig into temporary files
-// beside `path`, checks the size (non-empty, within the limit, equal to what
-// the download wrote), verifies the signature against `publicKeyPem`, and
-// only then renames the file to `path` and writes the version marker
-// `path`.ver (when `version` is not empty). A file that fails any check is
-// deleted and `error` says why. True when `path` holds the verified file.
-bool xfInstallVerifiedComponent(const QString& url, const QString& path, const QByteArray& publicKeyPem,
+// The package description ("<application>.pkt" in the applet folder) is the
+// publisher's signed list of what the applet folder holds: a detached
+// signature "<application>.pkt.sig" covers the whole file, and the file
+// binds every name to its bytes and numbers. Beside the packet keys
+// ("SezioneSetup" and one section per component with "NomeFile",
+// "FileVersion", "CreationDate", "DimensioneFile") it carries:
+//   - "SHA256" in every file's section: the SHA-256 of the file, 64 hex
+//     digits; a file is accepted only when its size is "DimensioneFile" and
+//     its hash is this one;
+//   - sections for files outside the component list in the same form (the
+//     live-update program "RENUVO", the viewers and agents the client
+//     fetches by their registration names);
+//   - "[CHECK_VERSION]": the numbers the version files announce, "Versione"
+//     of "RV.VER" (the live-update program) and one key per application of
+//     "quovane400.ver" (the client). The unsigned version files stay on the
+//     gateway for older readers; this client reads the numbers only here.
+inline constexpr const char* xfVersionSection = "CHECK_VERSION";
+
+// What the signed description says of one file.
+struct xfSignedFile {
+    QString section;  // the section (component name)
+    QString fileName; // "NomeFile"
+    QString version;  // "FileVersion" (empty when not given)
+    qint64 size = -1; // "DimensioneFile"
+    QByteArray sha256; // "SHA256", 32 bytes
+};
+
+// A package description that arrived with a valid signature of the
+// publisher key. Its file is the verified copy; nothing else is read.
+class xfSignedDescription
+{
+public:
+    // Downloads `url` into `path` and `url`.sig beside it, verifies the
+    // signature with `publicKeyPem` and keeps `path` only when it verifies
+    // (the signature file always goes). False with `error` set otherwise.
+    bool Fetch(const QString& url, const QString& path, const QByteArray& publicKeyPem,
+               const xfComponentDownload& download, QString& error);
+    // Takes a local file and its signature bytes (tests, and descriptions
+    // already at hand).
+    bool Adopt(const QString& path, const QByteArray& signature, const QByteArray& publicKeyPem, QString& error);
+    bool IsValid() const { return m_valid; }
+    const QString& Path() const { return m_path; }
+    // The entry of `section` for the file `fileName` (case ignored). False,
+    // with `error`, when the description was not verified, has no such
+    // section, names another file there, or gives no size or hash.
+    bool Entry(const QString& section, const QString& fileName, xfSignedFile& entry, QString& error) const;
+    // The first section whose "NomeFile" is `fileName` (case ignored).
+    bool EntryForFile(const QString& fileName, xfSignedFile& entry, QString& error) const;
+    // A number of "[CHECK_VERSION]"; -1 when the key is missing or the
+    // description not verified.
+    qint64 Number(const QString& key) const;
+
+private:
+    QString m_path;
+    bool m_valid = false;
+};
+
+// Why a component was refused (the `error` texts of the install below).
+namespace xfComponentRefusal {
+inline constexpr const char* kDownloadFailed = "download failed";
+inline constexpr const char* kNotDescribed = "not in the signed package description";
+inline constexpr const char* kContent = "the file is not the one the publisher signed under this name";
+inline constexpr const char* kDowngrade = "older than the installed version";
+inline constexpr const char* kNoKey = "no publisher key is configured";
+inline constexpr const char* kUnsignedDescription = "the package description is not signed by the publisher";
+} // namespace xfComponentRefusal
+// The user's words (Italian) for a refusal text above; a text that begins
+// with one keeps what follows it; other texts are kept as they are.
+QString xfComponentRefusalText(const QString& why);
+
+// Fetches `url` into a temporary file beside `path`, checks it against
+// `expected` (the size and SHA-256 of its name in the signed description;
+// within the component limit, equal to what the download wrote), and only
+// then renames it to `path` and writes the version marker `path`.ver (when
+// `version` is not empty). A file that fails any check is deleted, `path`
+// and its marker stay as they were, and `error` says why (the texts of
+// xfComponentRefusal or another reason). True when `path` holds the file.
+bool xfInstallVerifiedComponent(const QString& url, const QString& path, const xfSignedFile& expected,
                                 const xfComponentDownload& download, const QString& version, QString& error);
+
+// The SHA-256 of a file's contents; empty when it cannot be read.
+QByteArray xfFileSha256(const QString& path);
 
 // --- the environment's component lookup (GetComponentPath, InstallComponent)
 

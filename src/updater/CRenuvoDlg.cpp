@@ -190,8 +190,8 @@ void CRenuvoDlg::OnProgress()
         m_progress->setValue(qMin(m_progress->maximum(), m_progress->value() + 10));
 }
 
-bool CRenuvoDlg::Fetch(const QString& remotePath, const QString& localPath, qint64 expectedSize,
-                       const QString& version)
+bool CRenuvoDlg::FetchDescription(const QString& remotePath, const QString& localPath,
+                                  xfSignedDescription& description)
 {
     m_downloader.m_host = m_switches.host;
     m_downloader.m_user = m_switches.user;
@@ -202,61 +202,94 @@ bool CRenuvoDlg::Fetch(const QString& remotePath, const QString& localPath, qint
     const xfComponentDownload download = [&](const QString& remote, const QString& local) -> qint64 {
         m_downloader.m_remotePath = remote;
         m_downloader.m_localPath = local;
-        // The signature belongs to the file already copied: it is fetched
-        // even when Stop came during that copy.
+        // The signature belongs to the description already copied: it is
+        // fetched even when Stop came during that copy.
         const bool signature = started;
         if (signature)
             m_downloader.m_stop = false;
         if (!m_downloader.Start(true, signature))
             return 0;
         started = true;
-        if (m_downloader.Result() != 1)
-            return 0;
-        const qint64 size = QFileInfo(local).size();
-        // A size the description announces must be the size that came.
-        if (!signature && expectedSize > 0 && size != expectedSize)
-            return 0;
-        return size;
+        return m_downloader.Result() == 1 ? QFileInfo(local).size() : 0;
     };
     QString error;
-    const bool ok = xfInstallVerifiedComponent(remotePath, localPath, xfComponentPublisherKey(), download, version, error);
+    if (description.Fetch(remotePath, localPath, xfComponentPublisherKey(), download, error))
+        return true;
+    xfTrace(QStringLiteral("Renuvo: %1 not taken: %2").arg(remotePath, error));
+    if (error != QLatin1String(xfComponentRefusal::kDownloadFailed))
+        NoteRefusal(QFileInfo(remotePath).fileName(), error);
+    return false;
+}
+
+bool CRenuvoDlg::Fetch(const QString& remotePath, const QString& localPath, const xfSignedFile& expected,
+                       const QString& version, QString& error)
+{
+    m_downloader.m_host = m_switches.host;
+    m_downloader.m_user = m_switches.user;
+    m_downloader.m_password = m_switches.password;
+    m_downloader.m_https = m_switches.https;
+    m_downloader.m_stop = false;
+    const xfComponentDownload download = [&](const QString& remote, const QString& local) -> qint64 {
+        m_downloader.m_remotePath = remote;
+        m_downloader.m_localPath = local;
+        if (!m_downloader.Start(true) || m_downloader.Result() != 1)
+            return 0;
+        return QFileInfo(local).size();
+    };
+    const bool ok = xfInstallVerifiedComponent(remotePath, localPath, expected, download, version, error);
     if (!ok)
         xfTrace(QStringLiteral("Renuvo: %1 not updated: %2").arg(remotePath, error));
     return ok;
 }
 
+void CRenuvoDlg::NoteRefusal(const QString& fileName, const QString& why)
+{
+    m_refused << QStringLiteral("%1 (%2)").arg(fileName, xfUpdateRefusalText(why));
+}
+
 void CRenuvoDlg::RunUpdate()
 {
     m_stopped = false;
+    m_refused.clear();
     SetRunning(true);
     m_appletFolder = xfUpdateAppletFolder(m_switches.library);
 
-    QString description;
-    xfGetTempFileName(description, QStringLiteral("qvt"));
+    QString scratch;
+    xfGetTempFileName(scratch, QStringLiteral("qvt"));
+    const QString description = scratch.isEmpty() ? QString() : scratch + QStringLiteral(".pkt");
     const QString remote =
         QStringLiteral("%1/%2.pkt").arg(m_appletFolder, QFileInfo(m_switches.application).fileName());
     QString clientFile;
-    if (!description.isEmpty() && !m_switches.application.isEmpty()
-        && Fetch(remote, description, 0, QString())) {
+    xfSignedDescription signedDescription;
+    if (m_appletFolder.isEmpty())
+        NoteRefusal(m_switches.library, QStringLiteral("non è un nome di libreria"));
+    else if (!description.isEmpty() && !m_switches.application.isEmpty()
+             && FetchDescription(remote, description, signedDescription)) {
         xfPacketFile packet(description);
         clientFile = packet.GetFileName();
-        UpdateComponents(description);
+        UpdateComponents(signedDescription);
     }
-    if (!description.isEmpty()) {
+    if (!scratch.isEmpty()) {
         QFile::remove(description);
         QFile::remove(description + QStringLiteral(".ver"));
+        QFile::remove(scratch);
     }
 
-    SetStatus(m_stopped ? kInterrupted : kCompleted);
+    if (m_stopped)
+        SetStatus(kInterrupted);
+    else if (!m_refused.isEmpty())
+        SetStatus(QStringLiteral("Aggiornamento incompleto, rifiutati: %1").arg(m_refused.join(QStringLiteral("; "))));
+    else
+        SetStatus(kCompleted);
     m_progress->setValue(m_progress->maximum());
     SetRunning(false);
     if (RestartClient(clientFile))
         QDialog::accept();
 }
 
-bool CRenuvoDlg::UpdateComponents(const QString& description)
+bool CRenuvoDlg::UpdateComponents(const xfSignedDescription& description)
 {
-    xfPacketFile packet(description);
+    xfPacketFile packet(description.Path());
     for (int i = 0; i < packet.GetComponentCount() && m_downloader.m_enabled; ++i) {
         const QString component = packet.GetComponent(i);
         const xfComponentDecision d = xfDecideComponent(packet, component, m_installFolder, m_appletFolder);
@@ -265,8 +298,17 @@ bool CRenuvoDlg::UpdateComponents(const QString& description)
             m_progress->setRange(0, d.size > 0 ? int(d.size & 0xFFFF) : 100);
             m_progress->setValue(0);
         }
+        if (d.refused)
+            NoteRefusal(d.fileName, d.reason);
         if (d.fetch && !d.localPath.isEmpty()) {
-            const bool placed = Fetch(d.remotePath, d.localPath, d.size, d.dated ? QString() : d.remoteVersion);
+            // The file is taken only as the signed description describes it
+            // under this component's name.
+            xfSignedFile expected;
+            QString error;
+            const bool placed = description.Entry(component, d.fileName, expected, error)
+                && Fetch(d.remotePath, d.localPath, expected, d.dated ? QString() : d.remoteVersion, error);
+            if (!placed && error != QLatin1String(xfComponentRefusal::kDownloadFailed))
+                NoteRefusal(d.fileName, error);
             if (placed && d.dated)
                 xfSetFileStamp(d.localPath, d.creationDate);
             // Only a file that arrived verified is registered.

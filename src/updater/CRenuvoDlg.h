@@ -1,5 +1,6 @@
 #pragma once
 
+#include "environment/xfComponentPaths.h"
 #include "updater/CRenuvoDownloader.h"
 #include "updater/core/xfUpdateSwitches.h"
 
@@ -34,6 +35,8 @@ public:
     const xfUpdateSwitches& Switches() const { return m_switches; }
     const QString& InstallFolder() const { return m_installFolder; }
     QString StatusText() const;
+    // The files this run refused, each "<file> (<why>)".
+    const QStringList& Refused() const { return m_refused; }
     // The process id of the restarted client (-1: none was started).
     qint64 RestartedClient() const { return m_restarted; }
 
@@ -52,8 +55,15 @@ protected:
 
 private:
     void RunUpdate();
-    bool UpdateComponents(const QString& description);
-    bool Fetch(const QString& remotePath, const QString& localPath, qint64 expectedSize, const QString& version);
+    bool UpdateComponents(const xfSignedDescription& description);
+    // Fetches the package description and its signature; true when it
+    // verified with the publisher key.
+    bool FetchDescription(const QString& remotePath, const QString& localPath, xfSignedDescription& description);
+    // Fetches one file into `localPath` when it is the one `expected`
+    // describes; `error` says why not.
+    bool Fetch(const QString& remotePath, const QString& localPath, const xfSignedFile& expected,
+               const QString& version, QString& error);
+    void NoteRefusal(const QString& fileName, const QString& why);
     void OnProgress();
     void SetStatus(const QString& text);
     void SetRunning(bool running);
@@ -73,4 +83,5 @@ private:
     bool m_running = false;
     bool m_stopped = false;
     qint64 m_restarted = -1;
+    QStringList m_refused; // "<file> (<why>)" of this run
 };

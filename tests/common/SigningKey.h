@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 
@@ -32,5 +35,30 @@ struct SigningKey {
                                   folder + QStringLiteral("/publisher.key"), QStringLiteral("-out"),
                                   signature.isEmpty() ? file + QStringLiteral(".sig") : signature, file})
             == 0;
+    }
+    // Writes the package description "<folder>/<application>.pkt" that
+    // binds each of `files` (names in `folder`) to its size and SHA-256, in
+    // a section named after the file without its extension, adds `extra`
+    // (more INI text) and signs it.
+    bool describe(const QString& folder, const QStringList& files,
+                  const QString& application = QStringLiteral("QUOVANE400"), const QByteArray& extra = {}) const
+    {
+        QByteArray text = "[SezioneSetup]\nCodiceProdotto=TEST\nNomeFile=QUOVANE400.EXE\nComponenti=\n";
+        for (const QString& name : files) {
+            QFile in(folder + QLatin1Char('/') + name);
+            if (!in.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray bytes = in.readAll();
+            text += "\n[" + QFileInfo(name).completeBaseName().toLatin1() + "]\nNomeFile=" + name.toLatin1()
+                + "\nFileVersion=5.0.0.1\nDimensioneFile=" + QByteArray::number(bytes.size()) + "\nSHA256="
+                + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n";
+        }
+        text += extra;
+        const QString path = folder + QLatin1Char('/') + application + QStringLiteral(".pkt");
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size())
+            return false;
+        out.close();
+        return sign(path);
     }
 };

@@ -1,6 +1,8 @@
 // The environment's component lookup against the gateway simulator's applet
-// folder: a missing component is fetched, verified with the publisher key of
-// the settings and only then used; a refused file leaves nothing behind.
+// folder: a missing component is fetched and used only when it is the file
+// the publisher's signed package description binds to its name (checked
+// with the publisher key of the settings); a refused file leaves nothing
+// behind.
 #include "EnvTestSupport.h"
 #include "common/SigningKey.h"
 #include "common/SimHarness.h"
@@ -91,29 +93,36 @@ TEST_F(ComponentLookupSimTest, SignedComponentIsFetchedVerifiedAndRemembered)
     ASSERT_EQ(m_env->GetComponentPath(30, path, 1), 1) << messages.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(path, install + QStringLiteral("/QVMVIEWER.EXE"));
     EXPECT_TRUE(qv::test::readFile(path).startsWith("Quovane400 demo component: message viewer"));
-    EXPECT_EQ(appletRequests(), (QStringList{QStringLiteral("QVMVIEWER.EXE"), QStringLiteral("QVMVIEWER.EXE.sig")}));
+    EXPECT_EQ(appletRequests(), (QStringList{QStringLiteral("QUOVANE400.pkt"), QStringLiteral("QUOVANE400.pkt.sig"),
+                                             QStringLiteral("QVMVIEWER.EXE")}));
     EXPECT_EQ(QDir(install).entryList(QDir::Files), QStringList{QStringLiteral("QVMVIEWER.EXE")});
 
     // Asked again, the remembered path answers without the gateway.
     QString again;
     EXPECT_EQ(m_env->GetComponentPath(30, again, 1), 1);
     EXPECT_EQ(again, path);
-    EXPECT_EQ(appletRequests().size(), 2);
+    EXPECT_EQ(appletRequests().size(), 3);
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
 TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
 {
-    // The simulator's demo mail agent is signed by another key; an unsigned
-    // file and a missing key are refused the same way.
+    // A description signed by a key made now: the simulator's demo mail
+    // agent is described nowhere, a viewer is served with other bytes than
+    // described, a described program is missing; the description does not
+    // verify with the demo key, and nothing is taken without a key.
     const QString data = makeDataFolder();
+    const QString folder = data + QStringLiteral("/applet");
     SigningKey key;
     ASSERT_TRUE(key.make(qv::test::freshFolder(QStringLiteral("keys"))));
-    qv::test::writeFile(data + QStringLiteral("/applet/QSOVIEW.EXE"), "unsigned viewer");
-    for (const QString& name : {QStringLiteral("QSMAILAGNT.EXE"), QStringLiteral("QSMAILAGNT.EXE.sig")})
-        ASSERT_TRUE(QFile::copy(simApplet(name), data + QStringLiteral("/applet/") + name));
-    qv::test::writeFile(data + QStringLiteral("/applet/QSACTDC.EXE"), "signed but no key is trusted");
-    ASSERT_TRUE(key.sign(data + QStringLiteral("/applet/QSACTDC.EXE"), data + QStringLiteral("/applet/QSACTDC.EXE.sig")));
+    ASSERT_TRUE(QFile::copy(simApplet(QStringLiteral("QSMAILAGNT.EXE")), folder + QStringLiteral("/QSMAILAGNT.EXE")));
+    qv::test::writeFile(folder + QStringLiteral("/QSOVIEW.EXE"), "the viewer as described");
+    qv::test::writeFile(folder + QStringLiteral("/QSACTDC.EXE"), "described, but no key is trusted");
+    qv::test::writeFile(folder + QStringLiteral("/QSDSPLDR.EXE"), "described, then gone");
+    ASSERT_TRUE(key.describe(folder, {QStringLiteral("QSOVIEW.EXE"), QStringLiteral("QSACTDC.EXE"),
+                                      QStringLiteral("QSDSPLDR.EXE")}));
+    qv::test::writeFile(folder + QStringLiteral("/QSOVIEW.EXE"), "another signed file");
+    QFile::remove(folder + QStringLiteral("/QSDSPLDR.EXE"));
     startSim(data);
 
     struct Case {
@@ -122,9 +131,9 @@ TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
         const char* reason;
     };
     const Case cases[] = {
-        {3, "demo", "QSMAILAGNT.EXE: signature check failed"},
-        {3, "runtime", "QSMAILAGNT.EXE: signature check failed"},
-        {8, "runtime", "QSOVIEW.EXE: the file is not signed"},
+        {3, "runtime", "QSMAILAGNT.EXE: not in the signed package description"},
+        {3, "demo", "QSMAILAGNT.EXE: the package description is not signed by the publisher"},
+        {8, "runtime", "QSOVIEW.EXE: the file is not the one the publisher signed under this name"},
         {7, "", "QSACTDC.EXE: no publisher key is configured"},
         {4, "runtime", "QSDSPLDR.EXE: download failed"},
     };
@@ -140,8 +149,10 @@ TEST_F(ComponentLookupSimTest, RefusedDownloadsLeaveNothingAndAreReported)
         EXPECT_EQ(xfLastComponentError(), QLatin1String(c.reason));
         EXPECT_TRUE(QDir(install).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.code;
     }
-    // A failed lookup is tried again on the next call.
-    EXPECT_EQ(appletRequests().count(QStringLiteral("QSMAILAGNT.EXE")), 2);
+    // A failed lookup asks again on the next call (without a key nothing
+    // is asked); what is not described is never fetched.
+    EXPECT_EQ(appletRequests().count(QStringLiteral("QUOVANE400.pkt")), 4);
+    EXPECT_FALSE(appletRequests().contains(QStringLiteral("QSMAILAGNT.EXE")));
 
     // The external query program is built with the client and never fetched.
     const int fetched = int(appletRequests().size());
@@ -163,11 +174,12 @@ TEST_F(ComponentLookupSimTest, CompanionsAndReleaseFolders)
     const QString data = makeDataFolder();
     SigningKey key;
     ASSERT_TRUE(key.make(qv::test::freshFolder(QStringLiteral("keys"))));
-    for (const char* name : {"QSSCANNER.OCX", "QSIMGCNV.EXE", "QSIMGLIB.DLL", "QUOV4R0450/QSMAILAGNT.EXE"}) {
-        const QString file = data + QStringLiteral("/applet/") + QLatin1String(name);
-        qv::test::writeFile(file, QByteArray("component ") + name);
-        ASSERT_TRUE(key.sign(file, file + QStringLiteral(".sig")));
-    }
+    for (const char* name : {"QSSCANNER.OCX", "QSIMGCNV.EXE", "QSIMGLIB.DLL", "QUOV4R0450/QSMAILAGNT.EXE"})
+        qv::test::writeFile(data + QStringLiteral("/applet/") + QLatin1String(name), QByteArray("component ") + name);
+    ASSERT_TRUE(key.describe(data + QStringLiteral("/applet"), {QStringLiteral("QSSCANNER.OCX"),
+                                                                QStringLiteral("QSIMGCNV.EXE"),
+                                                                QStringLiteral("QSIMGLIB.DLL")}));
+    ASSERT_TRUE(key.describe(data + QStringLiteral("/applet/QUOV4R0450"), {QStringLiteral("QSMAILAGNT.EXE")}));
     startSim(data);
     trustKey(key.publicPem);
 
@@ -175,9 +187,10 @@ TEST_F(ComponentLookupSimTest, CompanionsAndReleaseFolders)
     QString path;
     ASSERT_EQ(m_env->GetComponentPath(14, path, 0), 1);
     const QStringList fetched = appletRequests();
-    EXPECT_EQ(fetched, (QStringList{QStringLiteral("QSSCANNER.OCX"), QStringLiteral("QSSCANNER.OCX.sig"),
-                                    QStringLiteral("QSIMGCNV.EXE"), QStringLiteral("QSIMGCNV.EXE.sig"),
-                                    QStringLiteral("QSIMGLIB.DLL"), QStringLiteral("QSIMGLIB.DLL.sig")}));
+    const QString pkt = QStringLiteral("QUOVANE400.pkt");
+    const QString sig = QStringLiteral("QUOVANE400.pkt.sig");
+    EXPECT_EQ(fetched, (QStringList{pkt, sig, QStringLiteral("QSSCANNER.OCX"), pkt, sig, QStringLiteral("QSIMGCNV.EXE"),
+                                    pkt, sig, QStringLiteral("QSIMGLIB.DLL")}));
     QString companion;
     EXPECT_EQ(m_env->GetComponentPath(11, companion, 0), 1);
     EXPECT_EQ(companion, install + QStringLiteral("/QSIMGLIB.DLL"));
@@ -192,7 +205,9 @@ TEST_F(ComponentLookupSimTest, CompanionsAndReleaseFolders)
     m_env->SetGatewayLibrary(QStringLiteral("QUOV4R0450"));
     ASSERT_EQ(m_env->GetComponentPath(3, path, 0), 1);
     EXPECT_EQ(path, install + QStringLiteral("/QUOV4R0450/QSMAILAGNT.EXE"));
-    EXPECT_EQ(appletRequests().last(), QStringLiteral("QUOV4R0450/QSMAILAGNT.EXE.sig"));
+    EXPECT_EQ(appletRequests().mid(appletRequests().size() - 3),
+              (QStringList{QStringLiteral("QUOV4R0450/QUOVANE400.pkt"), QStringLiteral("QUOV4R0450/QUOVANE400.pkt.sig"),
+                           QStringLiteral("QUOV4R0450/QSMAILAGNT.EXE")}));
 
     // A library that is no IBM i name never becomes part of a URL or folder.
     m_env->SetGatewayLibrary(QStringLiteral("../X"));
@@ -256,12 +271,13 @@ TEST_F(ComponentLookupSimTest, ASecureConnectionFetchesOverHttps)
     m_env->SetSSL(1);
     QString path;
     ASSERT_EQ(m_env->GetComponentPath(30, path, 1), 1) << messages.texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(appletRequests(), (QStringList{QStringLiteral("QVMVIEWER.EXE"), QStringLiteral("QVMVIEWER.EXE.sig")}));
+    EXPECT_EQ(appletRequests(), (QStringList{QStringLiteral("QUOVANE400.pkt"), QStringLiteral("QUOVANE400.pkt.sig"),
+                                             QStringLiteral("QVMVIEWER.EXE")}));
 
     // Over plain HTTP the same gateway gives nothing.
     m_env->SetSSL(0);
     EXPECT_EQ(m_env->GetComponentPath(8, path, 0), 0);
-    EXPECT_EQ(appletRequests().size(), 2);
+    EXPECT_EQ(appletRequests().size(), 3);
 }
 
 } // namespace

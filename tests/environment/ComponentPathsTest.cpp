@@ -1,11 +1,15 @@
-// Downloaded components: only a file whose detached signature verifies with
-// the publisher key is put in place; the version marker follows it.
+// Downloaded components: only a file that is what the publisher's signed
+// package description binds to its name (size and SHA-256) is put in place;
+// the version marker follows it. The description itself counts only with a
+// valid signature of the publisher key.
 #include "EnvTestSupport.h"
 #include "environment/xfComponentPaths.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
+#include <tuple>
 #include <utility>
 
 #include <openssl/evp.h>
@@ -69,14 +73,23 @@ protected:
     const QString url = QStringLiteral("http://h:4400/quovane400/applet/QSMAILAGNT.EXE");
 };
 
-TEST_F(ComponentPathsTest, SignedComponentIsPutInPlaceWithItsMarker)
+xfSignedFile describe(const QByteArray& body)
+{
+    xfSignedFile entry;
+    entry.section = QStringLiteral("QSMAILAGNT");
+    entry.fileName = QStringLiteral("QSMAILAGNT.EXE");
+    entry.size = body.size();
+    entry.sha256 = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    return entry;
+}
+
+TEST_F(ComponentPathsTest, DescribedComponentIsPutInPlaceWithItsMarker)
 {
     const QByteArray body = "component body";
     qv::test::writeFile(served + QStringLiteral("/QSMAILAGNT.EXE"), body);
-    qv::test::writeFile(served + QStringLiteral("/QSMAILAGNT.EXE.sig"), key.sign(body));
     const QString path = program + QStringLiteral("/QSMAILAGNT.EXE");
     QString error;
-    ASSERT_TRUE(xfInstallVerifiedComponent(url, path, key.publicPem, download, QStringLiteral("5.0.0.7"), error))
+    ASSERT_TRUE(xfInstallVerifiedComponent(url, path, describe(body), download, QStringLiteral("5.0.0.7"), error))
         << error.toStdString();
     EXPECT_EQ(qv::test::readFile(path), body);
     EXPECT_EQ(qv::test::readFile(path + QStringLiteral(".ver")), QByteArray("5.0.0.7"));
@@ -97,25 +110,91 @@ TEST_F(ComponentPathsTest, PublisherKeysOfEachKindVerify)
     }
 }
 
-TEST_F(ComponentPathsTest, UnsignedWrongOrKeylessFilesAreDeleted)
+// Whatever arrives that is not the described file goes; an installed file
+// and its marker stay as they were.
+TEST_F(ComponentPathsTest, OtherBytesThanDescribedAreRefused)
 {
     const QByteArray body = "component body";
-    qv::test::writeFile(served + QStringLiteral("/QSMAILAGNT.EXE"), body);
     const QString path = program + QStringLiteral("/QSMAILAGNT.EXE");
+    struct Case {
+        const char* name;
+        QByteArray served;  // empty: nothing served
+        xfSignedFile expected;
+        const char* error;
+    };
+    xfSignedFile noHash = describe(body);
+    noHash.sha256.clear();
+    xfSignedFile noSize = describe(body);
+    noSize.size = -1;
+    const Case cases[] = {
+        {"another signed file under this name", "another component", describe(body), xfComponentRefusal::kContent},
+        {"same size, other bytes", "component BODY", describe(body), xfComponentRefusal::kContent},
+        {"the described bytes and one more", body + 'x', describe(body), xfComponentRefusal::kContent},
+        {"no hash described", body, noHash, xfComponentRefusal::kNotDescribed},
+        {"no size described", body, noSize, xfComponentRefusal::kNotDescribed},
+        {"nothing served", QByteArray(), describe(body), xfComponentRefusal::kDownloadFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::writeFile(path, "INSTALLED");
+        qv::test::writeFile(path + QStringLiteral(".ver"), "5.0.0.1");
+        QFile::remove(served + QStringLiteral("/QSMAILAGNT.EXE"));
+        if (!c.served.isEmpty())
+            qv::test::writeFile(served + QStringLiteral("/QSMAILAGNT.EXE"), c.served);
+        QString error;
+        EXPECT_FALSE(xfInstallVerifiedComponent(url, path, c.expected, download, QStringLiteral("9.0.0.0"), error));
+        EXPECT_EQ(error, QLatin1String(c.error));
+        EXPECT_EQ(qv::test::readFile(path), QByteArray("INSTALLED"));
+        EXPECT_EQ(qv::test::readFile(path + QStringLiteral(".ver")), QByteArray("5.0.0.1"));
+        EXPECT_EQ(QDir(program).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+}
+
+// The description binds names to sizes, hashes and numbers only when its
+// signature verifies; one changed byte, another key or no key refuse it.
+TEST_F(ComponentPathsTest, SignedDescriptionBindsNamesHashesAndNumbers)
+{
+    const QByteArray hash(32, '\x5a');
+    const QByteArray text = "[SezioneSetup]\nComponenti=QV400ENG\n\n[QV400ENG]\nNomeFile=QV400ENG.DLL\n"
+                            "FileVersion=5.0.0.8\nDimensioneFile=53\nSHA256=" + hash.toHex() + "\n\n"
+                            "[RENUVO]\nNomeFile=RENUVO.EXE\nDimensioneFile=71\n\n"
+                            "[CHECK_VERSION]\nVersione=3\nQVDEMO=7\n";
+    const QString path = program + QStringLiteral("/QVDEMO.pkt");
+    qv::test::writeFile(path, text);
     QString error;
-    EXPECT_FALSE(xfInstallVerifiedComponent(url, path, key.publicPem, download, QStringLiteral("1"), error));
-    EXPECT_EQ(error, QStringLiteral("the file is not signed"));
+    xfSignedDescription description;
+    ASSERT_TRUE(description.Adopt(path, key.sign(text), key.publicPem, error)) << error.toStdString();
+    xfSignedFile entry;
+    ASSERT_TRUE(description.Entry(QStringLiteral("QV400ENG"), QStringLiteral("qv400eng.dll"), entry, error));
+    EXPECT_EQ(entry.size, 53);
+    EXPECT_EQ(entry.sha256, hash);
+    EXPECT_EQ(entry.version, QStringLiteral("5.0.0.8"));
+    EXPECT_TRUE(description.EntryForFile(QStringLiteral("QV400ENG.DLL"), entry, error));
+    EXPECT_EQ(description.Number(QStringLiteral("Versione")), 3);
+    EXPECT_EQ(description.Number(QStringLiteral("QVDEMO")), 7);
+    EXPECT_EQ(description.Number(QStringLiteral("QUOVANE400")), -1);
+    // Another file under the section's name, a section without a hash, a
+    // name described nowhere.
+    EXPECT_FALSE(description.Entry(QStringLiteral("QV400ENG"), QStringLiteral("RENUVO.EXE"), entry, error));
+    EXPECT_EQ(error, QLatin1String(xfComponentRefusal::kNotDescribed));
+    EXPECT_FALSE(description.Entry(QStringLiteral("RENUVO"), QStringLiteral("RENUVO.EXE"), entry, error));
+    EXPECT_FALSE(description.EntryForFile(QStringLiteral("QVMVIEWER.EXE"), entry, error));
 
-    Key other;
-    qv::test::writeFile(served + QStringLiteral("/QSMAILAGNT.EXE.sig"), other.sign(body));
-    EXPECT_FALSE(xfInstallVerifiedComponent(url, path, key.publicPem, download, QStringLiteral("1"), error));
-    EXPECT_EQ(error, QStringLiteral("signature check failed"));
-
-    qv::test::writeFile(served + QStringLiteral("/QSMAILAGNT.EXE.sig"), key.sign("another body"));
-    EXPECT_FALSE(xfInstallVerifiedComponent(url, path, key.publicPem, download, QStringLiteral("1"), error));
-
-    EXPECT_FALSE(xfInstallVerifiedComponent(url, path, QByteArray(), download, QStringLiteral("1"), error));
-    EXPECT_TRUE(QDir(program).entryList(QDir::Files).isEmpty());
+    QByteArray changed = text;
+    changed.replace("Versione=3", "Versione=9");
+    qv::test::writeFile(path, changed);
+    const Key other;
+    for (const auto& [name, signature, pem] :
+         {std::tuple{"one changed byte", key.sign(text), key.publicPem},
+          std::tuple{"another key", other.sign(changed), key.publicPem},
+          std::tuple{"no signature", QByteArray(), key.publicPem},
+          std::tuple{"no key", key.sign(changed), QByteArray()}}) {
+        SCOPED_TRACE(name);
+        xfSignedDescription refused;
+        EXPECT_FALSE(refused.Adopt(path, signature, pem, error));
+        EXPECT_EQ(refused.Number(QStringLiteral("Versione")), -1);
+        EXPECT_FALSE(refused.Entry(QStringLiteral("QV400ENG"), QStringLiteral("QV400ENG.DLL"), entry, error));
+    }
 }
 
 TEST_F(ComponentPathsTest, TableKnowsTheCodes)

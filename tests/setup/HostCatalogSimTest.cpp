@@ -11,8 +11,10 @@
 #include "setup/core/CZQDRenuvo.h"
 #include "setup/core/CZWindowsService.h"
 #include "setup/core/xfSetupManagerEx.h"
+#include "host/xfSignOnServices.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -27,6 +29,16 @@ protected:
     {
         QFile::remove(ifs(hostPath));
         ASSERT_TRUE(qv::test::writeFile(ifs(hostPath), bytes));
+    }
+    // Signs a file of the simulated IFS with the demo publisher's key (its
+    // ".sig" beside it), as the simulator's make-applet.py does.
+    void signHostFile(const QString& hostPath)
+    {
+        const QString key = qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/signing/demo-publisher-key.pem"));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                    {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), key,
+                                     QStringLiteral("-out"), ifs(hostPath) + QStringLiteral(".sig"), ifs(hostPath)}),
+                  0);
     }
     static QByteArray versionFile(int version)
     {
@@ -79,6 +91,7 @@ TEST_F(HostCatalog, TheEngineLoadsTheHostCatalogAndItsVersionAndFetchesComponent
         EXPECT_EQ(engine.GetVersionCatalog().GetVersion(), QStringLiteral("7"));
         EXPECT_EQ(objectsOf(requests(), QStringLiteral("GETIFSOBJ")),
                   (QStringList{QStringLiteral("/Quovane400/zsetupmgr/catalog.xml"),
+                               QStringLiteral("/Quovane400/zsetupmgr/catalog.xml.sig"),
                                QStringLiteral("/Quovane400/zsetupmgr/catalog.ver")}));
 
         engine.SetComponentName(QStringLiteral("QVNOTIFYAGENT"));
@@ -86,11 +99,30 @@ TEST_F(HostCatalog, TheEngineLoadsTheHostCatalogAndItsVersionAndFetchesComponent
         EXPECT_EQ(qv::test::readFile(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE")),
                   qv::test::readFile(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"))));
 
-        // A component whose bytes are not the signed ones is refused.
+        // A component whose bytes are not the ones the signed catalog
+        // describes is refused.
+        const QByteArray genuine = qv::test::readFile(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE")));
         hostFile(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"), "#!/bin/sh\nexit 1\n");
         QFile::remove(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE"));
         EXPECT_EQ(engine.TransferComponent(downloads), 0);
         EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE")));
+        hostFile(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"), genuine);
+    }
+    // A catalog changed after the publisher signed it fetches nothing,
+    // even a file that matches its entry.
+    {
+        const QString catalog = kFolder + QStringLiteral("/catalog.xml");
+        QByteArray text = qv::test::readFile(ifs(catalog));
+        text.replace("Notification agent", "Notification agent!");
+        hostFile(catalog, text);
+        CQVApplicationHandler engine;
+        engine.ResetState();
+        ASSERT_EQ(engine.LoadRemoteCatalog(1), 1);
+        engine.SetComponentName(QStringLiteral("QVNOTIFYAGENT"));
+        QFile::remove(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE"));
+        EXPECT_EQ(engine.TransferComponent(downloads), 0);
+        EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/QVNOTIFYAGENT.EXE")));
+        EXPECT_TRUE(engineLog(engine).contains(QLatin1String("not signed by the publisher")));
     }
     // The host's version is now the local one.
     EXPECT_EQ(CAHCatalogVerReader(localVersion).m_version, 7);
@@ -339,12 +371,86 @@ TEST_F(HostCatalog, TheCatalogCopyIsRefreshedAndTheLiveUpdateProgramInstalledVer
     EXPECT_FALSE(QFileInfo::exists(m_env->GetTempDirectory() + QStringLiteral("/catalog.ver")));
 }
 
+// The host road: the client version file counts only with the publisher's
+// signature and never lowers the local number; the catalog's live-update
+// program older than the installed one is refused with a message.
+TEST_F(HostCatalog, UnsignedNumbersAndDowngradesAreRefused)
+{
+    struct Messages : xfSignOnServices {
+        QStringList texts;
+        int MessageBox(const QString& text, int) override
+        {
+            texts << text;
+            return Ok;
+        }
+    } messages;
+    xfSetSignOnServices(&messages);
+    seed();
+    const QString hostVersion = kFolder + QStringLiteral("/quovane400.ver");
+    const QString localVersion = install + QStringLiteral("/quovane400.ver");
+    struct Case {
+        const char* name;
+        const char* host;
+        bool sign;
+        int answer;
+        qint64 localAfter;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"signed and newer", "[CHECK_VERSION]\nQUOVANE400=5\n", true, 1, 5, nullptr},
+        {"raised to 99 without the signature", "[CHECK_VERSION]\nQUOVANE400=99\n", false, 0, 5,
+         xfComponentRefusal::kUnsignedDescription},
+        {"an older signed file", "[CHECK_VERSION]\nQUOVANE400=3\n", true, 0, 5, xfComponentRefusal::kDowngrade},
+        {"signed, the same number", "[CHECK_VERSION]\nQUOVANE400=5\n", true, 0, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sign) {
+            hostFile(hostVersion, c.host);
+            signHostFile(hostVersion);
+        } else {
+            hostFile(hostVersion, c.host);
+        }
+        xfSetupManagerEx manager;
+        EXPECT_EQ(manager.CheckVersion(1), c.answer);
+        EXPECT_EQ(xfSetupManager::ReadVersionNumber(localVersion, QStringLiteral("QUOVANE400")), c.localAfter);
+        EXPECT_EQ(manager.LastRefusal().contains(QLatin1String(c.refusal ? c.refusal : "?")), c.refusal != nullptr)
+            << manager.LastRefusal().toStdString();
+    }
+
+    // The live-update program installed is newer than the catalog's.
+    ASSERT_TRUE(QFile::copy(ifs(kFolder + QStringLiteral("/catalog.xml")), install + QStringLiteral("/rcatalog.xml")));
+    qv::test::writeFile(install + QStringLiteral("/QV400UP.EXE"), "NEWER PROGRAM");
+    qv::test::writeFile(install + QStringLiteral("/qv400up"), "NEWER PROGRAM");
+    {
+        CAHCatalog local;
+        local.Load();
+        auto entry = std::make_unique<CAHComponentInfo>();
+        entry->m_name = QStringLiteral("QV400UP");
+        entry->m_fileName = QStringLiteral("QV400UP.EXE");
+        entry->m_fileVersion = QStringLiteral("6.0.0.0");
+        entry->m_filePath = install;
+        local.RemoveComponent(QStringLiteral("QV400UP"));
+        local.AddComponent(std::move(entry));
+        local.Save();
+    }
+    xfSetupManagerEx manager;
+    EXPECT_EQ(manager.UpdateUpdater(), 0);
+    EXPECT_EQ(qv::test::readFile(install + QStringLiteral("/qv400up")), QByteArray("NEWER PROGRAM"));
+    EXPECT_TRUE(manager.LastRefusal().contains(QLatin1String(xfComponentRefusal::kDowngrade)))
+        << manager.LastRefusal().toStdString();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts.first().contains(QLatin1String("QV400UP.EXE")));
+    xfSetSignOnServices(nullptr);
+}
+
 TEST_F(HostCatalog, AHostCatalogWithoutTheLiveUpdateEntryLeavesTheLocalVersion)
 {
     seed();
     hostFile(kFolder + QStringLiteral("/catalog.xml"),
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG Version=\"8\"><COMPONENT Name=\"QVNOTIFYAGENT\" "
              "Filename=\"QVNOTIFYAGENT.EXE\" RemotePath=\"/quovane400/zsetupmgr\"/></CATALOG>\n");
+    signHostFile(kFolder + QStringLiteral("/catalog.xml"));
     const QString localVersion = install + QStringLiteral("/catalog.ver");
     qv::test::writeFile(localVersion, versionFile(3));
     const QByteArray before = qv::test::readFile(localVersion);
@@ -372,8 +478,8 @@ TEST_F(HostCatalog, InstallingAComponentByKind)
     EXPECT_EQ(qv::test::readFile(path), qv::test::readFile(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"))));
     EXPECT_EQ(CAHCatalogVerReader(install + QStringLiteral("/catalog.ver")).m_version, 7);
 
-    // A component whose signature fails is not handled: the caller's own
-    // download runs.
+    // A component that is not what the signed catalog describes is not
+    // handled: the caller's own download runs.
     QFile::remove(path);
     hostFile(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"), "#!/bin/sh\nexit 1\n");
     {

@@ -35,9 +35,7 @@ TEST_F(InstallEngine, AComponentOnlyInTheRemoteCatalogInstallsWithoutForce)
     ASSERT_EQ(1, engine.InstallComponent(install, download, false, false, false));
     EXPECT_EQ("viewer 2", contents(install + QStringLiteral("/viewer.bin")));
     EXPECT_FALSE(QFile::exists(download + QStringLiteral("/viewer.bin")));
-    EXPECT_EQ(QStringList({QStringLiteral("/quovane400/setup/viewer.bin"),
-                           QStringLiteral("/quovane400/setup/viewer.bin.sig")}),
-              engine.requests);
+    EXPECT_EQ(QStringList({QStringLiteral("/quovane400/setup/viewer.bin")}), engine.requests);
     CAHComponentInfo* local = nullptr;
     ASSERT_TRUE(engine.GetLocalCatalog().FindComponent(QStringLiteral("VIEWER"), &local));
     EXPECT_EQ(install, local->m_filePath);
@@ -115,11 +113,10 @@ TEST_F(InstallEngine, ASharedComponentGoesToTheSharedFolderWhateverTheDestinatio
     EXPECT_EQ(shared, local->m_filePath);
 }
 
-// A file that fails the signature or the size never reaches the folder.
+// A file that is not the one the signed catalog describes (size and hash)
+// never reaches the folder.
 TEST_F(InstallEngine, RefusedDownloadsInstallNothing)
 {
-    SigningKey other;
-    ASSERT_TRUE(other.make(base + QStringLiteral("/otherkey")));
     struct Case {
         const char* name;
         const char* sizeAttribute;
@@ -127,18 +124,19 @@ TEST_F(InstallEngine, RefusedDownloadsInstallNothing)
     };
     const QString file = host + QStringLiteral("/viewer.bin");
     const Case cases[] = {
-        {"signed with another key", "", [&] { other.sign(file); }},
-        {"no signature", "", [&] { QFile::remove(file + QStringLiteral(".sig")); }},
+        {"another file under this name", "", [&] { qv::test::writeFile(file, "VIEWER"); }},
         {"size other than the catalog's", "Size=\"999\"", [] {}},
+        {"a hash other than the file's", "SHA256=\"0000000000000000000000000000000000000000000000000000000000000000\"",
+         [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(logFolder).removeRecursively();
         hostFile(QStringLiteral("viewer.bin"), "viewer");
-        c.prepare();
         FolderEngine engine(host);
         loadRemote(engine, viewerEntry(QStringLiteral("1.0.0.0"), QStringLiteral("2024/03/05 10:00:00"),
                                        QLatin1String(c.sizeAttribute)));
+        c.prepare();
         engine.SetComponentName(QStringLiteral("VIEWER"));
 
         EXPECT_EQ(0, engine.InstallComponent(install, download, false, false, false));
@@ -286,7 +284,6 @@ TEST_F(InstallEngine, PackageCommandsUnpackSafelyAndRunScriptsInABareEnvironment
         "z.close()\n");
     ASSERT_EQ(0, QProcess::execute(QStringLiteral("python3"),
                                    {QStringLiteral("-c"), zipMaker, host + QStringLiteral("/docs.zip")}));
-    ASSERT_TRUE(key.sign(host + QStringLiteral("/docs.zip")));
     hostFile(QStringLiteral("setup.sh"), "pwd > where.txt\nenv > env.txt\n");
     qputenv("QV_NOT_FOR_SCRIPTS", "secret");
 

@@ -9,6 +9,8 @@
 #include "setup/core/CApplicationHandler.h"
 #include "setup/core/xfInstallHelpers.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,13 +60,10 @@ protected:
         QDir(logFolder).removeRecursively();
     }
 
-    // A file of the host folder, signed with the publisher key.
-    void hostFile(const QString& name, const QByteArray& bytes, bool sign = true)
+    // A file of the host folder (the remote catalog describes it).
+    void hostFile(const QString& name, const QByteArray& bytes)
     {
         ASSERT_TRUE(qv::test::writeFile(host + QLatin1Char('/') + name, bytes));
-        if (sign) {
-            ASSERT_TRUE(key.sign(host + QLatin1Char('/') + name));
-        }
     }
 
     // A catalog file holding `components` (COMPONENT elements).
@@ -79,10 +78,24 @@ protected:
         return path;
     }
 
+    // The remote catalog: the publisher's, verified when it arrived. An
+    // entry that gives no hash is given the size and SHA-256 of its file in
+    // the host folder as it is now (a file changed later is not the one the
+    // catalog describes).
     void loadRemote(CApplicationHandler& engine, const QString& components)
     {
         engine.GetRemoteCatalog().SetPath(catalogFile(QStringLiteral("remote.xml"), components));
         engine.GetRemoteCatalog().Load();
+        for (int i = 0; i < engine.GetRemoteCatalog().GetCount(); ++i) {
+            CAHComponentInfo* entry = engine.GetRemoteCatalog().GetComponent(i);
+            QFile file(host + QLatin1Char('/') + entry->m_fileName);
+            if (!entry->m_sha256.isEmpty() || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            if (entry->m_size == 0)
+                entry->m_size = bytes.size();
+            entry->m_sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        }
     }
 
     void loadLocal(CApplicationHandler& engine, const QString& components)

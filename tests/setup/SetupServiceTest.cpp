@@ -125,6 +125,32 @@ TEST_F(SetupService, ADaemonThatClosesAfterEveryRequestReceivesThemAll)
     EXPECT_EQ(sent, texts);
 }
 
+// A catalog name or path with ";" or a control character would add or split
+// a field of the request: such a request is never sent.
+TEST_F(SetupService, FieldsWithSeparatorsOrControlCharactersAreNotSent)
+{
+    ASSERT_TRUE(startDaemon());
+    CZSetupServiceClient client;
+    ASSERT_EQ(1, client.Connect());
+    const QStringList refused[] = {
+        {QStringLiteral("VIEWER;RegisterServer"), QStringLiteral("/opt/q/viewer.bin")},
+        {QStringLiteral("VIEWER"), QStringLiteral("/opt/q/a;b.bin")},
+        {QStringLiteral("VIEW\nER"), QStringLiteral("/opt/q/viewer.bin")},
+        {QStringLiteral("VIEWER"), QStringLiteral("/opt/q/\x01.bin")},
+        {QStringLiteral("VIEW") + QChar(0x2028) + QStringLiteral("ER"), QStringLiteral("/opt/q/viewer.bin")},
+    };
+    for (const QStringList& fields : refused) {
+        EXPECT_FALSE(CZSetupServiceClient::FieldsAllowed(fields)) << fields.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(0, client.SendRequest(QStringLiteral("RegisterComponent"), fields));
+    }
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_EQ(1, client.SendRequest(QStringLiteral("RegisterComponent"),
+                                    {QStringLiteral("VIEWER"), QStringLiteral("/opt/q/vièwer.bin")}));
+    const QList<QJsonObject> lines = received();
+    ASSERT_EQ(1, lines.size());
+    EXPECT_EQ(lines[0].value(QStringLiteral("text")).toString(), QStringLiteral("RegisterComponent;VIEWER;/opt/q/vièwer.bin;"));
+}
+
 TEST_F(SetupService, WithoutADaemonConnectWaitsOnceAndAnswersZero)
 {
     CZSetupServiceClient client;

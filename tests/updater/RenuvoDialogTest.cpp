@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 using qv::test::readFile;
 using qv::test::writeFile;
 
@@ -144,39 +146,10 @@ protected:
         dialog->ParseCommandLine(commandLine());
         dialog->SetPassword(QStringLiteral("Pa55-w0rd!"));
     }
-    // Signs a changed demo file with the demo publisher's key.
-    void resign(const QString& name)
-    {
-        const QString key = qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/signing/demo-publisher-key.pem"));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                    {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), key,
-                                     QStringLiteral("-out"), applet(name) + QStringLiteral(".sig"), applet(name)}),
-                  0);
-    }
+    using UpdaterSimTest::setPacketKey;
     void setPacketKey(const QString& section, const QString& key, const QString& value)
     {
-        QByteArray text = readFile(applet(QStringLiteral("QVDEMO.pkt")));
-        const QByteArray head = '[' + section.toLatin1() + "]\n";
-        const qsizetype at = text.indexOf(head);
-        ASSERT_GE(at, 0);
-        const qsizetype end = text.indexOf("\n[", at + 1) < 0 ? text.size() : text.indexOf("\n[", at + 1) + 1;
-        QList<QByteArray> lines = text.mid(at + head.size(), end - at - head.size()).split('\n');
-        QByteArray body;
-        bool done = false;
-        for (const QByteArray& l : lines) {
-            if (l.startsWith(key.toLatin1() + '=')) {
-                if (!value.isNull())
-                    body += key.toLatin1() + '=' + value.toLatin1() + '\n';
-                done = true;
-            } else if (!l.isEmpty()) {
-                body += l + '\n';
-            }
-        }
-        if (!done && !value.isNull())
-            body += key.toLatin1() + '=' + value.toLatin1() + '\n';
-        text = text.left(at + head.size()) + body + (end < text.size() ? "\n" : "") + text.mid(end);
-        writeFile(applet(QStringLiteral("QVDEMO.pkt")), text);
-        resign(QStringLiteral("QVDEMO.pkt"));
+        UpdaterSimTest::setPacketKey(QStringLiteral("QVDEMO.pkt"), section, key, value);
     }
     // The test client's arguments once it started (empty when it did not
     // within a while).
@@ -271,38 +244,130 @@ TEST_F(RenuvoRunTest, VersionsDecideWhichInstalledFilesAreFetched)
     }
 }
 
-TEST_F(RenuvoRunTest, RefusedOrMissingFilesLeaveTheOldOnes)
+TEST_F(RenuvoRunTest, MissingFilesLeaveTheOldOnes)
 {
     struct Case {
         const char* name;
-        const char* fault;        // a simulator fault for the library
-        const char* size;         // DimensioneFile of the library (null: as shipped)
+        const char* fault; // a simulator fault for the library
     };
     const Case cases[] = {
-        {"not found", "status=404&count=1&path=/quovane400/applet/QV400ENG.DLL", nullptr},
-        {"redirected", "status=302&count=1&path=/quovane400/applet/QV400ENG.DLL", nullptr},
-        {"another size than announced", nullptr, "54"},
+        {"not found", "status=404&count=1&path=/quovane400/applet/QV400ENG.DLL"},
+        {"redirected", "status=302&count=1&path=/quovane400/applet/QV400ENG.DLL"},
     };
     startSim();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setPacketKey(QStringLiteral("QV400ENG"), QStringLiteral("DimensioneFile"),
-                     c.size ? QString::fromLatin1(c.size) : QString::number(QFileInfo(applet(QStringLiteral("QV400ENG.DLL"))).size()));
         writeFile(local(QStringLiteral("QV400ENG.DLL")), "OLD LIBRARY");
         writeFile(local(QStringLiteral("QV400ENG.DLL.ver")), "5.0.0.1");
-        if (c.fault) {
-            ASSERT_TRUE(sim.setFault(c.fault));
-        }
+        ASSERT_TRUE(sim.setFault(c.fault));
         openDialog();
         dialog->OnUpdate();
         EXPECT_EQ(readFile(local(QStringLiteral("QV400ENG.DLL"))), QByteArray("OLD LIBRARY"));
         EXPECT_EQ(readFile(local(QStringLiteral("QV400ENG.DLL.ver"))), QByteArray("5.0.0.1"));
         EXPECT_EQ(QDir(install).entryList({QStringLiteral("@QV*")}, QDir::Files), QStringList());
-        // Failures are not reported one by one.
+        // Transfer failures are not reported one by one.
         EXPECT_EQ(dialog->StatusText(), QStringLiteral("Aggiornamento Completato Correttamente"));
         sim.clearFault();
         QFile::remove(local(QStringLiteral("started.txt")));
     }
+}
+
+// Swaps in the applet folder: whatever the publisher signed under another
+// name, an older signed version, numbers and hashes changed without the
+// publisher's signature. Each leaves the installed library and its marker
+// as they were and the status line says why; the genuine newer package
+// still installs.
+TEST_F(RenuvoRunTest, SwappedFilesAreRefusedAndSayWhy)
+{
+    const QString library = QStringLiteral("QV400ENG.DLL");
+    const QString shipped = qv::test::fixturePath(QStringLiteral("../../tools/gateway-sim/data/applet/"));
+    struct Case {
+        const char* name;
+        std::function<void()> swap;
+        const char* why; // in the status line; null: installed
+    };
+    const Case cases[] = {
+        {"another component's signed bytes under this name",
+         [&] {
+             QFile::remove(applet(library));
+             QFile::copy(applet(QStringLiteral("QVNOTES.DAT")), applet(library));
+         },
+         "non è il file firmato dall'editore con questo nome"},
+        {"an older signed copy",
+         [&] { setPacketKey(QStringLiteral("QV400ENG"), QStringLiteral("FileVersion"), QStringLiteral("5.0.0.0")); },
+         "versione più vecchia di quella installata"},
+        {"a version raised to 99 without the publisher's signature",
+         [&] {
+             setPacketKey(QStringLiteral("QVDEMO.pkt"), QStringLiteral("QV400ENG"), QStringLiteral("FileVersion"),
+                          QStringLiteral("99.0.0.0"), false);
+             writeFile(applet(QStringLiteral("RV.VER")), "[CHECK_VERSION]\nVersione=99\n");
+             writeFile(applet(QStringLiteral("quovane400.ver")), "[CHECK_VERSION]\nQVDEMO=99\n");
+         },
+         "descrizione del pacchetto non firmata dall'editore"},
+        {"a signed description whose hash is not the file's",
+         [&] {
+             setPacketKey(QStringLiteral("QV400ENG"), QStringLiteral("SHA256"),
+                          sha256Of(applet(QStringLiteral("QVNOTES.DAT"))));
+         },
+         "non è il file firmato dall'editore con questo nome"},
+        {"a signed description with another size",
+         [&] { setPacketKey(QStringLiteral("QV400ENG"), QStringLiteral("DimensioneFile"), QStringLiteral("54")); },
+         "non è il file firmato dall'editore con questo nome"},
+        {"a component section without a hash",
+         [&] { setPacketKey(QStringLiteral("QV400ENG"), QStringLiteral("SHA256"), QString()); },
+         "non è nella descrizione firmata del pacchetto"},
+        {"the genuine newer package", [] {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The shipped applet folder, then the swap.
+        for (const QString& name : QDir(shipped).entryList(QDir::Files)) {
+            QFile::remove(applet(name));
+            QFile::copy(shipped + name, applet(name));
+            QFile::setPermissions(applet(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        c.swap();
+        writeFile(local(library), "OLD LIBRARY");
+        writeFile(local(library + QStringLiteral(".ver")), "5.0.0.1");
+        QFile::remove(local(QStringLiteral("started.txt")));
+        sim.stop();
+        startSim();
+        openDialog();
+        dialog->OnUpdate();
+        if (c.why) {
+            EXPECT_EQ(readFile(local(library)), QByteArray("OLD LIBRARY"));
+            EXPECT_EQ(readFile(local(library + QStringLiteral(".ver"))), QByteArray("5.0.0.1"));
+            EXPECT_TRUE(dialog->StatusText().startsWith(QStringLiteral("Aggiornamento incompleto")))
+                << dialog->StatusText().toStdString();
+            EXPECT_TRUE(dialog->StatusText().contains(QString::fromUtf8(c.why))) << dialog->StatusText().toStdString();
+        } else {
+            EXPECT_EQ(readFile(local(library)), readFile(shipped + library));
+            EXPECT_EQ(readFile(local(library + QStringLiteral(".ver"))), QByteArray("5.0.0.8"));
+            EXPECT_EQ(dialog->StatusText(), QStringLiteral("Aggiornamento Completato Correttamente"));
+        }
+        EXPECT_EQ(QDir(install).entryList({QStringLiteral("@QV*")}, QDir::Files), QStringList());
+        // The client is started again either way.
+        EXPECT_FALSE(restartedWith().isEmpty());
+    }
+}
+
+TEST_F(RenuvoRunTest, LibraryThatIsNoIbmiNameBecomesNoFolder)
+{
+    startSim();
+    for (const char* bad : {"../X", "A/B", "LIB 1", "1LIB"}) {
+        SCOPED_TRACE(bad);
+        QFile::remove(log);
+        dialog = std::make_unique<CRenuvoDlg>();
+        dialog->ParseCommandLine(commandLine().replace(QLatin1String("/LQUOVANE400"), QLatin1String("/L") + QLatin1String(bad)));
+        EXPECT_TRUE(dialog->InstallFolder().isEmpty());
+        EXPECT_TRUE(xfUpdateAppletFolder(QString::fromLatin1(bad).toUpper()).isEmpty());
+        dialog->SetPassword(QStringLiteral("Pa55-w0rd!"));
+        dialog->OnUpdate();
+        EXPECT_TRUE(appletRequests().isEmpty());
+        EXPECT_TRUE(dialog->StatusText().contains(QStringLiteral("non è un nome di libreria")))
+            << dialog->StatusText().toStdString();
+    }
+    EXPECT_EQ(xfUpdateAppletFolder(QStringLiteral("QUOV4R0450")), QStringLiteral("/quovane400/applet/QUOV4R0450"));
 }
 
 // Over HTTPS the files come only from the verified gateway: an answer that

@@ -69,6 +69,7 @@ void CAHComponentInfo::ReadFrom(const ZXMLNode& node)
         xfSetupParseTime(value, m_mtime);
     readText(node, "AutoRunComponent", m_autoRunComponent);
     readText(node, "AutoRunParams", m_autoRunParams);
+    readText(node, "SHA256", m_sha256);
 }
 
 void CAHComponentInfo::WriteTo(ZXMLNode& node)
@@ -103,6 +104,8 @@ void CAHComponentInfo::WriteTo(ZXMLNode& node)
     put("MTime", xfSetupFormatTime(m_mtime));
     put("AutoRunComponent", m_autoRunComponent);
     put("AutoRunParams", m_autoRunParams);
+    if (!m_sha256.isEmpty())
+        put("SHA256", m_sha256);
 }
 
 bool CAHComponentInfo::operator==(const CAHComponentInfo& other) const
@@ -132,5 +135,6 @@ bool CAHComponentInfo::operator==(const CAHComponentInfo& other) const
         m_destinationSubdir == other.m_destinationSubdir &&
         m_catalogName == other.m_catalogName &&
         m_autoRunComponent == other.m_autoRunComponent &&
-        m_autoRunParams == other.m_autoRunParams;
+        m_autoRunParams == other.m_autoRunParams &&
+        m_sha256 == other.m_sha256;
 }

@@ -57,4 +57,8 @@ public:
     QString m_catalogName;
     QString m_autoRunComponent;
     QString m_autoRunParams;
+    // "SHA256": the file's SHA-256 as 64 hex digits, given by the host
+    // catalog the publisher signs; a downloaded file is taken only when its
+    // size and hash are the entry's. Written only when set.
+    QString m_sha256;
 };

@@ -54,18 +54,6 @@ bool isServerFile(const QString& name)
     return endsWithAny(name, {".OCX", ".DLL"});
 }
 
-// The publisher key named by the settings: a regular file of at most 64 KB.
-QByteArray publisherKey()
-{
-    const QString file = xfGetProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
-                                            QString::fromLatin1(xfComponentPublisherKeySetting), QString());
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.isFile() || info.size() > 64 * 1024)
-        return {};
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
-
 // A catalog entry whose texts may shape local paths: a plain file name and,
 // when set, an absolute install folder inside the install roots and a
 // relative destination sub-folder.
@@ -284,6 +272,24 @@ QString CApplicationHandler::GetInstallFolder(const QString& name, const QString
     return folder.isEmpty() ? folder : QDir::cleanPath(folder);
 }
 
+xfSignedFile xfCatalogEntryExpectation(const CAHComponentInfo& entry)
+{
+    xfSignedFile expected;
+    expected.section = entry.m_name;
+    expected.fileName = entry.m_fileName;
+    expected.version = entry.m_fileVersion;
+    expected.size = entry.m_size > 0 ? entry.m_size : -1;
+    const QByteArray hex = entry.m_sha256.trimmed().toLatin1();
+    if (hex.size() == 64)
+        expected.sha256 = QByteArray::fromHex(hex);
+    return expected;
+}
+
+bool xfVerifyHostCatalog(const QString& catalog, const QByteArray& signature)
+{
+    return xfVerifyDetachedSignature(catalog, signature, xfComponentPublisherKey());
+}
+
 bool CApplicationHandler::fetchVerified(const CAHComponentInfo& remote, const QString& downloadFolder)
 {
     const QString url = remote.m_remotePath.isEmpty() ? remote.m_fileName
@@ -294,13 +300,14 @@ bool CApplicationHandler::fetchVerified(const CAHComponentInfo& remote, const QS
     const auto download = [this](const QString& from, const QString& to) -> qint64 {
         return DownloadFile(from, to) ? QFileInfo(to).size() : 0;
     };
+    // The catalog the entry comes from was verified with the publisher key
+    // when it arrived: its size and hash bind the file to this name.
     QString why;
-    bool ok = xfInstallVerifiedComponent(url, local, publisherKey(), download, QString(), why);
-    if (ok && remote.m_size != 0 && QFileInfo(local).size() != remote.m_size) {
-        why = QStringLiteral("the size is not the catalog's");
-        QFile::remove(local);
-        ok = false;
-    }
+    bool ok = false;
+    if (!m_remoteCatalogTrusted)
+        why = QString::fromLatin1(xfComponentRefusal::kUnsignedDescription);
+    else
+        ok = xfInstallVerifiedComponent(url, local, xfCatalogEntryExpectation(remote), download, QString(), why);
     if (!ok) {
         Log(QStringLiteral("ERROR TRANSFERING %1").arg(url));
         Log(QStringLiteral("%1: %2").arg(url, why));
@@ -410,7 +417,7 @@ int CApplicationHandler::RegisterComponent(const QString& name, const QString& p
     service.Connect();
     if (!service.IsConnected())
         return 0;
-    return service.Send(QStringLiteral("RegisterComponent;%1;%2;").arg(name, path)) ? 1 : 0;
+    return service.SendRequest(QStringLiteral("RegisterComponent"), {name, path}) ? 1 : 0;
 }
 
 int CApplicationHandler::RegisterServerFile(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/xfObject.h"
+#include "environment/xfComponentPaths.h"
 #include "setup/core/CAHCatalog.h"
 
 #include <QString>
@@ -132,8 +133,20 @@ protected:
     CAHComponentInfo* m_localEntry = nullptr;
     CAHComponentInfo* m_remoteEntry = nullptr;
     CAHCatalog m_remoteCatalog;
+    // Whether the remote catalog's sizes and hashes may be believed: a
+    // catalog the caller supplies is; one the host-catalog engine fetches
+    // counts only with the publisher's signature.
+    bool m_remoteCatalogTrusted = true;
     CAHCatalog m_localCatalog;
     int m_error = 0;
     QString m_language;
     xfInstallProgressSink* m_progress = nullptr;
 };
+
+// What a verified host catalog's entry promises of its file: its name,
+// version, size and SHA-256 (no size or hash: nothing is accepted).
+xfSignedFile xfCatalogEntryExpectation(const CAHComponentInfo& entry);
+
+// True when `catalog` is the publisher's: its detached signature
+// `signature` verifies with the configured publisher key.
+bool xfVerifyHostCatalog(const QString& catalog, const QByteArray& signature);

@@ -157,6 +157,21 @@ int CQVApplicationHandler::LoadRemoteCatalog(int quiet)
         return 0;
     int loaded = 0;
     if (DownloadFile(catalogPath, temp.path)) {
+        // Components are fetched from this catalog only when the publisher
+        // signed it ("catalog.xml.sig" beside it).
+        const QString sig = temp.path + QStringLiteral(".sig");
+        QFile::remove(sig);
+        QByteArray signature;
+        if (DownloadFile(catalogPath + QStringLiteral(".sig"), sig)) {
+            QFile in(sig);
+            if (in.open(QIODevice::ReadOnly))
+                signature = in.read(64 * 1024);
+        }
+        QFile::remove(sig);
+        m_remoteCatalogTrusted = xfVerifyHostCatalog(temp.path, signature);
+        if (!m_remoteCatalogTrusted)
+            Log(QStringLiteral(
+                "NOTICE: the host catalog is not signed by the publisher: no component is fetched from it"));
         m_remoteCatalog.SetPath(temp.path);
         if (!quiet)
             progressText(QStringLiteral("Loading remote catalog"));

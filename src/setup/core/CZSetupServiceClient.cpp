@@ -1,5 +1,7 @@
 #include "setup/core/CZSetupServiceClient.h"
 
+#include "environment/xfTrace.h"
+
 #include "setup/core/CZWindowsService.h"
 #include "setup/core/xfInstallHelpers.h"
 
@@ -188,6 +190,28 @@ int CZSetupServiceClient::Connect(const QString& server)
         m_server = server;
     m_connected = m_pipe.Open();
     return m_connected;
+}
+
+bool CZSetupServiceClient::FieldsAllowed(const QStringList& fields)
+{
+    for (const QString& field : fields)
+        for (QChar c : field)
+            if (c == QLatin1Char(';') || c.category() == QChar::Other_Control || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator)
+                return false;
+    return true;
+}
+
+int CZSetupServiceClient::SendRequest(const QString& verb, const QStringList& fields)
+{
+    if (!FieldsAllowed(fields)) {
+        xfTrace(QStringLiteral("Setup service: %1 refused: a field holds \";\" or a control character").arg(verb));
+        return 0;
+    }
+    QString request = verb + QLatin1Char(';');
+    for (const QString& field : fields)
+        request += field + QLatin1Char(';');
+    return Send(request);
 }
 
 int CZSetupServiceClient::Send(const QString& request)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The client end of the setup service's socket: a local SOCK_SEQPACKET
 // socket, one request per message. The client makes nothing at the
@@ -67,6 +68,12 @@ public:
     // connection up to ten times, then reads one reply. 1 when written, 0
     // when the retries are used up.
     int Send(const QString& request);
+    // Builds "<verb>;<field>;...;" and sends it. A field that holds ";" or a
+    // control character (it would add or split a field of the request) is
+    // refused: nothing is sent and the answer is 0.
+    int SendRequest(const QString& verb, const QStringList& fields);
+    // True when every field can go into a request.
+    static bool FieldsAllowed(const QStringList& fields);
 
     const QByteArray& GetLastReply() const { return m_reply; }
     const QString& GetUserName() const { return m_userName; }

@@ -426,7 +426,7 @@ int xfInstallComponentFile(const QString& file, const QString& downloadFolder, c
             CZSetupServiceClient service;
             service.Connect();
             if (service.IsConnected())
-                asked = service.Send(QStringLiteral("MoveAtReboot;%1;%2;").arg(source, target)) != 0;
+                asked = service.SendRequest(QStringLiteral("MoveAtReboot"), {source, target}) != 0;
         }
         // Without the service a user's own install is replaced by this
         // process at its next start.

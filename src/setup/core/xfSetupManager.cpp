@@ -118,8 +118,32 @@ bool xfSetupManager::Download(const QString& remote, const QString& local)
     return xfDownloadURLToFile(AppletUrl(remote), local, user, password, xfGetEnvironment()->IsSSL()) > 0;
 }
 
+QString xfSetupManager::DescriptionName()
+{
+    QString key = xfGetEnvironment()->GetSettingsSection();
+    if (key.isEmpty() || key.contains(QLatin1Char('/')) || key.startsWith(QLatin1Char('.')))
+        key = QStringLiteral("QUOVANE400");
+    return key + QStringLiteral(".pkt");
+}
+
+bool xfSetupManager::FetchDescription(const QString& prefix, const QString& local, xfSignedDescription& description,
+                                      QString& error)
+{
+    const xfComponentDownload download = [this, &prefix](const QString& name, const QString& path) -> qint64 {
+        return Download(prefix + name, path) ? QFileInfo(path).size() : 0;
+    };
+    return description.Fetch(DescriptionName(), local, xfComponentPublisherKey(), download, error);
+}
+
+void xfSetupManager::Refuse(const QString& what, const QString& why)
+{
+    m_refusal = QStringLiteral("%1: %2").arg(what, why);
+    xfTrace(QStringLiteral("xfSetupManager: %1 refused: %2").arg(what, why));
+}
+
 int xfSetupManager::UpdateUpdater()
 {
+    m_refusal.clear();
     const QString install = installFolder();
     if (install.isEmpty())
         return 0;
@@ -135,10 +159,32 @@ int xfSetupManager::UpdateUpdater()
     const QString localVersionFile = join(folder, QStringLiteral("RV.VER"));
     const qint64 local = ReadVersionNumber(localVersionFile, kUpdaterKey);
 
-    ScratchFile scratch(QStringLiteral("RV.VER"));
-    if (scratch.base.isEmpty() || !Download(prefix + QStringLiteral("RV.VER"), scratch.path))
+    // The number and the program's bytes come from the signed package
+    // description; the gateway's unsigned "RV.VER" is not read.
+    ScratchFile scratch(QStringLiteral("desc.pkt"));
+    xfSignedDescription description;
+    QString error;
+    if (scratch.base.isEmpty())
         return 0;
-    const qint64 remote = ReadVersionNumber(scratch.path, kUpdaterKey);
+    if (!FetchDescription(prefix, scratch.path, description, error)) {
+        if (error != QLatin1String(xfComponentRefusal::kDownloadFailed))
+            Refuse(DescriptionName(), error);
+        return 0;
+    }
+    const qint64 announced = description.Number(kUpdaterKey);
+    // A description that announces no number has no newer program (it is
+    // fetched only while none is installed).
+    if (announced < 0 && local > 0)
+        return 0;
+    const qint64 remote = qMax<qint64>(0, announced);
+    if (local > 0 && remote < local) {
+        const QString why =
+            QStringLiteral("%1 (%2 < %3)").arg(QLatin1String(xfComponentRefusal::kDowngrade)).arg(remote).arg(local);
+        Refuse(QStringLiteral("RENUVO.EXE"), why);
+        xfGetSignOnServices().MessageBox(xfUpdateRefusedText(QStringLiteral("RENUVO.EXE"), why),
+                                         xfSignOnServices::Error);
+        return 0;
+    }
     if (!(remote > local || local == 0))
         return 0;
 
@@ -149,26 +195,31 @@ int xfSetupManager::UpdateUpdater()
     ui.ShowWait(text, xfGetEnvironment()->m_MainFrameVersion == 7);
     const QString program = join(folder, xfLocalProgramName(QStringLiteral("RENUVO.EXE")));
     const xfComponentDownload download = [this, &prefix](const QString& url, const QString& path) -> qint64 {
-        // The url is the applet folder's; the signature comes beside it.
         const QString name = url.section(QLatin1Char('/'), -1);
         return Download(prefix + name, path) ? QFileInfo(path).size() : 0;
     };
-    QString error;
+    xfSignedFile entry;
     // The number is written only once the verified program is in place, so
     // that a failed or refused download is tried again at the next start.
-    if (xfInstallVerifiedComponent(AppletUrl(prefix + QStringLiteral("RENUVO.EXE")), program, xfComponentPublisherKey(),
-                                   download, QString(), error)) {
+    const bool placed = description.Entry(QStringLiteral("RENUVO"), QStringLiteral("RENUVO.EXE"), entry, error)
+        && xfInstallVerifiedComponent(AppletUrl(prefix + QStringLiteral("RENUVO.EXE")), program, entry, download,
+                                      QString(), error);
+    ui.HideWait();
+    if (placed) {
         QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         WriteVersionNumber(localVersionFile, kUpdaterKey, remote);
-    }
-    else
+    } else if (error != QLatin1String(xfComponentRefusal::kDownloadFailed)) {
+        Refuse(QStringLiteral("RENUVO.EXE"), error);
+        ui.MessageBox(xfUpdateRefusedText(QStringLiteral("RENUVO.EXE"), error), xfSignOnServices::Error);
+    } else {
         xfTrace(QStringLiteral("xfSetupManager::UpdateUpdater: RENUVO.EXE not installed: %1").arg(error));
-    ui.HideWait();
+    }
     return 0;
 }
 
 int xfSetupManager::CheckVersion(int mainApplication)
 {
+    m_refusal.clear();
     const QString install = installFolder();
     if (install.isEmpty())
         return 0;
@@ -177,18 +228,33 @@ int xfSetupManager::CheckVersion(int mainApplication)
     if (key.isEmpty())
         key = QStringLiteral("QUOVANE400");
     const QString release = mainApplication ? QString() : releaseName();
-    const QString remotePath =
-        release.isEmpty() ? QStringLiteral("quovane400.ver") : release + QStringLiteral("/quovane400.ver");
+    const QString prefix = release.isEmpty() ? QString() : release + QLatin1Char('/');
     const QString localFile = release.isEmpty() ? join(install, QStringLiteral("quovane400.ver"))
                                                 : join(join(install, release), QStringLiteral("quovane400.ver"));
     const qint64 local = ReadVersionNumber(localFile, key);
 
-    ScratchFile scratch(key + QStringLiteral(".ver"));
-    if (scratch.base.isEmpty() || !Download(remotePath, scratch.path))
+    // The client's number is the one the signed package description
+    // carries; the gateway's unsigned "quovane400.ver" is not read.
+    ScratchFile scratch(QStringLiteral("desc.pkt"));
+    xfSignedDescription description;
+    QString error;
+    if (scratch.base.isEmpty())
         return 0;
-    const qint64 remote = ReadVersionNumber(scratch.path, key);
+    if (!FetchDescription(prefix, scratch.path, description, error)) {
+        if (error != QLatin1String(xfComponentRefusal::kDownloadFailed))
+            Refuse(DescriptionName(), error);
+        return 0;
+    }
+    const qint64 remote = description.Number(key);
     // A gateway that announces no number has no newer client.
-    if (remote <= 0 || !(remote > local || local == 0))
+    if (remote <= 0)
+        return 0;
+    if (local > 0 && remote < local) {
+        Refuse(key,
+               QStringLiteral("%1 (%2 < %3)").arg(QLatin1String(xfComponentRefusal::kDowngrade)).arg(remote).arg(local));
+        return 0;
+    }
+    if (!(remote > local || local == 0))
         return 0;
     // The live-update program replaces files of the install folder as the
     // user: an install the user cannot write is updated by its owner.
@@ -199,6 +265,12 @@ int xfSetupManager::CheckVersion(int mainApplication)
     if (!WriteVersionNumber(localFile, key, remote))
         return 0;
     return 1;
+}
+
+QString xfUpdateRefusedText(const QString& file, const QString& why)
+{
+    return QStringLiteral("Aggiornamento rifiutato: %1 non viene installato (%2).")
+        .arg(file, xfComponentRefusalText(why));
 }
 
 int xfSetupManager::StartUpdater(int mainApplication)

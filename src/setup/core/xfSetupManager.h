@@ -4,10 +4,16 @@
 
 class xfQuovane400Session;
 
-// The version check at sign-on: small version files of the gateway's applet
-// folder ("RV.VER" for the live-update program, "quovane400.ver" for the
-// client) against local copies in the install folder. Keeps the live-update
+#include "environment/xfComponentPaths.h"
+
+// The version check at sign-on: the numbers of the signed package
+// description of the gateway's applet folder ("<application>.pkt", its
+// "[CHECK_VERSION]" keys: "Versione" for the live-update program, the
+// application's own key for the client) against the local version files in
+// the install folder ("RV.VER", "quovane400.ver"). Keeps the live-update
 // program current and tells the sign-on when the client must be updated.
+// A number lower than the local one is a downgrade: refused, nothing
+// replaced.
 class xfSetupManager
 {
 public:
@@ -18,13 +24,15 @@ public:
     // owned; none: no credentials).
     void SetSession(xfQuovane400Session* session) { m_session = session; }
 
-    // Fetches the live-update program when the gateway's "RV.VER" is newer
-    // than the local one (or there is no local one); the program is placed
-    // only after its signature was verified, and the local "RV.VER" is
-    // written after that. Always 0.
+    // Fetches the live-update program when the description's "Versione" is
+    // newer than the local "RV.VER" (or there is no local one); the program
+    // is placed only when its size and SHA-256 are the description's entry
+    // "RENUVO", and the local "RV.VER" is written after that. A refusal (a
+    // downgrade, other bytes) is shown with a warning. Always 0.
     virtual int UpdateUpdater();
-    // 1 when the gateway's client version is newer than the local one (or
-    // there is none), after writing the new number locally; else 0. With
+    // 1 when the description's client number (the application's key) is
+    // newer than the local one (or there is none), after writing the new
+    // number locally; else 0. With
     // `mainApplication` 0 and a release folder the release's files are used.
     virtual int CheckVersion(int mainApplication);
     // Starts the live-update program through the sign-on services.
@@ -42,7 +50,19 @@ public:
     // The install folder when it is an absolute one, else empty.
     static QString InstallFolder();
 
+    // Why the last check refused an update (empty: nothing refused).
+    const QString& LastRefusal() const { return m_refusal; }
+    // The package description's file name: "<application>.pkt".
+    static QString DescriptionName();
+
 protected:
+    // Fetches the signed description from the applet folder (`prefix`: the
+    // release folder and "/", or empty) into `local`.
+    bool FetchDescription(const QString& prefix, const QString& local, xfSignedDescription& description,
+                          QString& error);
+    // Records (and traces) why an update was refused; cleared at each check.
+    void Refuse(const QString& what, const QString& why);
+    void ClearRefusal() { m_refusal.clear(); }
     // Downloads `remote` (a path below the applet folder) into `local`;
     // false when nothing whole arrived.
     virtual bool Download(const QString& remote, const QString& local);
@@ -50,4 +70,8 @@ protected:
 
 private:
     xfQuovane400Session* m_session = nullptr;
+    QString m_refusal;
 };
+
+// The warning of a refused update of `file`.
+QString xfUpdateRefusedText(const QString& file, const QString& why);

@@ -3,11 +3,13 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfComponentPaths.h"
 #include "environment/xfSetupComponentInstaller.h"
+#include "environment/xfTrace.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfSignOnServices.h"
 #include "setup/core/CAHCatalog.h"
 #include "setup/core/CAHCatalogVerReader.h"
+#include "setup/core/CAHCompareVersions.h"
 #include "setup/core/CQVApplicationHandler.h"
 #include "setup/core/CZQDRenuvo.h"
 #include "setup/core/CZWindowsService.h"
@@ -161,14 +163,27 @@ int xfSetupManagerEx::refreshCatalogCopy(QString& downloaded, bool& due)
         return -1;
     if (!due)
         return 0;
+    return fetchSignedCatalog() ? 1 : 2;
+}
+
+bool xfSetupManagerEx::fetchSignedCatalog()
+{
     const QString part = m_catalogCopyPath + QStringLiteral(".part");
+    const QString sig = part + QStringLiteral(".sig");
     QFile::remove(part);
-    if (DownloadFile(QStringLiteral("/quovane400/zsetupmgr/catalog.xml"), part) <= 0
-        || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_catalogCopyPath).constData()) != 0) {
-        QFile::remove(part);
-        return 2;
+    QFile::remove(sig);
+    bool ok = DownloadFile(QStringLiteral("/quovane400/zsetupmgr/catalog.xml"), part) > 0
+        && DownloadFile(QStringLiteral("/quovane400/zsetupmgr/catalog.xml.sig"), sig) > 0;
+    if (ok) {
+        QFile in(sig);
+        ok = in.open(QIODevice::ReadOnly) && xfVerifyHostCatalog(part, in.read(64 * 1024));
+        if (!ok)
+            xfTrace(QStringLiteral("xfSetupManagerEx: the host catalog is not signed by the publisher: not taken"));
     }
-    return 1;
+    ok = ok && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_catalogCopyPath).constData()) == 0;
+    QFile::remove(part);
+    QFile::remove(sig);
+    return ok;
 }
 
 int xfSetupManagerEx::UpdateCatalog()
@@ -196,11 +211,7 @@ int xfSetupManagerEx::UpdateCatalog()
         due = !QFileInfo(m_catalogCopyPath).isFile() || localNumber == 0 || remoteNumber > localNumber;
         if (due) {
             box = std::make_unique<WaitBox>();
-            const QString part = m_catalogCopyPath + QStringLiteral(".part");
-            QFile::remove(part);
-            if (DownloadFile(QStringLiteral("/quovane400/zsetupmgr/catalog.xml"), part) > 0
-                && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_catalogCopyPath).constData())
-                       == 0) {
+            if (fetchSignedCatalog()) {
                 CAHCatalog copy;
                 copy.SetPath(m_catalogCopyPath);
                 copy.Load();
@@ -213,7 +224,6 @@ int xfSetupManagerEx::UpdateCatalog()
                     result = 2;
                 }
             }
-            QFile::remove(part);
         }
     }
     QFile::remove(downloaded);
@@ -222,6 +232,7 @@ int xfSetupManagerEx::UpdateCatalog()
 
 int xfSetupManagerEx::UpdateUpdater()
 {
+    ClearRefusal();
     const QString install = InstallFolder();
     if (install.isEmpty())
         return 0;
@@ -235,8 +246,21 @@ int xfSetupManagerEx::UpdateUpdater()
     if (!engine.GetRemoteCatalog().FindComponent(name, &remote))
         return xfSetupManager::UpdateUpdater();
     engine.GetLocalCatalog().FindComponent(name, &local);
-    if (local && engine.CompareComponentVersions(remote, local) != 1)
-        return 0;
+    if (local) {
+        const int compared = engine.CompareComponentVersions(remote, local);
+        if (compared < 0 && CAHCompareVersions(remote->m_fileVersion, local->m_fileVersion) < 0) {
+            // The catalog offers an older program than the one installed.
+            const QString why = QStringLiteral("%1 (%2 < %3)")
+                                    .arg(QLatin1String(xfComponentRefusal::kDowngrade), remote->m_fileVersion,
+                                         local->m_fileVersion);
+            Refuse(QStringLiteral("QV400UP.EXE"), why);
+            xfGetSignOnServices().MessageBox(xfUpdateRefusedText(QStringLiteral("QV400UP.EXE"), why),
+                                             xfSignOnServices::Error);
+            return 0;
+        }
+        if (compared != 1)
+            return 0;
+    }
 
     // The live-update program is placed only after its signature was
     // verified; the catalog records it after that.
@@ -246,9 +270,15 @@ int xfSetupManagerEx::UpdateUpdater()
         return DownloadFile(hostPath, path);
     };
     QString error;
-    if (!xfInstallVerifiedComponent(QStringLiteral("%1/QV400UP.EXE").arg(folder), program, xfComponentPublisherKey(),
-                                    download, QString(), error))
+    if (!xfInstallVerifiedComponent(QStringLiteral("%1/QV400UP.EXE").arg(folder), program,
+                                    xfCatalogEntryExpectation(*remote), download, QString(), error)) {
+        if (error != QLatin1String(xfComponentRefusal::kDownloadFailed)) {
+            Refuse(QStringLiteral("QV400UP.EXE"), error);
+            xfGetSignOnServices().MessageBox(xfUpdateRefusedText(QStringLiteral("QV400UP.EXE"), error),
+                                             xfSignOnServices::Error);
+        }
         return 0;
+    }
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto entry = std::make_unique<CAHComponentInfo>(*remote);
     entry->m_filePath = install;
@@ -260,6 +290,7 @@ int xfSetupManagerEx::UpdateUpdater()
 
 int xfSetupManagerEx::CheckVersion(int mainApplication)
 {
+    ClearRefusal();
     const QString install = InstallFolder();
     if (install.isEmpty())
         return 0;
@@ -280,12 +311,24 @@ int xfSetupManagerEx::CheckVersion(int mainApplication)
     const QString temp = inFolder(env.GetTempDirectory(), QStringLiteral("Quovane400.ver"));
     QFile::remove(temp);
     int answer = 0;
-    if (DownloadFile(hostFile, temp) > 0) {
-        const qint64 remote = versionNumber(temp, key);
-        if (remote > 0 && (remote > local || local == 0) && replaceWithCopy(temp, localFile))
+    // The version file counts only with the publisher's detached signature
+    // beside it ("<file>.sig"), as the host catalog.
+    const QString tempSig = temp + QStringLiteral(".sig");
+    QFile::remove(tempSig);
+    if (DownloadFile(hostFile, temp) > 0 && DownloadFile(hostFile + QStringLiteral(".sig"), tempSig) > 0) {
+        QFile sig(tempSig);
+        const bool signedByPublisher = sig.open(QIODevice::ReadOnly) && xfVerifyHostCatalog(temp, sig.read(64 * 1024));
+        const qint64 remote = signedByPublisher ? versionNumber(temp, key) : 0;
+        if (!signedByPublisher)
+            Refuse(hostFile, QLatin1String(xfComponentRefusal::kUnsignedDescription));
+        else if (remote > 0 && local > 0 && remote < local)
+            Refuse(hostFile, QStringLiteral("%1 (%2 < %3)")
+                                 .arg(QLatin1String(xfComponentRefusal::kDowngrade)).arg(remote).arg(local));
+        else if (remote > 0 && (remote > local || local == 0) && replaceWithCopy(temp, localFile))
             answer = 1;
     }
     QFile::remove(temp);
+    QFile::remove(tempSig);
     return answer;
 }
 

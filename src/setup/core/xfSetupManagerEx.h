@@ -37,6 +37,11 @@ private:
     // could not be fetched, 0 nothing due, 1 refreshed, 2 due but the
     // catalog could not be fetched.
     int refreshCatalogCopy(QString& downloaded, bool& due);
+    // Fetches the host catalog and its detached signature "catalog.xml.sig"
+    // and makes it the catalog copy only when the signature verifies with
+    // the publisher key: the copy's sizes and hashes are what installs
+    // trust. False (the old copy kept) otherwise.
+    bool fetchSignedCatalog();
 
     QString m_catalogCopyPath;
 };

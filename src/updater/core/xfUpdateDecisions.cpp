@@ -1,6 +1,7 @@
 #include "updater/core/xfUpdateDecisions.h"
 
 #include "environment/xfComponentPaths.h"
+#include "environment/xfGatewayNames.h"
 #include "environment/xfProfileSettings.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "setup/core/xfInstallHelpers.h"
@@ -70,6 +71,8 @@ quint64 xfInstalledFileVersion(const QString& path)
 
 QString xfUpdateAppletFolder(const QString& library)
 {
+    if (withLibrary(library) && !xfIsValidIbmiName(library))
+        return {};
     QString folder = QStringLiteral("/quovane400/applet");
     if (withLibrary(library))
         folder += QLatin1Char('/') + library;
@@ -78,6 +81,8 @@ QString xfUpdateAppletFolder(const QString& library)
 
 QString xfUpdateInstallFolder(const QString& application, const QString& library)
 {
+    if (withLibrary(library) && !xfIsValidIbmiName(library))
+        return {};
     QString folder = xfGetProfileString(application, QStringLiteral("DirectoryInstallazione"), QString());
     if (withLibrary(library))
         folder = join(folder, library);
@@ -102,6 +107,11 @@ bool xfSetFileStamp(const QString& path, const QString& stamp)
         return false;
     return file.setFileTime(when, QFileDevice::FileModificationTime)
         && file.setFileTime(when, QFileDevice::FileAccessTime);
+}
+
+QString xfUpdateRefusalText(const QString& why)
+{
+    return xfComponentRefusalText(why);
 }
 
 xfComponentDecision xfDecideComponent(xfPacketFile& packet, const QString& component, const QString& installFolder,
@@ -158,7 +168,14 @@ xfComponentDecision xfDecideComponent(xfPacketFile& packet, const QString& compo
         d.reason = QStringLiteral("no local place");
         return d;
     }
-    d.fetch = !present || xfParseUpdateVersion(d.remoteVersion) > xfInstalledFileVersion(d.localPath);
+    const quint64 remote = xfParseUpdateVersion(d.remoteVersion);
+    const quint64 installed = xfInstalledFileVersion(d.localPath);
+    if (present && installed != 0 && remote < installed) {
+        d.refused = true;
+        d.reason = QString::fromLatin1(xfComponentRefusal::kDowngrade);
+        return d;
+    }
+    d.fetch = !present || remote > installed;
     d.reason = d.fetch ? (present ? QStringLiteral("newer version") : QStringLiteral("missing"))
                        : QStringLiteral("up to date");
     return d;

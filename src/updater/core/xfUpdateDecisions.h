@@ -17,10 +17,12 @@ quint64 xfParseUpdateVersion(const QString& text);
 quint64 xfInstalledFileVersion(const QString& path);
 
 // "/quovane400/applet", with "/<library>" when the library is neither empty
-// nor "QUOVANE400".
+// nor "QUOVANE400". A library that is not an IBM i name never becomes part
+// of a folder: the answer is then empty.
 QString xfUpdateAppletFolder(const QString& library);
 // The install folder of the dialog: "DirectoryInstallazione" of the
-// application's section, with "/<library>" under the same rule.
+// application's section, with "/<library>" under the same rule (empty for
+// a library that is not an IBM i name).
 QString xfUpdateInstallFolder(const QString& application, const QString& library);
 
 // The file's modification time, local, as "YYYYMMDDhhmmss"; empty when the
@@ -35,6 +37,7 @@ struct xfComponentDecision {
     bool fetch = false;      // the gateway's copy replaces the local one
     bool dated = false;      // compared by date and stamped after the fetch
     bool textControl = false; // the text control's package: its installer runs after
+    bool refused = false;    // not fetched on purpose: the gateway's is older than the installed one
     QString fileName;        // the gateway's file name, upper-cased
     QString localPath;       // empty: no local place
     QString remotePath;      // below the gateway's root
@@ -44,7 +47,13 @@ struct xfComponentDecision {
     QString reason;          // why it is passed over or fetched
 };
 
-// Decides for one component of `packet`.
+// The user's words for why a file was refused (the refusal texts of the
+// component install, a downgrade); other texts are kept.
+QString xfUpdateRefusalText(const QString& why);
+
+// Decides for one component of `packet`. A component whose gateway version
+// is lower than the installed one is not fetched and marked refused (a
+// downgrade).
 xfComponentDecision xfDecideComponent(xfPacketFile& packet, const QString& component, const QString& installFolder,
                                       const QString& appletFolder);
 
