@@ -111,14 +111,14 @@ protected:
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
     }
-    // The arguments `program` was started with; empty when it did not run
-    // (after a pause long enough for a start to show).
+    // The arguments `program` was started with (waiting for it when it is
+    // `expected`); empty when it did not run.
     static QStringList started(const QString& program, bool expected)
     {
         const QString out = program + QStringLiteral(".rec");
         QElapsedTimer clock;
         clock.start();
-        while (!QFileInfo::exists(out + QStringLiteral("/done")) && clock.elapsed() < (expected ? 15000 : 600))
+        while (expected && !QFileInfo::exists(out + QStringLiteral("/done")) && clock.elapsed() < 15000)
             QThread::msleep(20);
         QStringList args;
         for (const QByteArray& line : readFile(out + QStringLiteral("/args")).split('\n'))
@@ -262,6 +262,10 @@ TEST_F(HostActionQueueSimTest, AHostMessageDoesOnlyWhatTheUserSeesAndConfirms)
                 EXPECT_TRUE(said.isEmpty()) << said.toStdString();
             else
                 EXPECT_TRUE(said.contains(c.refusal)) << said.toStdString();
+
+            // A start that should not happen has time to show.
+            if (!yes || (c.client.isEmpty() && c.mailed.isEmpty()))
+                QThread::msleep(400);
 
             // The client: only the switches a host may give, the
             // connection's host and user, the password in a private file.
