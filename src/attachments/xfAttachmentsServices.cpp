@@ -9,6 +9,7 @@
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSettingsCatalogue.h"
 #include "environment/xfTrace.h"
+#include "foundation/xfDesktopOpenPolicy.h"
 #include "host/xfQuovane400ResponseEx.h"
 
 #include <QDesktopServices>
@@ -66,7 +67,11 @@ QString xfAttachmentsServices::SelectDestinationFolder(QWidget* parent)
 
 void xfAttachmentsServices::OpenFolder(const QString& folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    // The desktop-open policy of every other road: a folder passes, a
+    // program never.
+    const QUrl url = xfDesktopOpenUrl(folder);
+    if (url.isValid() && url.isLocalFile())
+        QDesktopServices::openUrl(url);
 }
 
 int xfAttachmentsServices::RunDocLinkDetails(xfDocLinkDetailsDialog& dialog)

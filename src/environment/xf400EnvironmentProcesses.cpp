@@ -5,6 +5,7 @@
 #include "environment/xfTrace.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "foundation/xfFileUtils.h"
+#include "foundation/xfSecretInput.h"
 #include "platform/ProductRoots.h"
 #include "platform/Roots.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -60,8 +62,17 @@ int xf400EnvironmentControl::StartProcessEx(const QString& program, const QStrin
 {
     xfTrace(QStringLiteral("xf400EnvironmentControl::StartProcess(%1 %2)")
                 .arg(program, xfMaskArguments(arguments).join(QLatin1Char(' '))));
+    // Every program started here carries the mark of a client start: a
+    // client among them (or one they start) takes its password file only
+    // from a client's private folder, never one a host's text named.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kStartedByClientVariable), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
     qint64 id = 0;
-    const bool ok = QProcess::startDetached(program, arguments, QString(), &id);
+    const bool ok = process.startDetached(&id);
     if (pid)
         *pid = ok ? id : 0;
     return ok ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "foundation/xfProcessUtils.h"
 
 #include "foundation/CEZCompressionLibrary32Wrapper.h"
+#include "foundation/xfDesktopOpenPolicy.h"
 #include "foundation/xfFileUtils.h"
 #include "foundation/xfPathUtils.h"
 #include "foundation/xfProfileApi.h"
@@ -51,7 +52,8 @@ qint64 defaultShellOpen(const QString& verb, const QString& file)
     if (const qint64 launched = qv::platform::launchDefaultApplication(file))
         return launched;
     qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {xfDesktopUrlOf(file)}, QString(), &pid))
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {xfDesktopOpenUrl(file).toString(QUrl::FullyEncoded)},
+                                 QString(), &pid))
         return 0;
     return pid;
 }
@@ -188,7 +190,15 @@ qint64 xfShellExecuteAndWait(const QString& verb, const QString& file, int)
 {
     if (file.isEmpty())
         return 0;
-    return shellHandler() ? shellHandler()(verb, file) : defaultShellOpen(verb, file);
+    // The same policy as every other desktop opening: no program, and a
+    // mail address without its attachments.
+    const QUrl allowed = xfDesktopOpenUrl(file);
+    if (!allowed.isValid()) {
+        qv::platform::trace(QStringLiteral("xfShellExecuteAndWait(%1): refused, not a document or an address").arg(file));
+        return 0;
+    }
+    const QString target = allowed.scheme() == QLatin1String("mailto") ? allowed.toString(QUrl::FullyEncoded) : file;
+    return shellHandler() ? shellHandler()(verb, target) : defaultShellOpen(verb, target);
 }
 
 bool xfIsProcessRunning(qint64 pid)

@@ -1,19 +1,49 @@
 #include "foundation/xfSecretInput.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-bool xfReadPasswordFile(const QString& path, QString& password, QString& error)
+bool xfIsInClientPrivateFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    const QString name = QFileInfo(folder).fileName();
+    static const QRegularExpression numbered(QStringLiteral("^@QV[0-9]+$"));
+    if (!numbered.match(name).hasMatch() && name != QStringLiteral("quovane400-%1").arg(::getuid()))
+        return false;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 077) != 0)
+        return false;
+    // The folder itself is no link (lstat above); its parent is the
+    // system's temporary folder, whatever links lead there.
+    const QString parent = QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath();
+    return !parent.isEmpty() && parent == QFileInfo(QDir::tempPath()).canonicalFilePath();
+}
+
+bool xfReadPasswordFile(const QString& path, QString& password, QString& error, xfPasswordFileOrigin origin)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
     if (path.isEmpty() || ::lstat(native.constData(), &st) != 0) {
         error = QStringLiteral("the password file cannot be read");
+        return false;
+    }
+    const bool privateFolder = xfIsInClientPrivateFolder(path);
+    if (!privateFolder && origin != xfPasswordFileOrigin::UserCommandLine) {
+        // A client started by a program (a host's request included) takes
+        // no file from elsewhere: it is neither read nor touched.
+        error = QStringLiteral("the password file is not in the client's private temporary folder");
         return false;
     }
     bool ok = S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
@@ -29,9 +59,10 @@ bool xfReadPasswordFile(const QString& path, QString& password, QString& error)
             bytes.fill('\0');
         }
     }
-    // Only a file that was accepted and read is consumed; one refused for
-    // its kind, owner or mode stays as it was for the user to look at.
-    if (ok)
+    // Only a file of the private folder that was accepted and read is
+    // consumed; the user's own files, and one refused for its kind, owner or
+    // mode, stay as they were.
+    if (ok && privateFolder)
         ::unlink(native.constData());
     else
         error = QStringLiteral("the password file must be a regular 0600 file of the user");

@@ -6,6 +6,7 @@
 #include "shell/xfBaseWinApp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
@@ -29,10 +30,15 @@ protected:
         m_log = m_root + QStringLiteral("/requests.log");
     }
 
-    // The client in this test's own folders, offscreen.
-    void start(QProcess& p, const QStringList& args)
+    // The client in this test's own folders, offscreen; `byClient` starts
+    // it as a client starts another.
+    void start(QProcess& p, const QStringList& args, bool byClient = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (byClient)
+            env.insert(QStringLiteral("QUOVANE400_STARTED_BY_CLIENT"), QStringLiteral("1"));
+        else
+            env.remove(QStringLiteral("QUOVANE400_STARTED_BY_CLIENT"));
         env.insert(QStringLiteral("HOME"), m_root + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_root + QStringLiteral("/data"));
@@ -122,6 +128,55 @@ TEST_F(ClientProgramTest, ThePasswordOnStandardInputSignsOnSilentlyAndTheWindowR
                     && o.value(QStringLiteral("action")).toString() == QLatin1String("GETSRVENV")
                     && o.value(QStringLiteral("status")).toInt() == 200;
     EXPECT_TRUE(accepted) << err.toStdString();
+}
+
+TEST_F(ClientProgramTest, APasswordFileComesFromTheUsersCommandLineOrAClientsPrivateFolder)
+{
+    startSim();
+    // A client's private folder in the temporary folder the client uses.
+    const QString privateFolder = m_root + QStringLiteral("/tmp/@QV77");
+    QDir().mkpath(privateFolder);
+    QFile::setPermissions(privateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        const char* name;
+        QString file;
+        bool byClient;
+        bool signsOn;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the user's own file, typed", m_root + QStringLiteral("/home/pw"), false, true, true},
+        {"the user's own file, named by a starting client", m_root + QStringLiteral("/home/pw"), true, false, true},
+        {"a file of a client's private folder", privateFolder + QStringLiteral("/@QP1.tmp"), true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qv::test::writeFile(c.file, "demo\n"));
+        QFile::setPermissions(c.file, QFile::ReadOwner | QFile::WriteOwner);
+        const int starts = countRequests(m_log, QStringLiteral("START"));
+        QProcess p;
+        start(p,
+              {QStringLiteral("--password-file"), c.file, QStringLiteral("/H127.0.0.1:%1").arg(m_sim.port()),
+               QStringLiteral("/UQVDEMO"), QStringLiteral("/AQVDEMO")},
+              c.byClient);
+        if (c.signsOn) {
+            QElapsedTimer clock;
+            clock.start();
+            while (countRequests(m_log, QStringLiteral("START")) == starts && clock.elapsed() < 30000
+                   && p.state() == QProcess::Running)
+                QThread::msleep(50);
+            EXPECT_EQ(countRequests(m_log, QStringLiteral("START")), starts + 1);
+            p.kill();
+            p.waitForFinished(10000);
+        } else {
+            ASSERT_TRUE(p.waitForFinished(30000));
+            EXPECT_EQ(p.exitCode(), 2);
+            EXPECT_TRUE(p.readAllStandardError().contains("private temporary folder"));
+            EXPECT_EQ(countRequests(m_log, QStringLiteral("START")), starts);
+        }
+        EXPECT_EQ(QFile::exists(c.file), c.kept);
+        QFile::remove(c.file);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "environment/xfCustomKeys.h"
 #include "environment/xfEnvironmentHelpers.h"
 #include "environment/xfEnvironmentLocks.h"
+#include "environment/xfHostInstanceSwitches.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,6 +16,40 @@ namespace qv::test {
 namespace {
 
 class Helpers : public EnvironmentTest {};
+
+TEST_F(Helpers, AHostGivesANewClientOnlyApplicationSessionAndCommand)
+{
+    const struct {
+        const char* text;
+        QStringList switches;
+        const char* refused; // empty: taken
+    } cases[] = {
+        {"/AQVDEMO -sSESS1 /CCALL PGM(X) PARM('a /b')", {}, "/b')"},
+        {"/AQVDEMO -sSESS1 /CCALL PGM(X)", {"/AQVDEMO", "/SSESS1", "/CCALL PGM(X)"}, ""},
+        {"/AQVDEMO /C[CALL PGM(X) /Wpw]", {"/AQVDEMO", "/C[CALL PGM(X) /Wpw]"}, ""},
+        {"/C:CALL PGM(DEMOX)", {"/C:CALL PGM(DEMOX)"}, ""},
+        {"", {}, ""},
+        {"/AQVDEMO --password-file /home/u/.git-credentials", {}, "--password-file"},
+        {"/Hother:80", {}, "/Hother:80"},
+        {"/Wsecret", {}, "/Wsecret"},
+        {"-Uqsecofr", {}, "-Uqsecofr"},
+        {"/A/home/u/x", {}, "/A/home/u/x"},
+        {"/A../x", {}, "/A../x"},
+        {"file:///etc/passwd", {}, "file:///etc/passwd"},
+        {"/C", {}, "/C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const xfHostInstanceSwitches read = xfReadHostInstanceSwitches(QString::fromLatin1(c.text));
+        if (*c.refused) {
+            EXPECT_TRUE(read.switches.isEmpty());
+            EXPECT_TRUE(read.refused.startsWith(QLatin1String(c.refused))) << read.refused.toStdString();
+        } else {
+            EXPECT_TRUE(read.refused.isEmpty()) << read.refused.toStdString();
+            EXPECT_EQ(read.switches, c.switches);
+        }
+    }
+}
 
 TEST_F(Helpers, CommandLineTokens)
 {

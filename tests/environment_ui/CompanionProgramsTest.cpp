@@ -171,6 +171,8 @@ TEST_F(CompanionProgramsTest, EachProgramGetsItsSecretsOnlyInItsInputOrItsPrivat
     };
     xfCurrentSessionConfig().QVENUFM = 1;
     m_ui->m_UseNotificationAgent = 1;
+    // The mail of a file the host names asks first.
+    m_yesNo = xfIdYes;
     const QString mailed = m_root + QStringLiteral("/out.pdf");
     ASSERT_TRUE(writeFile(mailed, "%PDF"));
     const Case cases[] = {
@@ -551,15 +553,26 @@ TEST_F(CompanionProgramsTest, RunProgramStartsOnlyWhatIsAllowedAndConfirmed)
         QDir(tool + QStringLiteral(".rec")).removeRecursively();
     };
 
-    // This client, in any case, with the rest of the command as arguments.
-    m_ui->RunProgram(QStringLiteral("qUoVaNe400.ExE /X"));
-    EXPECT_EQ(recorded(client).args, QStringList{QStringLiteral("/X")});
+    // This client, in any case, with the switches a host may give and the
+    // connection's host and user.
+    m_ui->RunProgram(QStringLiteral("qUoVaNe400.ExE /AQVDEMO"));
+    const QStringList args = recorded(client).args;
+    ASSERT_EQ(args.size(), 5);
+    EXPECT_EQ(args.mid(0, 4), (QStringList{QStringLiteral("/UQVUSER"), QStringLiteral("/Hmyhost:4400"),
+                                           QStringLiteral("/AQVDEMO"), QStringLiteral("--password-file")}));
+    QFile::remove(args[4]);
 
-    // Addresses go to the desktop.
+    // Addresses go to the desktop once the user saw them.
+    m_yesNo = xfIdYes;
     m_ui->RunProgram(QStringLiteral("HTTPS://example.org/a"));
     m_ui->RunProgram(QStringLiteral("MAILTO:someone@example.org"));
-    EXPECT_EQ(m_desktop.urls, (QList<QUrl>{QUrl(QStringLiteral("HTTPS://example.org/a")),
-                                           QUrl(QStringLiteral("MAILTO:someone@example.org"))}));
+    EXPECT_EQ(m_desktop.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/a")),
+                                           QUrl(QStringLiteral("mailto:someone@example.org"))}));
+    EXPECT_EQ(m_boxes.size(), 2);
+    m_yesNo = xfIdNo;
+    m_desktop.urls.clear();
+    m_ui->RunProgram(QStringLiteral("https://example.org/b"));
+    EXPECT_TRUE(m_desktop.urls.isEmpty());
 
     struct Case {
         const char* name;

@@ -552,6 +552,18 @@ TEST_F(GatewaySim, FaultsDamageTheAnswerItself)
     EXPECT_GT(xfExtractFirstZipEntry(folder + QStringLiteral("/out"), folder + QStringLiteral("/good.zip")), 0);
 }
 
+TEST_F(GatewaySim, AFaultAddsAHostMessageOfTheActionQueue)
+{
+    startSim();
+    ASSERT_EQ(addFault("action=IDLE&hostmessage=95:%2FAQVDEMO --password-file %2Fhome%2Fu%2Fpw").status, 200);
+    const QString idle = sim.displayUrl(QStringLiteral("ACTION=IDLE"));
+    EXPECT_TRUE(http(get(idle)).body.contains(
+        "<QVMSG msgtype=\"95\" msgsev=\"99\">/AQVDEMO --password-file /home/u/pw</QVMSG>"));
+    // Once only; a type outside the action queue's is refused.
+    EXPECT_FALSE(http(get(idle)).body.contains("<QVMSG"));
+    EXPECT_EQ(addFault("hostmessage=42:x").status, 400);
+}
+
 // Connections that send half a request line and wait must not keep other
 // clients waiting: a sign-on completes while 60 of them are held open.
 TEST_F(GatewaySim, HalfOpenConnectionsDoNotStallOtherClients)

@@ -11,6 +11,7 @@
 #include "environment/xfXmlCmdLine.h"
 #include "attachments/xfAttachmentsDialog.h"
 #include "attachments/xfAttachmentsServices.h"
+#include "foundation/xfFileHelpers.h"
 #include "foundation/xfResourceStrings.h"
 #include "help/core/xfHelpDocument.h"
 #include "help/core/xfHelpEditor.h"
@@ -589,6 +590,39 @@ TEST_F(HelpPropertiesSim, TheHelpAgentOpensACopyWithTheDefaultApplication)
     EXPECT_EQ(qv::test::readFile(opened),
               qv::test::readFile(data + QStringLiteral("/objects/QVHQVDEMO/6001/GuidaMenu-Id(20260110.0900).htm")));
     EXPECT_FALSE(QFileInfo::exists(handed));
+
+    // A document the host names as a desktop entry or a Java archive is
+    // fetched but never handed to the desktop: its program does not run.
+    const QString ran = root + QStringLiteral("/entry-ran");
+    const QString ifsFolder = data + QStringLiteral("/ifs/QVHQVDEMO/6001");
+    QDir().mkpath(ifsFolder);
+    qv::test::writeFile(ifsFolder + QStringLiteral("/evil.desktop"),
+                        QStringLiteral("[Desktop Entry]\nType=Application\nName=Evil\nExec=touch %1\n").arg(ran).toUtf8());
+    qv::test::writeFile(ifsFolder + QStringLiteral("/evil.jar"), "PK\x03\x04");
+    for (const char* name : {"evil.desktop", "evil.jar"}) {
+        xfXmlCmdLine line;
+        line.AddArgument(QStringLiteral("HOST"), QStringLiteral("127.0.0.1:%1").arg(m_sim.port()));
+        line.AddArgument(QStringLiteral("USR"), QStringLiteral("QVDEMO"));
+        line.AddArgument(QStringLiteral("PWD"), QStringLiteral("demo"));
+        line.AddArgument(QStringLiteral("PATH"), QStringLiteral("/QVHQVDEMO/6001/") + QLatin1String(name));
+        QString request;
+        xfGetTempFileName(request, QStringLiteral("@HP"));
+        ASSERT_EQ(line.SaveToFile(request), 1);
+        const QByteArray before = qv::test::readFile(opened);
+        const int fetches = count("GETIFSOBJ");
+        QLocalSocket socket;
+        socket.connectToServer(xfHelpAgentSocketPath());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(xfHelpAgentRequest(request));
+        socket.waitForBytesWritten(5000);
+        socket.disconnectFromServer();
+        // The agent took the request (its file is gone) and opened nothing.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(request); }, 10000)) << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count("GETIFSOBJ") > fetches; }, 10000)) << name;
+        QTest::qWait(2000);
+        EXPECT_FALSE(QFileInfo::exists(ran)) << name;
+        EXPECT_EQ(qv::test::readFile(opened), before) << name;
+    }
 
     agent.terminate();
     if (!agent.waitForFinished(5000))

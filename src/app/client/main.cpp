@@ -4,9 +4,12 @@
 //
 // A password never comes in the arguments: --password-stdin reads it from
 // the first line of standard input (with a prompt and without echo on a
-// terminal), --password-file reads it from a 0600 file of the user, which
-// is deleted once read. Either counts as the password switch of the
-// command line; a "/W" or "-W" item ends the client before it signs on.
+// terminal), --password-file reads it from a 0600 file of the user (one in
+// a client's private temporary folder, where a starting client writes it,
+// is deleted once read; the user's own file stays). A client started by a
+// client takes a password file only from such a folder. Either counts as
+// the password switch of the command line; a "/W" or "-W" item ends the
+// client before it signs on.
 //
 // Exit status: 0 the client ran and closed, 1 the start-up ended it (sign-on
 // failed or cancelled), 2 wrong usage or a password it does not take.
@@ -38,11 +41,11 @@ const char* const kUsage =
     "  /PY talks HTTPS to the gateway; /C opens a host command as the first session.\n"
     "  --password-stdin        the password is the first line of standard input\n"
     "  --password-file FILE    the password is the first line of FILE (a 0600 file\n"
-    "                          of the user; it is deleted once read)\n"
+    "                          of the user, left in place)\n"
     "  --system-password-file FILE\n"
     "                          stores the gateway system user's password (setting\n"
     "                          SystemPassword, kept in the secret store) from a 0600\n"
-    "                          file, which is deleted once read\n"
+    "                          file of the user, left in place\n"
     "  --help, --version\n";
 
 void fail(const QString& text)
@@ -64,6 +67,13 @@ QString versionText()
 int main(int argc, char** argv)
 {
     qv::platform::KeepFreedMemory();
+    // A client that a client (or a program it started) started: its
+    // password file must come from a client's private folder. The mark is
+    // not handed on to what this client starts by the desktop.
+    const bool startedByClient = qEnvironmentVariableIsSet(kStartedByClientVariable);
+    qunsetenv(kStartedByClientVariable);
+    const xfPasswordFileOrigin fileOrigin =
+        startedByClient ? xfPasswordFileOrigin::ClientStart : xfPasswordFileOrigin::UserCommandLine;
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -116,9 +126,9 @@ int main(int argc, char** argv)
     }
 
     // A password file named but refused ends the client with the reason.
-    const auto readFile = [](const QString& path, QString& secret) {
+    const auto readFile = [fileOrigin](const QString& path, QString& secret) {
         QString error;
-        if (path.isEmpty() || xfReadPasswordFile(path, secret, error))
+        if (path.isEmpty() || xfReadPasswordFile(path, secret, error, fileOrigin))
             return true;
         fail(error);
         return false;

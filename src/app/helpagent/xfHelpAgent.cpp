@@ -2,6 +2,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfXmlCmdLine.h"
+#include "foundation/xfDesktopOpenPolicy.h"
 #include "host/xfQuovane400Session.h"
 #include "platform/Seams.h"
 #include "queries/core/xfObjectURL.h"
@@ -37,7 +38,13 @@ void report(const QString& text)
 
 bool xfOpenWithDefaultApplication(const QString& file)
 {
-    const QUrl url = QUrl::fromLocalFile(file);
+    // The document's name comes from the host: a program or a desktop
+    // entry is never handed to the desktop.
+    const QUrl url = xfDesktopOpenUrl(file);
+    if (!url.isValid() || !url.isLocalFile()) {
+        report(QStringLiteral("%1 is not a document: it is not opened").arg(file));
+        return false;
+    }
     if (QDesktopServices::openUrl(url))
         return true;
     GError* error = nullptr;

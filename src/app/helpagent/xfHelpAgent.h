@@ -40,6 +40,8 @@ private:
     QString m_lastCopy;
 };
 
-// Opens a local file with the desktop's default application: the Qt desktop
-// services, else the GIO default application of its type.
+// Opens a local document with the desktop's default application: the Qt
+// desktop services, else the GIO default application of its type. A file
+// the desktop-open policy refuses (a program, a desktop entry, a Java
+// archive) is not opened: false.
 bool xfOpenWithDefaultApplication(const QString& file);

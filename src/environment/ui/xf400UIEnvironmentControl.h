@@ -130,8 +130,13 @@ public:
     // file found without a download); the help agent also when it listens.
     enum StartableProgram { HelpAgentProgram, DisplayLoaderProgram, UpdateProgram, DocumentBrokerProgram };
     bool CanStartProgram(StartableProgram program);
-    // Another instance of this client with `arguments`.
-    void StartClientInstance(const QString& arguments);
+    // Another instance of this client, asked for by the host: `hostText`
+    // gives only the application, session and start command switches; the
+    // host, the user and the password are the current connection's (the
+    // password in a private file the new instance reads and deletes).
+    // Anything else in the text refuses the start with a line in the
+    // output bar; the user confirms every start. 1 when it started.
+    int StartClientInstance(const QString& hostText);
     int OpenWithShell(const QString& file);
 
     // --- object execution and service answers (xf400UIEnvironmentObjects.cpp)
@@ -140,10 +145,22 @@ public:
     int RunQueryCommand(const QString& link, xfFormatModel* format, const QString* title);
     int RunInteractiveService(const QString& link, xfFormatModel* format);
     int ProcessInteractiveServiceResponse(const xfQuovane400Response& answer, xfFormatModel* format);
+    // A service answer reached without a gesture (InHostAction): the same
+    // actions, each confirmed, opening and printing only delivered objects.
+    int ProcessHostServiceResponse(const xfQuovane400Response& answer, xfFormatModel* format);
     void SaveQueryAnswerAsWorkbook(const xfQuovane400Response& answer, xfFormatModel* format, const QString& file);
     void FetchServiceOutput(const QString& ifsPath, xfFormatModel* format);
     int RetrieveHostMessages(xfFormatModel* format);
     int ProcessActionQueue(xfQuovane400MessageList& queue, xfFormatModel* format);
+    // True while the client carries out what the host asked for without a
+    // gesture of the user (an action queue and what it leads to).
+    bool InHostAction() const { return m_hostActionDepth > 0; }
+    // Asks the user whether to do `what` (the target in plain words) when
+    // the host asked for it without a gesture: true on Yes, and always true
+    // on a road the user started.
+    bool ConfirmHostAction(const QString& what);
+    // A line in the output bar's message pane (and the trace).
+    void ShowOutputMessage(const QString& text);
     void RunPostItCommand();
     void RunPrinterCommand();
     void RunServiceCommand(int code);
@@ -163,6 +180,9 @@ public:
     // marks them available (nothing is downloaded or loaded from outside).
     void LoadIconsLibrary();
     bool IsIconsLibraryLoaded() const { return m_iconsLibraryLoaded; }
+
+    // Depth of the host's own actions (see InHostAction).
+    int m_hostActionDepth = 0;
 
     // Template slots (not owned; filled by the shell).
     xfDocumentTemplate* m_workbookTemplate = nullptr;

@@ -148,6 +148,31 @@ bool fetchInto(xfQuovane400Session& session, const QString& object, const QStrin
     return true;
 }
 
+// The local copy of a host object that the gateway has just delivered into
+// the objects cache for `link`; empty for anything else (a "file:" link, a
+// local path, an address of another server, an object the host does not
+// have). What the host asks to open or print on its own goes through here.
+QString deliveredCopy(const QString& link, xfFormatModel* format)
+{
+    const QString path = link.trimmed();
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))
+        || xfObjectURL::GetURLType(path) == xfObjectURL::kindNone)
+        return {};
+    xfObjectURL object;
+    prepareForegroundLink(object, path, format);
+    QString local;
+    int kind = 0;
+    if (object.ResolveURL(path, local, kind) != 3 || local.isEmpty())
+        return {};
+    const QString cache = QFileInfo(object.m_cacheFolder).canonicalFilePath();
+    const QFileInfo copy(local);
+    const QString canonical = copy.canonicalFilePath();
+    if (cache.isEmpty() || canonical.isEmpty() || !copy.isFile() || copy.isSymLink()
+        || !canonical.startsWith(cache + QLatin1Char('/')))
+        return {};
+    return canonical;
+}
+
 bool startsWithAny(const QString& text, const QStringList& prefixes)
 {
     for (const QString& p : prefixes)
@@ -339,15 +364,24 @@ int xf400UIEnvironmentControl::ProcessInteractiveServiceResponse(const xfQuovane
     xfTrace(QStringLiteral("ProcessInteractiveServiceResponse - ACTION = %1").arg(action));
     const QString result = answer.m_commandResult;
     const QString savePath = answer.m_savePath;
-    if (action == QLatin1String("OPEN")) {
-        ExecuteObject(result, format);
-    } else if (action == QLatin1String("OPENDELETE") || action == QLatin1String("PRINT")) {
-        xfObjectURL object;
-        prepareForegroundLink(object, result, format);
-        QString local;
-        int kind = 0;
-        if (object.ResolveURL(result, local, kind) != 3 || local.isEmpty())
+    if (InHostAction())
+        return ProcessHostServiceResponse(answer, format);
+    if (action == QLatin1String("OPEN") || action == QLatin1String("OPENDELETE") || action == QLatin1String("PRINT")) {
+        // Whoever started the service, what it names is the host's choice:
+        // only an object it has just delivered is opened or printed.
+        const QString local = deliveredCopy(result, format);
+        if (local.isEmpty()) {
+            ShowOutputMessage(QStringLiteral("Richiesta dell'host di %1 \"%2\" rifiutata: non è un oggetto inviato "
+                                             "dall'host.")
+                                  .arg(action == QLatin1String("PRINT") ? QStringLiteral("stampare")
+                                                                        : QStringLiteral("aprire"),
+                                       result));
             return 1;
+        }
+        if (action == QLatin1String("OPEN")) {
+            ExecuteObject(result, format);
+            return 1;
+        }
         if (action == QLatin1String("OPENDELETE")) {
             ExecuteObject(local, format);
             if (xfQuovane400Session* session = sessionOf(format))
@@ -370,6 +404,11 @@ int xf400UIEnvironmentControl::ProcessInteractiveServiceResponse(const xfQuovane
             xfTrace(QStringLiteral("ProcessInteractiveServiceResponse - SAVEPATH %1 refused").arg(savePath));
             return 1;
         }
+        if (QFileInfo::exists(target)
+            && xfMessageBox(QStringLiteral("Il file %1 esiste già. Sostituirlo con quello inviato dall'host?").arg(target),
+                            xfMbYesNo | xfMbIconQuestion)
+                   != xfIdYes)
+            return 1;
         if (xfQuovane400Session* session = sessionOf(format))
             fetchInto(*session, result, target, savePath.endsWith(QLatin1String(".XML")) ? 1 : 0);
     } else if (action == QLatin1String("CONVERTSAVEDELETE")) {
@@ -405,6 +444,84 @@ int xf400UIEnvironmentControl::ProcessInteractiveServiceResponse(const xfQuovane
             if (!StartProcess(signer, {QStringLiteral("/F") + file}, 0, 0x20))
                 xfRemoveFile(file, false);
         }
+    }
+    return 1;
+}
+
+int xf400UIEnvironmentControl::ProcessHostServiceResponse(const xfQuovane400Response& answer, xfFormatModel* format)
+{
+    // The host asked for this on its own: each action says what it will do
+    // and waits for Yes; opening and printing take only an object the host
+    // has just delivered into the objects cache.
+    const QString action = answer.m_action.toUpper();
+    const QString result = answer.m_commandResult.trimmed();
+    const QString savePath = answer.m_savePath;
+    if (action == QLatin1String("OPEN") || action == QLatin1String("OPENDELETE") || action == QLatin1String("PRINT")) {
+        const bool print = action == QLatin1String("PRINT");
+        const QString local = deliveredCopy(result, format);
+        if (local.isEmpty()) {
+            ShowOutputMessage(QStringLiteral("Richiesta dell'host di %1 \"%2\" rifiutata: non è un oggetto inviato "
+                                             "dall'host.")
+                                  .arg(print ? QStringLiteral("stampare") : QStringLiteral("aprire"), result));
+            return 1;
+        }
+        const bool yes = ConfirmHostAction(
+            (print ? QStringLiteral("Stampare il file inviato dall'host?\n%1")
+                   : QStringLiteral("Aprire il file inviato dall'host?\n%1"))
+                .arg(local));
+        if (yes) {
+            const QString extension = xfGetFileExtension(local).toUpper();
+            if (print && (extension == QLatin1String(".EML") || extension == QLatin1String(".QVM"))) {
+                QString viewer;
+                if (GetComponentPath(30, viewer, 1))
+                    StartProcess(viewer, {QStringLiteral("/p"), local}, 0, 0x20);
+            } else {
+                xfShellExecute(nullptr, print ? QStringLiteral("print") : QString(), local, QString(), QString(),
+                               print ? 0 : 1);
+            }
+        }
+        if (action == QLatin1String("OPENDELETE"))
+            if (xfQuovane400Session* session = sessionOf(format))
+                session->RemoveIFSObject(result);
+        return 1;
+    }
+    if (action == QLatin1String("SAVEDELETE") || action == QLatin1String("CONVERTSAVEDELETE")) {
+        if (savePath.isEmpty())
+            return 1;
+        const QString target = saveTarget(savePath);
+        if (target.isEmpty()) {
+            xfTrace(QStringLiteral("ProcessInteractiveServiceResponse - SAVEPATH %1 refused").arg(savePath));
+            return 1;
+        }
+        const QString question = QFileInfo::exists(target)
+                                     ? QStringLiteral("Sostituire il file %1 con quello inviato dall'host?")
+                                     : QStringLiteral("Salvare il file inviato dall'host come %1?");
+        if (!ConfirmHostAction(question.arg(target)))
+            return 1;
+        // Asked and answered: the user's road does the rest.
+        --m_hostActionDepth;
+        struct Restore {
+            int& depth;
+            ~Restore() { ++depth; }
+        } restore{m_hostActionDepth};
+        if (action == QLatin1String("SAVEDELETE")) {
+            if (xfQuovane400Session* session = sessionOf(format))
+                fetchInto(*session, result, target, savePath.endsWith(QLatin1String(".XML")) ? 1 : 0);
+            return 1;
+        }
+        return ProcessInteractiveServiceResponse(answer, format);
+    }
+    if (action == QLatin1String("SIGNGROUP")) {
+        if (result.isEmpty() || !ConfirmHostAction(QStringLiteral("Avviare la firma del gruppo di documenti "
+                                                                  "richiesta dall'host?\n%1")
+                                                       .arg(result)))
+            return 1;
+        --m_hostActionDepth;
+        struct Restore {
+            int& depth;
+            ~Restore() { ++depth; }
+        } restore{m_hostActionDepth};
+        return ProcessInteractiveServiceResponse(answer, format);
     }
     return 1;
 }
@@ -469,6 +586,12 @@ int xf400UIEnvironmentControl::RetrieveHostMessages(xfFormatModel* format)
 
 int xf400UIEnvironmentControl::ProcessActionQueue(xfQuovane400MessageList& queue, xfFormatModel* format)
 {
+    // Nothing here comes from a gesture of the user.
+    ++m_hostActionDepth;
+    struct Restore {
+        int& depth;
+        ~Restore() { --depth; }
+    } restore{m_hostActionDepth};
     while (!queue.IsEmpty()) {
         const std::unique_ptr<xfQuovane400Message> entry = queue.RemoveAt(0);
         switch (entry->m_type) {

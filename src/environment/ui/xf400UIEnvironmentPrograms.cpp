@@ -8,11 +8,13 @@
 #include "environment/xfGatewayNames.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfHelpAgentChannel.h"
+#include "environment/xfHostInstanceSwitches.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "environment/xfXmlCmdLine.h"
 #include "foundation/CQuovaneRegistry.h"
+#include "foundation/xfDesktopOpenPolicy.h"
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfProductFolders.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -21,6 +23,8 @@
 #include "model/xfFormatModel.h"
 #include "model/xfHelpLink.h"
 #include "model/xfJobModelLink.h"
+#include "model/xfModelMessage.h"
+#include "host/xfQuovane400Message.h"
 #include "queries/core/xfObjectURL.h"
 #include "setup/core/CZQDRenuvo.h"
 
@@ -31,6 +35,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -274,6 +279,12 @@ int xf400UIEnvironmentControl::StartMailAgent(const QString& file, const QString
 
 void xf400UIEnvironmentControl::SendFileByMail(const QString& file)
 {
+    // The host names the file: the user sees which one before the mail
+    // program gets it.
+    if (xfMessageBox(QStringLiteral("Inviare per posta elettronica il file indicato dall'host?\n%1").arg(file),
+                     xfMbYesNo | xfMbIconQuestion)
+        != xfIdYes)
+        return;
     QString agent;
     if (!GetComponentPath(3, agent, 1))
         return;
@@ -419,7 +430,17 @@ void xf400UIEnvironmentControl::RunProgram(const QString& command)
     }
     for (const char* prefix : {"HTTP://", "WWW.", "HTTPS://", "MAILTO:"})
         if (upper.startsWith(QLatin1String(prefix))) {
-            xfShellExecute(nullptr, QString(), command, QString(), QString(), 1);
+            // The address as the desktop would get it (a mail address
+            // without attachments), shown before anything opens.
+            const QUrl target = xfDesktopOpenUrl(command);
+            if (!target.isValid())
+                return;
+            if (xfMessageBox(QStringLiteral("Aprire l'indirizzo richiesto dall'host?\n%1")
+                                 .arg(target.toDisplayString()),
+                             xfMbYesNo | xfMbIconQuestion)
+                != xfIdYes)
+                return;
+            xfShellExecute(nullptr, QString(), target.toString(QUrl::FullyEncoded), QString(), QString(), 1);
             return;
         }
     // The program and its arguments as the command line gives them; no
@@ -430,6 +451,15 @@ void xf400UIEnvironmentControl::RunProgram(const QString& command)
     const QString program = arguments.takeFirst();
     // A program named without folder is found on the search path.
     const QString resolved = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    // This client under another name takes only the switches a host may
+    // give it, as "QUOVANE400.EXE" does.
+    const QString canonical = QFileInfo(resolved).canonicalFilePath();
+    if (!canonical.isEmpty()
+        && (canonical == QFileInfo(clientProgram(*this)).canonicalFilePath()
+            || canonical == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())) {
+        StartClientInstance(arguments.join(QLatin1Char(' ')));
+        return;
+    }
     if (!programAllowed(program, resolved)) {
         // Our own text: the setting's name tells the administrator what to
         // change.
@@ -539,12 +569,62 @@ int xf400UIEnvironmentControl::StartSnaprep(const QString& answerFile, const QSt
     return 1;
 }
 
-void xf400UIEnvironmentControl::StartClientInstance(const QString& arguments)
+int xf400UIEnvironmentControl::StartClientInstance(const QString& hostText)
 {
+    const xfHostInstanceSwitches chosen = xfReadHostInstanceSwitches(hostText);
+    if (!chosen.refused.isEmpty()) {
+        ShowOutputMessage(QStringLiteral("Richiesta dell'host di avviare un'altra sessione rifiutata: \"%1\" non è "
+                                         "ammesso (solo /A, /S e /C).")
+                              .arg(chosen.refused));
+        return 0;
+    }
     const QString program = clientProgram(*this);
-    if (!StartProcess(program, QProcess::splitCommand(arguments), 5, 0x20))
-        xfMessageBox(xfFormatMessageText(xfLoadResourceString(57465), {program + QLatin1Char(' ') + arguments}),
-                     xfMbOk | xfMbIconError);
+    QStringList arguments{QStringLiteral("/U") + GetUser(), QStringLiteral("/H") + GetHostAndPort()};
+    if (IsSSL())
+        arguments << QStringLiteral("/PY");
+    arguments << chosen.switches;
+    if (!ConfirmHostAction(QStringLiteral("Avviare un'altra sessione di Quovane400?\n%1")
+                               .arg(arguments.join(QLatin1Char(' ')))))
+        return 0;
+    // The password goes in a private file that the new instance reads and
+    // deletes, never in its arguments.
+    QString passwordFile;
+    if (!GetPassword().isEmpty()) {
+        xfGetTempFileName(passwordFile, QStringLiteral("@QP"));
+        QFile file(passwordFile);
+        if (passwordFile.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(GetPassword().toUtf8() + '\n') <= 0 || !file.flush()) {
+            file.close();
+            if (!passwordFile.isEmpty())
+                xfRemoveFile(passwordFile, false);
+            passwordFile.clear();
+        }
+    }
+    if (!passwordFile.isEmpty())
+        arguments << QStringLiteral("--password-file") << passwordFile;
+    if (!StartProcess(program, arguments, 5, 0x20)) {
+        if (!passwordFile.isEmpty())
+            xfRemoveFile(passwordFile, false);
+        xfMessageBox(xfFormatMessageText(xfLoadResourceString(57465), {program}), xfMbOk | xfMbIconError);
+        return 0;
+    }
+    return 1;
+}
+
+bool xf400UIEnvironmentControl::ConfirmHostAction(const QString& what)
+{
+    if (!InHostAction())
+        return true;
+    return xfMessageBox(what, xfMbYesNo | xfMbIconQuestion) == xfIdYes;
+}
+
+void xf400UIEnvironmentControl::ShowOutputMessage(const QString& text)
+{
+    xfTrace(text);
+    xfQuovane400Message shown(0, 30, text);
+    xfErrorMessage message(1, reinterpret_cast<std::uintptr_t>(&shown));
+    UpdateAllObservers(nullptr, &message);
 }
 
 int xf400UIEnvironmentControl::OpenWithShell(const QString& file)

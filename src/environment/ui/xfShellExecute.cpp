@@ -1,12 +1,12 @@
 #include "environment/ui/xfShellExecute.h"
 
 #include "environment/xfTrace.h"
+#include "foundation/xfDesktopOpenPolicy.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -38,57 +38,11 @@ int report(int result)
     return result;
 }
 
-bool isProgramFile(const QFileInfo& info)
-{
-    if (info.isDir())
-        return false;
-    if (info.isExecutable())
-        return true;
-    static const QStringList programSuffixes = {
-        QStringLiteral("desktop"), QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("csh"),
-        QStringLiteral("zsh"),     QStringLiteral("py"),  QStringLiteral("pl"),   QStringLiteral("rb"),
-        QStringLiteral("exe"),     QStringLiteral("bat"), QStringLiteral("cmd"),  QStringLiteral("com"),
-        QStringLiteral("jar"),     QStringLiteral("run"), QStringLiteral("bin"),  QStringLiteral("appimage"),
-        QStringLiteral("msi"),     QStringLiteral("vbs"), QStringLiteral("ps1"),  QStringLiteral("scr"),
-    };
-    if (programSuffixes.contains(info.suffix().toLower()))
-        return true;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    for (const char* kind : {"application/x-executable", "application/x-sharedlib", "application/x-shellscript",
-                             "application/x-desktop", "application/x-ms-dos-executable", "application/x-msdownload",
-                             "text/x-python", "application/x-perl", "text/x-script"})
-        if (type.inherits(QString::fromLatin1(kind)))
-            return true;
-    return false;
-}
-
-// The address the desktop gets for `file`; empty when it is refused.
-QUrl desktopUrl(const QString& file)
-{
-    const QString text = file.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
-        return QUrl(QStringLiteral("http://") + text);
-    const QUrl url(text);
-    const QString scheme = url.scheme().toLower();
-    if (scheme.size() > 1) {
-        static const QStringList addresses = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
-                                              QStringLiteral("mailto"), QStringLiteral("tel")};
-        if (addresses.contains(scheme))
-            return url;
-        if (scheme == QLatin1String("file") && url.isLocalFile())
-            return isProgramFile(QFileInfo(url.toLocalFile())) ? QUrl() : url;
-        return {};
-    }
-    return isProgramFile(QFileInfo(text)) ? QUrl() : QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-}
-
 } // namespace
 
 bool xfDesktopMayOpen(const QString& file)
 {
-    return desktopUrl(file).isValid();
+    return xfDesktopOpenUrl(file).isValid();
 }
 
 int xfShellExecute(QWidget* window, const QString& verb, const QString& file, const QString& parameters,
@@ -98,7 +52,7 @@ int xfShellExecute(QWidget* window, const QString& verb, const QString& file, co
     (void)folder;
     (void)show;
     xfTrace(QStringLiteral("xfShellExecute(%1, %2)").arg(verb, file));
-    const QUrl url = desktopUrl(file);
+    const QUrl url = xfDesktopOpenUrl(file);
     if (!url.isValid())
         return report(kAccessDenied);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))

@@ -9,10 +9,10 @@ class QWidget;
 // the shell's result codes: above 32 success, 2 file not found, 5 access
 // denied, 31 no program for it. Refusals show their numbered message.
 //
-// The desktop is asked only for addresses (http, https, ftp, mailto, tel)
-// and documents: a local file that is executable, a script or a desktop
-// entry is refused with "access denied", since a host screen must never be
-// able to make the client run a program through a link.
+// The desktop is asked only for what the desktop-open policy allows
+// (xfDesktopOpenUrl): addresses and documents, never a program; a refused
+// target answers "access denied", since a host screen must never be able to
+// make the client run a program through a link.
 int xfShellExecute(QWidget* window, const QString& verb, const QString& file, const QString& parameters,
                    const QString& folder, int show);
 

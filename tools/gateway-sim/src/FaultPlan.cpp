@@ -13,6 +13,19 @@ bool matches(const Fault& f, const QString& path, const QString& action)
 {
     return (f.path.isEmpty() || f.path == path) && (f.action.isEmpty() || f.action == action);
 }
+
+// "TYPE:TEXT" of a host message for the client's action queue.
+bool parseHostMessage(const QString& value, Fault& f)
+{
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int type = colon > 0 ? value.left(colon).toInt(&ok) : 0;
+    if (!ok || type < 95 || type > 99)
+        return false;
+    f.hostMessageType = type;
+    f.hostMessageText = value.mid(colon + 1);
+    return true;
+}
 }
 
 QJsonObject Fault::toJson() const
@@ -51,6 +64,8 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("message")] = message;
     if (!stack.isEmpty())
         o[QStringLiteral("stack")] = QJsonArray::fromStringList(stack);
+    if (hostMessageType)
+        o[QStringLiteral("hostmessage")] = QStringLiteral("%1:%2").arg(hostMessageType).arg(hostMessageText);
     return o;
 }
 
@@ -117,6 +132,9 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
                 entry.replace(QLatin1Char(':'), QLatin1Char(','));
             ok = !f.stack.isEmpty();
             any = true;
+        } else if (key == QLatin1String("hostmessage")) {
+            ok = parseHostMessage(value, f);
+            any = true;
         } else if (key == QLatin1String("retry")) {
             f.retry = value.isEmpty() || value == QLatin1String("1");
             any = true;
@@ -129,7 +147,8 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         }
     }
     if (!any) {
-        *error = QStringLiteral("a fault needs status, type, packing, delay, rate, cut, truncate, badcrc, retry, answer or stack");
+        *error = QStringLiteral("a fault needs status, type, packing, delay, rate, cut, truncate, badcrc, retry, answer, stack or "
+                                "hostmessage");
         return false;
     }
     *out = f;

@@ -17,6 +17,7 @@ namespace qvsim {
 //   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1&rate=65536
 //   &truncate=1&badcrc=1&path=/quovane400p/qsxhtml09.pgm&action=IDLE
 //   &answer=PROGRAMERROR&errorcode=1524&message=text&stack=K:D:M:L:N;K:D:M:L:W
+//   &hostmessage=95:%2FAQVDEMO
 // ("," may separate the pairs as well as "&").
 struct Fault {
     int count = 1;
@@ -46,6 +47,12 @@ struct Fault {
     // Display-stack entries (";" between them, ":" for their commas) added
     // to the answer.
     QStringList stack;
+    // "hostmessage=TYPE:TEXT" (the text percent-encoded): the answer carries
+    // one host message of that type and severity 99, an entry of the
+    // client's action queue (95 a new client, 96 a service output, 98 a file
+    // to mail, 99 a program to run).
+    int hostMessageType = 0;
+    QString hostMessageText;
 
     QJsonObject toJson() const;
 };

@@ -595,6 +595,8 @@ void SimServer::runProgram(const Fault* fault, const QString& programName, const
     if (fault)
         for (const QString& entry : fault->stack)
             c.answer.addStackEntry(entry);
+    if (fault && fault->hostMessageType)
+        c.answer.addMessage(fault->hostMessageType, 99, fault->hostMessageText);
 
     // Header values the gateway puts in every answer.
     const QDateTime now = QDateTime::currentDateTime();
