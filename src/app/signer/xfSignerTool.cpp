@@ -1,4 +1,5 @@
 #include "app/signer/xfSignerTool.h"
+#include "environment/xfComponentPaths.h"
 
 #include "environment/xfXmlCmdLine.h"
 
@@ -212,25 +213,6 @@ xfSignerSwitches xfParseSignerSwitches(const QStringList& arguments)
     return switches;
 }
 
-QString xfFileSha256(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    Owned<EVP_MD_CTX, EVP_MD_CTX_free> md(EVP_MD_CTX_new());
-    EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr);
-    while (!f.atEnd()) {
-        const QByteArray block = f.read(64 * 1024);
-        if (block.isEmpty())
-            break;
-        EVP_DigestUpdate(md.get(), block.constData(), size_t(block.size()));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(md.get(), digest, &size);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(size)).toHex());
-}
-
 bool xfSignFile(const QString& input, const QString& output, const xfSignerKeys& keys, QString& signer,
                 QString& error, bool* keyRefused)
 {
@@ -299,7 +281,7 @@ bool xfTimestampFile(const QString& input, const QString& output, const QString&
         error = QStringLiteral("no time-stamp authority");
         return false;
     }
-    const QByteArray digest = QByteArray::fromHex(xfFileSha256(input).toLatin1());
+    const QByteArray digest = xfFileSha256(input);
     if (digest.isEmpty()) {
         error = QStringLiteral("cannot read %1").arg(input);
         return false;
@@ -426,7 +408,7 @@ int xfRunSignerSwitches(const xfSignerSwitches& sw, const QList<QByteArray>& sec
     QString signer;
     QString error;
     QString outcome = QString::fromLatin1(xfSignerCode::kDone);
-    const QString hash = xfFileSha256(input);
+    const QString hash = QString::fromLatin1(xfFileSha256(input).toHex());
     if (base.isEmpty() || (!sign && !stamp && !verify)) {
         outcome = QString::fromLatin1(xfSignerCode::kBadArguments);
         error = QStringLiteral("no output or no mode");

@@ -42,9 +42,6 @@ struct xfSignerKeys
 using xfSignerSwitches = QHash<QChar, QString>;
 xfSignerSwitches xfParseSignerSwitches(const QStringList& arguments);
 
-// Lower-case hex SHA-256 of a file's bytes; empty when it cannot be read.
-QString xfFileSha256(const QString& path);
-
 // Signs `input` into `output` (CMS SignedData, DER, content inside, chain
 // included). `signer` receives the certificate's subject; `error` a text;
 // `keyRefused` whether the keys would not open (a wrong PIN).
