@@ -15,6 +15,7 @@
 #include "host/xfQuovane400Response.h"
 #include "host/xfUserProfileRequest.h"
 #include "host/xfXmlHelpers.h"
+#include "queries/core/xfObjectURL.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,12 +42,11 @@ protected:
         work = qv::test::freshFolder(QStringLiteral("local"));
         env = xfGetEnvironment();
         xfSetXmlUtf8Mode(1);
-        env->SetApplicationName(QStringLiteral("QUOVANE400"));
         // Every kind limited to 1 MB through its setting, as a user sets it.
         for (const char* key : {xfSettings::kMaxScreenAnswerMB, xfSettings::kMaxSqlAnswerMB,
                                 xfSettings::kMaxIfsObjectMB, xfSettings::kMaxComponentMB})
             xfWriteProfileInt(QString::fromLatin1(xfSettings::kSectionApplications), QString::fromLatin1(key), 1);
-        xfLoadEnvironmentSettings(QStringLiteral("QUOVANE400"));
+        xfApplyHostAnswerLimitSettings();
         ASSERT_EQ(xfHostAnswerLimit(xfHostAnswerKind::Screen), kMB);
         xfSetMessageBoxHook([this](const QString& text, int) {
             shown << text;
@@ -114,6 +114,7 @@ TEST_F(HostAnswerLimitTest, EveryKindOfAnswerStopsAtItsLimitWhileItArrives)
     // 3 MB of zeros: its ZIP and deflated forms are small, the object is not.
     qv::test::writeFile(ifs + QStringLiteral("/home/qv/zeros.bin"), QByteArray(3 * kMB, '\0'));
     qv::test::writeFile(ifs + QStringLiteral("/home/qv/small.txt"), "small");
+    qv::test::writeFile(ifs + QStringLiteral("/QUOVANE400/IMAGES/PIC.GIF"), "GIF89a");
     const QString target = work + QStringLiteral("/object.bin");
     struct Case
     {
@@ -140,6 +141,11 @@ TEST_F(HostAnswerLimitTest, EveryKindOfAnswerStopsAtItsLimitWhileItArrives)
              return session->RunSqlQuery(QStringLiteral("SELECT XFFMTN FROM QVDEMO/QVFMT WHERE XFFMTN = 'QVMENUFMT'"),
                                          target, 2)
                     > 0;
+         }},
+        {"objects cache", "pad=3145728&chunked=1&path=/QUOVANE400/IMAGES/PIC.GIF", "oggetto IFS",
+         [&] {
+             return xfDownloadObject(sim.base() + QStringLiteral("/QUOVANE400/IMAGES/PIC.GIF"), target, QString(),
+                                     QString(), QStringLiteral("127.0.0.1:%1").arg(sim.port()), 0);
          }},
         {"component", "pad=3145728&path=/quovane400/applet/RV.VER", "componente",
          [&] {
@@ -189,7 +195,7 @@ TEST_F(HostAnswerLimitTest, AnswersWithinTheLimitAndTheFileManagersOwnTransfersA
     // Its own setting limits it when the user sets one.
     xfWriteProfileInt(QString::fromLatin1(xfSettings::kSectionApplications),
                       QString::fromLatin1(xfSettings::kMaxFileManagerTransferMB), 2);
-    xfLoadEnvironmentSettings(QStringLiteral("QUOVANE400"));
+    xfApplyHostAnswerLimitSettings();
     xfWriteProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
                          QString::fromLatin1(xfSettings::kMaxFileManagerTransferMB), QString());
     QFile::remove(target);
