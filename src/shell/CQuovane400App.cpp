@@ -109,7 +109,8 @@ void CQuovane400App::ApplyPendingSecrets()
         // waits for the first gateway the user signs on to in the dialog.
         QString host;
         bool https = false;
-        for (const QString& raw : xfCommandLineTokens(CommandLine()).GetTokens()) {
+        const xfCommandLineTokens tokens(CommandLine());
+        for (const QString& raw : tokens.GetTokens()) {
             const QString item = raw.trimmed();
             if (item.size() < 2 || (item[0] != QLatin1Char('/') && item[0] != QLatin1Char('-')))
                 continue;
