@@ -253,6 +253,10 @@ void xf400EnvironmentControl::SetSystemPassword(const QString& password)
 {
     xfAddTraceSecret(password);
     xfWriteProfileString(S(kSectionClientServer), S(kSystemPassword), password);
+    // A new password belongs to no gateway until it is bound to one.
+    xfWriteProfileString(S(kSectionClientServer), S(kSystemPasswordGateway), QString());
+    xfWriteProfileBool(S(kSectionClientServer), S(kSystemPasswordPlain), false);
+    xfWriteProfileString(S(kSectionClientServer), S(kSystemPasswordCa), QString());
 }
 
 // --- lists in the settings ----------------------------------------------------

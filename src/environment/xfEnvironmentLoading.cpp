@@ -13,6 +13,7 @@
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
 
+#include <tuple>
 #include <QDateTime>
 #include <QUuid>
 
@@ -72,6 +73,17 @@ void xf400EnvironmentControl::CreateInstallationId()
     when.SetValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")));
 }
 
+void xfApplyHostAnswerLimitSettings()
+{
+    using namespace xfSettings;
+    for (const auto& [kind, key, mb] : {std::tuple{xfHostAnswerKind::Screen, kMaxScreenAnswerMB, 64},
+                                        std::tuple{xfHostAnswerKind::Sql, kMaxSqlAnswerMB, 64},
+                                        std::tuple{xfHostAnswerKind::IfsObject, kMaxIfsObjectMB, 512},
+                                        std::tuple{xfHostAnswerKind::Component, kMaxComponentMB, 512},
+                                        std::tuple{xfHostAnswerKind::FileManager, kMaxFileManagerTransferMB, 0}})
+        xfSetHostAnswerLimit(kind, qint64(xfGetProfileInt(S(kSectionApplications), S(key), mb)) * 1024 * 1024);
+}
+
 int xfLoadEnvironmentSettings(const QString& application)
 {
     xf400EnvironmentControl& env = *xfGetEnvironment();
@@ -102,6 +114,7 @@ int xfLoadEnvironmentSettings(const QString& application)
     env.m_TraceTimeStatistics = xfGetProfileBool(S(kSectionApplications), S(kTraceTimeStatistics), false);
     env.m_BufferSizeOnPutIFSObjects = xfGetProfileInt(S(kSectionApplications), S(kBufferSizeOnPutIFSObjects), 1);
     xfSetHostDownloadLimit(qint64(xfGetProfileInt(S(kSectionApplications), S(kMaxHostDownloadMB), 32)) * 1024 * 1024);
+    xfApplyHostAnswerLimitSettings();
     xfSetMaxWindowFields(xfGetProfileInt(S(kSectionApplications), S(kMaxFormatFields), kMinWindowFields));
     env.m_subfileSettings = xfGetProfileBool(S(kSectionUser), S(kSubfileSettings), false);
     const QString user = xfGetProfileString(S(kSectionClientServer), S(kUsername), QString());

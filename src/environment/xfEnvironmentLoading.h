@@ -9,6 +9,9 @@ class xf400EnvironmentControl;
 // binding, the installation identifier, the one-time copy of the settings
 // file into the hives, and the connection and trace settings. Answers 0.
 int xfLoadEnvironmentSettings(const QString& application);
+// The size limits of the gateway's answers, from their settings (part of
+// the loading above).
+void xfApplyHostAnswerLimitSettings();
 // Initialises the XML library and sets the XML mode to UTF-8. 0.
 int xfInitXmlLibrary();
 // Cleans up the XML library and lets go of the compression library. 0.

@@ -67,6 +67,16 @@ inline constexpr const char* kPrintBoxSwitch = "PrintBoxSwitch";
 // may have, and field controls one format surface may hold.
 inline constexpr const char* kMaxHostDownloadMB = "MaxHostDownloadMB";
 inline constexpr const char* kMaxFormatFields = "MaxFormatFields";
+// Megabytes an answer of the gateway may have while it arrives, per kind
+// (screen and list answers; SQL results; IFS objects: help documents,
+// attachments, the objects cache, service output; components; the file
+// manager's own transfers, where 0 is no limit). Past it the transfer stops
+// and nothing of it stays.
+inline constexpr const char* kMaxScreenAnswerMB = "MaxScreenAnswerMB";
+inline constexpr const char* kMaxSqlAnswerMB = "MaxSqlAnswerMB";
+inline constexpr const char* kMaxIfsObjectMB = "MaxIfsObjectMB";
+inline constexpr const char* kMaxComponentMB = "MaxComponentMB";
+inline constexpr const char* kMaxFileManagerTransferMB = "MaxFileManagerTransferMB";
 // The file name (without extension, compared in upper case) of the server
 // image that object links show as the reserved placeholder; empty: none.
 inline constexpr const char* kReservedImageName = "ReservedImageName";
@@ -108,6 +118,12 @@ inline constexpr const char* kJobname = "Jobname";
 inline constexpr const char* kSystemUser = "SystemUser";
 inline constexpr const char* kSystemPassword = "SystemPassword";
 inline constexpr const char* kSystemUserDefault = "VGOJORDI";
+// The gateway the system password belongs to ("host:port"), whether plain
+// HTTP to it was the user's choice, and the hex SHA-256 of the CA pinned for
+// it (see host/xfSystemCredentials.h). Storing a password empties them.
+inline constexpr const char* kSystemPasswordGateway = "SystemPasswordGateway";
+inline constexpr const char* kSystemPasswordPlain = "SystemPasswordPlain";
+inline constexpr const char* kSystemPasswordCa = "SystemPasswordCa";
 
 // The application's own section
 inline constexpr const char* kMainWindowPosX = "MainWindowPosX";

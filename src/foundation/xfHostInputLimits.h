@@ -37,10 +37,44 @@ QString xfCutHostTextForShow(const QString& text, qsizetype max = kMaxShownHostT
 // stops at `limit` bytes (the partial file is removed by its writer).
 // Scopes nest: the tightest limit holds, and a write past it is noted in
 // every enclosing scope.
+// The kinds of gateway answers, each with its own limit while it arrives.
+// A screen answer is anything a request of the session gets back (display
+// and list requests, the profile, the server environment) unless a wider
+// kind encloses it.
+enum class xfHostAnswerKind {
+    Resource,    // icons, pictures, style files: the download limit above
+    Screen,      // setting MaxScreenAnswerMB, default 64
+    Sql,         // setting MaxSqlAnswerMB, default 64
+    IfsObject,   // help documents, attachments, objects cache, service output: MaxIfsObjectMB, 512
+    Component,   // component and program downloads: MaxComponentMB, 512
+    FileManager, // the file manager's own transfers: MaxFileManagerTransferMB, 0 (none)
+};
+inline constexpr qint64 kDefaultScreenAnswerLimit = 64LL * 1024 * 1024;
+inline constexpr qint64 kDefaultSqlAnswerLimit = 64LL * 1024 * 1024;
+inline constexpr qint64 kDefaultIfsObjectLimit = 512LL * 1024 * 1024;
+inline constexpr qint64 kDefaultComponentLimit = 512LL * 1024 * 1024;
+inline constexpr qint64 kDefaultFileManagerLimit = 0; // none
+// The limit of a kind in bytes (0: none).
+qint64 xfHostAnswerLimit(xfHostAnswerKind kind);
+// `bytes` < 0 restores the kind's default; 0 is no limit for the file
+// manager and the default for every other kind.
+void xfSetHostAnswerLimit(xfHostAnswerKind kind, qint64 bytes);
+// The setting that holds a kind's limit in MB, and the kind's name as the
+// user reads it in the refusal.
+const char* xfHostAnswerLimitSetting(xfHostAnswerKind kind);
+QString xfHostAnswerKindText(xfHostAnswerKind kind);
+
 class xfHostDownloadLimitScope
 {
 public:
     explicit xfHostDownloadLimitScope(qint64 limit = xfHostDownloadLimit());
+    // A scope of an answer kind. With `onlyOutermost`, a scope already
+    // active on the thread decides alone (the limit and kind of the road
+    // that began the work hold: the file manager's transfers stay
+    // unlimited through the IFS download they use); otherwise the kind's
+    // own limit holds. The scope that set the limit shows the refusal
+    // (message 64132) once when it ends, if a write went past it.
+    explicit xfHostDownloadLimitScope(xfHostAnswerKind kind, bool onlyOutermost = false);
     ~xfHostDownloadLimitScope();
     xfHostDownloadLimitScope(const xfHostDownloadLimitScope&) = delete;
     xfHostDownloadLimitScope& operator=(const xfHostDownloadLimitScope&) = delete;
@@ -55,12 +89,19 @@ public:
     // note that a write went past it.
     static qint64 CurrentLimit();
     static void NoteExceeded();
+    // Whether any scope is active on this thread.
+    static bool Active();
 
 private:
     qint64 m_limit = 0;
     bool m_exceeded = false;
+    bool m_reports = false; // an answer scope that set its own limit
+    xfHostAnswerKind m_kind = xfHostAnswerKind::Resource;
     xfHostDownloadLimitScope* m_outer = nullptr;
 };
+
+// Message 64132: the answer of `kind` went past `limit` bytes.
+void xfReportHostAnswerRefused(xfHostAnswerKind kind, qint64 limit);
 
 // Message 64131 for `name`, shown once per name and process.
 void xfReportHostDownloadRefused(const QString& name);

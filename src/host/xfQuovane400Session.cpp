@@ -412,10 +412,15 @@ qint64 xfQuovane400Session::ReadResponseToFile(const QString& path)
     sink.limit = xfHostDownloadLimitScope::CurrentLimit();
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
+    // An answer that announces its length is refused before its body; one
+    // sent in chunks is counted by the write callback as it arrives.
+    curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.limit));
     notify(30);
     const CURLcode code = curl_easy_perform(m_curl);
     notify(41);
     file.close();
+    if (code == CURLE_FILESIZE_EXCEEDED)
+        sink.tooLarge = true;
     if (sink.tooLarge) {
         // Nothing of a refused body stays on disk.
         file.remove();
@@ -548,6 +553,9 @@ int xfQuovane400Session::Get(const QString& query, const QString& target, int pa
 {
     if (!m_connected)
         return 0;
+    // A request no wider road encloses gets a screen answer's limit, for
+    // the body as it arrives and for what is unpacked from it.
+    const xfHostDownloadLimitScope answerLimit(xfHostAnswerKind::Screen, true);
     QElapsedTimer clock;
     clock.start();
     reuseBuffer();
@@ -606,6 +614,7 @@ int xfQuovane400Session::Post(char* body, int length, const QString& target)
 {
     if (!m_connected)
         return 0;
+    const xfHostDownloadLimitScope answerLimit(xfHostAnswerKind::Screen, true);
     QElapsedTimer clock;
     clock.start();
     reuseBuffer();

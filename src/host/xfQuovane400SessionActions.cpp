@@ -4,6 +4,8 @@
 // percent-encoded by Get itself.
 #include "host/xfQuovane400Session.h"
 
+#include "foundation/xfHostInputLimits.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfProfileSettings.h"
@@ -433,6 +435,7 @@ int xfQuovane400Session::RunSqlQuery(const QString& query, const QString& target
 {
     QElapsedTimer clock;
     clock.start();
+    const xfHostDownloadLimitScope resultLimit(xfHostAnswerKind::Sql, true);
     const QString program = xfSqlQueryProgramName();
     int result = -1;
 

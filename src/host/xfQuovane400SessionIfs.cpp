@@ -2,6 +2,8 @@
 // object information, the directory file and the removal and folder actions.
 #include "host/xfQuovane400Session.h"
 
+#include "foundation/xfHostInputLimits.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfFileHelpers.h"
@@ -185,6 +187,9 @@ int xfQuovane400Session::GetIFSObject(const QString& objectName, const QString& 
     int result = 0;
     if (localPath.isEmpty())
         return 0;
+    // The object's limit holds for the answer and for what is unpacked
+    // from it, unless the road that asked for it set its own.
+    const xfHostDownloadLimitScope objectLimit(xfHostAnswerKind::IfsObject, true);
     const QString zip = zipMode == 1 ? QStringLiteral("Y") : zipMode == 2 ? QStringLiteral("D") : QStringLiteral("N");
     const QueryPairs query{{QStringLiteral("ACTION"), QStringLiteral("GETIFSOBJ")},
                            {QStringLiteral("IFSOBJNAME"), objectName},

@@ -1,5 +1,7 @@
 #include "host/xfSessionSelection.h"
 
+#include "host/xfSystemCredentials.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfServerEnvs.h"
@@ -60,8 +62,7 @@ int xfLoadServerEnvironment(xfQuovane400Session* given)
     xfQuovane400Session* session = given;
     if (!session) {
         own.SetURL(env.GetBaseUrl());
-        own.m_user = env.GetSystemUser();
-        own.m_password = env.GetSystemPassword();
+        xfUseSystemCredentials(own);
         own.Connect(0);
         session = &own;
     }

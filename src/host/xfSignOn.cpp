@@ -9,6 +9,7 @@
 #include "host/xfSignOnServices.h"
 #include "host/xfXmlHelpers.h"
 #include "host/xfSessionSelection.h"
+#include "host/xfSystemCredentials.h"
 #include "host/xfUserProfileRequest.h"
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfMenuKitServices.h"
@@ -132,6 +133,9 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     xf400EnvironmentControl& env = *xfGetEnvironment();
     env.SetHost(data.host);
     env.SetUser(data.user);
+    // The user named this gateway: a system password stored without one
+    // belongs to it from now on.
+    xfBindSystemPasswordIfUnbound(data.host, !env.IsSSL());
     const int profile = xf400LoadUserProfile(data.host, data.user);
     if (profile == 7) {
         messageBox(xfSignOnText(xfMsgNotAS400User));
@@ -403,6 +407,9 @@ int silentSignOn(xfSignOnReport* report, const QString& commandApplication, cons
         }
     }
 
+    // A system password stored without a gateway belongs to the one the
+    // user's command line names.
+    xfBindSystemPasswordIfUnbound(env.GetHost(), !env.IsSSL());
     // The user profile (which may move the connection to its own port or to
     // HTTPS); the silent sign-on goes on whatever it answers.
     xf400LoadUserProfile(env.GetHost(), env.GetUser());

@@ -4,10 +4,12 @@
 #include "environment/xfTrace.h"
 #include "environment/xfUserProfile.h"
 #include "foundation/xfFileHelpers.h"
+#include "foundation/xfHostInputLimits.h"
 #include "host/xfHostCaPin.h"
 #include "host/xfQuovane400Request.h"
 #include "host/xfQuovane400Response.h"
 #include "host/xfQuovane400Session.h"
+#include "host/xfSystemCredentials.h"
 #include "platform/Seams.h"
 
 #include <QCryptographicHash>
@@ -70,8 +72,9 @@ int xf400GetUserProfile(const QString& hostAndPort, const QString& user, const Q
     auto session = std::make_unique<xfQuovane400Session>(QString::fromLatin1(xfDefaultSessionAgent));
     session->SetURL(url);
     session->SetSSL(secure);
-    session->m_user = env->GetSystemUser();
-    session->m_password = env->GetSystemPassword();
+    // Only the gateway the system password was stored for gets it; any
+    // other asks without credentials (and is answered 401).
+    xfUseSystemCredentials(*session);
     if (session->Connect(0)) {
         xfTraceUserProfile(QStringLiteral("xf400GetUserProfile Connect OK"));
         result = session->GetPairs(query, profileFile) > 0 ? 1 : 0;
@@ -158,8 +161,7 @@ int xf400ChangeUserPassword(const QString& user, const QString& currentPassword,
                                        .arg(env->GetPort()),
                                env->IsSSL()));
     session->SetSSL(env->IsSSL());
-    session->m_user = env->GetSystemUser();
-    session->m_password = env->GetSystemPassword();
+    xfUseSystemCredentials(*session);
     if (session->Connect(0)) {
         xfQuovane400Request request;
         QByteArray buffer;
@@ -186,8 +188,9 @@ namespace {
 
 // A plain file download: the file is kept as the server sent it, whatever
 // its content type says (a program served as "application/octet-stream" is
-// no ZIP answer of the gateway). Each whole body is copied aside before the
-// session post-processes its answer.
+// no ZIP answer of the gateway). The body goes straight into the download
+// file beside the target, the only copy on disk; the session's own answer
+// file stays empty, so its post-processing finds nothing to unpack.
 class xfRawDownloadSession : public xfQuovane400Session
 {
 public:
@@ -196,9 +199,9 @@ public:
     qint64 m_copied = -1;
     qint64 ReadResponseToFile(const QString& path) override
     {
-        const qint64 total = xfQuovane400Session::ReadResponseToFile(path);
-        QFile::remove(m_copy);
-        m_copied = (total > 0 && QFile::copy(path, m_copy)) ? total : -1;
+        QFile::remove(path);
+        const qint64 total = xfQuovane400Session::ReadResponseToFile(m_copy);
+        m_copied = total > 0 ? total : -1;
         return total;
     }
 };
@@ -208,6 +211,8 @@ public:
 qint64 xfDownloadURLToFile(const QString& url, const QString& localPath, const QString& user,
                            const QString& password, int ssl)
 {
+    // A component's limit, unless the road that asked for the file set its own.
+    const xfHostDownloadLimitScope componentLimit(xfHostAnswerKind::Component, true);
     auto session = std::make_unique<xfRawDownloadSession>(QString::fromLatin1(xfDefaultSessionAgent));
     session->SetSSL(ssl);
     session->SetURL(url);
@@ -447,8 +452,11 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
                            .arg(port)
                            .arg(program.isEmpty() ? failed.m_objectPath : program));
         session.SetSSL(1);
-        session.m_user = env->GetSystemUser();
-        session.m_password = env->GetSystemPassword();
+        // The system password helps to fetch the first CA of its gateway;
+        // once a CA is bound to it, a server that needs another CA never
+        // gets it, whatever the user accepted.
+        if (xfGetSystemPasswordGateway().caSha256.isEmpty())
+            xfUseSystemCredentials(session);
         if (session.Connect(0) && session.GetIFSObject(QString::fromLatin1(xfHostCaObject), temp, 0, 0, 0)) {
             QFile file(temp);
             QByteArray bytes;

@@ -9,6 +9,7 @@
 #include "help/xfHlpTmplLst.h"
 #include "host/ui/xfHostCertificatePrompt.h"
 #include "host/ui/xfMessageBox.h"
+#include "host/xfSystemCredentials.h"
 #include "host/xfUserProfileRequest.h"
 #include "model/xfSubfileModelEx.h"
 #include "queries/xfWorkbookDesktopOpener.h"
@@ -103,6 +104,23 @@ void CQuovane400App::ApplyPendingSecrets()
         env.SetSystemPassword(*m_pendingSystemPassword);
         m_pendingSystemPassword->fill(QLatin1Char('\0'));
         m_pendingSystemPassword.reset();
+        // The password belongs to the gateway the same command line names
+        // (/H), plain HTTP allowed unless /PY asks for HTTPS; without /H it
+        // waits for the first gateway the user signs on to in the dialog.
+        QString host;
+        bool https = false;
+        const xfCommandLineTokens tokens(CommandLine());
+        for (const QString& raw : tokens.GetTokens()) {
+            const QString item = raw.trimmed();
+            if (item.size() < 2 || (item[0] != QLatin1Char('/') && item[0] != QLatin1Char('-')))
+                continue;
+            if (item[1].toUpper() == QLatin1Char('H'))
+                host = item.mid(2);
+            else if (item[1].toUpper() == QLatin1Char('P') && item.mid(2) == QLatin1String("Y"))
+                https = true;
+        }
+        if (!host.isEmpty())
+            xfBindSystemPassword(host, !https);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "updater/CRenuvoDownloader.h"
 
+#include "foundation/xfHostInputLimits.h"
 #include "host/xfHostCaPin.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ struct Sink {
     bool refused = false;   // not a 200 answer, or the local file did not open
     bool openFailed = false;
     qint64 written = 0;
+    qint64 limit = 0; // a component's size limit (0: none)
 };
 
 size_t writeBlock(char* data, size_t size, size_t count, void* user)
@@ -41,6 +43,8 @@ size_t writeBlock(char* data, size_t size, size_t count, void* user)
             return 0;
         }
     }
+    if (sink.limit > 0 && sink.written + qint64(bytes) > sink.limit)
+        return 0; // past the limit: the transfer stops and the file is removed
     if (sink.file->write(data, qint64(bytes)) != qint64(bytes))
         return 0;
     sink.written += qint64(bytes);
@@ -170,6 +174,8 @@ int CRenuvoDownloader::Transfer()
     sink.curl = curl;
     sink.file = &file;
     sink.localPath = &m_localPath;
+    sink.limit = xfHostAnswerLimit(xfHostAnswerKind::Component);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.limit));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBlock);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     int result = -1;

@@ -106,7 +106,7 @@ protected:
         const QString path = QDir(folder).filePath(name);
         EXPECT_TRUE(writeFile(path, "#!/bin/sh\nout=\"$0.rec\"\nmkdir -p \"$out\"\n"
                                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args\"\n"
-                                    "env | grep '^QUOVANE400_STARTED_BY_CLIENT=' > \"$out/mark\"\n"
+                                    "env | grep '^QUOVANE400_STARTED_BY_' | sort > \"$out/mark\"\n"
                                     "touch \"$out/done\"\n"));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
@@ -277,7 +277,10 @@ TEST_F(HostActionQueueSimTest, AHostMessageDoesOnlyWhatTheUserSeesAndConfirms)
                 const QString passwordFile = client.last();
                 EXPECT_EQ(readFile(passwordFile), QByteArray("demo\n"));
                 EXPECT_EQ(QFileInfo(passwordFile).permissions(), kPrivate);
-                EXPECT_EQ(readFile(m_client + QStringLiteral(".rec/mark")), QByteArray("QUOVANE400_STARTED_BY_CLIENT=1\n"));
+                // Started by a client, and on a host's word: it sends no
+                // system password.
+                EXPECT_EQ(readFile(m_client + QStringLiteral(".rec/mark")),
+                          QByteArray("QUOVANE400_STARTED_BY_CLIENT=1\nQUOVANE400_STARTED_BY_HOST=1\n"));
                 QFile::remove(passwordFile);
             } else {
                 EXPECT_TRUE(client.isEmpty()) << client.join(QLatin1Char(' ')).toStdString();

@@ -10,6 +10,7 @@
 #include "foundation/xfMessageBoxHook.h"
 #include "host/xfQuovane400TransferAgent.h"
 #include "host/xfXmlHelpers.h"
+#include "host/xfSystemCredentials.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,6 +71,7 @@ protected:
         QString error;
         ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log}, &error))
             << error.toStdString();
+        xfBindSystemPassword(QStringLiteral("127.0.0.1:%1").arg(sim.port()), true);
         xfSetMessageBoxHook([this](const QString& text, int kind) {
             boxes << text;
             kinds << kind;

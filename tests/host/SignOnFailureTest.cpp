@@ -9,6 +9,7 @@
 #include "environment/xfEnvironmentLoading.h"
 #include "host/xfSignOn.h"
 #include "host/xfSignOnServices.h"
+#include "host/xfSystemCredentials.h"
 #include "host/xfXmlHelpers.h"
 
 #include <QCryptographicHash>
@@ -73,6 +74,8 @@ protected:
             xfSetEnvironment(&env);
             xfLoadEnvironmentSettings(QStringLiteral("QUOVANE400"));
             env.SetSystemPassword(QStringLiteral("system"));
+            // Stored for the simulator, whichever gateway the run names.
+            xfBindSystemPassword(host(), true);
             env.SetPassword(password);
             CommandLineSignOn services;
             services.host = hostText;

@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "host/xfXmlHelpers.h"
+#include "host/xfSystemCredentials.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ protected:
         env->SetSystemPassword(QStringLiteral("system"));
         QString error;
         ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--data"), data}, &error)) << error.toStdString();
+        xfBindSystemPassword(QStringLiteral("127.0.0.1:%1").arg(sim.port()), true);
     }
     void TearDown() override
     {

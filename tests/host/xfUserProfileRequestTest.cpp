@@ -11,6 +11,7 @@
 #include "host/xfQuovane400Request.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
+#include "host/xfSystemCredentials.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -56,6 +57,7 @@ protected:
         ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--data"), data, QStringLiteral("--log"), logFile} + extra,
                               &error))
             << error.toStdString();
+        xfBindSystemPassword(hostText(), true);
     }
     void profileFor(const char* user, const QByteArray& userData)
     {

@@ -232,6 +232,9 @@ TEST_F(SignOnDialogTest, ProfileWithoutModeIsAskedForAgainOnNewerGateways)
             << error.toStdString();
         env->m_userProfile.reset();
         env->SetSSL(0);
+        // Each simulator is another gateway: the system password stored
+        // again belongs to the one the dialog signs on to.
+        env->SetSystemPassword(QStringLiteral("system"));
 
         auto d = dialog(QStringLiteral("Pa55-w0rd!"));
         // The session choice is left empty: the dialog is cancelled after a

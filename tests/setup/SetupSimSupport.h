@@ -16,6 +16,7 @@
 #include "host/xfXmlHelpers.h"
 #include "platform/RegistryHive.h"
 #include "platform/SecretStore.h"
+#include "host/xfSystemCredentials.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -113,6 +114,7 @@ protected:
         m_env->SetPassword(QStringLiteral("demo"));
         m_env->SetSSL(0);
         m_env->SetSystemPassword(QStringLiteral("system"));
+        xfBindSystemPassword(QStringLiteral("127.0.0.1:%1").arg(sim.port()), true);
         xfWriteProfileString(QStringLiteral("SezioneApplicazioni"), QString::fromLatin1(xfComponentPublisherKeySetting),
                              qv::test::fixturePath(QStringLiteral("components/demo-publisher.pem")));
     }

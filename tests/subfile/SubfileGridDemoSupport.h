@@ -16,6 +16,7 @@
 #include "queries/core/xfJobModel.h"
 #include "views/DemoSimSupport.h"
 #include "views/xfFormatViewport.h"
+#include "host/xfSystemCredentials.h"
 
 #include <QApplication>
 #include <QTest>
@@ -51,6 +52,7 @@ protected:
     void readDemoProfile()
     {
         m_env->SetSystemPassword(QStringLiteral("system"));
+        xfBindSystemPassword(QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), true);
         ASSERT_EQ(xf400LoadUserProfile(QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), QStringLiteral("QVDEMO")), 1);
         ASSERT_TRUE(m_env->IsPivoraMode());
     }

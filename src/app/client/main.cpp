@@ -15,6 +15,7 @@
 // failed or cancelled), 2 wrong usage or a password it does not take.
 #include "foundation/xfFileVersionInfo.h"
 #include "foundation/xfSecretInput.h"
+#include "host/xfSystemCredentials.h"
 #include "help/core/xfHelpDocument.h"
 #include "platform/MemoryStatus.h"
 #include "platform/VersionRecord.h"
@@ -78,6 +79,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
+    // A client that a host message started never sends the gateway's
+    // system password; the mark is not handed on to what this one starts.
+    if (qEnvironmentVariableIsSet(xfStartedByHostVariable)) {
+        xfSetStartedByHost(true);
+        qunsetenv(xfStartedByHostVariable);
+    }
     bool passwordStdin = false;
     QString passwordFile;
     QString systemPasswordFile;

@@ -20,6 +20,7 @@
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfPathUtils.h"
 #include "foundation/xfResourceStrings.h"
+#include "host/xfSystemCredentials.h"
 #include "model/xfFormatModel.h"
 #include "model/xfHelpLink.h"
 #include "model/xfJobModelLink.h"
@@ -603,7 +604,13 @@ int xf400UIEnvironmentControl::StartClientInstance(const QString& hostText)
     }
     if (!passwordFile.isEmpty())
         arguments << QStringLiteral("--password-file") << passwordFile;
-    if (!StartProcess(program, arguments, 5, 0x20)) {
+    // The new client starts on a host's word: it must never send the
+    // gateway's system password. The mark is in the environment only while
+    // the process starts, which copies it.
+    qputenv(xfStartedByHostVariable, "1");
+    const int started = StartProcess(program, arguments, 5, 0x20);
+    qunsetenv(xfStartedByHostVariable);
+    if (!started) {
         if (!passwordFile.isEmpty())
             xfRemoveFile(passwordFile, false);
         xfMessageBox(xfFormatMessageText(xfLoadResourceString(57465), {program}), xfMbOk | xfMbIconError);

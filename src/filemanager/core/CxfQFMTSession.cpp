@@ -1,6 +1,7 @@
 #include "filemanager/core/CxfQFMTSession.h"
 
 #include "filemanager/core/CxfQFMTSessionEventHandler.h"
+#include "foundation/xfHostInputLimits.h"
 
 #include <QFileInfo>
 
@@ -106,6 +107,9 @@ int CxfQFMTSession::GetIFSObject(const QString& objectName, const QString& local
         m_handler->OnDownloadStart(localPath, objectName);
     m_downloading = true;
     const CancelWatch watch(Handle(), m_cancel);
+    // The user's own transfers: their own limit (none by default), with
+    // the progress above.
+    const xfHostDownloadLimitScope transferLimit(xfHostAnswerKind::FileManager);
     const int result = m_cancel && m_cancel->load()
                            ? 0
                            : xfQuovane400Session::GetIFSObject(objectName, localPath, fromHost, deleteObject, zipMode);

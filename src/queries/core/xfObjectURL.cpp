@@ -121,6 +121,7 @@ size_t writeToSink(char* data, size_t size, size_t count, void* user)
     sink->total += qint64(bytes);
     if (sink->limit > 0 && sink->total > sink->limit) {
         sink->failed = true;
+        xfHostDownloadLimitScope::NoteExceeded();
         return 0;
     }
     if (std::fwrite(data, 1, bytes, sink->file) != bytes) {
@@ -170,6 +171,9 @@ bool xfDownloadObject(const QString& address, const QString& localPath, const QS
     if (!url.isValid() || url.host().isEmpty() || localPath.isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("ftp")))
         return false;
+    // An object for the cache: an IFS object's limit unless the road that
+    // asked for it set its own; its scope reports a refusal once.
+    const xfHostDownloadLimitScope objectLimit(xfHostAnswerKind::IfsObject, true);
     Origin home;
     home.scheme = gatewaySsl ? QStringLiteral("https") : QStringLiteral("http");
     {
@@ -211,7 +215,7 @@ bool xfDownloadObject(const QString& address, const QString& localPath, const QS
             break;
         Sink sink;
         sink.file = file;
-        sink.limit = xfHostDownloadLimit();
+        sink.limit = xfHostDownloadLimitScope::CurrentLimit();
         curl_easy_reset(curl);
         const QByteArray urlBytes = url.toEncoded();
         curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
@@ -226,6 +230,7 @@ bool xfDownloadObject(const QString& address, const QString& localPath, const QS
         curl_easy_setopt(curl, CURLOPT_USERAGENT, xfDefaultSessionAgent);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToSink);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.limit));
         const QByteArray userBytes = user.toUtf8();
         QByteArray passwordBytes = password.toUtf8();
         if (home_ && !user.isEmpty()) {
@@ -248,6 +253,8 @@ bool xfDownloadObject(const QString& address, const QString& localPath, const QS
         }
         const CURLcode code = curl_easy_perform(curl);
         passwordBytes.fill('\0');
+        if (code == CURLE_FILESIZE_EXCEEDED)
+            xfHostDownloadLimitScope::NoteExceeded();
         if (code != CURLE_OK || sink.failed)
             break;
         long status = 0;

@@ -44,6 +44,10 @@ QJsonObject Fault::toJson() const
         o[QStringLiteral("delay")] = delayMs;
     if (rate)
         o[QStringLiteral("rate")] = rate;
+    if (pad)
+        o[QStringLiteral("pad")] = pad;
+    if (chunked)
+        o[QStringLiteral("chunked")] = true;
     if (cut)
         o[QStringLiteral("cut")] = true;
     if (truncate)
@@ -107,6 +111,12 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
             f.rate = value.toInt(&ok);
             ok = ok && f.rate > 0;
             any = true;
+        } else if (key == QLatin1String("pad")) {
+            f.pad = value.toLongLong(&ok);
+            ok = ok && f.pad > 0 && f.pad <= (qint64(1) << 40);
+            any = true;
+        } else if (key == QLatin1String("chunked")) {
+            f.chunked = value.isEmpty() || value == QLatin1String("1");
         } else if (key == QLatin1String("cut") || key == QLatin1String("truncate") || key == QLatin1String("badcrc")) {
             const bool on = value.isEmpty() || value == QLatin1String("1")
                 || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
@@ -147,8 +157,8 @@ bool parseFault(const QString& setting, Fault* out, QString* error)
         }
     }
     if (!any) {
-        *error = QStringLiteral("a fault needs status, type, packing, delay, rate, cut, truncate, badcrc, retry, answer, stack or "
-                                "hostmessage");
+        *error = QStringLiteral("a fault needs status, type, packing, delay, rate, pad, cut, truncate, badcrc, retry, answer, "
+                                "stack or hostmessage");
         return false;
     }
     *out = f;

@@ -15,7 +15,7 @@ namespace qvsim {
 // A fault applied to the next `count` requests that match it.
 // Written form (command line "--fault", control path body or query):
 //   count=N&status=503&type=text/plain&packing=deflated-xml&delay=250&cut=1&rate=65536
-//   &truncate=1&badcrc=1&path=/quovane400p/qsxhtml09.pgm&action=IDLE
+//   &truncate=1&badcrc=1&pad=N&chunked=1&path=/quovane400p/qsxhtml09.pgm&action=IDLE
 //   &answer=PROGRAMERROR&errorcode=1524&message=text&stack=K:D:M:L:N;K:D:M:L:W
 //   &hostmessage=95:%2FAQVDEMO
 // ("," may separate the pairs as well as "&").
@@ -30,6 +30,11 @@ struct Fault {
     // bytes per second (a slow line, so that a transfer can be broken off
     // while it runs).
     int rate = 0;
+    // "pad=N": the answer's body is made N bytes long with blanks after
+    // what it holds, streamed (never held in memory); "chunked=1" sends it
+    // without a length. An oversized answer of any kind.
+    qint64 pad = 0;
+    bool chunked = false;
     bool cut = false;        // close the connection without an answer
     bool truncate = false;   // answer only the first half of the packed body
     bool badCrc = false;     // alter the checksum of the ZIP answer's entry

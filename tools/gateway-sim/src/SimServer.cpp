@@ -188,6 +188,46 @@ void sendAtRate(httplib::Response& res, int rate)
                              });
 }
 
+// Sends the answer's body followed by blanks up to `size` bytes, with its
+// length or in chunks; a client that goes away ends it.
+void sendPadded(httplib::Response& res, qint64 size, bool chunked)
+{
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    const size_t total = size_t(std::max<qint64>(size, qint64(body->size())));
+    auto blanks = std::make_shared<std::string>(65536, ' ');
+    // The bytes from `offset` on, at most a piece: where they are and how many.
+    auto bytesAt = [body, blanks, total](size_t offset, size_t length) -> std::pair<const char*, size_t> {
+        length = std::min({length, total - offset, blanks->size()});
+        if (offset < body->size())
+            return {body->data() + offset, std::min(length, body->size() - offset)};
+        return {blanks->data(), length};
+    };
+    if (!chunked) {
+        res.set_content_provider(total, type, [bytesAt, total](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset >= total)
+                return false;
+            const auto [data, n] = bytesAt(offset, length);
+            return sink.write(data, n);
+        });
+        return;
+    }
+    auto sent = std::make_shared<size_t>(0);
+    res.set_chunked_content_provider(type, [bytesAt, total, sent](size_t, httplib::DataSink& sink) {
+        if (*sent >= total) {
+            sink.done();
+            return true;
+        }
+        const auto [data, n] = bytesAt(*sent, total - *sent);
+        if (!sink.write(data, n))
+            return false;
+        *sent += n;
+        return true;
+    });
+}
+
 } // namespace
 
 QList<QPair<QString, QString>> parseCgiQuery(const QByteArray& raw)
@@ -543,7 +583,9 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         }
         if (fault->truncate)
             res.body.resize(res.body.size() / 2);
-        if (fault->rate > 0)
+        if (fault->pad > 0)
+            sendPadded(res, fault->pad, fault->chunked);
+        else if (fault->rate > 0)
             sendAtRate(res, fault->rate);
     }
     log.status = res.status;
