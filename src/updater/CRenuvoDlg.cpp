@@ -4,6 +4,7 @@
 #include "environment/xfComponentPaths.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfTrace.h"
+#include "foundation/xfDesktopOpenPolicy.h"
 #include "foundation/xfFileHelpers.h"
 #include "setup/core/CZQDTX16Control.h"
 #include "updater/CButtonText.h"
@@ -130,8 +131,11 @@ bool CRenuvoDlg::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_maker && event->type() == QEvent::MouseButtonRelease) {
         // The maker's page is a product setting.
         const QString page = xfGetProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("MakerWebPage"), QString());
-        if (!page.isEmpty())
-            QDesktopServices::openUrl(QUrl(page));
+        // Through the one desktop-open policy: a setting naming a program
+        // opens nothing.
+        const QUrl url = page.isEmpty() ? QUrl() : xfDesktopOpenUrl(page);
+        if (url.isValid())
+            QDesktopServices::openUrl(url);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -43,6 +43,17 @@
 
 namespace {
 
+// Moves the depth of the host's own actions by `step` for a scope: +1 while
+// the host's actions run, -1 once the user answered Yes to one of them.
+struct HostActionScope {
+    HostActionScope(int& counter, int by) : depth(counter), step(by) { depth += step; }
+    ~HostActionScope() { depth -= step; }
+    HostActionScope(const HostActionScope&) = delete;
+    HostActionScope& operator=(const HostActionScope&) = delete;
+    int& depth;
+    const int step;
+};
+
 QString S(const char* s)
 {
     return QString::fromLatin1(s);
@@ -499,11 +510,7 @@ int xf400UIEnvironmentControl::ProcessHostServiceResponse(const xfQuovane400Resp
         if (!ConfirmHostAction(question.arg(target)))
             return 1;
         // Asked and answered: the user's road does the rest.
-        --m_hostActionDepth;
-        struct Restore {
-            int& depth;
-            ~Restore() { ++depth; }
-        } restore{m_hostActionDepth};
+        const HostActionScope answered(m_hostActionDepth, -1);
         if (action == QLatin1String("SAVEDELETE")) {
             if (xfQuovane400Session* session = sessionOf(format))
                 fetchInto(*session, result, target, savePath.endsWith(QLatin1String(".XML")) ? 1 : 0);
@@ -516,11 +523,7 @@ int xf400UIEnvironmentControl::ProcessHostServiceResponse(const xfQuovane400Resp
                                                                   "richiesta dall'host?\n%1")
                                                        .arg(result)))
             return 1;
-        --m_hostActionDepth;
-        struct Restore {
-            int& depth;
-            ~Restore() { ++depth; }
-        } restore{m_hostActionDepth};
+        const HostActionScope answered(m_hostActionDepth, -1);
         return ProcessInteractiveServiceResponse(answer, format);
     }
     return 1;
@@ -587,11 +590,7 @@ int xf400UIEnvironmentControl::RetrieveHostMessages(xfFormatModel* format)
 int xf400UIEnvironmentControl::ProcessActionQueue(xfQuovane400MessageList& queue, xfFormatModel* format)
 {
     // Nothing here comes from a gesture of the user.
-    ++m_hostActionDepth;
-    struct Restore {
-        int& depth;
-        ~Restore() { --depth; }
-    } restore{m_hostActionDepth};
+    const HostActionScope hostAction(m_hostActionDepth, +1);
     while (!queue.IsEmpty()) {
         const std::unique_ptr<xfQuovane400Message> entry = queue.RemoveAt(0);
         switch (entry->m_type) {
