@@ -126,13 +126,19 @@ QString xfSetupManager::DescriptionName()
     return key + QStringLiteral(".pkt");
 }
 
-bool xfSetupManager::FetchDescription(const QString& prefix, const QString& local, xfSignedDescription& description,
-                                      QString& error)
+bool xfSetupManager::FetchDescription(const QString& prefix, const QString& local, xfSignedDescription& description)
 {
     const xfComponentDownload download = [this, &prefix](const QString& name, const QString& path) -> qint64 {
         return Download(prefix + name, path) ? QFileInfo(path).size() : 0;
     };
-    return description.Fetch(DescriptionName(), local, xfComponentPublisherKey(), download, error);
+    QString error;
+    if (description.Fetch(DescriptionName(), local, xfComponentPublisherKey(), download, error))
+        return true;
+    // A gateway without a description has nothing to offer; one that is
+    // there but not the publisher's is a refusal.
+    if (error != QLatin1String(xfComponentRefusal::kDownloadFailed))
+        Refuse(DescriptionName(), error);
+    return false;
 }
 
 void xfSetupManager::Refuse(const QString& what, const QString& why)
@@ -163,14 +169,8 @@ int xfSetupManager::UpdateUpdater()
     // description; the gateway's unsigned "RV.VER" is not read.
     ScratchFile scratch(QStringLiteral("desc.pkt"));
     xfSignedDescription description;
-    QString error;
-    if (scratch.base.isEmpty())
+    if (scratch.base.isEmpty() || !FetchDescription(prefix, scratch.path, description))
         return 0;
-    if (!FetchDescription(prefix, scratch.path, description, error)) {
-        if (error != QLatin1String(xfComponentRefusal::kDownloadFailed))
-            Refuse(DescriptionName(), error);
-        return 0;
-    }
     const qint64 announced = description.Number(kUpdaterKey);
     // A description that announces no number has no newer program (it is
     // fetched only while none is installed).
@@ -199,6 +199,7 @@ int xfSetupManager::UpdateUpdater()
         return Download(prefix + name, path) ? QFileInfo(path).size() : 0;
     };
     xfSignedFile entry;
+    QString error;
     // The number is written only once the verified program is in place, so
     // that a failed or refused download is tried again at the next start.
     const bool placed = description.Entry(QStringLiteral("RENUVO"), QStringLiteral("RENUVO.EXE"), entry, error)
@@ -237,14 +238,8 @@ int xfSetupManager::CheckVersion(int mainApplication)
     // carries; the gateway's unsigned "quovane400.ver" is not read.
     ScratchFile scratch(QStringLiteral("desc.pkt"));
     xfSignedDescription description;
-    QString error;
-    if (scratch.base.isEmpty())
+    if (scratch.base.isEmpty() || !FetchDescription(prefix, scratch.path, description))
         return 0;
-    if (!FetchDescription(prefix, scratch.path, description, error)) {
-        if (error != QLatin1String(xfComponentRefusal::kDownloadFailed))
-            Refuse(DescriptionName(), error);
-        return 0;
-    }
     const qint64 remote = description.Number(key);
     // A gateway that announces no number has no newer client.
     if (remote <= 0)

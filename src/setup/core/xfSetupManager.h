@@ -57,9 +57,9 @@ public:
 
 protected:
     // Fetches the signed description from the applet folder (`prefix`: the
-    // release folder and "/", or empty) into `local`.
-    bool FetchDescription(const QString& prefix, const QString& local, xfSignedDescription& description,
-                          QString& error);
+    // release folder and "/", or empty) into `local`; a description that is
+    // there but fails its check is recorded as refused.
+    bool FetchDescription(const QString& prefix, const QString& local, xfSignedDescription& description);
     // Records (and traces) why an update was refused; cleared at each check.
     void Refuse(const QString& what, const QString& why);
     void ClearRefusal() { m_refusal.clear(); }
