@@ -122,19 +122,23 @@ void prepareForegroundLink(xfObjectURL& object, const QString& link, xfFormatMod
 // left).
 QString saveTarget(const QString& savePath)
 {
+    const auto refused = [&savePath] {
+        xfTrace(QStringLiteral("ProcessInteractiveServiceResponse - SAVEPATH %1 refused").arg(savePath));
+        return QString();
+    };
     const QStringList parts = savePath.split(QRegularExpression(QStringLiteral("[\\\\/]")));
     if (parts.contains(QStringLiteral("..")))
-        return {};
+        return refused();
     QString name = parts.isEmpty() ? QString() : parts.last();
     if (const qsizetype colon = name.lastIndexOf(QLatin1Char(':')); colon >= 0)
         name = name.mid(colon + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return {};
+        return refused();
     QString folder = setting(xfCompanionSettings::kServiceSaveFolder);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (folder.isEmpty())
-        return {};
+        return refused();
     QDir().mkpath(folder);
     return QDir(folder).filePath(name);
 }
@@ -411,10 +415,8 @@ int xf400UIEnvironmentControl::ProcessInteractiveServiceResponse(const xfQuovane
         if (savePath.isEmpty())
             return 1;
         const QString target = saveTarget(savePath);
-        if (target.isEmpty()) {
-            xfTrace(QStringLiteral("ProcessInteractiveServiceResponse - SAVEPATH %1 refused").arg(savePath));
+        if (target.isEmpty())
             return 1;
-        }
         if (QFileInfo::exists(target)
             && xfMessageBox(QStringLiteral("Il file %1 esiste già. Sostituirlo con quello inviato dall'host?").arg(target),
                             xfMbYesNo | xfMbIconQuestion)
@@ -500,10 +502,8 @@ int xf400UIEnvironmentControl::ProcessHostServiceResponse(const xfQuovane400Resp
         if (savePath.isEmpty())
             return 1;
         const QString target = saveTarget(savePath);
-        if (target.isEmpty()) {
-            xfTrace(QStringLiteral("ProcessInteractiveServiceResponse - SAVEPATH %1 refused").arg(savePath));
+        if (target.isEmpty())
             return 1;
-        }
         const QString question = QFileInfo::exists(target)
                                      ? QStringLiteral("Sostituire il file %1 con quello inviato dall'host?")
                                      : QStringLiteral("Salvare il file inviato dall'host come %1?");
