@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 #include <QSaveFile>
 
 #include <openssl/evp.h>
@@ -117,6 +119,16 @@ QString xfLocalProgramName(const QString& gatewayFile)
     if (gatewayFile.compare(QLatin1String("QUOVANE400.EXE"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Quovane400");
     return gatewayFile;
+}
+
+bool xfInstallFolderUpdatable(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir() || !info.isWritable())
+        return false;
+    if (info.ownerId() == uint(getuid()))
+        return info.permissions().testFlag(QFileDevice::WriteOwner);
+    return true;
 }
 
 bool xfVerifyDetachedSignature(const QString& file, const QByteArray& signature, const QByteArray& publicKeyPem)

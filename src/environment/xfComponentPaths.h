@@ -31,6 +31,12 @@ QString xfOwnComponentFile(const QString& installFolder, const QString& programF
 // the client `Quovane400` (case ignored); any other name is kept as given.
 QString xfLocalProgramName(const QString& gatewayFile);
 
+// True when the user may replace what the install folder holds: it is
+// writable and, when it is the user's own, not marked read-only (which even
+// an administrator's account respects here). The live update serves such an
+// install only; a package's install folder belongs to the package manager.
+bool xfInstallFolderUpdatable(const QString& folder);
+
 // The setting (section "SezioneApplicazioni") that names the PEM file of the
 // publisher's public key that downloaded components must be signed with.
 inline constexpr const char* xfComponentPublisherKeySetting = "ComponentPublisherKey";

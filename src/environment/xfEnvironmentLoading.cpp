@@ -4,6 +4,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProfileSettings.h"
+#include "environment/xfProxyPolicy.h"
 #include "environment/xfRegistryValue.h"
 #include "environment/xfSettingsCatalogue.h"
 #include "environment/xfTrace.h"
@@ -115,6 +116,7 @@ int xfLoadEnvironmentSettings(const QString& application)
     env.m_BufferSizeOnPutIFSObjects = xfGetProfileInt(S(kSectionApplications), S(kBufferSizeOnPutIFSObjects), 1);
     xfSetHostDownloadLimit(qint64(xfGetProfileInt(S(kSectionApplications), S(kMaxHostDownloadMB), 32)) * 1024 * 1024);
     xfApplyHostAnswerLimitSettings();
+    xfApplyProxySetting();
     xfSetMaxWindowFields(xfGetProfileInt(S(kSectionApplications), S(kMaxFormatFields), kMinWindowFields));
     env.m_subfileSettings = xfGetProfileBool(S(kSectionUser), S(kSubfileSettings), false);
     const QString user = xfGetProfileString(S(kSectionClientServer), S(kUsername), QString());

@@ -44,6 +44,7 @@ const Entry kEntries[] = {
     {kSectionApplications, kMaxIfsObjectMB, Kind::Integer, "512", false},
     {kSectionApplications, kMaxComponentMB, Kind::Integer, "512", false},
     {kSectionApplications, kMaxFileManagerTransferMB, Kind::Integer, "0", false},
+    {kSectionApplications, kUseSystemProxy, Kind::Flag, "TRUE", false},
     {kSectionApplications, kReservedImageName, Kind::Text, "", false},
     {kSectionApplications, kAttachmentDisplayFile, Kind::Text, kAttachmentDisplayFileDefault, false},
     {kSectionApplications, kAttachmentLibrary, Kind::Text, kAttachmentLibraryDefault, false},

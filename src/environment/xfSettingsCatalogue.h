@@ -77,6 +77,9 @@ inline constexpr const char* kMaxSqlAnswerMB = "MaxSqlAnswerMB";
 inline constexpr const char* kMaxIfsObjectMB = "MaxIfsObjectMB";
 inline constexpr const char* kMaxComponentMB = "MaxComponentMB";
 inline constexpr const char* kMaxFileManagerTransferMB = "MaxFileManagerTransferMB";
+// Connections take the desktop's proxy (https_proxy, http_proxy, no_proxy);
+// FALSE: no connection uses a proxy.
+inline constexpr const char* kUseSystemProxy = "UseSystemProxy";
 // The file name (without extension, compared in upper case) of the server
 // image that object links show as the reserved placeholder; empty: none.
 inline constexpr const char* kReservedImageName = "ReservedImageName";

@@ -1,5 +1,6 @@
 #include "host/xfQuovane400Session.h"
 
+#include "environment/xfProxyPolicy.h"
 #include "foundation/xfHostInputLimits.h"
 
 #include "environment/xf400EnvironmentControl.h"
@@ -448,7 +449,6 @@ void xfQuovane400Session::configureHandle()
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
     // No byte for the receive or send timeout ends the transfer.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -473,6 +473,9 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
         m_handleConfigured = m_handleHasCaFile = false;
     }
     configureHandle();
+    // Read at each request: the desktop's bypass list and the switch can
+    // change while a session lives.
+    curl_easy_setopt(c, CURLOPT_NOPROXY, xfNoProxyHosts().constData());
     const QByteArray url = BuildRequestUrl(requestPath).toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     const QByteArray user = m_user.toUtf8();
@@ -531,8 +534,11 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
     if (total < 0) {
         m_bodyLength = 0;
         long status = 0;
-        // A transfer cut after the status line still tells the status.
+        // A transfer cut after the status line still tells the status; a
+        // proxy that refused the tunnel tells its own (407: its sign-on).
         if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
+            m_status = static_cast<unsigned long>(status);
+        else if (curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &status) == CURLE_OK && status >= 400)
             m_status = static_cast<unsigned long>(status);
         return false;
     }

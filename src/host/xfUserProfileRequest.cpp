@@ -1,5 +1,6 @@
 #include "host/xfUserProfileRequest.h"
 
+#include "environment/xfProxyPolicy.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "environment/xfUserProfile.h"
@@ -283,7 +284,7 @@ std::unique_ptr<X509, decltype(&X509_free)> presentedCertificate(const QString& 
     curl_easy_setopt(c, CURLOPT_CERTINFO, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, xfNoProxyHosts().constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 60L);
     std::unique_ptr<X509, decltype(&X509_free)> cert(nullptr, X509_free);

@@ -1,5 +1,6 @@
 #include "updater/CRenuvoDownloader.h"
 
+#include "environment/xfProxyPolicy.h"
 #include "foundation/xfHostInputLimits.h"
 #include "host/xfHostCaPin.h"
 
@@ -139,7 +140,7 @@ int CRenuvoDownloader::Transfer()
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, m_https ? "https" : "http");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, xfNoProxyHosts().constData());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "QUOVANE400");
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBlock);
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);

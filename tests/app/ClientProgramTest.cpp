@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
@@ -78,6 +79,40 @@ TEST_F(ClientProgramTest, HelpAndVersionAnswerWithoutAWindow)
     ASSERT_TRUE(version.waitForFinished(30000));
     EXPECT_EQ(version.exitCode(), 0);
     EXPECT_EQ(version.readAllStandardOutput().trimmed(), QByteArray("Quovane400 " QV_VERSION_STRING));
+}
+
+// The live-update program answers --help and --version by itself: no
+// display is needed and no settings file is written.
+TEST_F(ClientProgramTest, TheLiveUpdateProgramAnswersHelpAndVersionWithoutADisplayOrSettings)
+{
+    const QString updater = QFileInfo(qEnvironmentVariable("QV_CLIENT")).absolutePath() + QStringLiteral("/qv400up");
+    ASSERT_TRUE(QFileInfo(updater).isExecutable()) << updater.toStdString();
+    struct Case {
+        const char* argument;
+        QByteArray begins;
+    };
+    for (const Case& c : {Case{"--help", "usage: qv400up"}, Case{"--version", "qv400up " QV_VERSION_STRING}}) {
+        SCOPED_TRACE(c.argument);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        for (const char* d : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env.insert(QLatin1String(d), m_root + QStringLiteral("/home"));
+        env.insert(QStringLiteral("QV_MACHINE_ROOT"), m_root + QStringLiteral("/machine"));
+        p.setProcessEnvironment(env);
+        p.start(updater, {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(c.begins)) << out.toStdString();
+        for (const char* d : {"home", "machine"})
+            EXPECT_TRUE(QDir(m_root + QLatin1Char('/') + QLatin1String(d))
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                            .isEmpty())
+                << d;
+    }
 }
 
 TEST_F(ClientProgramTest, APasswordInTheArgumentsEndsTheClientBeforeItSignsOn)

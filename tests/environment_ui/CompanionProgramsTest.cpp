@@ -160,6 +160,18 @@ TEST_F(CompanionProgramsTest, TheUpdaterGetsItsSwitchesAndThePasswordOnItsInputO
     EXPECT_FALSE(r.commandLine.contains(kPassword.toUtf8()));
 }
 
+// The live update serves an install the user may replace; a package's
+// install folder is the package manager's, so the update is not offered.
+TEST_F(CompanionProgramsTest, TheLiveUpdateIsOfferedOnlyForAnInstallTheUserMayReplace)
+{
+    recorder(m_install, QStringLiteral("qv400up"), true);
+    EXPECT_TRUE(m_ui->CanStartProgram(xf400UIEnvironmentControl::UpdateProgram));
+    QFile::setPermissions(m_install, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    EXPECT_FALSE(m_ui->CanStartProgram(xf400UIEnvironmentControl::UpdateProgram));
+    QFile::setPermissions(m_install, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(CompanionProgramsTest, EachProgramGetsItsSecretsOnlyInItsInputOrItsPrivateFile)
 {
     struct Case {

@@ -271,17 +271,29 @@ TEST_F(ComponentCatalog, AFailedSaveLeavesTheFileAsItWas)
     copyFixture(QStringLiteral("catalog.xml"), path);
     const QByteArray before = qv::test::readFile(path);
 
-    // A file at the path that does not parse is never replaced.
-    const QString broken = folder + QStringLiteral("/broken.xml");
-    ASSERT_TRUE(qv::test::writeFile(broken, "<CATALOG Version=\"1\"><COMPONENT Name=\"A\"></CATAL"));
+    // A file at the path that does not parse, damaged or a version file in
+    // its INI form, does not block the save: it is kept as the first backup.
+    for (const QByteArray& unreadable :
+         {QByteArray("<CATALOG Version=\"1\"><COMPONENT Name=\"A\"></CATAL"), QByteArray("[CHECK_VERSION]\n=7\n")}) {
+        SCOPED_TRACE(unreadable.constData());
+        const QString broken = qv::test::freshFolder(QStringLiteral("broken")) + QStringLiteral("/catalog.xml");
+        ASSERT_TRUE(qv::test::writeFile(broken, unreadable));
+        CAHCatalog catalog;
+        catalog.SetPath(broken);
+        EXPECT_EQ(catalog.Load(), 0);
+        EXPECT_EQ(catalog.GetVersion(), QString());
+        catalog.AddComponent(named(QStringLiteral("A")));
+        catalog.SetVersion(QStringLiteral("8"));
+        EXPECT_EQ(catalog.Save(), 0);
+        EXPECT_EQ(qv::test::readFile(broken + QStringLiteral(".1.bak")), unreadable);
+        EXPECT_EQ(versionOf(broken), QStringLiteral("8"));
+        // and the next save works as any other.
+        catalog.SetVersion(QStringLiteral("9"));
+        EXPECT_EQ(catalog.Save(), 0);
+        EXPECT_EQ(versionOf(broken + QStringLiteral(".1.bak")), QStringLiteral("8"));
+        EXPECT_EQ(qv::test::readFile(broken + QStringLiteral(".2.bak")), unreadable);
+    }
     CAHCatalog catalog;
-    catalog.SetPath(broken);
-    EXPECT_EQ(catalog.Load(), 0);
-    EXPECT_EQ(catalog.GetVersion(), QString());
-    catalog.AddComponent(named(QStringLiteral("A")));
-    EXPECT_EQ(catalog.Save(), -1);
-    EXPECT_EQ(qv::test::readFile(broken), QByteArray("<CATALOG Version=\"1\"><COMPONENT Name=\"A\"></CATAL"));
-    EXPECT_FALSE(QFileInfo::exists(broken + QStringLiteral(".1.bak")));
 
     // The new file cannot be written aside (its name is taken by a folder).
     catalog.SetPath(path);

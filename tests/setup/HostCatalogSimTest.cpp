@@ -349,6 +349,27 @@ TEST_F(HostCatalog, WithAReleaseNameTheSetupManagerDoesNothing)
     EXPECT_TRUE(requests().isEmpty());
 }
 
+// A version check of a component not installed answers "install" and
+// records nothing; a removed host entry answers its place in the catalog.
+TEST_F(HostCatalog, ACheckRecordsNothingAndARemovalAnswersThePlaceItHad)
+{
+    CQVApplicationHandler engine;
+    engine.ResetState();
+    ASSERT_EQ(engine.LoadRemoteCatalog(1), 1);
+    const int localCount = engine.GetLocalCatalog().GetCount();
+    engine.SetComponentName(QStringLiteral("QVNOTIFYAGENT"));
+    EXPECT_EQ(engine.CheckVersion(), 1);
+    EXPECT_EQ(engine.GetLocalCatalog().GetCount(), localCount);
+    EXPECT_FALSE(engine.GetLocalCatalog().FindComponent(QStringLiteral("QVNOTIFYAGENT")));
+
+    const int place = engine.GetRemoteCatalog().FindComponent(QStringLiteral("QVNOTIFYAGENT"));
+    ASSERT_GT(place, 0);
+    EXPECT_EQ(engine.DeleteRemoteComponent(QStringLiteral("QVNOTIFYAGENT")), place);
+    EXPECT_FALSE(engine.GetRemoteCatalog().FindComponent(QStringLiteral("QVNOTIFYAGENT")));
+    EXPECT_FALSE(QFileInfo::exists(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"))));
+    EXPECT_EQ(engine.DeleteRemoteComponent(QStringLiteral("QVNOTIFYAGENT")), -1);
+}
+
 TEST_F(HostCatalog, TheCatalogCopyIsRefreshedAndTheLiveUpdateProgramInstalledVerified)
 {
     SKIP_WITHOUT_XMLLINT();
@@ -365,10 +386,17 @@ TEST_F(HostCatalog, TheCatalogCopyIsRefreshedAndTheLiveUpdateProgramInstalledVer
     CAHComponentInfo* entry = nullptr;
     ASSERT_TRUE(local.FindComponent(QStringLiteral("QV400UP"), &entry));
     EXPECT_EQ(entry->m_filePath, install);
+    // Recorded under the name it has here, so the next check finds it.
+    EXPECT_EQ(entry->m_fileName, QStringLiteral("qv400up"));
     if (answer == 1) {
         EXPECT_EQ(CAHCatalogVerReader(localVersion).m_version, 7);
     }
     EXPECT_FALSE(QFileInfo::exists(m_env->GetTempDirectory() + QStringLiteral("/catalog.ver")));
+
+    // A second run finds the program current and fetches nothing of it.
+    requests();
+    EXPECT_EQ(xfSetupManagerEx().UpdateUpdater(), 0);
+    EXPECT_TRUE(objectsOf(requests(), QStringLiteral("GETIFSOBJ")).filter(QStringLiteral("QV400UP")).isEmpty());
 }
 
 // The host road: the client version file counts only with the publisher's
@@ -420,14 +448,13 @@ TEST_F(HostCatalog, UnsignedNumbersAndDowngradesAreRefused)
 
     // The live-update program installed is newer than the catalog's.
     ASSERT_TRUE(QFile::copy(ifs(kFolder + QStringLiteral("/catalog.xml")), install + QStringLiteral("/rcatalog.xml")));
-    qv::test::writeFile(install + QStringLiteral("/QV400UP.EXE"), "NEWER PROGRAM");
     qv::test::writeFile(install + QStringLiteral("/qv400up"), "NEWER PROGRAM");
     {
         CAHCatalog local;
         local.Load();
         auto entry = std::make_unique<CAHComponentInfo>();
         entry->m_name = QStringLiteral("QV400UP");
-        entry->m_fileName = QStringLiteral("QV400UP.EXE");
+        entry->m_fileName = QStringLiteral("qv400up");
         entry->m_fileVersion = QStringLiteral("6.0.0.0");
         entry->m_filePath = install;
         local.RemoveComponent(QStringLiteral("QV400UP"));

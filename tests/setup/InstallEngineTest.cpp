@@ -267,8 +267,8 @@ TEST_F(InstallEngine, ErrorTextsOfTheTableOnly)
     EXPECT_EQ(before, installLog());
 }
 
-// The packet's commands: an archive is unpacked inside the folder only, a
-// script runs in the folder with a bare environment.
+// The packet's commands: an archive that would reach outside the folder is
+// not unpacked, a script runs in the folder with a bare environment.
 TEST_F(InstallEngine, PackageCommandsUnpackSafelyAndRunScriptsInABareEnvironment)
 {
     const QString zipMaker = QStringLiteral(
@@ -304,11 +304,11 @@ TEST_F(InstallEngine, PackageCommandsUnpackSafelyAndRunScriptsInABareEnvironment
 
     QStringList unpacked = QDir(demo).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     unpacked.sort();
-    EXPECT_EQ(QStringList({QStringLiteral("docs.zip"), QStringLiteral("env.txt"),
-                           QStringLiteral("ok.txt"), QStringLiteral("setup.sh"), QStringLiteral("where.txt")})
+    // The archive with entries outside the folder is refused whole.
+    EXPECT_EQ(QStringList({QStringLiteral("docs.zip"), QStringLiteral("env.txt"), QStringLiteral("setup.sh"),
+                           QStringLiteral("where.txt")})
                   .join(QLatin1Char(',')),
               unpacked.join(QLatin1Char(',')));
-    EXPECT_EQ("ok", contents(demo + QStringLiteral("/ok.txt")));
     EXPECT_FALSE(QFile::exists(install + QStringLiteral("/evil")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/abs")));
 

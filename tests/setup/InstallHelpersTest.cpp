@@ -206,3 +206,49 @@ TEST_F(InstallHelpers, AccessIsTheOwnersAlone)
     ASSERT_TRUE(xfGetCurrentUserName(user));
     EXPECT_EQ(0, xfChangeAccess(folder, user, QStringLiteral("F"), QString(), true));
 }
+
+// An archive with one entry that would leave the folder is refused whole:
+// the answer says so, the log names the entry, and nothing of it replaces
+// what the folder holds.
+TEST_F(InstallHelpers, AHostileArchiveIsRefusedWholeAndReplacesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* entries; // Python lines adding entries to the ZipFile z
+        int answer;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"a good archive", "z.writestr('ok.txt', 'new')\nz.writestr('sub/more.txt', 'more')\n", 1, nullptr},
+        {"a parent step", "z.writestr('ok.txt', 'new')\nz.writestr('../evil', 'evil')\n", 0, "../evil"},
+        {"an absolute name", "z.writestr('ok.txt', 'new')\nz.writestr('/abs', 'abs')\n", 0, "/abs"},
+        {"a link", "z.writestr('ok.txt', 'new')\nl = zipfile.ZipInfo('link')\nl.create_system = 3\n"
+                   "l.external_attr = 0o120777 << 16\nz.writestr(l, '/etc/passwd')\n",
+         0, "link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString work = qv::test::freshFolder(QStringLiteral("archive"));
+        const QString folder = work + QStringLiteral("/into");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(qv::test::writeFile(folder + QStringLiteral("/ok.txt"), "old"));
+        const QString archive = work + QStringLiteral("/a.zip");
+        const QString maker = QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n%1z.close()\n")
+                                  .arg(QLatin1String(c.entries));
+        ASSERT_EQ(0, QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), maker, archive}));
+        QStringList logged;
+        EXPECT_EQ(xfExtractArchiveChecked(archive, folder, [&](const QString& line) { logged << line; }), c.answer);
+        if (c.refused) {
+            EXPECT_EQ(qv::test::readFile(folder + QStringLiteral("/ok.txt")), QByteArray("old"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("ok.txt")});
+            EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/evil")));
+            ASSERT_EQ(logged.size(), 1);
+            EXPECT_TRUE(logged.first().contains(QLatin1String(c.refused))) << logged.first().toStdString();
+        } else {
+            EXPECT_EQ(qv::test::readFile(folder + QStringLiteral("/ok.txt")), QByteArray("new"));
+            EXPECT_EQ(qv::test::readFile(folder + QStringLiteral("/sub/more.txt")), QByteArray("more"));
+            EXPECT_TRUE(logged.isEmpty());
+        }
+    }
+}

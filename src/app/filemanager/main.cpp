@@ -14,6 +14,7 @@
 // Exit status: 0 the window was closed, 1 the gateway refused the sign-on,
 // 2 wrong usage or a refused command-line file.
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfProxyPolicy.h"
 #include "environment/xfTrace.h"
 #include "environment/xfXmlCmdLine.h"
 #include "filemanager/CxfQLocalBrowserDlg.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     // The IFS transfers take their settings from an environment.
     xf400EnvironmentControl env;
     xfSetEnvironment(&env);
+    xfApplyProxySetting();
     const QString ssl = args.value(QStringLiteral("SSL"));
     env.SetSSL(ssl.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0
                        || ssl.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0

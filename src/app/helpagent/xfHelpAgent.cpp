@@ -1,6 +1,7 @@
 #include "xfHelpAgent.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfProxyPolicy.h"
 #include "environment/xfXmlCmdLine.h"
 #include "foundation/xfDesktopOpenPolicy.h"
 #include "host/xfQuovane400Session.h"
@@ -152,6 +153,7 @@ bool xfHelpAgent::fetchAndOpen(const QHash<QString, QString>& args)
     }
     xf400EnvironmentControl env;
     xfSetEnvironment(&env);
+    xfApplyProxySetting();
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
     env.SetHost(colon > 0 ? host.left(colon) : host);
     if (colon > 0)

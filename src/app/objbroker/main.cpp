@@ -18,6 +18,7 @@
 // Exit status: 0 the object and the marker were written, 1 the fetch
 // failed, 2 wrong usage or a refused command-line file or cache folder.
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfProxyPolicy.h"
 #include "environment/xfXmlCmdLine.h"
 #include "foundation/xfProcessUtils.h"
 #include "host/xfQuovane400Session.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     // The gateway's sessions take their settings from an environment.
     xf400EnvironmentControl env;
     xfSetEnvironment(&env);
+    xfApplyProxySetting();
     env.SetUser(args.value(QStringLiteral("USR")));
     env.SetPassword(args.value(QStringLiteral("PWD")));
     const int result = fetch(args);

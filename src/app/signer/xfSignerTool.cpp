@@ -1,4 +1,5 @@
 #include "app/signer/xfSignerTool.h"
+#include "environment/xfProxyPolicy.h"
 #include "environment/xfComponentPaths.h"
 
 #include "environment/xfXmlCmdLine.h"
@@ -321,6 +322,7 @@ bool xfTimestampFile(const QString& input, const QString& output, const QString&
     QByteArray secret = password;
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, xfNoProxyHosts().constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(request.size()));

@@ -15,6 +15,7 @@
 // Exit status: 0 the answer was written, 1 the run failed, 2 wrong usage or
 // a parameter file that is refused (no request is made then).
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfProxyPolicy.h"
 #include "environment/xfXmlCmdLine.h"
 #include "host/xfQuovane400Session.h"
 #include "host/xfXmlHelpers.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     // The job the statement runs for, as the environment of this run.
     xf400EnvironmentControl env;
     xfSetEnvironment(&env);
+    xfApplyProxySetting();
     env.SetUser(args.value(QStringLiteral("USER")));
     env.SetPassword(args.value(QStringLiteral("PWD")));
     env.SetJobName(args.value(QStringLiteral("JOB")));

@@ -498,7 +498,11 @@ bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
     case HelpAgentProgram: return helpAgentListens() || component(5);
     case DisplayLoaderProgram: return component(4);
     case DocumentBrokerProgram: return component(6);
-    case UpdateProgram: return executable(joinPath(GetProgramDirectory(), xfLocalProgramName(QStringLiteral("RENUVO.EXE"))));
+    // An install the user cannot replace (a package's) is updated by its
+    // package manager, never by the live update.
+    case UpdateProgram:
+        return xfInstallFolderUpdatable(GetInstallDirectory())
+            && executable(joinPath(GetProgramDirectory(), xfLocalProgramName(QStringLiteral("RENUVO.EXE"))));
     }
     return false;
 }

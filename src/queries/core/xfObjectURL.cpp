@@ -1,5 +1,6 @@
 #include "queries/core/xfObjectURL.h"
 
+#include "environment/xfProxyPolicy.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSettingsCatalogue.h"
@@ -223,7 +224,7 @@ bool xfDownloadObject(const QString& address, const QString& localPath, const QS
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, xfNoProxyHosts().constData());
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kConnectTimeoutMs / 1000);

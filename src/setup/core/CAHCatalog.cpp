@@ -1,5 +1,6 @@
 #include "setup/core/CAHCatalog.h"
 
+#include "environment/xfTrace.h"
 #include "foundation/ZXMLDocument.h"
 #include "foundation/xfProductFolders.h"
 #include "setup/core/xfSetupFiles.h"
@@ -143,8 +144,12 @@ int CAHCatalog::Save()
         ++i;
     }
 
-    if (m_path.isEmpty() || !xfSetupFileReplaceable(m_path))
+    if (m_path.isEmpty())
         return -1;
+    // A file at the path that does not parse (damaged, or a version file in
+    // its INI form) does not block every later save: it is kept as the
+    // first backup, as any replaced file is, and the trace says so.
+    const bool unreadable = !xfSetupFileReplaceable(m_path);
     const QString fresh = m_path + QStringLiteral(".new");
     if (!xfSetupSaveDocument(document, fresh)) {
         QFile::remove(fresh);
@@ -160,8 +165,13 @@ int CAHCatalog::Save()
     // catalog.
     if (QFile::exists(m_path)) {
         QFile::remove(backup(1));
-        QFile::copy(m_path, backup(1));
+        if (!QFile::copy(m_path, backup(1)) && unreadable) {
+            QFile::remove(fresh);
+            return -1;
+        }
         xfSetupMakePrivate(backup(1));
+        if (unreadable)
+            xfTrace(QStringLiteral("CAHCatalog: %1 did not parse; it is kept as %2").arg(m_path, backup(1)));
     }
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_path).constData()) != 0) {
         QFile::remove(fresh);

@@ -35,8 +35,9 @@ public:
     // with an empty name leaves the catalog. The new file is written aside
     // first; then the backups rotate (".1.bak" up to ".4.bak", the file
     // being replaced becoming ".1.bak") and the new file is renamed into
-    // place. A file at the path that does not parse as XML is never
-    // replaced. 0 when written, -1 when the previous file stays as it was.
+    // place. A file at the path that does not parse as XML is replaced too,
+    // kept as the first backup. 0 when written, -1 when the previous file
+    // stays as it was.
     int Save();
 
     // Empties the version and the path, deletes every component.

@@ -277,7 +277,7 @@ int CQVApplicationHandler::DeleteRemoteComponent(const QString& name)
         ConnectHost();
         progressText(QStringLiteral("Deleting remote file %1").arg(hostPath));
         if (RemoveRemoteObject(hostPath)) {
-            result = m_remoteCatalog.RemoveComponent(name) - 1;
+            result = m_remoteCatalog.RemoveComponent(name);
             m_remoteCatalogChanged = 1;
         }
     }
@@ -292,12 +292,14 @@ int CQVApplicationHandler::CheckVersion()
     if (!SelectRemoteComponent(nullptr))
         return -1;
     Log(QStringLiteral("%1 remote ver. %2").arg(m_remoteEntry->m_name, m_remoteEntry->m_fileVersion));
+    // A component not installed yet is read into a scratch entry: a check
+    // records nothing in the local catalog.
     CAHComponentInfo* local = nullptr;
+    std::unique_ptr<CAHComponentInfo> scratch;
     if (!m_localCatalog.FindComponent(m_componentName, &local)) {
-        auto entry = std::make_unique<CAHComponentInfo>(*m_remoteEntry);
-        entry->m_fileVersion.clear();
-        local = entry.get();
-        m_localCatalog.AddComponent(std::move(entry));
+        scratch = std::make_unique<CAHComponentInfo>(*m_remoteEntry);
+        scratch->m_fileVersion.clear();
+        local = scratch.get();
     }
     if (ReadComponentFileInfo(*local, true) != 0)
         return 1;

@@ -671,15 +671,26 @@ int xfExtractArchiveChecked(const QString& archive, const QString& folder,
             log(QStringLiteral("%1 is not a readable archive").arg(archive));
         return 0;
     }
+    // An archive with one entry that would land outside the folder is
+    // refused whole: nothing of it replaces an installed file.
     int result = 1;
     const zip_int64_t count = zip_get_num_entries(zip, 0);
+    QStringList names;
     for (zip_int64_t i = 0; i < count; ++i) {
         QString name;
         if (!zipEntryIsSafe(zip, zip_uint64_t(i), name) || !noLinksBelow(folder, name)) {
             if (log)
                 log(QStringLiteral("Archive entry \"%1\" of %2 refused").arg(name, archive));
-            continue;
+            result = 0;
         }
+        names.append(name);
+    }
+    if (!result) {
+        zip_discard(zip);
+        return 0;
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString& name = names[i];
         const QString target = join(folder, name);
         if (name.endsWith(QLatin1Char('/'))) {
             QDir().mkpath(target);

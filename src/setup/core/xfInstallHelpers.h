@@ -131,9 +131,10 @@ QString xfRecordedFileVersion(const QString& path);
 
 // Unpacks every entry of the ZIP archive `archive` into `folder`, over the
 // files there. An entry that would land outside the folder (absolute, with
-// "..", a link, or a link already on its way) is refused and reported
-// through `log`; so is one that cannot be written. 1 when the archive opened
-// and every entry was written, else 0.
+// "..", a link, or a link already on its way) is reported through `log` and
+// refuses the whole archive before anything is written; an entry that
+// cannot be written is reported too. 1 when the archive opened and every
+// entry was written, else 0.
 int xfExtractArchiveChecked(const QString& archive, const QString& folder,
                             const std::function<void(const QString&)>& log);
 

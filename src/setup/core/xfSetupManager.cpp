@@ -65,19 +65,6 @@ QString installFolder()
     return QDir::isAbsolutePath(folder) ? folder : QString();
 }
 
-// The user may change the install: the folder is writable and, when it is
-// the user's own, not marked read-only (which even an administrator's
-// account respects here).
-bool installWritable(const QString& folder)
-{
-    const QFileInfo info(folder);
-    if (!info.isDir() || !info.isWritable())
-        return false;
-    if (info.ownerId() == uint(getuid()))
-        return info.permissions().testFlag(QFileDevice::WriteOwner);
-    return true;
-}
-
 } // namespace
 
 QString xfSetupManager::ReleaseName()
@@ -155,7 +142,7 @@ int xfSetupManager::UpdateUpdater()
         return 0;
     // A program the user cannot replace is not fetched at every sign-on
     // only to be refused at its placing: the install's owner updates it.
-    if (!installWritable(install)) {
+    if (!xfInstallFolderUpdatable(install)) {
         xfTrace(QStringLiteral("xfSetupManager::UpdateUpdater: no update: read-only install"));
         return 0;
     }
@@ -253,7 +240,7 @@ int xfSetupManager::CheckVersion(int mainApplication)
         return 0;
     // The live-update program replaces files of the install folder as the
     // user: an install the user cannot write is updated by its owner.
-    if (!installWritable(install)) {
+    if (!xfInstallFolderUpdatable(install)) {
         xfTrace(QStringLiteral("xfSetupManager::CheckVersion: no update: read-only install"));
         return 0;
     }

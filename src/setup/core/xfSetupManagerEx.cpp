@@ -280,8 +280,11 @@ int xfSetupManagerEx::UpdateUpdater()
         return 0;
     }
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Recorded under the name the program has here: the catalog's file name
+    // is the gateway's, which never exists in this folder.
     auto entry = std::make_unique<CAHComponentInfo>(*remote);
     entry->m_filePath = install;
+    entry->m_fileName = QFileInfo(program).fileName();
     engine.GetLocalCatalog().RemoveComponent(name);
     engine.GetLocalCatalog().AddComponent(std::move(entry));
     engine.GetLocalCatalog().Save();
