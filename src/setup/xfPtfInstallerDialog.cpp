@@ -166,6 +166,10 @@ void xfPtfInstallerDialog::install()
     QString library, description;
     if (!ParsePackageName(m_path, library, description)) {
         log(QStringLiteral("Illegal file name\r\n"));
+        // Say what name is wanted: the fix library comes from the name.
+        log(QStringLiteral("Il nome del file deve iniziare con la libreria della fix (10 caratteri, un nome IBM i "
+                           "che non inizia con Q, salvo QV), seguita facoltativamente da uno spazio e dalla "
+                           "descrizione, con estensione .qvptf (es. QVFIX00001.qvptf).\r\n"));
         return;
     }
     m_fileName = QFileInfo(m_path).fileName();

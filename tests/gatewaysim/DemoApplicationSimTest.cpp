@@ -247,6 +247,24 @@ TEST_F(DemoApplicationSim, StartShowsTheMenu)
     EXPECT_EQ(menu.fields.value(QStringLiteral("QVMENUFMTIND99")), QString(25, QLatin1Char('0')));
 }
 
+// The PTF loader's job submits its work and ends at once: no display file
+// and no error code, so the client says the request ended normally.
+TEST_F(DemoApplicationSim, ThePtfLoaderEndsItsJobNormally)
+{
+    xfQuovane400Request request;
+    QByteArray buffer;
+    int length = 0;
+    ASSERT_GT(request.BuildStartJobRequest(buffer, length, QStringLiteral("CALL QVPTFLOAD PARM('QVFIX00001')"),
+                                           QString(), QStringLiteral("QPADEV0001"), QStringLiteral("001"),
+                                           QStringLiteral("START")),
+              0);
+    ASSERT_GT(session->Post(buffer), 0);
+    xfQuovane400Response r;
+    EXPECT_EQ(decode(*session, r), xfActionQuit);
+    EXPECT_TRUE(r.m_displayFileName.isEmpty());
+    EXPECT_TRUE(r.m_errorCodeText.isEmpty());
+}
+
 TEST_F(DemoApplicationSim, ChoiceOneShowsTheCustomerListAndItsKeysWork)
 {
     xfQuovane400Response menu;

@@ -105,7 +105,9 @@ TEST_F(PtfInstaller, NamesThatAreNoFixLibrarySendNothing)
         SCOPED_TRACE(name);
         xfPtfInstallerDialog dialog;
         install(dialog, package(QLatin1String(name)));
-        EXPECT_EQ(dialog.m_log, QStringLiteral("Illegal file name\r\n"));
+        EXPECT_TRUE(dialog.m_log.startsWith(QStringLiteral("Illegal file name\r\n")));
+        // and the next line says what name is wanted.
+        EXPECT_TRUE(dialog.m_log.contains(QLatin1String("QVFIX00001.qvptf"))) << dialog.m_log.toStdString();
         EXPECT_TRUE(requests().isEmpty());
         EXPECT_TRUE(installButton(dialog)->isEnabled());
         EXPECT_NE(dialog.result(), int(QDialog::Accepted));

@@ -314,11 +314,11 @@ void startJob(ActionContext& c)
     const QString command = c.param(QStringLiteral("CMD"));
     c.answer.setHeader(QStringLiteral("QVSIMCMD"), command);
     c.answer.setHeader(QStringLiteral("QVSIMMENUKEY"), c.param(QStringLiteral("MENUKEY")));
-    // The PTF loader runs in batch on the host: it starts, ends at once and
-    // shows no display file, as DEMOBATCH does.
+    // The PTF loader submits its work to batch and its interactive job ends
+    // at once, without a display file and without an error code: the
+    // client says the request ended normally.
     if (programOf(command) == QLatin1String("QVPTFLOAD")) {
-        c.answer.setAction(QLatin1String(action::Proceed));
-        c.answer.addMessage(0, 0, QStringLiteral("Job QVPTFLOAD submitted."));
+        c.answer.setAction(QLatin1String(action::Quit));
         return;
     }
     if (!isDemoProgram(command)) {
