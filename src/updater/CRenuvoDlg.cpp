@@ -12,7 +12,10 @@
 #include "updater/core/xfStartWithInput.h"
 #include "updater/core/xfUpdateDecisions.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
+#include <QVBoxLayout>
 #include <QUrl>
 
 namespace {
@@ -33,6 +37,18 @@ QRect units(int x, int y, int w, int h)
 
 const QString kCompleted = QStringLiteral("Aggiornamento Completato Correttamente");
 const QString kInterrupted = QStringLiteral("Aggiornamento Interrotto dall'Utente");
+
+// The program's icon: the turning arrows of the window's picture.
+QIcon programIcon(const QPixmap& logo)
+{
+    if (logo.isNull())
+        return QIcon();
+    const QPixmap arrows = logo.copy(117, 8, 96, 96);
+    QIcon icon;
+    for (int side : {16, 32, 48})
+        icon.addPixmap(arrows.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return icon;
+}
 
 bool isServerFile(const QString& name)
 {
@@ -49,6 +65,20 @@ CRenuvoDlg::CRenuvoDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Renuvo"));
     setFixedSize(units(0, 0, 220, 136).size());
     m_logo = QPixmap(QStringLiteral(":/updater/renuvo_logo.png"));
+    m_icon = programIcon(m_logo);
+    setWindowIcon(m_icon);
+
+    // The About item goes where a Linux user finds a window's own items:
+    // its context menu (the window manager owns the system menu).
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(separator);
+    m_aboutAction = new QAction(QStringLiteral("Infor&mazioni su Renuvo..."), this);
+    m_aboutAction->setObjectName(QStringLiteral("about"));
+    m_aboutAction->setData(16);
+    connect(m_aboutAction, &QAction::triggered, this, &CRenuvoDlg::OnAbout);
+    addAction(m_aboutAction);
 
     m_maker = new QLabel(this);
     m_maker->setObjectName(QStringLiteral("maker"));
@@ -139,6 +169,44 @@ bool CRenuvoDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CRenuvoDlg::OnAbout()
+{
+    if (m_about) {
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    auto* box = new QDialog(this);
+    box->setObjectName(QStringLiteral("aboutRenuvo"));
+    box->setWindowTitle(QStringLiteral("Informazioni su Renuvo"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowIcon(m_icon);
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setPixmap(m_icon.pixmap(32, 32));
+    auto* version = new QLabel(QStringLiteral("Renuvo Versione %1").arg(QStringLiteral(QV_VERSION_STRING)), box);
+    version->setObjectName(QStringLiteral("version"));
+    // The second line is the product's own (a setting), shown as text.
+    auto* second = new QLabel(box);
+    second->setObjectName(QStringLiteral("product"));
+    second->setTextFormat(Qt::PlainText);
+    second->setText(xfGetProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("RenuvoAboutText"),
+                                       QStringLiteral("Aggiornamento automatico di QuoVane400")));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+    connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(version);
+    texts->addWidget(second);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addLayout(texts, 1);
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    m_about = box;
+    box->open();
 }
 
 void CRenuvoDlg::keyPressEvent(QKeyEvent* event)

@@ -5,9 +5,12 @@
 #include "updater/core/xfUpdateSwitches.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 
 class CButtonText;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -44,6 +47,13 @@ public:
     void OnUpdate();
     // Stops the run after the file being copied.
     void OnStop();
+    // The About box ("Informazioni su Renuvo...", the window's context
+    // menu: the window manager owns the system menu here); it stays open,
+    // window-modal, until its OK.
+    void OnAbout();
+    QDialog* AboutBox() const { return m_about; }
+    // The window's context menu item that opens it.
+    QAction* AboutAction() const { return m_aboutAction; }
 
     void accept() override; // Enter: runs the update, then ends
     void reject() override; // Exit, Esc, the close box
@@ -74,6 +84,9 @@ private:
     QString m_appletFolder;
     CRenuvoDownloader m_downloader;
     QPixmap m_logo;
+    QIcon m_icon;
+    QAction* m_aboutAction = nullptr;
+    QPointer<QDialog> m_about;
     CButtonText* m_update = nullptr;
     CButtonText* m_stop = nullptr;
     CButtonText* m_exit = nullptr;

@@ -5,8 +5,16 @@
 #include "updater/CButtonText.h"
 #include "updater/CRenuvoDlg.h"
 
+#include "environment/xfProfileSettings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 
@@ -38,6 +46,49 @@ TEST_F(RenuvoLookTest, IdleWindowMatchesItsGoldenFile)
                 white = shot.pixelColor(x, y).rgb() == qRgb(255, 255, 255) && button->isEnabled();
         EXPECT_EQ(white, button->isEnabled()) << name;
     }
+}
+
+// The window carries the program's icon; its context menu offers the About
+// box, which shows the version and the product's own line and closes on OK.
+TEST_F(RenuvoLookTest, TheContextMenuOpensTheAboutBox)
+{
+    xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("RenuvoAboutText"),
+                         QStringLiteral("<b>Ditta</b> Srl"));
+    CRenuvoDlg dialog;
+    dialog.show();
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    EXPECT_EQ(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList items;
+    for (const QAction* action : dialog.actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("-"), QStringLiteral("Infor&mazioni su Renuvo...")}));
+    ASSERT_NE(dialog.AboutAction(), nullptr);
+    EXPECT_EQ(dialog.AboutAction()->data().toInt(), 16);
+
+    dialog.AboutAction()->trigger();
+    QPointer<QDialog> box = dialog.AboutBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isModal());
+    EXPECT_FALSE(box->windowIcon().isNull());
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("version"))->text(),
+              QStringLiteral("Renuvo Versione " QV_VERSION_STRING));
+    const auto* product = box->findChild<QLabel*>(QStringLiteral("product"));
+    EXPECT_EQ(product->text(), QStringLiteral("<b>Ditta</b> Srl"));
+    EXPECT_EQ(product->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(box->findChild<QLabel*>(QStringLiteral("icon"))->pixmap().isNull());
+    if (qEnvironmentVariableIsSet("QV_SAVE_GRABS"))
+        box->grab().save(qEnvironmentVariable("QV_SAVE_GRABS") + QStringLiteral("/updater_about_box.png"));
+    // A second trigger brings the same box forward.
+    dialog.AboutAction()->trigger();
+    EXPECT_EQ(dialog.AboutBox(), box.data());
+
+    QPushButton* ok = box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(box);
 }
 
 } // namespace
