@@ -131,6 +131,15 @@ bool xfInstallFolderUpdatable(const QString& folder)
     return true;
 }
 
+QString xfInstallDataFolder(const QString& installFolder)
+{
+    if (installFolder.isEmpty())
+        return installFolder;
+    const QString library = qv::platform::installedFolders(
+        installFolder, QString::fromLatin1(qv::platform::kPrivateProgramsFolder)).value(0);
+    return !library.isEmpty() && QFileInfo(library).isDir() ? library : installFolder;
+}
+
 bool xfVerifyDetachedSignature(const QString& file, const QByteArray& signature, const QByteArray& publicKeyPem)
 {
     if (signature.isEmpty() || publicKeyPem.isEmpty())

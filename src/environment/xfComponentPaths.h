@@ -37,6 +37,12 @@ QString xfLocalProgramName(const QString& gatewayFile);
 // install only; a package's install folder belongs to the package manager.
 bool xfInstallFolderUpdatable(const QString& folder);
 
+// Where an install keeps its data files beside its programs folder: the
+// library folder of an installed tree (<install folder>/../lib/quovane400,
+// with the component programs), else the install folder itself (a build
+// tree). A programs folder such as /usr/bin holds programs only.
+QString xfInstallDataFolder(const QString& installFolder);
+
 // The setting (section "SezioneApplicazioni") that names the PEM file of the
 // publisher's public key that downloaded components must be signed with.
 inline constexpr const char* xfComponentPublisherKeySetting = "ComponentPublisherKey";

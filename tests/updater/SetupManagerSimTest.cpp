@@ -176,6 +176,33 @@ TEST_F(SetupManagerSimTest, EqualUpdaterNumbersFetchNothing)
     EXPECT_FALSE(QFileInfo::exists(program()));
 }
 
+// An installed tree keeps the live-update program's number beside its
+// component programs (<prefix>/lib/quovane400), not in its programs folder.
+TEST_F(SetupManagerSimTest, AnInstalledTreeReadsAndWritesTheUpdaterNumberInItsLibraryFolder)
+{
+    const QString tree = qv::test::freshFolder(QStringLiteral("tree"));
+    const QString bin = tree + QStringLiteral("/bin");
+    const QString library = tree + QStringLiteral("/lib/quovane400");
+    QDir().mkpath(bin);
+    QDir().mkpath(library);
+    xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"), bin);
+    startSim();
+    trustDemoKey();
+
+    // The same number as the gateway's: nothing is fetched.
+    writeFile(library + QStringLiteral("/RV.VER"), "[CHECK_VERSION]\nVersione=1\n");
+    xfSetupManager().UpdateUpdater();
+    EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/qv400up")));
+
+    // A newer one: the program goes to the programs folder, its number to
+    // the library folder.
+    setNumber(QStringLiteral("Versione"), 3);
+    xfSetupManager().UpdateUpdater();
+    EXPECT_TRUE(QFileInfo::exists(bin + QStringLiteral("/qv400up")));
+    EXPECT_EQ(xfSetupManager::ReadVersionNumber(library + QStringLiteral("/RV.VER"), QStringLiteral("Versione")), 3);
+    EXPECT_EQ(QDir(bin).entryList(QDir::Files), QStringList{QStringLiteral("qv400up")});
+}
+
 TEST_F(SetupManagerSimTest, ClientVersionDecidesTheUpdate)
 {
     struct Case {

@@ -149,7 +149,8 @@ int xfSetupManager::UpdateUpdater()
     const QString release = releaseName();
     const QString prefix = release.isEmpty() ? QString() : release + QLatin1Char('/');
     const QString folder = release.isEmpty() ? install : join(install, release);
-    const QString localVersionFile = join(folder, QStringLiteral("RV.VER"));
+    const QString localVersionFile = join(release.isEmpty() ? xfInstallDataFolder(install) : folder,
+                                          QStringLiteral("RV.VER"));
     const qint64 local = ReadVersionNumber(localVersionFile, kUpdaterKey);
 
     // The number and the program's bytes come from the signed package
