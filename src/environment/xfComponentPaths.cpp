@@ -126,6 +126,12 @@ bool xfInstallFolderUpdatable(const QString& folder)
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir() || !info.isWritable())
         return false;
+    // The system's program trees belong to the package manager, also for
+    // root, who may write there.
+    const QString real = info.canonicalFilePath();
+    for (const char* system : {"/usr/", "/opt/"})
+        if (real.startsWith(QLatin1String(system)))
+            return false;
     if (info.ownerId() == uint(getuid()))
         return info.permissions().testFlag(QFileDevice::WriteOwner);
     return true;

@@ -33,8 +33,9 @@ QString xfLocalProgramName(const QString& gatewayFile);
 
 // True when the user may replace what the install folder holds: it is
 // writable and, when it is the user's own, not marked read-only (which even
-// an administrator's account respects here). The live update serves such an
-// install only; a package's install folder belongs to the package manager.
+// an administrator's account respects here), and it is not in the system's
+// program trees (/usr, /opt), which the package manager keeps even where
+// root may write. The live update serves such an install only.
 bool xfInstallFolderUpdatable(const QString& folder);
 
 // Where an install keeps its data files beside its programs folder: the

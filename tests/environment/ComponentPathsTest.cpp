@@ -225,4 +225,28 @@ TEST_F(ComponentPathsTest, GatewayFileNamesOfOurOwnProgramsMapToThem)
         EXPECT_EQ(xfLocalProgramName(QLatin1String(wire)), QLatin1String(local)) << wire;
 }
 
+// Which install the user may replace (the live update serves those only),
+// and where an install keeps its data files.
+TEST_F(ComponentPathsTest, UpdatableInstallsAndTheirDataFolder)
+{
+    const QString tree = qv::test::freshFolder(QStringLiteral("tree"));
+    const QString bin = tree + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    EXPECT_TRUE(xfInstallFolderUpdatable(bin));
+    // The system's program trees are the package manager's, root or not.
+    EXPECT_FALSE(xfInstallFolderUpdatable(QStringLiteral("/usr/bin")));
+    EXPECT_FALSE(xfInstallFolderUpdatable(QString()));
+    EXPECT_FALSE(xfInstallFolderUpdatable(tree + QStringLiteral("/missing")));
+    // Marked read-only by its owner.
+    QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(xfInstallFolderUpdatable(bin));
+    QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // A build tree keeps them beside its programs; an installed tree in its
+    // library folder.
+    EXPECT_EQ(xfInstallDataFolder(bin), bin);
+    QDir().mkpath(tree + QStringLiteral("/lib/quovane400"));
+    EXPECT_EQ(xfInstallDataFolder(bin), tree + QStringLiteral("/lib/quovane400"));
+}
+
 } // namespace
