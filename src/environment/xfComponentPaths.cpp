@@ -482,6 +482,16 @@ QString xfComponentAppletFolder()
     return QStringLiteral("http://%1/quovane400/applet/%2").arg(host, library);
 }
 
+QString xfFetchedComponentFile(const QString& localFile)
+{
+    xf400EnvironmentControl& env = *xfGetEnvironment();
+    const QString programs = joinFolder(env.GetProgramDirectory(), localFile);
+    if (env.IsReleaseVersionRequired() || QFileInfo(programs).isFile())
+        return programs;
+    const QString install = env.GetInstallDirectory();
+    return QFileInfo(install).isAbsolute() ? joinFolder(xfInstallDataFolder(install), localFile) : programs;
+}
+
 int xf400EnvironmentControl::GetComponentPath(int code, QString& path, int reportError)
 {
     if (code < 0 || code >= int(m_componentPaths.size())) {
@@ -529,7 +539,7 @@ int xf400EnvironmentControl::GetComponentPath(int code, QString& path, int repor
     else if (info->localFile && !info->gatewayFile)
         path = xfOwnComponentFile(GetInstallDirectory(), GetProgramDirectory(), QString::fromLatin1(info->localFile));
     else if (info->localFile && localFileAllowed(code, *this))
-        path = joinFolder(GetProgramDirectory(), QString::fromLatin1(info->localFile));
+        path = xfFetchedComponentFile(QString::fromLatin1(info->localFile));
 
     if (path.isEmpty() && !registration.isEmpty() && code != 29) {
         if (setupHooks().runSetupManager)

@@ -44,6 +44,13 @@ bool xfInstallFolderUpdatable(const QString& folder);
 // tree). A programs folder such as /usr/bin holds programs only.
 QString xfInstallDataFolder(const QString& installFolder);
 
+// Where a component fetched from the gateway (`localFile`, a component with
+// a gateway file) is kept for the current environment: in the release
+// folder when the gateway requires one, else in the install's data folder
+// (above), beside the component programs. A copy an older install left in
+// the programs folder is still found there.
+QString xfFetchedComponentFile(const QString& localFile);
+
 // The setting (section "SezioneApplicazioni") that names the PEM file of the
 // publisher's public key that downloaded components must be signed with.
 inline constexpr const char* xfComponentPublisherKeySetting = "ComponentPublisherKey";

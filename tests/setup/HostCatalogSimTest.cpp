@@ -487,6 +487,46 @@ TEST_F(HostCatalog, AHostCatalogWithoutTheLiveUpdateEntryLeavesTheLocalVersion)
     EXPECT_FALSE(QFileInfo::exists(install + QStringLiteral("/qv400up")));
 }
 
+// An installed tree keeps its programs folder for its programs: a component
+// of the host catalog, the catalog copy and the version file go to its
+// library folder (where its component programs are), with no folder set
+// aside for the test; the lookup finds the component there and a second
+// lookup fetches nothing.
+TEST_F(HostCatalog, AnInstalledTreeKeepsFetchedComponentsAndCatalogsInItsLibraryFolder)
+{
+    if (!xfIsUserAdmin())
+        GTEST_SKIP() << "installing needs an administrator or a running setup service";
+    const QString tree = qv::test::freshFolder(QStringLiteral("tree"));
+    const QString bin = tree + QStringLiteral("/bin");
+    const QString library = tree + QStringLiteral("/lib/quovane400");
+    QDir().mkpath(bin);
+    QDir().mkpath(library);
+    xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"), bin);
+    m_env->SetApplicationName(m_env->GetSettingsSection());
+    // The product's main install folder lies elsewhere: the library folder
+    // is accepted as the running install's own.
+    xfSetMainInstallFolder(base + QStringLiteral("/elsewhere"));
+    seed();
+
+    // Where the lookup wants it, and where the setup manager puts it.
+    EXPECT_EQ(xfFetchedComponentFile(QStringLiteral("QVNOTIFYAGENT.EXE")), library + QStringLiteral("/QVNOTIFYAGENT.EXE"));
+    QString path;
+    ASSERT_EQ(xfSetupManagerEx().InstallComponent(23, path), 0);
+    EXPECT_EQ(path, library + QStringLiteral("/QVNOTIFYAGENT.EXE"));
+    EXPECT_EQ(qv::test::readFile(path), qv::test::readFile(ifs(kFolder + QStringLiteral("/QVNOTIFYAGENT.EXE"))));
+    EXPECT_TRUE(QFileInfo::exists(library + QStringLiteral("/rcatalog.xml")));
+    EXPECT_EQ(CAHCatalogVerReader(library + QStringLiteral("/catalog.ver")).m_version, 7);
+    EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // The next start looks it up again: found where it was put, nothing
+    // fetched.
+    requests();
+    QString found;
+    ASSERT_TRUE(m_env->GetComponentPath(23, found, 0)) << xfLastComponentError().toStdString();
+    EXPECT_EQ(found, path);
+    EXPECT_TRUE(objectsOf(requests(), QStringLiteral("GETIFSOBJ")).isEmpty());
+}
+
 TEST_F(HostCatalog, InstallingAComponentByKind)
 {
     xfSetupManagerEx manager;

@@ -244,6 +244,31 @@ TEST_F(RenuvoRunTest, VersionsDecideWhichInstalledFilesAreFetched)
     }
 }
 
+// In an installed tree the components are where the client keeps what it
+// fetches, the library folder beside its programs: they are examined and
+// replaced there, and the programs folder gets none of them.
+TEST_F(RenuvoRunTest, AnInstalledTreesComponentsAreUpdatedInItsLibraryFolder)
+{
+    const QString tree = qv::test::freshFolder(QStringLiteral("tree"));
+    const QString bin = tree + QStringLiteral("/bin");
+    const QString library = tree + QStringLiteral("/lib/quovane400");
+    QDir().mkpath(bin);
+    QDir().mkpath(library);
+    xfWriteProfileString(QStringLiteral("QVDEMO"), QStringLiteral("DirectoryInstallazione"), bin);
+    writeFile(library + QStringLiteral("/QVNOTES.DAT"), "OLD NOTES");
+    writeFile(library + QStringLiteral("/QV400ENG.DLL"), "OLD LIBRARY");
+    writeFile(library + QStringLiteral("/QV400ENG.DLL.ver"), "5.0.0.7");
+    startSim();
+    openDialog();
+    dialog->OnUpdate();
+    EXPECT_TRUE(fetched().contains(QStringLiteral("QV400ENG.DLL")));
+    EXPECT_EQ(readFile(library + QStringLiteral("/QV400ENG.DLL")), readFile(applet(QStringLiteral("QV400ENG.DLL"))));
+    EXPECT_TRUE(fetched().contains(QStringLiteral("QVNOTES.DAT")));
+    EXPECT_NE(readFile(library + QStringLiteral("/QVNOTES.DAT")), QByteArray("OLD NOTES"));
+    EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/QV400ENG.DLL")));
+    EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/QVNOTES.DAT")));
+}
+
 TEST_F(RenuvoRunTest, MissingFilesLeaveTheOldOnes)
 {
     struct Case {

@@ -492,7 +492,7 @@ bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
         if (info->localFile && !info->gatewayFile)
             return executable(
                 xfOwnComponentFile(GetInstallDirectory(), GetProgramDirectory(), QString::fromLatin1(info->localFile)));
-        return info->localFile && executable(joinPath(GetProgramDirectory(), QString::fromLatin1(info->localFile)));
+        return info->localFile && executable(xfFetchedComponentFile(QString::fromLatin1(info->localFile)));
     };
     switch (program) {
     case HelpAgentProgram: return helpAgentListens() || component(5);

@@ -7,6 +7,7 @@
 #include "foundation/xfProcessUtils.h"
 #include "foundation/xfProductFolders.h"
 #include "platform/Seams.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfComponentPaths.h"
 #include "setup/core/CApplicationHandler.h"
 #include "setup/core/CZQDTX16Control.h"
@@ -246,8 +247,16 @@ QStringList xfInstallRoots()
     QString main, programs;
     xfGetMainInstallFolder(main);
     xfGetProgramFilesFolder(programs, 0);
+    // The library folder of the running install, where the components
+    // fetched from the host catalog live.
+    QString library;
+    if (xf400EnvironmentControl* env = xfGetEnvironment()) {
+        const QString install = env->GetInstallDirectory();
+        if (QFileInfo(install).isAbsolute())
+            library = xfInstallDataFolder(install);
+    }
     QStringList roots;
-    for (const QString& r : {main, programs})
+    for (const QString& r : {main, programs, library})
         if (!r.isEmpty() && QFileInfo(r).isAbsolute())
             roots.append(QDir::cleanPath(r));
     roots.removeDuplicates();

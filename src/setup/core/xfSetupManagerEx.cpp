@@ -54,6 +54,15 @@ bool replaceWithCopy(const QString& source, const QString& target)
 
 // The engine with the environment's connection, its local catalog and the
 // host catalog as last downloaded.
+// Where the components fetched from the host catalog live, with the
+// catalog copy and the version files that describe them: the install's
+// library folder (an installed tree keeps its programs folder for its two
+// programs), the install folder itself in a build tree.
+QString componentsFolder(const QString& install)
+{
+    return install.isEmpty() ? install : xfInstallDataFolder(install);
+}
+
 void prepareEngine(CQVApplicationHandler& engine, const QString& catalogCopy)
 {
     xf400EnvironmentControl& env = *xfGetEnvironment();
@@ -151,8 +160,7 @@ qint64 xfSetupManagerEx::DownloadFile(const QString& hostPath, const QString& lo
 
 int xfSetupManagerEx::refreshCatalogCopy(QString& downloaded, bool& due)
 {
-    const QString install = InstallFolder();
-    const QString localVersion = inFolder(install, QStringLiteral("catalog.ver"));
+    const QString localVersion = inFolder(componentsFolder(InstallFolder()), QStringLiteral("catalog.ver"));
     downloaded = inFolder(xfGetEnvironment()->GetTempDirectory(), QStringLiteral("catalog.ver"));
     const qint64 local = versionNumber(localVersion, kVersionKey);
     QFile::remove(downloaded);
@@ -191,10 +199,11 @@ int xfSetupManagerEx::UpdateCatalog()
     const QString install = InstallFolder();
     if (install.isEmpty())
         return 0;
-    m_catalogCopyPath = inFolder(install, QStringLiteral("rcatalog.xml"));
+    const QString components = componentsFolder(install);
+    m_catalogCopyPath = inFolder(components, QStringLiteral("rcatalog.xml"));
     if (!ReleaseName().isEmpty())
         return 0;
-    const QString localVersion = inFolder(install, QStringLiteral("catalog.ver"));
+    const QString localVersion = inFolder(components, QStringLiteral("catalog.ver"));
     const QString local = localVersion;
     QString downloaded;
     bool due = false;
@@ -237,7 +246,7 @@ int xfSetupManagerEx::UpdateUpdater()
     if (install.isEmpty())
         return 0;
     if (m_catalogCopyPath.isEmpty())
-        m_catalogCopyPath = inFolder(install, QStringLiteral("rcatalog.xml"));
+        m_catalogCopyPath = inFolder(componentsFolder(install), QStringLiteral("rcatalog.xml"));
     CQVApplicationHandler engine;
     prepareEngine(engine, m_catalogCopyPath);
     const QString name = QStringLiteral("QV400UP");
@@ -344,7 +353,7 @@ int xfSetupManagerEx::InstallComponent(int kind, QString& path)
     QString name;
     if (EnsureSetupService() != 1 || !xfGetClientComponentName(kind, name) || !ReleaseName().isEmpty())
         return 2;
-    const QString install = InstallFolder();
+    const QString install = componentsFolder(InstallFolder());
     if (install.isEmpty() || name.isEmpty())
         return 2;
     m_catalogCopyPath = inFolder(install, QStringLiteral("rcatalog.xml"));

@@ -141,7 +141,13 @@ xfComponentDecision xfDecideComponent(xfPacketFile& packet, const QString& compo
         d.localPath = dataInterceptorPath();
         d.examined = !d.localPath.isEmpty() && QFileInfo(d.localPath).isFile();
     } else {
+        // Our two programs live in the programs folder; every other
+        // component where the client keeps what it fetches (the install's
+        // library folder), unless an older install left it beside them.
+        const bool program = localName != d.fileName;
         d.localPath = join(installFolder, localName);
+        if (!program && !QFileInfo(d.localPath).isFile())
+            d.localPath = join(xfInstallDataFolder(installFolder), localName);
         d.examined = kAlwaysExamined.contains(d.fileName) || QFileInfo(d.localPath).isFile();
     }
     if (!d.examined) {
