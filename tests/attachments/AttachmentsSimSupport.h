@@ -51,7 +51,7 @@ public:
         QApplication::processEvents();
         if (body)
             body(dialog);
-        if (!dialog.Ended()) {
+        if (!dialog.Ended() && !leaveOpen) {
             exitChoice = xfExitOptionsDialog::IdDiscard;
             dialog.OnCancel();
         }
@@ -107,7 +107,12 @@ public:
         dialog.hide();
         return answer;
     }
-    void OpenReceivedFile(const QString& path) override { received << path; }
+    void OpenReceivedFile(const QString& path) override
+    {
+        received << path;
+        if (realOpener)
+            xfAttachmentsServices::OpenReceivedFile(path);
+    }
     QString SelectDestinationFolder(QWidget*) override { return destination; }
     void OpenFolder(const QString& folder) override { foldersShown << folder; }
     int RunDocLinkDetails(xfDocLinkDetailsDialog& dialog) override
@@ -127,6 +132,9 @@ public:
     }
 
     std::function<void(xfAttachmentsDialog&)> body;
+    // The dialog the body left open stays so (as a gateway that is gone
+    // leaves it): nothing more is sent.
+    bool leaveOpen = false;
     int exitChoice = xfExitOptionsDialog::IdDiscard;
     QString openFile;
     QString saveFile;
@@ -136,6 +144,8 @@ public:
     std::function<void(xfDocLinkDetailsDialog&)> details;
     std::function<int(xfScanDialog&)> scanner;
     QStringList received;
+    // The client's own opener runs too (the desktop of the test gets it).
+    bool realOpener = false;
     QString destination;
     QStringList foldersShown;
     QString suggestedSave;
