@@ -1079,6 +1079,23 @@ void xfAttachmentsDialog::OnCancel()
         return;
     UpdateData(false);
     BuildLinkPaths();
+    // The exit choice is gone and the user goes on here.
+    takeKeyboardBack();
+}
+
+void xfAttachmentsDialog::takeKeyboardBack()
+{
+    if (!isVisible())
+        return;
+    // With no window manager nobody gives the keyboard back to the dialog
+    // once a box it opened has closed.
+    raise();
+    activateWindow();
+    QWidget* focus = focusWidget();
+    if (!focus || !focus->isVisible() || !focus->isEnabled())
+        focus = Control(IdExit);
+    if (focus)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool xfAttachmentsDialog::Proceed()
@@ -1109,6 +1126,7 @@ bool xfAttachmentsDialog::Proceed()
                 xfTrace(QStringLiteral("xfAttachmentsDialog::Proceed(no answer, HTTP %1)").arg(session->GetStatus()));
                 xfDoWaitCursor(-1);
                 xfShowMessageBox(this, xfSignOnFailureText(*session), xfMbOk | xfMbIconError);
+                takeKeyboardBack();
                 return false;
             }
             answered = true;

@@ -218,6 +218,7 @@ private:
     void setReadOnly(int id, bool on);
     void setText(int id, const QString& text);
     void stampWorkingFile();
+    void takeKeyboardBack();
     QDateTime workingFileTime() const;
 
     xfJobModel* m_job = nullptr;

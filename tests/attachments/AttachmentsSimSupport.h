@@ -70,13 +70,18 @@ public:
     int RunPinDialog(xfPinDialog& dialog) override
     {
         ++pinAsked;
-        dialog.OnInitDialog();
         dialog.show();
         dialog.activateWindow();
-        QApplication::processEvents();
+        // The keys go where the keyboard is once the dialog has it: on a
+        // busy machine that takes more than one turn of the event loop, and
+        // a PIN typed before would reach another window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
         QWidget* target = QApplication::focusWidget();
-        if (pin.isEmpty() || !target) {
-            QTest::keyClick(target ? target : static_cast<QWidget*>(&dialog), Qt::Key_Escape);
+        EXPECT_TRUE(target && target->window() == &dialog);
+        if (!target || target->window() != &dialog)
+            return QDialog::Rejected;
+        if (pin.isEmpty()) {
+            QTest::keyClick(target, Qt::Key_Escape);
         } else {
             QTest::keyClicks(target, pin);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
