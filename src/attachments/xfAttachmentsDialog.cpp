@@ -1409,22 +1409,24 @@ int xfAttachmentsDialog::SelectTemplateByIndex(int index)
     return 1;
 }
 
-void xfAttachmentsDialog::UpdateDataSources()
+bool xfAttachmentsDialog::UpdateDataSources()
 {
     auto* check = qobject_cast<QCheckBox*>(Control(IdUpdateSources));
     if (!check || !check->isChecked())
-        return;
+        return true;
     xfDoWaitCursor(1);
     LoadDataSourcesIfAny();
+    bool made = true;
     if (!m_dataSources.empty()) {
         ShowWaitMessage(text(57442, "Caricamento Fonti Dati..."));
         PrepareDataSourceFiles();
         DownloadDataSourceTemplates();
         ShowWaitMessage(text(57438, "Creazione Documento..."));
-        StartDocumentManager();
+        made = StartDocumentManager();
         HideWaitMessage();
     }
     xfDoWaitCursor(-1);
+    return made;
 }
 
 void xfAttachmentsDialog::LoadDataSourcesIfAny()
@@ -1511,13 +1513,14 @@ void xfAttachmentsDialog::DownloadDataSourceTemplates()
     }
 }
 
-void xfAttachmentsDialog::StartDocumentManager()
+bool xfAttachmentsDialog::StartDocumentManager()
 {
     QString path;
     xf400EnvironmentControl* env = xfGetEnvironment();
     if (!env || !env->GetComponentPath(7, path, 0) || path.isEmpty()) {
+        HideWaitMessage();
         message(57412, QStringLiteral("Gestore documenti attivi non installato."), xfMbOk | xfMbIconWarning);
-        return;
+        return false;
     }
     QString commandFile;
     xfGetTempFileName(commandFile, QStringLiteral("@QV"));
@@ -1538,14 +1541,16 @@ void xfAttachmentsDialog::StartDocumentManager()
     xml += "</QVCMDLINE>\n";
     QFile f(commandFile);
     if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
-        return;
+        return false;
     f.close();
     QProcess manager;
     manager.setProgram(path);
     manager.setArguments({QStringLiteral("/F%1").arg(commandFile)});
     manager.start();
-    if (manager.waitForStarted(5000))
-        waitForProcess(manager, m_programWaitMs);
+    if (!manager.waitForStarted(5000))
+        return false;
+    waitForProcess(manager, m_programWaitMs);
+    return true;
 }
 
 // --- paths and revisions ------------------------------------------------------------------
@@ -1712,8 +1717,10 @@ void xfAttachmentsDialog::OnNew()
         m_workingFile = target;
         m_cacheCopy = target;
         LoadDocumentIcon(target);
-        UpdateDataSources();
-        OpenDocument();
+        // A document the manager was to make and could not is not opened:
+        // no wait for an editor on a model that was never filled.
+        if (UpdateDataSources())
+            OpenDocument();
     } else {
         HideWaitMessage();
         message(57404, QStringLiteral("Modello selezionato non disponibile."), xfMbOk | xfMbIconWarning);
@@ -1976,8 +1983,8 @@ void xfAttachmentsDialog::Modify()
         CopyToCache();
     else if (m_cacheCopy.isEmpty())
         LocateCachedDocument();
-    UpdateDataSources();
-    OpenDocument();
+    if (UpdateDataSources())
+        OpenDocument();
 }
 
 void xfAttachmentsDialog::OpenDocument()
@@ -2026,8 +2033,12 @@ bool xfAttachmentsDialog::ConvertDocument()
         if (info.isFile())
             QFile::remove(info.absoluteFilePath());
     }
-    if (failed)
+    if (failed) {
         xfTrace(QStringLiteral("xfAttachmentsDialog: the converter failed on %1").arg(m_workingFile));
+        HideWaitMessage();
+        message(57496, QStringLiteral("Impossibile convertire il documento %s: non viene aperto."), xfMbOk | xfMbIconError,
+                {QFileInfo(m_workingFile).fileName()});
+    }
     return !failed;
 }
 

@@ -110,12 +110,14 @@ public:
     void SelectTemplate(const xfLinkTemplatesClass& t);
     int SelectTemplateByName(const QString& name);
     int SelectTemplateByIndex(int index);
-    void UpdateDataSources();
+    // False when the document manager was to make the document and could
+    // not (the user has been told).
+    bool UpdateDataSources();
     void LoadDataSourcesIfAny();
     void LoadDataSources();
     void PrepareDataSourceFiles();
     void DownloadDataSourceTemplates();
-    void StartDocumentManager();
+    bool StartDocumentManager();
 
     // --- paths and revisions ---
     void BuildLinkPaths();

@@ -28,12 +28,19 @@ xfPinDialog::xfPinDialog(QWidget* parent) : xfBaseDialog(2082, parent)
 int xfPinDialog::OnInitDialog()
 {
     xfBaseDialog::OnInitDialog();
+    if (auto* pin = findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(IdPin)))
+        pin->setFocus();
+    return 1;
+}
+
+void xfPinDialog::showEvent(QShowEvent* event)
+{
+    xfBaseDialog::showEvent(event);
     // The PIN is typed at once: the dialog takes the keyboard itself (there
     // may be no window manager to give it) and the edit has it.
     activateWindow();
     if (auto* pin = findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(IdPin)))
         pin->setFocus(Qt::ActiveWindowFocusReason);
-    return 1;
 }
 
 QByteArray xfPinDialog::TakePin()

@@ -503,6 +503,17 @@ TEST_F(AttachmentsSimTest, NewDocumentsFromTheClassModel)
         EXPECT_EQ(chooser.offered[0], (QStringList{QStringLiteral("/ARCH/MODELLI/FATTURA.DOT"),
                                                    QStringLiteral("/ARCH/MODELLI/SOLLECITO.DOT")}));
         EXPECT_TRUE(matching(requests(from), QStringLiteral("GETIFSOBJ /ARCH/MODELLI")).isEmpty());
+        // The class model chosen: its data sources need the active-documents
+        // manager, which is not here; the model is not opened, and nothing
+        // waits for an editor.
+        chooser.answer = 0;
+        boxes.clear();
+        programs.opened.clear();
+        click(d, D::IdNew);
+        EXPECT_EQ(matching(requests(from), QStringLiteral("GETIFSOBJ /ARCH/MODELLI/FATTURA.DOT")).size(), 1);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Gestore documenti attivi non installato.")});
+        EXPECT_TRUE(programs.opened.isEmpty());
+        EXPECT_EQ(d.Editor(), nullptr);
     });
 }
 
@@ -621,10 +632,15 @@ TEST_F(AttachmentsSimTest, TheConvertersErrorMarkerStopsTheOpen)
                   {{QStringLiteral("../objects") + link, QByteArrayLiteral("doc")}});
         services.runs = 0;
         programs.opened.clear();
+        boxes.clear();
         openDialog(1, [&](D& d) {
             d.m_programWaitMs = 5000;
             click(d, D::IdModify);
             EXPECT_EQ(!programs.opened.isEmpty(), c.opened);
+            // A document that is not opened says why.
+            EXPECT_EQ(boxes.filter(QStringLiteral("Impossibile convertire il documento Lettera-Id(")).size(),
+                      c.opened ? 0 : 1)
+                << boxes.join(QLatin1Char('|')).toStdString();
             const QDir folder(QFileInfo(d.WorkingFile()).absolutePath());
             EXPECT_TRUE(folder.entryList({QStringLiteral("@HL*")}, QDir::AllEntries | QDir::Hidden).isEmpty())
                 << folder.entryList().join(QLatin1Char(' ')).toStdString();

@@ -21,6 +21,7 @@
 #include "views/xfFormatController.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -71,13 +72,27 @@ public:
     {
         ++pinAsked;
         dialog.show();
-        dialog.activateWindow();
-        // The keys go where the keyboard is once the dialog has it: on a
-        // busy machine that takes more than one turn of the event loop, and
-        // a PIN typed before would reach another window.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        QWidget* target = QApplication::focusWidget();
-        EXPECT_TRUE(target && target->window() == &dialog);
+        // The keys go where the keyboard is once the dialog has it. The
+        // window closed before hands the keyboard back to its owner later,
+        // on a busy machine after this dialog took it: typed then, the PIN
+        // would reach the owner. So the PIN waits, as a user waits for the
+        // dialog to have the keyboard, asking for it again as a window
+        // manager would.
+        QElapsedTimer clock;
+        clock.start();
+        QWidget* target = nullptr;
+        int steady = 0;
+        while (clock.elapsed() < 10000 && steady < 3) {
+            if (!dialog.isActiveWindow())
+                dialog.activateWindow();
+            QTest::qWait(20);
+            target = QApplication::focusWidget();
+            const bool here = dialog.isActiveWindow() && target && target->window() == &dialog;
+            steady = here ? steady + 1 : 0;
+        }
+        EXPECT_TRUE(target && target->window() == &dialog)
+            << (target ? target->objectName().toStdString() + " in " + target->window()->objectName().toStdString()
+                       : std::string("no focus"));
         if (!target || target->window() != &dialog)
             return QDialog::Rejected;
         if (pin.isEmpty()) {
