@@ -518,3 +518,24 @@ TEST_F(HelpDialogsTest, ViewAndTheSearchGridNameTheFormatsDisplayFile)
     ASSERT_EQ(agentFiles.size(), 1);
     EXPECT_TRUE(hasFormat(agentFiles.first())) << agentFiles.first().toStdString();
 }
+
+// A page the object already links is not linked to it a second time.
+TEST_F(HelpDialogsTest, APageTheObjectAlreadyLinksIsNotLinkedAgain)
+{
+    services.search = [](xfHelpSearchDialog& search) {
+        control<QLineEdit>(&search, xfHelpSearchDialog::IdTitle)->setText(QStringLiteral("I"));
+        search.OnSearch();
+        xfHelpSearchDialogGrid* grid = search.Grid();
+        for (int row : {1, 3})
+            grid->selectionModel()->select(grid->model()->index(row, 1),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return int(QDialog::Accepted);
+    };
+    auto dialog = openEditor(1);
+    dialog->m_linkedKeys << QStringLiteral("HLP0000001");
+    requests();
+    dialog->OnSearch();
+    ASSERT_EQ(dialog->m_links.GetSize(), 1);
+    EXPECT_EQ(dialog->m_links.GetAt(0)->m_rule, QStringLiteral("HLP0000003::L'ordine del giorno"));
+    EXPECT_EQ(actions(requests()).count(QStringLiteral("QVWRTCATR")), 1);
+}

@@ -359,6 +359,19 @@ TEST_F(HelpPropertiesSim, DoubleClicks)
               QStringLiteral("/QVHQVDEMO/6001/GuidaMenu-Id(20260110.0900).htm"));
     EXPECT_EQ(f.values.value(QStringLiteral("LANGID")), QStringLiteral("*SYSVAL"));
     EXPECT_FALSE(f.values.contains(QStringLiteral("SSL")));
+
+    // Enter on a page opens it as a double click does.
+    agentFiles.clear();
+    t->show();
+    t->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.get()));
+    t->setCurrentItem(find(*t, QStringLiteral("Guida al menu dimostrativo")));
+    t->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), t.get());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(agentFiles.size(), 1);
+    EXPECT_EQ(agentFiles.first().values.value(QStringLiteral("KEYUN")), QStringLiteral("HLP0000006"));
 }
 
 TEST_F(HelpPropertiesSim, DocumentCommandLines)
