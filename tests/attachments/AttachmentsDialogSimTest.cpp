@@ -764,13 +764,16 @@ TEST_F(AttachmentsSimTest, SigningAsksThePinSignsWithTheCertificateOfTheIfsAndSt
         EXPECT_TRUE(d.isEnabled());
         signedCopy = d.SignedCopy();
         signedBytes = readFile(signedCopy);
+        // The copy is named after the document signed. (The stored name
+        // carries the minute it is made in: the exit below may make it in
+        // the next one, so the copy is not compared with that.)
+        EXPECT_EQ(QFileInfo(signedCopy).fileName(), QFileInfo(d.WorkingFile()).fileName() + QStringLiteral(".p7m"));
         services.exitChoice = xfExitOptionsDialog::IdSave;
         click(d, D::IdExit);
         EXPECT_TRUE(d.Ended());
         stored = d.StoredLinkPath();
     });
     xfCurrentSessionConfig() = saved;
-    EXPECT_EQ(QFileInfo(signedCopy).fileName(), QFileInfo(stored).fileName() + QStringLiteral(".p7m"));
     // The copy is the document signed with the certificate of the IFS.
     const QString copy = QDir(freshFolder(QStringLiteral("check"))).filePath(QStringLiteral("copy.p7m"));
     writeFile(copy, signedBytes);
