@@ -21,6 +21,7 @@
 #include "host/xfQuovane400Request.h"
 #include "host/xfQuovane400ResponseEx.h"
 #include "host/xfQuovane400Session.h"
+#include "host/xfSignOn.h"
 #include "host/ui/xfMessageBox.h"
 #include "model/xfDateUtils.h"
 #include "model/xfDisplayFile.h"
@@ -53,7 +54,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -169,6 +172,40 @@ std::vector<QHash<QString, QString>> queryRows(const QString& file, QString* cpf
     return out;
 }
 
+// Copies `source` over `target` through a temporary file beside it, so a
+// failed write leaves what was there; `why` gets the reason of a failure.
+bool xfWriteCopy(const QString& source, const QString& target, QString& why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        why = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            why = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            why = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        why = out.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString idColumn(int index)
 {
     return index < 9 ? QStringLiteral("XLICD%1").arg(index + 1) : QStringLiteral("XLICD") + QChar(u'A' + (index - 9));
@@ -209,6 +246,8 @@ int xfExitOptionsDialog::OnInitDialog()
     SetControlText(IdCancelExit, 58028, QStringLiteral("Annulla"));
     if (auto* group = findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(IdGroup)))
         group->setTitle(text(58101, "Opzioni di uscita"));
+    if (!m_caption.isEmpty())
+        setWindowTitle(m_caption);
     Check(IdSave);
     return 1;
 }
@@ -613,7 +652,7 @@ int xfAttachmentsDialog::OnInitDialog()
     for (const auto& [id, t] : labels)
         SetControlText(id, t.first, QString::fromUtf8(t.second));
     const std::pair<int, std::pair<int, const char*>> groups[] = {
-        {7355, {58139, "Estremi Allegato"}}, {7171, {58147, "Keywords"}},
+        {7355, {58139, "Estremi Allegato"}}, {7171, {58147, "Parole chiave"}},
         {7125, {58096, "Estremi Manutenzione"}}, {7130, {58142, "Percorso Allegato"}},
         {7211, {58058, "Operazioni"}},       {IdOptionsGroup, {58037, "Opzioni"}},
         {IdAlignGroup, {58176, "Allineamento"}}};
@@ -625,6 +664,12 @@ int xfAttachmentsDialog::OnInitDialog()
     LoadDocumentClasses();
     UpdateData(false);
     InitControlsForKind();
+    // The class an addition shows is the class it uses.
+    if (m_kind == KindAdd && !m_class) {
+        auto* combo = qobject_cast<QComboBox*>(Control(IdClassCombo));
+        if (combo && combo->currentIndex() >= 0)
+            OnClassChange();
+    }
     if (m_kind == KindAdd) {
         const bool canCreate = m_class && (!m_class->m_XM1LNK.isEmpty() || !m_class->m_templates.empty());
         enableControl(IdNew, canCreate);
@@ -942,8 +987,8 @@ void xfAttachmentsDialog::Confirm()
             return;
         }
         m_record->ApplyKeyAssignment(QStringLiteral("K01=1"));
-        Proceed();
-        DeleteLocalDocument();
+        if (Proceed())
+            DeleteLocalDocument();
         return;
     }
     case KindAdd: {
@@ -972,8 +1017,8 @@ void xfAttachmentsDialog::Confirm()
         UploadCopies();
         UpdateData(false);
         m_record->ApplyKeyAssignment(QStringLiteral("K01=1"));
-        Proceed();
-        DeleteLocalDocument();
+        if (Proceed())
+            DeleteLocalDocument();
         return;
     }
     case KindNewRevision: {
@@ -985,17 +1030,23 @@ void xfAttachmentsDialog::Confirm()
         }
         setValue(kPathField, m_storedPath);
         UploadCopies();
-        DeleteLocalDocument();
+        // The local copy goes once the host has the answer, so a failed
+        // exchange can be tried again with it.
         m_record->ApplyKeyAssignment(QStringLiteral("K01=1"));
-        Proceed();
+        if (Proceed())
+            DeleteLocalDocument();
         return;
     }
     case KindDelete:
-        RunDeletionProgram();
+        // A second try after a failed exchange does not delete again.
+        if (!m_deletionRun) {
+            RunDeletionProgram();
+            m_deletionRun = true;
+        }
         DeleteLocalDocument();
         m_record->ApplyKeyAssignment(QStringLiteral("K01=1"));
-        Proceed();
-        RunSecondDeletionProgram();
+        if (Proceed())
+            RunSecondDeletionProgram();
         return;
     default:
         return;
@@ -1020,31 +1071,65 @@ void xfAttachmentsDialog::OnCancel()
         Confirm();
     } else if (options.m_choice == xfExitOptionsDialog::IdDiscard) {
         m_record->ApplyKeyAssignment(QStringLiteral("K05=1"));
-        Proceed();
-        DeleteLocalDocument(m_workingFile);
+        if (Proceed())
+            DeleteLocalDocument(m_workingFile);
     }
     xfDoWaitCursor(-1);
     if (m_ended)
         return;
     UpdateData(false);
     BuildLinkPaths();
+    // The exit choice is gone and the user goes on here.
+    takeKeyboardBack();
 }
 
-void xfAttachmentsDialog::Proceed()
+void xfAttachmentsDialog::takeKeyboardBack()
+{
+    if (!isVisible())
+        return;
+    // With no window manager nobody gives the keyboard back to the dialog
+    // once a box it opened has closed.
+    raise();
+    activateWindow();
+    QWidget* focus = focusWidget();
+    if (!focus || !focus->isVisible() || !focus->isEnabled())
+        focus = Control(IdExit);
+    if (focus)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool xfAttachmentsDialog::Proceed()
 {
     xfDoWaitCursor(1);
     auto* session = dynamic_cast<xfQuovane400Session*>(m_model.GetSession());
-    bool end = true;
-    if (session && m_answer) {
+    // Without a session there is no one to answer: the dialog can only go.
+    bool end = !session || !m_answer;
+    bool answered = false;
+    if (!end) {
         xfQuovane400Request request;
         QByteArray buffer;
         int length = 0;
         request.BuildDisplayRequest(buffer, length, &m_model, "PROCEED");
+        // A request with nothing to send leaves the dialog as it is: no
+        // exchange, no link program.
         if (length > 0 && !buffer.isEmpty()) {
             buffer.truncate(length);
             const int posted = session->Post(buffer);
-            const int code =
-                posted > 0 ? m_answer->DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength()) : 0;
+            // The answer object always holds what came back (nothing, when
+            // nothing came): the caller never acts on the screen that opened
+            // this dialog a second time.
+            const int code = m_answer->DecodeHostResponseBuffer(session->GetBuffer(),
+                                                                posted > 0 ? session->GetBodyLength() : 0);
+            if (posted <= 0 || (code == xfActionNone && m_answer->m_action.isEmpty())) {
+                // The host never saw the user's answer: the dialog stays
+                // where it was, so the user can try again.
+                xfTrace(QStringLiteral("xfAttachmentsDialog::Proceed(no answer, HTTP %1)").arg(session->GetStatus()));
+                xfDoWaitCursor(-1);
+                xfShowMessageBox(this, xfSignOnFailureText(*session), xfMbOk | xfMbIconError);
+                takeKeyboardBack();
+                return false;
+            }
+            answered = true;
             if (code == xfActionProceed)
                 m_model.Load(m_answer);
             end = code != xfActionProceed || m_answer->m_displayFileName.trimmed().isEmpty()
@@ -1052,15 +1137,18 @@ void xfAttachmentsDialog::Proceed()
                   || m_answer->m_displayFileLibrary.trimmed().isEmpty();
         }
     }
-    RunProceedLinkProgram();
+    if (answered)
+        RunProceedLinkProgram();
     xfDoWaitCursor(-1);
     m_timer->stop();
     if (end) {
         m_ended = true;
+        m_answered = answered;
         done(QDialog::Rejected);
-    } else {
+    } else if (answered) {
         m_record = m_model.FindFormatByName(QLatin1String(kFormatName));
     }
+    return answered;
 }
 
 void xfAttachmentsDialog::RunProceedLinkProgram()
@@ -1117,7 +1205,10 @@ void xfAttachmentsDialog::LoadDocumentClasses()
     }
     const QString recordClass = value(kClassField);
     if (recordClass.isEmpty()) {
-        combo->setCurrentIndex(0);
+        // An addition starts on the first class, which is then the chosen
+        // one (OnInitDialog chooses it once the controls hold the record);
+        // other kinds show no class they do not use.
+        combo->setCurrentIndex(m_kind == KindAdd ? 0 : -1);
         UpdateData(false);
         return;
     }
@@ -1135,9 +1226,9 @@ void xfAttachmentsDialog::LoadDocumentClasses()
         UpdateData(false);
         return;
     }
-    // A class of the record that matches none: the combo shows its first
-    // entry, but no class is used until the user picks one.
-    combo->setCurrentIndex(0);
+    // A class of the record that matches none: no class is used until the
+    // user picks one, and the combo shows none.
+    combo->setCurrentIndex(-1);
     UpdateData(false);
 }
 
@@ -1318,22 +1409,24 @@ int xfAttachmentsDialog::SelectTemplateByIndex(int index)
     return 1;
 }
 
-void xfAttachmentsDialog::UpdateDataSources()
+bool xfAttachmentsDialog::UpdateDataSources()
 {
     auto* check = qobject_cast<QCheckBox*>(Control(IdUpdateSources));
     if (!check || !check->isChecked())
-        return;
+        return true;
     xfDoWaitCursor(1);
     LoadDataSourcesIfAny();
+    bool made = true;
     if (!m_dataSources.empty()) {
         ShowWaitMessage(text(57442, "Caricamento Fonti Dati..."));
         PrepareDataSourceFiles();
         DownloadDataSourceTemplates();
         ShowWaitMessage(text(57438, "Creazione Documento..."));
-        StartDocumentManager();
+        made = StartDocumentManager();
         HideWaitMessage();
     }
     xfDoWaitCursor(-1);
+    return made;
 }
 
 void xfAttachmentsDialog::LoadDataSourcesIfAny()
@@ -1420,13 +1513,14 @@ void xfAttachmentsDialog::DownloadDataSourceTemplates()
     }
 }
 
-void xfAttachmentsDialog::StartDocumentManager()
+bool xfAttachmentsDialog::StartDocumentManager()
 {
     QString path;
     xf400EnvironmentControl* env = xfGetEnvironment();
     if (!env || !env->GetComponentPath(7, path, 0) || path.isEmpty()) {
+        HideWaitMessage();
         message(57412, QStringLiteral("Gestore documenti attivi non installato."), xfMbOk | xfMbIconWarning);
-        return;
+        return false;
     }
     QString commandFile;
     xfGetTempFileName(commandFile, QStringLiteral("@QV"));
@@ -1447,14 +1541,16 @@ void xfAttachmentsDialog::StartDocumentManager()
     xml += "</QVCMDLINE>\n";
     QFile f(commandFile);
     if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
-        return;
+        return false;
     f.close();
     QProcess manager;
     manager.setProgram(path);
     manager.setArguments({QStringLiteral("/F%1").arg(commandFile)});
     manager.start();
-    if (manager.waitForStarted(5000))
-        waitForProcess(manager, m_programWaitMs);
+    if (!manager.waitForStarted(5000))
+        return false;
+    waitForProcess(manager, m_programWaitMs);
+    return true;
 }
 
 // --- paths and revisions ------------------------------------------------------------------
@@ -1565,6 +1661,8 @@ void xfAttachmentsDialog::takeFile(const QString& path, bool enableModify)
     m_chosenName = QFileInfo(m_workingFile).fileName();
     if (enableModify)
         enableControl(IdModify, true);
+    // A document taken can be looked at.
+    enableControl(IdView, true);
 }
 
 void xfAttachmentsDialog::OnNew()
@@ -1619,8 +1717,10 @@ void xfAttachmentsDialog::OnNew()
         m_workingFile = target;
         m_cacheCopy = target;
         LoadDocumentIcon(target);
-        UpdateDataSources();
-        OpenDocument();
+        // A document the manager was to make and could not is not opened:
+        // no wait for an editor on a model that was never filled.
+        if (UpdateDataSources())
+            OpenDocument();
     } else {
         HideWaitMessage();
         message(57404, QStringLiteral("Modello selezionato non disponibile."), xfMbOk | xfMbIconWarning);
@@ -1679,13 +1779,20 @@ void xfAttachmentsDialog::OnScan()
     if (!requireContext())
         return;
     xfScanDialog scan(this);
-    if (!scan.Scanner().IsAvailable())
+    if (!scan.Scanner().IsAvailable() || scan.Scanner().GetDeviceCount() <= 0) {
+        message(57493, QStringLiteral("Nessuno scanner disponibile."), xfMbOk | xfMbIconWarning);
         return;
+    }
     // The pages go to a folder of the user's own.
     QString folder;
     xfGetUniqueTempFolder(folder);
     xfRemoveTrailingBackslash(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The pages are taken into the cache; their folder goes in every case.
+    struct RemoveFolder {
+        QString path;
+        ~RemoveFolder() { QDir(path).removeRecursively(); }
+    } removeFolder{folder};
     scan.m_targetPath = folder + QStringLiteral("/SCAN");
     if (xfGetAttachmentsServices().RunScanner(scan) != QDialog::Accepted || scan.GetPageCount() <= 0)
         return;
@@ -1717,6 +1824,7 @@ void xfAttachmentsDialog::OnPaste()
     ShowWaitMessage(text(57440, "Acquisizione allegato..."));
     takeFile(QFileInfo(path).absoluteFilePath(), true);
     HideWaitMessage();
+    QThread::msleep(m_takePauseMs);
     UpdateData(false);
 }
 
@@ -1726,6 +1834,7 @@ void xfAttachmentsDialog::TakeDroppedFile(const QString& path)
         return;
     ShowWaitMessage(text(57440, "Acquisizione allegato..."));
     takeFile(path, false);
+    QThread::msleep(m_takePauseMs);
     HideWaitMessage();
     UpdateData(false);
 }
@@ -1874,8 +1983,8 @@ void xfAttachmentsDialog::Modify()
         CopyToCache();
     else if (m_cacheCopy.isEmpty())
         LocateCachedDocument();
-    UpdateDataSources();
-    OpenDocument();
+    if (UpdateDataSources())
+        OpenDocument();
 }
 
 void xfAttachmentsDialog::OpenDocument()
@@ -1924,8 +2033,12 @@ bool xfAttachmentsDialog::ConvertDocument()
         if (info.isFile())
             QFile::remove(info.absoluteFilePath());
     }
-    if (failed)
+    if (failed) {
         xfTrace(QStringLiteral("xfAttachmentsDialog: the converter failed on %1").arg(m_workingFile));
+        HideWaitMessage();
+        message(57496, QStringLiteral("Impossibile convertire il documento %s: non viene aperto."), xfMbOk | xfMbIconError,
+                {QFileInfo(m_workingFile).fileName()});
+    }
     return !failed;
 }
 
@@ -1951,25 +2064,45 @@ void xfAttachmentsDialog::OnSaveAs()
         this, text(58134, "Save As"), QDir(documents).filePath(QFileInfo(m_workingFile).fileName()));
     if (target.isEmpty())
         return;
-    if (!QFile::copy(m_workingFile, target)) {
+    // Overwriting is asked only about a file that is there; any other
+    // failure says why.
+    if (QFileInfo::exists(target)) {
         const QString ask = xfLoadResourceString(57383);
         if (xfShowMessageBox(this, ask.isEmpty() ? QStringLiteral("Il file esiste già: sovrascriverlo?") : ask,
                              xfMbOkCancel | xfMbIconQuestion)
-            == xfIdOk)
-            xfReplaceFile(target, m_workingFile);
+            != xfIdOk)
+            return;
     }
+    QString why;
+    if (!xfWriteCopy(m_workingFile, target, why))
+        message(57494, QStringLiteral("Impossibile scrivere il file %s:\n%s"), xfMbOk | xfMbIconError, {target, why});
 }
 
 void xfAttachmentsDialog::Sign()
 {
     xf400EnvironmentControl* env = xfGetEnvironment();
     QString program;
-    if (!m_class || m_class->m_XP3LNK.isEmpty() || xfCurrentSessionConfig().QVMEFI.isEmpty() || !env
-        || !env->GetComponentPath(24, program, 1) || program.isEmpty())
+    // A button that is enabled either signs or says why it cannot.
+    if (!m_class || m_class->m_XP3LNK.isEmpty()) {
+        message(57490, QStringLiteral("Impossibile firmare: la classe del documento non ha una cartella per le copie firmate."),
+                xfMbOk | xfMbIconWarning);
         return;
+    }
+    if (xfCurrentSessionConfig().QVMEFI.isEmpty()) {
+        message(57491, QStringLiteral("Impossibile firmare: la firma digitale non è configurata per questa sessione."),
+                xfMbOk | xfMbIconWarning);
+        return;
+    }
+    if (!env || !env->GetComponentPath(24, program, 0) || program.isEmpty()) {
+        message(57492, QStringLiteral("Impossibile firmare: il programma di firma non è installato."),
+                xfMbOk | xfMbIconWarning);
+        return;
+    }
     UpdateData(true);
-    if (m_workingFile.isEmpty())
+    if (m_workingFile.isEmpty()) {
+        message(57408, QStringLiteral("Nessun file selezionato."), xfMbOk | xfMbIconWarning);
         return;
+    }
     QByteArray pin;
     {
         xfPinDialog ask(this);

@@ -40,8 +40,13 @@ public:
     void OnConfirm();
     // Checks one of the three choices (as a click does).
     void Check(int id);
+    // The caption of the window that asks (the attachments' by default).
+    void SetCaption(const QString& caption) { m_caption = caption; }
 
     int m_choice = -1;
+
+private:
+    QString m_caption;
 };
 
 // The native dialog that stands for the host's attachment display file: it
@@ -80,7 +85,9 @@ public:
 
     // --- the exit path ---
     virtual void Confirm();
-    virtual void Proceed();
+    // Answers the host (ACTION PROCEED); true when the host's answer came.
+    // Without an answer the dialog stays as it was and has said why.
+    virtual bool Proceed();
     virtual void RunProceedLinkProgram();
     virtual void RunDeletionProgram();
     virtual void RunSecondDeletionProgram();
@@ -103,12 +110,14 @@ public:
     void SelectTemplate(const xfLinkTemplatesClass& t);
     int SelectTemplateByName(const QString& name);
     int SelectTemplateByIndex(int index);
-    void UpdateDataSources();
+    // False when the document manager was to make the document and could
+    // not (the user has been told).
+    bool UpdateDataSources();
     void LoadDataSourcesIfAny();
     void LoadDataSources();
     void PrepareDataSourceFiles();
     void DownloadDataSourceTemplates();
-    void StartDocumentManager();
+    bool StartDocumentManager();
 
     // --- paths and revisions ---
     void BuildLinkPaths();
@@ -165,12 +174,16 @@ public:
     const QString& HostRevision() const { return m_hostRevision; }
     const QString& TemporaryFolder() const { return m_tempFolder; }
     bool Ended() const { return m_ended; }
+    // The dialog ended on the host's answer, which the answer object holds.
+    bool Answered() const { return m_answered; }
     QProcess* Editor() const { return m_editor.get(); }
     QWidget* Control(int id) const;
     // The keep-alive's clock (seconds); tests give a fake one.
     std::function<qint64()> m_clock;
     // How long opening a document waits for the editor to settle.
     int m_brokerPauseMs = 5000;
+    // The pause after a pasted or dropped file is taken.
+    unsigned long m_takePauseMs = 1000;
     // How long the converter and the document manager are waited for.
     int m_programWaitMs = 60000;
 
@@ -207,6 +220,7 @@ private:
     void setReadOnly(int id, bool on);
     void setText(int id, const QString& text);
     void stampWorkingFile();
+    void takeKeyboardBack();
     QDateTime workingFileTime() const;
 
     xfJobModel* m_job = nullptr;
@@ -242,6 +256,8 @@ private:
     qint64 m_lastAlive = 0;
     bool m_inTimer = false;
     bool m_ended = false;
+    bool m_answered = false;
+    bool m_deletionRun = false;
     QDateTime m_stampedTime;
     QPixmap m_icon;
     std::unique_ptr<QProcess> m_editor;

@@ -11,6 +11,11 @@
 #include "environment/xfTrace.h"
 #include "foundation/xfDesktopOpenPolicy.h"
 #include "host/xfQuovane400ResponseEx.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/ui/xfShellExecute.h"
+#include "queries/core/xfObjectURL.h"
+
+#include <QFileInfo>
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -55,9 +60,23 @@ int xfAttachmentsServices::RunExitOptions(xfExitOptionsDialog& dialog)
 
 void xfAttachmentsServices::OpenReceivedFile(const QString& path)
 {
-    // The environment's opener of received files is not part of the
-    // client yet: the file stays where it was received.
     xfTrace(QStringLiteral("received %1").arg(path));
+    if (path.isEmpty())
+        return;
+    // Signed documents, stamps and mails go to their viewers as every
+    // received file does; anything else opens in the desktop's program for
+    // its type, through the one desktop-open policy (a program never runs).
+    const QString extension = QFileInfo(path).suffix().toLower();
+    static const QStringList kViewed{QStringLiteral("p7m"), QStringLiteral("tsr"), QStringLiteral("qvm"),
+                                     QStringLiteral("eml")};
+    if (kViewed.contains(extension)) {
+        xfObjectURL received(path, QString());
+        received.LoadConnectionSettings();
+        received.m_resolvedAddress = path;
+        if (xfGetUIEnvironment()->OpenReceivedFile(received))
+            return;
+    }
+    xfShellExecute(nullptr, QStringLiteral("open"), path, QString(), QString(), 1);
 }
 
 QString xfAttachmentsServices::SelectDestinationFolder(QWidget* parent)
@@ -164,5 +183,6 @@ int xfRunAttachmentsDialog(xfJobModel* job, xfQuovane400Session* session, xfQuov
                            QWidget* parent)
 {
     xfAttachmentsDialog dialog(job, session, &answer, parent);
-    return xfGetAttachmentsServices().RunAttachments(dialog);
+    xfGetAttachmentsServices().RunAttachments(dialog);
+    return dialog.Answered() ? 1 : 0;
 }

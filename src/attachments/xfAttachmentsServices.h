@@ -81,5 +81,7 @@ bool xfIsAttachmentDisplayFile(const QString& displayFileName);
 // Both roads that meet the attachment display file (a new format of a
 // running program, the first answer of a program) run the dialog over the
 // job and the answer; when it ends the answer holds the host's next reply.
+// 1 when the dialog ended on that reply, 0 when it ended without one (the
+// answer then holds nothing to act on, never the screen that opened it).
 int xfRunAttachmentsDialog(xfJobModel* job, xfQuovane400Session* session, xfQuovane400ResponseEx& answer,
                            QWidget* parent);

@@ -33,6 +33,16 @@ int xfPinDialog::OnInitDialog()
     return 1;
 }
 
+void xfPinDialog::showEvent(QShowEvent* event)
+{
+    xfBaseDialog::showEvent(event);
+    // The PIN is typed at once: the dialog takes the keyboard itself (there
+    // may be no window manager to give it) and the edit has it.
+    activateWindow();
+    if (auto* pin = findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(IdPin)))
+        pin->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 QByteArray xfPinDialog::TakePin()
 {
     auto* pin = findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(IdPin));

@@ -16,4 +16,7 @@ public:
     int OnInitDialog() override;
     // The typed PIN (UTF-8); the edit is emptied.
     QByteArray TakePin();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -1,4 +1,6 @@
 #include "attachments/xfPrintBoxSelectDialog.h"
+#include "attachments/xfAttachmentsServices.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 
 #include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/xf400EnvironmentControl.h"
@@ -214,7 +216,11 @@ bool xfPrintBoxSelectDialogGrid::FetchDocument(QString& link, xfPrintBox* entry,
         const QString action = answer.m_action.trimmed().toUpper();
         const QString object = answer.m_commandResult;
         if (action == QLatin1String("OPEN")) {
+            // The program's object is the environment's to open (fetched,
+            // run or shown as its kind says); nothing was taken here.
             xfTrace(QStringLiteral("xfPrintBoxSelectDialogGrid::FetchDocument: open %1").arg(object));
+            if (!object.isEmpty())
+                xfGetUIEnvironment()->ExecuteObject(object, host);
             return false;
         }
         if (action != QLatin1String("OPENDELETE") || !object.startsWith(QLatin1Char('/')) || !session)
@@ -226,8 +232,10 @@ bool xfPrintBoxSelectDialogGrid::FetchDocument(QString& link, xfPrintBox* entry,
         if (local.isEmpty() || !url.FetchIFSObject(*session, object, local))
             return false;
         entry->m_localFile = local;
+        // The copy just fetched is opened as it is, before its host object
+        // goes: no second fetch.
         if (open)
-            xfTrace(QStringLiteral("xfPrintBoxSelectDialogGrid::FetchDocument: open %1").arg(local));
+            xfGetAttachmentsServices().OpenReceivedFile(local);
         session->RemoveIFSObject(object);
         return true;
     }
@@ -243,7 +251,7 @@ bool xfPrintBoxSelectDialogGrid::FetchDocument(QString& link, xfPrintBox* entry,
             return false;
         entry->m_localFile = local;
         if (open)
-            xfTrace(QStringLiteral("xfPrintBoxSelectDialogGrid::FetchDocument: open %1").arg(local));
+            xfGetAttachmentsServices().OpenReceivedFile(local);
         return true;
     }
     return false;

@@ -119,6 +119,9 @@ int xfLoadEnvironmentSettings(const QString& application)
     xfApplyProxySetting();
     xfSetMaxWindowFields(xfGetProfileInt(S(kSectionApplications), S(kMaxFormatFields), kMinWindowFields));
     env.m_subfileSettings = xfGetProfileBool(S(kSectionUser), S(kSubfileSettings), false);
+    // Grid columns narrower than this many characters are widened to their
+    // heading (99: always).
+    env.m_minHeadingWidth = qBound(0, xfGetProfileInt(S(kSectionUser), S(kMinColumnWidth), 0), 99);
     const QString user = xfGetProfileString(S(kSectionClientServer), S(kUsername), QString());
     const QString job = xfGetProfileString(S(kSectionClientServer), S(kJobname), QStringLiteral("QV"));
     env.SetHost(host);

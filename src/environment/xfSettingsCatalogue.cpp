@@ -21,6 +21,7 @@ const Entry kEntries[] = {
     {kSectionUser, kTabbedMainFrame, Kind::Flag, "FALSE", false},
     {kSectionUser, kUseIntegratedLookAndFeel, Kind::Flag, "FALSE", false},
     {kSectionUser, kSubfileSettings, Kind::Flag, "FALSE", false},
+    {kSectionUser, kMinColumnWidth, Kind::Integer, "0", false},
     {kSectionUser, kBeepFrequency, Kind::Integer, "2000", false},
     {kSectionUser, kBeepDuration, Kind::Integer, "1000", false},
     {kSectionUser, kTastFunBig, Kind::Number, "0.000000", false},

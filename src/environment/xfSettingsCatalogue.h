@@ -49,6 +49,7 @@ inline constexpr const char* kUseVistaIconsFmt = "UseVistaIcons-%1";
 // earlier in the job) come back when its pages are read again and when its
 // grid loads. Off keeps every list as the host sends it.
 inline constexpr const char* kSubfileSettings = "SubfileSettings";
+inline constexpr const char* kMinColumnWidth = "MinColumnWidth";
 
 // SezioneApplicazioni
 inline constexpr const char* kSaveLastUser = "SaveLastUser";

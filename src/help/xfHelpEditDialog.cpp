@@ -12,6 +12,7 @@
 #include "help/xfHelpControls.h"
 #include "help/xfHelpServices.h"
 #include "help/xfHlpTmplLst.h"
+#include "help/xfHelpTreeView.h"
 #include "host/xfQuovane400Session.h"
 #include "model/xfFormatModel.h"
 #include "queries/core/xfObjectURL.h"
@@ -445,8 +446,9 @@ void xfHelpEditDialog::OnEdit()
 void xfHelpEditDialog::OnView()
 {
     const xfCustomKeys& k = m_editor.m_keys;
+    const xfDisplayFileIdentity file = xfHelpDisplayFileOf(m_model);
     xfShowHelpInAgent(m_editor.m_document, m_editor.m_root, k.m_displayFile, k.m_displayFileLibrary,
-                      k.m_recordFormat, k.m_field);
+                      k.m_recordFormat, k.m_field, m_model ? &file : nullptr);
 }
 
 bool xfHelpEditDialog::takeLocalFile(const QString& file)
@@ -557,6 +559,9 @@ void xfHelpEditDialog::OnSearch()
         if (row < 1 || row > int(dialog.m_results.size()))
             continue;
         const xfQVHDC& found = *dialog.m_results.at(size_t(row - 1));
+        if (!found.m_key.isEmpty() && m_linkedKeys.contains(found.m_key))
+            continue;
+        m_linkedKeys << found.m_key;
         xfHelpEditor& e = m_editor;
         e.m_mode = 1;
         e.m_title = found.m_title;
@@ -621,7 +626,22 @@ void xfHelpEditDialog::OnCancel()
 {
     if (IsEditorRunning())
         return;
+    if (m_editor.m_mode == 3) {
+        // Deleting asks its own question, not the choice of saving.
+        const QString ask = xfLoadResourceString(57495);
+        if (xfMessageBox(ask.isEmpty() ? QStringLiteral("Eliminare l'help selezionato?") : ask,
+                         xfMbYesNo | xfMbIconQuestion)
+            == xfIdYes) {
+            DoDataExchange(true);
+            m_result = ResultSaved;
+            m_editor.Archive();
+            QDialog::done(QDialog::Rejected);
+        }
+        return;
+    }
     xfExitOptionsDialog options(nullptr);
+    // The exit choice carries the editor's caption, not the attachments'.
+    options.SetCaption(windowTitle());
     xfGetAttachmentsServices().RunExitOptions(options);
     if (options.m_choice == xfExitOptionsDialog::IdSave) {
         DoDataExchange(true);

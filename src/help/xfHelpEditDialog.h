@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -69,6 +70,9 @@ public:
     // Result: 2 nothing, 1 saved, 6000 documents attached (m_links).
     int m_result = ResultNone;
     xfAttributeList m_links;
+    // The keys of the pages the object already links: a page found by the
+    // search is not linked to it a second time.
+    QStringList m_linkedKeys;
     // Pauses after starting the editor and after a paste (ms).
     int m_editorWaitMs = 5000;
     int m_pasteWaitMs = 1000;

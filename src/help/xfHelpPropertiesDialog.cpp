@@ -60,6 +60,18 @@ xfHelpPropertiesDialog::xfHelpPropertiesDialog(QWidget* parent) : xfBaseDialog(6
     connect(findChild<QPushButton*>(xfHelpControlName(IdDelete)), &QPushButton::clicked, this,
             &xfHelpPropertiesDialog::OnDelete);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // Modifica and Elimina work on a page: on anything else of the tree
+    // (the root, a class) they are off.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+        const int image = selected.isEmpty() ? -1 : xfHelpTreeView::ImageOf(selected.first());
+        const bool page = !selected.isEmpty() && xfHelpTreeView::DocumentOf(selected.first())
+                          && (image == xfHelpTreeView::ImageStandard || image == xfHelpTreeView::ImageCustomised);
+        const bool allowed = !m_model || m_config.QVADDHLP;
+        for (int id : {IdModify, IdDelete})
+            if (QWidget* button = findChild<QWidget*>(xfHelpControlName(id)))
+                button->setEnabled(page && allowed);
+    });
     // 262 x 281 dialog units.
     resize(393, 456);
 }
@@ -147,6 +159,7 @@ int xfHelpPropertiesDialog::OnInitDialog()
     tree.m_secondFormat = m_secondFormat;
     if (xfIsHelpLibraryName(library))
         tree.Refresh();
+    Q_EMIT tree.itemSelectionChanged();
     return 1;
 }
 
@@ -201,6 +214,9 @@ void xfHelpPropertiesDialog::OnAdd()
         k.m_standard = 1;
         k.m_userSelected = k.m_groupSelected = k.m_languageSelected = 0;
     }
+    for (const auto& document : m_model->GetHelpDocuments())
+        if (document && !document->GetKey().isEmpty())
+            editor.m_linkedKeys << document->GetKey();
     const int result = xfGetHelpServices().RunEditor(editor);
     if (result == xfHelpEditDialog::ResultSaved) {
         auto link = std::make_unique<xfAttribute>();

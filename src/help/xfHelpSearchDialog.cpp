@@ -1,4 +1,5 @@
 #include "help/xfHelpSearchDialog.h"
+#include "help/xfHelpTreeView.h"
 
 #include "foundation/xfFileHelpers.h"
 #include "help/core/xfHelpEditor.h"
@@ -120,8 +121,10 @@ void xfHelpSearchDialogGrid::OnLButtonDblClkRowCol(int row, int col, Qt::Keyboar
     if (m_session->GetIFSObject(document.m_documentPath, cache, 1, 0, 0) != 1)
         return;
     m_lastLocal = cache;
+    const xfDisplayFileIdentity file = xfHelpDisplayFileOf(m_model);
     xfShowHelpInAgent(document, m_editor ? m_editor->m_root : QString(), m_keys->m_displayFile,
-                      m_keys->m_displayFileLibrary, m_keys->m_recordFormat, m_keys->m_field);
+                      m_keys->m_displayFileLibrary, m_keys->m_recordFormat, m_keys->m_field,
+                      m_model ? &file : nullptr);
 }
 
 // --- the dialog ------------------------------------------------------------------

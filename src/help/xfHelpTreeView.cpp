@@ -57,7 +57,8 @@ xfHelpTreeView::xfHelpTreeView(QWidget* parent) : QTreeWidget(parent)
     CreateImageList();
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpanding(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnItemExpanding(item, false); });
-    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { OnDblClk(); });
+    // A double click or Enter on a page opens it.
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { OnDblClk(); });
 }
 
 xfHelpTreeView::~xfHelpTreeView()

@@ -3,6 +3,8 @@
 #include "help/xfHelpServices.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QIcon>
 #include <QListWidget>
 #include <QMimeDatabase>
@@ -45,6 +47,18 @@ xfHlpTmplLst::xfHlpTmplLst(QWidget* parent) : xfBaseDialog(2208, parent)
     m_list->setMovement(QListView::Static);
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &xfHlpTmplLst::OnDblClk);
+    // OK (the default button, so Enter) chooses the current model as a
+    // double click does; Annulla chooses none.
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ctl1"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("ctl2"));
+    layout->addWidget(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] { OnDblClk(m_list->currentItem()); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_list, &QListWidget::itemActivated, this, &xfHlpTmplLst::OnDblClk);
 }
 
 xfHlpTmplLst::~xfHlpTmplLst() = default;
@@ -77,6 +91,10 @@ void xfHlpTmplLst::FillList()
             continue;
         auto* item = new QListWidgetItem(iconOf(type), path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), m_list);
         item->setData(kPositionRole, i);
+    }
+    if (m_list->count() > 0) {
+        m_list->setCurrentRow(0);
+        m_list->setFocus();
     }
 }
 

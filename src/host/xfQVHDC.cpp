@@ -48,14 +48,17 @@ bool xfQVHDC::LoadFromBuffer(const char* buffer, int length)
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root || xfXmlStrCmp(root->name, "QVDOC") != 0)
         return false;
+    // The first child after blank text only: a comment or any other node
+    // before QVHEAD makes it no help answer.
     const xmlNode* head = root->children;
-    while (head && head->type != XML_ELEMENT_NODE)
+    while (head && head->type == XML_TEXT_NODE && xmlIsBlankNode(head))
         head = head->next;
-    if (!head || xfXmlStrCmp(head->name, "QVHEAD") != 0)
+    if (!head || head->type != XML_ELEMENT_NODE || xfXmlStrCmp(head->name, "QVHEAD") != 0)
         return false;
     bool any = false;
     for (const xmlNode* e = head->children; e; e = e->next) {
-        if (e->type != XML_ELEMENT_NODE)
+        // Only elements with text content count.
+        if (e->type != XML_ELEMENT_NODE || xfXmlNodeGetContentW(e).isEmpty())
             continue;
         if (xfXmlStrCmp(e->name, "XKEYUN") == 0) {
             m_key = xfXmlNodeGetContentW(e);

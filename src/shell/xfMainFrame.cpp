@@ -237,6 +237,9 @@ int xfMainFrame::Create()
 
     xfGetMainFrameParts().InstallCommands(*this);
     ShowJobPane(0);
+    // With "UseNotificationAgent" on, host notifications come only through
+    // the agent: every frame makes sure it runs.
+    ui->StartNotificationAgent();
     RememberBarPositions();
     return 0;
 }
@@ -1034,6 +1037,9 @@ bool xfMainFrame::OnSharedCommand(int id)
         const bool on = !xfGetProfileBool(section, key, false);
         env->m_UseNotificationAgent = on ? 1 : 0;
         xfWriteProfileBool(section, key, on);
+        // Host notifications now come through the agent: it runs from now.
+        if (on)
+            xfGetUIEnvironment()->StartNotificationAgent();
         return true;
     }
     case 9219: // pending notifications: shown by the notification poll

@@ -1,4 +1,5 @@
 #include "shell/xfMainFrameServices.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 
 #include "bars/xfBarButton.h"
 #include "bars/xfCmdSrvBar.h"
@@ -97,7 +98,12 @@ bool xfMainFrameParts::IsSubfileSettingsAutoHide(const QWidget*) const
     return false;
 }
 
-void xfMainFrameParts::ShowFieldHelp(xfBaseModel*) {}
+void xfMainFrameParts::ShowFieldHelp(xfBaseModel* field)
+{
+    // The running help agent follows the field the user is on.
+    if (xf400UIEnvironmentControl* ui = xfGetUIEnvironment())
+        ui->ShowFieldHelp(field);
+}
 
 void xfMainFrameParts::ForgetSpokenText() {}
 

@@ -292,8 +292,11 @@ int xfFormatController::ProcessResponse(xfQuovane400ResponseEx& answer)
         // the native dialog; the answer it leaves is processed in its place.
         if (xfIsAttachmentDisplayFile(answer.m_displayFileName)) {
             QWidget* viewport = GetFormatViewport() ? GetFormatViewport()->GetWindow() : nullptr;
-            xfRunAttachmentsDialog(j, j->GetSession(), answer, viewport ? viewport->window() : nullptr);
-            return self ? ProcessResponse(answer) : 0;
+            // Only the host's reply to the dialog is processed: a dialog
+            // that ended without one must not open itself again.
+            if (xfRunAttachmentsDialog(j, j->GetSession(), answer, viewport ? viewport->window() : nullptr) && self)
+                return ProcessResponse(answer);
+            return 0;
         }
         // --- end of the attachments hook
         DoActionNewFormat(answer);

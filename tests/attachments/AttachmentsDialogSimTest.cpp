@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -40,7 +41,10 @@ TEST_F(AttachmentsSimTest, OptionSevenOpensTheDialogAndDiscardBringsTheListBack)
                                         QStringLiteral("Corrispondenza"), QStringLiteral("Preventivi")}));
         if (qEnvironmentVariableIsSet("QV_GRAB"))
             d.grab().save(QStringLiteral("/tmp/attachments_dialog_add.png"));
-        EXPECT_TRUE(compareWithGolden(QStringLiteral("attachments_dialog_add"), dumpWidgetTree(&d)));
+        // The stored path carries the time it was made.
+        EXPECT_TRUE(compareWithGolden(QStringLiteral("attachments_dialog_add"),
+                                      dumpWidgetTree(&d).replace(QRegularExpression(QStringLiteral("Id\\(\\d{8}\\.\\d{4}\\)")),
+                                                                 QStringLiteral("Id(...)"))));
         services.exitChoice = xfExitOptionsDialog::IdCancelExit;
         const int before = logSize();
         d.OnCancel();
@@ -357,10 +361,13 @@ public:
 
 TEST_F(AttachmentsSimTest, TheRecordsClassIsMatchedOnItsFirstTwoCharacters)
 {
+    // An addition without a class starts on the first one, which is then
+    // chosen; a class that matches none shows none.
     const struct {
         const char* value;
         const char* selected; // null: none
-    } cases[] = {{"COXYZ", "CO"}, {"co", nullptr}, {"", nullptr}};
+        int index;
+    } cases[] = {{"COXYZ", "CO", 1}, {"co", nullptr, -1}, {"", "FA", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         useRecord(1, QStringLiteral("XXXDSFLD=AGGIUNTA|XXXCLASSE=%1").arg(QLatin1String(c.value)));
@@ -370,11 +377,11 @@ TEST_F(AttachmentsSimTest, TheRecordsClassIsMatchedOnItsFirstTwoCharacters)
             if (c.selected) {
                 ASSERT_NE(d.SelectedClass(), nullptr);
                 EXPECT_EQ(d.SelectedClass()->m_XCLSDO, QLatin1String(c.selected));
-                EXPECT_EQ(combo(d)->currentIndex(), 1);
+                EXPECT_EQ(combo(d)->currentIndex(), c.index);
                 return;
             }
             EXPECT_EQ(d.SelectedClass(), nullptr);
-            EXPECT_EQ(combo(d)->currentIndex(), 0);
+            EXPECT_EQ(combo(d)->currentIndex(), c.index);
             // Every way of taking a document asks for the class first.
             typeInto(d, D::IdTitle, QStringLiteral("Titolo"));
             services.openFile = localDocument(QStringLiteral("a.pdf"));
@@ -496,6 +503,17 @@ TEST_F(AttachmentsSimTest, NewDocumentsFromTheClassModel)
         EXPECT_EQ(chooser.offered[0], (QStringList{QStringLiteral("/ARCH/MODELLI/FATTURA.DOT"),
                                                    QStringLiteral("/ARCH/MODELLI/SOLLECITO.DOT")}));
         EXPECT_TRUE(matching(requests(from), QStringLiteral("GETIFSOBJ /ARCH/MODELLI")).isEmpty());
+        // The class model chosen: its data sources need the active-documents
+        // manager, which is not here; the model is not opened, and nothing
+        // waits for an editor.
+        chooser.answer = 0;
+        boxes.clear();
+        programs.opened.clear();
+        click(d, D::IdNew);
+        EXPECT_EQ(matching(requests(from), QStringLiteral("GETIFSOBJ /ARCH/MODELLI/FATTURA.DOT")).size(), 1);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Gestore documenti attivi non installato.")});
+        EXPECT_TRUE(programs.opened.isEmpty());
+        EXPECT_EQ(d.Editor(), nullptr);
     });
 }
 
@@ -614,10 +632,15 @@ TEST_F(AttachmentsSimTest, TheConvertersErrorMarkerStopsTheOpen)
                   {{QStringLiteral("../objects") + link, QByteArrayLiteral("doc")}});
         services.runs = 0;
         programs.opened.clear();
+        boxes.clear();
         openDialog(1, [&](D& d) {
             d.m_programWaitMs = 5000;
             click(d, D::IdModify);
             EXPECT_EQ(!programs.opened.isEmpty(), c.opened);
+            // A document that is not opened says why.
+            EXPECT_EQ(boxes.filter(QStringLiteral("Impossibile convertire il documento Lettera-Id(")).size(),
+                      c.opened ? 0 : 1)
+                << boxes.join(QLatin1Char('|')).toStdString();
             const QDir folder(QFileInfo(d.WorkingFile()).absolutePath());
             EXPECT_TRUE(folder.entryList({QStringLiteral("@HL*")}, QDir::AllEntries | QDir::Hidden).isEmpty())
                 << folder.entryList().join(QLatin1Char(' ')).toStdString();
@@ -741,13 +764,16 @@ TEST_F(AttachmentsSimTest, SigningAsksThePinSignsWithTheCertificateOfTheIfsAndSt
         EXPECT_TRUE(d.isEnabled());
         signedCopy = d.SignedCopy();
         signedBytes = readFile(signedCopy);
+        // The copy is named after the document signed. (The stored name
+        // carries the minute it is made in: the exit below may make it in
+        // the next one, so the copy is not compared with that.)
+        EXPECT_EQ(QFileInfo(signedCopy).fileName(), QFileInfo(d.WorkingFile()).fileName() + QStringLiteral(".p7m"));
         services.exitChoice = xfExitOptionsDialog::IdSave;
         click(d, D::IdExit);
         EXPECT_TRUE(d.Ended());
         stored = d.StoredLinkPath();
     });
     xfCurrentSessionConfig() = saved;
-    EXPECT_EQ(QFileInfo(signedCopy).fileName(), QFileInfo(stored).fileName() + QStringLiteral(".p7m"));
     // The copy is the document signed with the certificate of the IFS.
     const QString copy = QDir(freshFolder(QStringLiteral("check"))).filePath(QStringLiteral("copy.p7m"));
     writeFile(copy, signedBytes);
@@ -766,6 +792,80 @@ TEST_F(AttachmentsSimTest, SigningAsksThePinSignsWithTheCertificateOfTheIfsAndSt
     EXPECT_TRUE(trace.contains("xfAttachmentsDialog::ResultFile"));
     EXPECT_FALSE(trace.contains(TestCertificates::kPin));
 #endif
+}
+
+} // namespace
+
+namespace {
+
+using D = xfAttachmentsDialog;
+
+// A way out that never reached the host leaves the dialog where it was with
+// one message; the screen that opened it is not processed again, so the
+// dialog does not open itself and nothing is sent again on its own.
+TEST_F(AttachmentsSimTest, AnExitTheHostNeverSawLeavesTheDialogOpenWithOneMessage)
+{
+    const QString link = QStringLiteral("/ARCH/X/Rev/Doc-Rev(1.00).PDF");
+    const struct {
+        const char* name;
+        const char* record; // empty: the demo's addition
+        int choice;
+        bool stopGateway;
+    } cases[] = {
+        {"gateway stopped, discard", "", xfExitOptionsDialog::IdDiscard, true},
+        {"PROCEED answered 500, discard", "", xfExitOptionsDialog::IdDiscard, false},
+        {"PROCEED answered 500, delete", "ANNULLAMENTO", xfExitOptionsDialog::IdSave, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.record)
+            useRecord(1, QStringLiteral("XXXDSFLD=%1|XXXREVIS=1.00|XXXCLASSE=CO|XXXPATH=%2")
+                             .arg(QLatin1String(c.record), link));
+        services.runs = 0;
+        services.leaveOpen = c.stopGateway;
+        boxes.clear();
+        int from = 0;
+        QStringList firstBoxes;
+        openDialog(1, [&](D& d) {
+            from = logSize();
+            if (c.stopGateway)
+                m_sim.stop();
+            else
+                ASSERT_TRUE(m_sim.setFault("status=500&count=1&action=PROCEED"));
+            services.exitChoice = c.choice;
+            click(d, D::IdExit);
+            EXPECT_FALSE(d.Ended());
+            EXPECT_TRUE(d.isVisible());
+            firstBoxes = boxes;
+            if (c.stopGateway)
+                return;
+            // The gateway answers again: the same way out now leaves.
+            click(d, D::IdExit);
+            EXPECT_TRUE(d.Ended());
+        });
+        ASSERT_EQ(firstBoxes.size(), 1) << firstBoxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(firstBoxes.first().isEmpty());
+        EXPECT_EQ(services.runs, 1);
+        if (c.stopGateway) {
+            EXPECT_EQ(boxes, firstBoxes);
+        } else {
+            const QStringList log = requests(from);
+            const QString key = c.choice == xfExitOptionsDialog::IdSave ? QStringLiteral("PROCEED K01=1")
+                                                                        : QStringLiteral("PROCEED K05=1");
+            // The refused request and the one the host took.
+            EXPECT_EQ(matching(log, QStringLiteral("PROCEED")).size(), 2) << log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(matching(log, QStringLiteral("PROCEED K")), QStringList{key});
+            if (*c.record)
+                EXPECT_EQ(matching(log, QStringLiteral("EXECSCMD CALL PGM(QVATTDEL)")).size(), 1);
+            // The list again, with the host's word on it.
+            EXPECT_EQ(root()->m_header[xfFormatModel::DisplayFileName], QStringLiteral("CUSTLIST"));
+        }
+        viewport.reset();
+        host.reset();
+        job.reset();
+        if (c.stopGateway)
+            ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "views/xfFormatController.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -51,7 +52,7 @@ public:
         QApplication::processEvents();
         if (body)
             body(dialog);
-        if (!dialog.Ended()) {
+        if (!dialog.Ended() && !leaveOpen) {
             exitChoice = xfExitOptionsDialog::IdDiscard;
             dialog.OnCancel();
         }
@@ -70,13 +71,32 @@ public:
     int RunPinDialog(xfPinDialog& dialog) override
     {
         ++pinAsked;
-        dialog.OnInitDialog();
         dialog.show();
-        dialog.activateWindow();
-        QApplication::processEvents();
-        QWidget* target = QApplication::focusWidget();
-        if (pin.isEmpty() || !target) {
-            QTest::keyClick(target ? target : static_cast<QWidget*>(&dialog), Qt::Key_Escape);
+        // The keys go where the keyboard is once the dialog has it. The
+        // window closed before hands the keyboard back to its owner later,
+        // on a busy machine after this dialog took it: typed then, the PIN
+        // would reach the owner. So the PIN waits, as a user waits for the
+        // dialog to have the keyboard, asking for it again as a window
+        // manager would.
+        QElapsedTimer clock;
+        clock.start();
+        QWidget* target = nullptr;
+        int steady = 0;
+        while (clock.elapsed() < 10000 && steady < 3) {
+            if (!dialog.isActiveWindow())
+                dialog.activateWindow();
+            QTest::qWait(20);
+            target = QApplication::focusWidget();
+            const bool here = dialog.isActiveWindow() && target && target->window() == &dialog;
+            steady = here ? steady + 1 : 0;
+        }
+        EXPECT_TRUE(target && target->window() == &dialog)
+            << (target ? target->objectName().toStdString() + " in " + target->window()->objectName().toStdString()
+                       : std::string("no focus"));
+        if (!target || target->window() != &dialog)
+            return QDialog::Rejected;
+        if (pin.isEmpty()) {
+            QTest::keyClick(target, Qt::Key_Escape);
         } else {
             QTest::keyClicks(target, pin);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -107,7 +127,12 @@ public:
         dialog.hide();
         return answer;
     }
-    void OpenReceivedFile(const QString& path) override { received << path; }
+    void OpenReceivedFile(const QString& path) override
+    {
+        received << path;
+        if (realOpener)
+            xfAttachmentsServices::OpenReceivedFile(path);
+    }
     QString SelectDestinationFolder(QWidget*) override { return destination; }
     void OpenFolder(const QString& folder) override { foldersShown << folder; }
     int RunDocLinkDetails(xfDocLinkDetailsDialog& dialog) override
@@ -127,6 +152,9 @@ public:
     }
 
     std::function<void(xfAttachmentsDialog&)> body;
+    // The dialog the body left open stays so (as a gateway that is gone
+    // leaves it): nothing more is sent.
+    bool leaveOpen = false;
     int exitChoice = xfExitOptionsDialog::IdDiscard;
     QString openFile;
     QString saveFile;
@@ -136,6 +164,8 @@ public:
     std::function<void(xfDocLinkDetailsDialog&)> details;
     std::function<int(xfScanDialog&)> scanner;
     QStringList received;
+    // The client's own opener runs too (the desktop of the test gets it).
+    bool realOpener = false;
     QString destination;
     QStringList foldersShown;
     QString suggestedSave;

@@ -1,6 +1,7 @@
 // The details of a document link: its stored versions on the simulator's
 // IFS, listed, viewed, saved and deleted.
 #include "AttachmentsSimSupport.h"
+#include "DesktopOpenSupport.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "host/xfQuovane400Session.h"
 
@@ -183,6 +184,20 @@ TEST_F(DocLinkDetailsTest, ViewAndSave)
     EXPECT_EQ(QDir(services.destination).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("ORIG.DOC"), QStringLiteral("PUB.PDF")}));
     EXPECT_EQ(services.foldersShown, QStringList{services.destination});
+}
+
+// The client's own opener: the fetched copy reaches the desktop once.
+TEST_F(DocLinkDetailsTest, ViewHandsTheFetchedCopyToTheDesktopOnce)
+{
+    DesktopOpenRecorder desktop;
+    services.realOpener = true;
+    put(QStringLiteral("/DL/ORIG.DOC"), "original");
+    auto d = dialog({{"ORIGINAL_PATH", "/DL/ORIG.DOC", true}});
+    tick(*d, {0});
+    press(*d, xfDocLinkDetailsDialog::IdView);
+    ASSERT_EQ(services.received.size(), 1);
+    EXPECT_EQ(desktop.opened(), services.received);
+    EXPECT_EQ(readFile(services.received.first()), QByteArrayLiteral("original"));
 }
 
 TEST_F(DocLinkDetailsTest, TheAgentKeepsToTheEnvironmentsScheme)

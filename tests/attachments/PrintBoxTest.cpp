@@ -1,6 +1,7 @@
 // The print box: its list file, the link a document is fetched through and
 // the host command; then the dialog against the simulator's print box.
 #include "AttachmentsSimSupport.h"
+#include "DesktopOpenSupport.h"
 #include "attachments/core/xfPrintBox.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSettingsCatalogue.h"
@@ -212,6 +213,29 @@ TEST_F(PrintBoxSimTest, DoubleClicks)
         [&](D& d) { EXPECT_EQ(readFile(d.PathToArchive()).left(14), QByteArrayLiteral("LISTINO PREZZI")); });
     EXPECT_EQ(matching(requests(), QStringLiteral("GETIFSOBJ /QVPUBLIC/SPOOL")).size(), 1)
         << requests().join(QLatin1Char('\n')).toStdString();
+    // The document fetched by the double click was opened, once.
+    ASSERT_EQ(services.received.size(), 1);
+    EXPECT_EQ(readFile(services.received.first()).left(14), QByteArrayLiteral("LISTINO PREZZI"));
+}
+
+// The same with the client's own opener: the desktop gets the fetched copy
+// once, for an IFS path and for a document a host program made.
+TEST_F(PrintBoxSimTest, ADoubleClickHandsTheFetchedCopyToTheDesktopOnce)
+{
+    DesktopOpenRecorder desktop;
+    services.realOpener = true;
+    withPrintBox([&](xfPrintBoxSelectDialog& box) {
+        for (int row : {1, 0}) {
+            const QRect cell = grid(box)->visualItemRect(grid(box)->item(row, 0));
+            QTest::mousePress(grid(box)->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseRelease(grid(box)->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid(box)->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        return int(QDialog::Rejected);
+    });
+    ASSERT_EQ(services.received.size(), 2);
+    EXPECT_EQ(desktop.opened(), services.received);
+    EXPECT_TRUE(readFile(services.received.at(1)).startsWith("%PDF-"));
 }
 
 TEST_F(PrintBoxSimTest, ARowHeaderDoubleClickEndsWithThatRow)

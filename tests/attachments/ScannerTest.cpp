@@ -227,6 +227,7 @@ TEST_F(ScanDialogTest, ScanAttachesTheTiff)
         return d.result();
     };
     QString taken;
+    QString cancelled;
     openDialog(1, [&](D& d) {
         auto* c = qobject_cast<QComboBox*>(d.Control(D::IdClassCombo));
         c->setCurrentIndex(0);
@@ -236,10 +237,48 @@ TEST_F(ScanDialogTest, ScanAttachesTheTiff)
         ASSERT_TRUE(scan && scan->isEnabled());
         QTest::mouseClick(scan, Qt::LeftButton);
         taken = d.PathToArchive();
+        // The pages were taken into the cache; the scan folder is gone.
+        EXPECT_EQ(tiffPages(d.WorkingFile()), pages);
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(taken).absolutePath()));
+        // Cancelled: nothing taken, and its folder goes too.
+        services.scanner = [&](xfScanDialog& s) {
+            cancelled = QFileInfo(s.m_targetPath).absolutePath();
+            EXPECT_TRUE(QFileInfo(cancelled).isDir());
+            return int(QDialog::Rejected);
+        };
+        QTest::mouseClick(scan, Qt::LeftButton);
+        EXPECT_EQ(d.PathToArchive(), taken);
     });
     EXPECT_GT(pages, 1);
     EXPECT_TRUE(taken.endsWith(QStringLiteral("/SCAN.TIF"))) << taken.toStdString();
-    EXPECT_EQ(tiffPages(taken), pages);
+    ASSERT_FALSE(cancelled.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cancelled));
+}
+
+// A desktop without any scanner.
+class NoScannerTest : public AttachmentsSimTest
+{
+};
+
+// Without a scanner "Acquisisci" says so. SANE reads its configuration
+// folder once per process: after a test that gave it the test backend (a
+// run of the whole program, not one test a process) this one cannot run.
+TEST_F(NoScannerTest, AcquisisciSaysSo)
+{
+    const QByteArray config = qgetenv("SANE_CONFIG_DIR");
+    if (!config.isNull())
+        GTEST_SKIP() << "SANE was configured by an earlier test of this process";
+    const QString empty = freshFolder(QStringLiteral("nosane"));
+    qputenv("SANE_CONFIG_DIR", empty.toLocal8Bit());
+    writeFile(empty + QStringLiteral("/dll.conf"), "");
+    openDialog(1, [&](D& d) {
+        typeInto(d, D::IdTitle, QStringLiteral("Scansione"));
+        boxes.clear();
+        QTest::mouseClick(qobject_cast<QPushButton*>(d.Control(D::IdScan)), Qt::LeftButton);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Nessuno scanner disponibile.")});
+        EXPECT_TRUE(d.PathToArchive().isEmpty());
+    });
+    qunsetenv("SANE_CONFIG_DIR");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "environment_ui/DesktopUrlSink.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "shell/xfMainFrame.h"
+#include "shell/xfMainFrameServices.h"
 #include "environment/ui/xfShellExecute.h"
 #include "environment/xfComponentPaths.h"
 #include "environment/xfHelpAgentChannel.h"
@@ -345,10 +347,21 @@ TEST_F(CompanionProgramsTest, FieldHelpWritesItsPrivateFileInOrderForTheRunningA
     HelpField field;
     field.SetOwnerModel(&format);
     field.SetRootModel(&format);
-    field.AddAttribute(std::make_unique<xfAttribute>(6002, QStringLiteral("R(K9::other kind)")));
-    field.AddAttribute(std::make_unique<xfAttribute>(6001, QStringLiteral("R(K1::generic *)")));
-    field.AddAttribute(std::make_unique<xfAttribute>(6001, QStringLiteral("R(K2::exact)")));
-    field.AddAttribute(std::make_unique<xfAttribute>(6001, QStringLiteral("R(K3::later)")));
+    // The document is chosen by the object its attribute names (XFO), not
+    // by its title.
+    const struct {
+        int kind;
+        const char* rule;
+        const char* object;
+    } links[] = {{6002, "R(K9::other kind)", "QTY"},
+                 {6001, "R(K1::generic)", "*ALL"},
+                 {6001, "R(K2::titled *)", "QTY"},
+                 {6001, "R(K3::later)", "QTY"}};
+    for (const auto& l : links) {
+        auto attribute = std::make_unique<xfAttribute>(l.kind, QLatin1String(l.rule));
+        attribute->m_object = QLatin1String(l.object);
+        field.AddAttribute(std::move(attribute));
+    }
     xfCurrentSessionConfig().QVAPPN = QStringLiteral("ORDINI");
     xfCurrentSessionConfig().QVSESI = QStringLiteral("S01");
     xfCurrentSessionConfig().QVLANGID = QStringLiteral("ITA");
@@ -382,7 +395,7 @@ TEST_F(CompanionProgramsTest, FieldHelpWritesItsPrivateFileInOrderForTheRunningA
     EXPECT_EQ(values["DSPFN"], QStringLiteral("ORDERS"));
     EXPECT_EQ(values["FLDN"], QStringLiteral("ORDFMTQTY"));
     EXPECT_EQ(values["APP"], QStringLiteral("ORDINI"));
-    // The first 6001 document without "*" in its name.
+    // The first 6001 document whose object name has no "*".
     EXPECT_EQ(values["KEYUN"], QStringLiteral("K2"));
     QFile::remove(path);
     m_ui->m_activeSessionJob = nullptr;
@@ -639,5 +652,62 @@ TEST_F(CompanionProgramsTest, AnActionQueueIsEmptiedAndUnknownCodesDoNothing)
     EXPECT_TRUE(m_boxes[0].contains(QLatin1String("AllowedPrograms")));
 }
 
-} // namespace
+// The frames' roads to the two agents, through the client's own
+// environment: the field the user is on reaches the running help agent, and
+// turning "Notify Agent" on starts the notification agent.
+TEST_F(CompanionProgramsTest, TheFramesReachTheHelpAgentAndStartTheNotificationAgent)
+{
+    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
+    xfSetEnvironment(ui);
+    ui->SetApplicationName(QStringLiteral("QUOVANE400"));
+    ui->SetHost(QStringLiteral("myhost"));
+    ui->SetPort(4400);
+    ui->SetUser(QStringLiteral("QVUSER"));
+    ui->SetPassword(kPassword);
 
+    HelpFormat format;
+    HelpField field;
+    field.SetOwnerModel(&format);
+    field.SetRootModel(&format);
+    field.AddAttribute(std::make_unique<xfAttribute>(6001, QStringLiteral("R(K7::campo)")));
+    xfBaseModel job(xfBaseModel::JobModel);
+    ui->m_activeSessionJob = &job;
+    registerComponent("QS400HELP", recorder(m_programs, QStringLiteral("helpagent")));
+    {
+        AgentListener agent(xfHelpAgentSocketPath());
+        xfGetMainFrameParts().ShowFieldHelp(&field);
+        const QList<QByteArray> lines = agent.lines();
+        ASSERT_EQ(lines.size(), 1);
+        const QString path = QString::fromUtf8(lines[0]).trimmed().mid(2);
+        QMap<QString, QString> values;
+        for (const auto& a : argumentsOf(readFile(path)))
+            values.insert(a.first, a.second);
+        EXPECT_EQ(values["FLDN"], QStringLiteral("ORDFMTQTY"));
+        EXPECT_EQ(values["KEYUN"], QStringLiteral("K7"));
+        QFile::remove(path);
+    }
+    ui->m_activeSessionJob = nullptr;
+
+    const QString notifier = recorder(m_programs, QStringLiteral("QVNOTIFYAGENT"), true);
+    registerComponent("QVNOTIFYAGENT", notifier);
+    xfWriteProfileBool(QStringLiteral("SezioneUtente"), QStringLiteral("UseNotificationAgent"), false);
+    ui->m_UseNotificationAgent = 0;
+    {
+        xfMainFrame frame;
+        EXPECT_TRUE(frame.OnSharedCommand(9264));
+        EXPECT_EQ(ui->m_UseNotificationAgent, 1);
+        const Recorded r = recorded(notifier);
+        ASSERT_FALSE(r.args.isEmpty());
+        EXPECT_TRUE(r.args[0].startsWith(QLatin1String("/Hhttp://myhost:4400/quovane400p/"))) << r.args[0].toStdString();
+        EXPECT_EQ(r.input, kPassword.toUtf8() + '\n');
+        // Turning it off starts nothing.
+        QDir(notifier + QStringLiteral(".rec")).removeRecursively();
+        EXPECT_TRUE(frame.OnSharedCommand(9264));
+        EXPECT_EQ(ui->m_UseNotificationAgent, 0);
+        EXPECT_FALSE(ran(notifier));
+    }
+    ui->SetPassword(QString());
+    xfSetEnvironment(m_ui.get());
+}
+
+} // namespace

@@ -215,7 +215,18 @@ TEST_F(HelpDialogsTest, InDeleteModeTheDefaultButtonDeletes)
     EXPECT_TRUE(exit->isDefault());
     EXPECT_EQ(dialog->m_editor.m_workingPath, QStringLiteral("/QVHQVDEMO/2/ListinoPrezzi-Id(20260106.1001).DOC"));
     requests();
+    // Its own question, not the exit choice: No keeps everything.
     exits.choice = xfExitOptionsDialog::IdSave;
+    boxes.clear();
+    QTest::mouseClick(exit, Qt::LeftButton);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Eliminare l'help selezionato?")});
+    EXPECT_EQ(exits.runs, 0);
+    EXPECT_EQ(dialog->m_result, xfHelpEditDialog::ResultNone);
+    EXPECT_TRUE(requests().isEmpty());
+    xfSetMessageBoxHook([this](const QString& text, int kind) {
+        boxes << text;
+        return (kind & xfMbButtonsMask) == xfMbYesNo ? int(xfIdYes) : xfHeadlessMessageBoxAnswer(kind);
+    });
     QTest::mouseClick(exit, Qt::LeftButton);
     EXPECT_EQ(dialog->m_result, xfHelpEditDialog::ResultSaved);
     const QStringList order = actions(requests());
@@ -463,4 +474,68 @@ TEST(HelpCustomizationKey, ObjectBoxesStandardAndGenericFields)
         }
     }
     xfSetMessageBoxHook({});
+}
+
+// The help agent is told the display file of the format the help belongs to
+// (its CCSID and text) from the editor's View and from the search grid.
+TEST_F(HelpDialogsTest, ViewAndTheSearchGridNameTheFormatsDisplayFile)
+{
+    xfFormatModel format;
+    format.m_header[xfFormatModel::DisplayFileName] = QStringLiteral("CUSTLIST");
+    format.m_header[xfFormatModel::DisplayFileLibrary] = QStringLiteral("QVDEMO");
+    format.m_ccsid = 280;
+    const auto hasFormat = [](const QString& file) {
+        return file.contains(QLatin1String("\"DSPFT\"")) && file.contains(QLatin1String("\"CCSID\""))
+               && file.contains(QLatin1String(">280<"));
+    };
+    {
+        auto dialog = openEditor(2, [](xfHelpEditor& e) {
+            e.m_document.m_key = QStringLiteral("HLP0000001");
+            e.m_document.m_helpClass = 1;
+        });
+        dialog->m_model = &format;
+        agentFiles.clear();
+        dialog->OnView();
+        ASSERT_EQ(agentFiles.size(), 1);
+        EXPECT_TRUE(hasFormat(agentFiles.first())) << agentFiles.first().toStdString();
+        // Without a format model neither is sent.
+        dialog->m_model = nullptr;
+        agentFiles.clear();
+        dialog->OnView();
+        ASSERT_EQ(agentFiles.size(), 1);
+        EXPECT_FALSE(agentFiles.first().contains(QLatin1String("\"CCSID\"")));
+    }
+    services.search = [&](xfHelpSearchDialog& search) {
+        control<QLineEdit>(&search, xfHelpSearchDialog::IdTitle)->setText(QStringLiteral("ORDINI CLIENTI"));
+        search.OnSearch();
+        agentFiles.clear();
+        search.Grid()->OnLButtonDblClkRowCol(2, 1, Qt::NoModifier);
+        return int(QDialog::Rejected);
+    };
+    auto dialog = openEditor(1);
+    dialog->m_model = &format;
+    dialog->OnSearch();
+    ASSERT_EQ(agentFiles.size(), 1);
+    EXPECT_TRUE(hasFormat(agentFiles.first())) << agentFiles.first().toStdString();
+}
+
+// A page the object already links is not linked to it a second time.
+TEST_F(HelpDialogsTest, APageTheObjectAlreadyLinksIsNotLinkedAgain)
+{
+    services.search = [](xfHelpSearchDialog& search) {
+        control<QLineEdit>(&search, xfHelpSearchDialog::IdTitle)->setText(QStringLiteral("I"));
+        search.OnSearch();
+        xfHelpSearchDialogGrid* grid = search.Grid();
+        for (int row : {1, 3})
+            grid->selectionModel()->select(grid->model()->index(row, 1),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return int(QDialog::Accepted);
+    };
+    auto dialog = openEditor(1);
+    dialog->m_linkedKeys << QStringLiteral("HLP0000001");
+    requests();
+    dialog->OnSearch();
+    ASSERT_EQ(dialog->m_links.GetSize(), 1);
+    EXPECT_EQ(dialog->m_links.GetAt(0)->m_rule, QStringLiteral("HLP0000003::L'ordine del giorno"));
+    EXPECT_EQ(actions(requests()).count(QStringLiteral("QVWRTCATR")), 1);
 }

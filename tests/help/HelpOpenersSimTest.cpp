@@ -105,7 +105,8 @@ TEST_F(HelpFrameSim, HelpOnTheDemoMenuOpensItsFormatsHelp)
     QApplication::processEvents();
     EXPECT_EQ(services.runs, 1);
     EXPECT_EQ(services.root, QStringLiteral("QVMENUFMT"));
-    EXPECT_EQ(services.enabled, (QList<bool>{true, true, true}));
+    // Aggiungi; Modifica and Elimina wait for a page to be selected.
+    EXPECT_EQ(services.enabled, (QList<bool>{true, false, false}));
 }
 
 // The dialog run as the user runs it: modal, closed with Escape where the

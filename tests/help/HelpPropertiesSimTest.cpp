@@ -114,6 +114,8 @@ protected:
         config.QVLANGID = QStringLiteral("*SYSVAL");
         xfSetMessageBoxHook([this](const QString& text, int kind) {
             boxes << text;
+            if (yesToQuestions && (kind & xfMbButtonsMask) == xfMbYesNo)
+                return int(xfIdYes);
             return xfHeadlessMessageBoxAnswer(kind);
         });
         xfSetHelpServices(&services);
@@ -220,6 +222,7 @@ protected:
     SavingExit exits;
     NoEditor noEditor;
     QStringList boxes;
+    bool yesToQuestions = false;
     QList<AgentFile> agentFiles;
     xfFormatModel* menu = nullptr;
     xfBaseModel* choice = nullptr;
@@ -356,6 +359,19 @@ TEST_F(HelpPropertiesSim, DoubleClicks)
               QStringLiteral("/QVHQVDEMO/6001/GuidaMenu-Id(20260110.0900).htm"));
     EXPECT_EQ(f.values.value(QStringLiteral("LANGID")), QStringLiteral("*SYSVAL"));
     EXPECT_FALSE(f.values.contains(QStringLiteral("SSL")));
+
+    // Enter on a page opens it as a double click does.
+    agentFiles.clear();
+    t->show();
+    t->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.get()));
+    t->setCurrentItem(find(*t, QStringLiteral("Guida al menu dimostrativo")));
+    t->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), t.get());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(agentFiles.size(), 1);
+    EXPECT_EQ(agentFiles.first().values.value(QStringLiteral("KEYUN")), QStringLiteral("HLP0000006"));
 }
 
 TEST_F(HelpPropertiesSim, DocumentCommandLines)
@@ -404,8 +420,16 @@ TEST_F(HelpPropertiesSim, RightsAndKeys)
     xfCurrentSessionConfig().QVADDHLS = 0;
     open(menu, menu);
     xfHelpTreeView& tree = *dialog->Tree();
-    // Change on a class or on a removed document opens nothing.
+    // Modifica and Elimina are off on a class, on on a page; change on a
+    // class or on a removed document opens nothing.
+    const auto changeButtons = [&] {
+        return QList<bool>{button(xfHelpPropertiesDialog::IdModify)->isEnabled(),
+                           button(xfHelpPropertiesDialog::IdDelete)->isEnabled()};
+    };
+    tree.setCurrentItem(find(tree, QStringLiteral("Note sul menu")));
+    EXPECT_EQ(changeButtons(), (QList<bool>{true, true}));
     tree.setCurrentItem(find(tree, QStringLiteral("GUIDA MENU")));
+    EXPECT_EQ(changeButtons(), (QList<bool>{false, false}));
     dialog->OnModify();
     QTreeWidgetItem* notes = find(tree, QStringLiteral("Note sul menu"));
     xfHelpTreeView::DocumentOf(notes)->m_removed = 1;
@@ -486,11 +510,21 @@ TEST_F(HelpPropertiesSim, EditorRoads)
     EXPECT_EQ(services.lastMode, 2);
     EXPECT_EQ(tree.RootItem(), oldRoot);
 
-    // Delete with save: the removed image of its kind.
+    // "Elimina" asks its own question; No keeps the page, Yes deletes it
+    // and the page gets the removed image of its kind.
     services.editor = [](xfHelpEditDialog& editor) {
         editor.OnCancel();
         return editor.m_result;
     };
+    {
+        QTreeWidgetItem* item = find(tree, QStringLiteral("Note sul menu"));
+        tree.setCurrentItem(item);
+        boxes.clear();
+        dialog->OnDelete();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Eliminare l'help selezionato?")});
+        EXPECT_EQ(xfHelpTreeView::ImageOf(item), xfHelpTreeView::ImageCustomised);
+    }
+    yesToQuestions = true;
     struct Case { QString title; int image; };
     const Case cases[] = {
         {QStringLiteral("Guida al menu dimostrativo"), xfHelpTreeView::ImageRemovedStandard},

@@ -59,6 +59,9 @@ TEST(HelpDocumentRecordValues, AnswerValuesAndClassNumbers)
         {"<XHLPCL>abc</XHLPCL>", true, QString(), 0},
         {"<XHLPCL> 7</XHLPCL><XOTHER>9</XOTHER>", true, QString(), 7},
         {"<XOTHER>9</XOTHER>", false, QString(), 0},
+        // Empty elements set nothing.
+        {"<XTITLE/><XKEYUN></XKEYUN>", false, QString(), 0},
+        {"<XTITLE></XTITLE><XHLPCL>4</XHLPCL>", true, QString(), 4},
     };
     for (const Case& c : cases) {
         const QByteArray answer = head(c.values);
@@ -68,6 +71,24 @@ TEST(HelpDocumentRecordValues, AnswerValuesAndClassNumbers)
         EXPECT_EQ(record.m_helpClass, c.helpClass) << c.values.constData();
         EXPECT_TRUE(record.m_key.isEmpty());
         EXPECT_TRUE(record.m_documentPath.isEmpty());
+    }
+}
+
+TEST(HelpDocumentRecordValues, OnlyBlankTextMayComeBeforeTheHead)
+{
+    const struct {
+        const char* answer;
+        bool loaded;
+    } cases[] = {
+        {"<QVDOC>\n  <QVHEAD><XTITLE>T</XTITLE></QVHEAD></QVDOC>", true},
+        {"<QVDOC><!-- note --><QVHEAD><XTITLE>T</XTITLE></QVHEAD></QVDOC>", false},
+        {"<QVDOC>text<QVHEAD><XTITLE>T</XTITLE></QVHEAD></QVDOC>", false},
+        {"<QVDOC><OTHER/><QVHEAD><XTITLE>T</XTITLE></QVHEAD></QVDOC>", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray answer(c.answer);
+        xfQVHDC record;
+        EXPECT_EQ(record.LoadFromBuffer(answer.constData(), int(answer.size())), c.loaded) << c.answer;
     }
 }
 

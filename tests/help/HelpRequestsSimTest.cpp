@@ -61,9 +61,10 @@ TEST_F(HelpSimTest, NewDocumentIsUploadedWithItsRowAndLink)
     const Logged* save = find(logged, QStringLiteral("QVHDCSAVE"));
     ASSERT_TRUE(save);
     EXPECT_EQ(save->note, kRowChildren);
-    // The host gave the new row its key, and the link its sequence.
+    // The host gave the new row its key, and the link its sequence: a
+    // user's link is numbered from 5000, so it shows as the user's own.
     EXPECT_TRUE(editor.m_document.m_key.startsWith(QStringLiteral("HLP"))) << editor.m_document.m_key.toStdString();
-    EXPECT_EQ(editor.m_document.m_link.m_sequence, 1);
+    EXPECT_EQ(editor.m_document.m_link.m_sequence, 5000);
     const Logged* link = find(logged, QStringLiteral("QVWRTCATR"));
     ASSERT_TRUE(link);
     // Owner keys first, the field before the menu function.
@@ -221,6 +222,9 @@ TEST_F(HelpSimTest, SearchFindsByAnyTitleWordUsersAndClass)
         {"", "VGO", -1, {QStringLiteral("HLP0000003"), QStringLiteral("HLP0000004")}},
         {"I", "", -1, all}, // every class
         {"ORDINI", "", 2, {}},
+        // "%" and "_" are what was typed, not wildcards.
+        {"50%_OFF", "", -1, {}},
+        {"%", "", -1, {}},
     };
     for (const Case& c : cases) {
         const QString query = xfHelpSearchQuery(QStringLiteral("QVDEMO"), false, QString::fromUtf8(c.words),
@@ -235,6 +239,19 @@ TEST_F(HelpSimTest, SearchFindsByAnyTitleWordUsersAndClass)
             keys << d->m_key;
         EXPECT_EQ(keys, c.keys) << query.toStdString();
     }
+    // The statement the host gets: wildcards and the escape character
+    // escaped, apostrophes doubled.
+    requests();
+    const QString typed = xfHelpSearchQuery(QStringLiteral("QVDEMO"), false, QStringLiteral("50%_off"),
+                                            QStringLiteral("O'\\"), QString(), -1);
+    ASSERT_GT(session->RunSqlQuery(typed, qv::test::freshFolder(QStringLiteral("q")) + QStringLiteral("/t.xml"), 60), 0);
+    QStringList notes;
+    for (const Logged& l : requests())
+        notes << l.note;
+    EXPECT_TRUE(notes.contains(QStringLiteral("SELECT XKEYUN, XTITLE, XPATHD, XHLPCL FROM QVDEMO/QVHDCC WHERE "
+                                              "(UPPER(XTITLE) LIKE '%50\\%\\_OFF%' ESCAPE '\\') AND "
+                                              "XUSERI LIKE '%O''\\\\%' ESCAPE '\\'")))
+        << notes.join(QLatin1Char('\n')).toStdString();
     std::vector<std::unique_ptr<xfQVHDC>> found;
     const QString answer = qv::test::freshFolder(QStringLiteral("q")) + QStringLiteral("/a.xml");
     ASSERT_GT(session->RunSqlQuery(xfHelpSearchQuery(QStringLiteral("QVDEMO"), true, QStringLiteral("ORDINI"), {},

@@ -434,4 +434,26 @@ TEST_F(QueryAnswerTest, ResetBeforeARunAndLayoutAfterTheAnswer)
     EXPECT_EQ(m.GetColumnField(2)->m_Name, QStringLiteral("CITY"));
 }
 
+// A column copied from a field that is narrower than the grids' minimum
+// width takes the longest word of that field's title when it is longer.
+TEST_F(QueryAnswerTest, TheMinimumColumnWidthWidensACopiedColumnToItsTitlesLongestWord)
+{
+    const struct {
+        int minimum;
+        int width;
+    } cases[] = {{0, 4}, {8, 11}, {11, 4}, {12, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minimum);
+        Grid grid(QStringLiteral("SELECT * FROM T"));
+        grid.owner->DefW().m_ControlType = 47;
+        grid.owner->DefW().m_Length = 4;
+        grid.owner->AddAttribute(std::make_unique<xfAttribute>(2321, QStringLiteral("R(Descrizione del conto)")));
+        xfGetEnvironment()->m_minHeadingWidth = c.minimum;
+        grid.model->ResetForQuery();
+        grid.model->BuildColumnLayout();
+        EXPECT_EQ(grid.model->m_columnLayout, QStringLiteral("SQLF:W%1;").arg(c.width));
+    }
+    xfGetEnvironment()->m_minHeadingWidth = 0;
+}
+
 } // namespace

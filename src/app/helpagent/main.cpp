@@ -12,19 +12,30 @@
 #include "environment/xfHelpAgentChannel.h"
 #include "host/xfXmlHelpers.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     // Closing a document's window is no reason to end.
     app.setQuitOnLastWindowClosed(false);
     xmlInitParser();
     const QString socketPath = xfHelpAgentSocketPath();
     if (xfHelpAgent::IsRunning(socketPath))
         return 0;
+    // A page that cannot be shown is told in a box of its own; the agent
+    // goes on serving while it is up.
+    xfSetHelpAgentNotice([](const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quovane400 Help Agent"), text,
+                                    QMessageBox::Ok);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("helpAgentNotice"));
+        box->show();
+    });
     xfHelpAgent agent;
     QString error;
     if (!agent.Listen(socketPath, &error)) {

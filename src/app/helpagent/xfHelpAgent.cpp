@@ -30,12 +30,31 @@ namespace {
 // A request line is short; anything longer is no request.
 constexpr qint64 kMaxRequest = 4096;
 
+std::function<void(const QString&)>& notice()
+{
+    static std::function<void(const QString&)> shown;
+    return shown;
+}
+
 void report(const QString& text)
 {
     std::fprintf(stderr, "qv-helpagent: %s\n", text.toLocal8Bit().constData());
 }
 
+// A failure the user waits on: written down and told.
+void tell(const QString& trace, const QString& text)
+{
+    report(trace);
+    if (notice())
+        notice()(text);
+}
+
 } // namespace
+
+void xfSetHelpAgentNotice(std::function<void(const QString& text)> shown)
+{
+    notice() = std::move(shown);
+}
 
 bool xfOpenWithDefaultApplication(const QString& file)
 {
@@ -43,7 +62,8 @@ bool xfOpenWithDefaultApplication(const QString& file)
     // entry is never handed to the desktop.
     const QUrl url = xfDesktopOpenUrl(file);
     if (!url.isValid() || !url.isLocalFile()) {
-        report(QStringLiteral("%1 is not a document: it is not opened").arg(file));
+        tell(QStringLiteral("%1 is not a document: it is not opened").arg(file),
+             QStringLiteral("La pagina di help %1 non è un documento e non viene aperta.").arg(QFileInfo(file).fileName()));
         return false;
     }
     if (QDesktopServices::openUrl(url))
@@ -51,8 +71,10 @@ bool xfOpenWithDefaultApplication(const QString& file)
     GError* error = nullptr;
     const gboolean launched = g_app_info_launch_default_for_uri(url.toEncoded().constData(), nullptr, &error);
     if (!launched) {
-        report(QStringLiteral("no application opens %1: %2")
-                   .arg(file, error ? QString::fromUtf8(error->message) : QString()));
+        tell(QStringLiteral("no application opens %1: %2")
+                 .arg(file, error ? QString::fromUtf8(error->message) : QString()),
+             QStringLiteral("Nessun programma del desktop apre la pagina di help %1.")
+                 .arg(QFileInfo(file).fileName()));
         if (error)
             g_error_free(error);
     }
@@ -180,7 +202,8 @@ bool xfHelpAgent::fetchAndOpen(const QHash<QString, QString>& args)
     env.SetPassword(QString());
     xfSetEnvironment(nullptr);
     if (!fetched) {
-        report(QStringLiteral("%1 could not be fetched").arg(path));
+        tell(QStringLiteral("%1 could not be fetched").arg(path),
+             QStringLiteral("La pagina di help %1 non è disponibile.").arg(path));
         return false;
     }
     m_lastCopy = copy;

@@ -45,3 +45,8 @@ private:
 // the desktop-open policy refuses (a program, a desktop entry, a Java
 // archive) is not opened: false.
 bool xfOpenWithDefaultApplication(const QString& file);
+
+// What the user must read (a page no program opens, one that could not be
+// fetched): the agent's main installs a box; without one the text goes to
+// the standard error only.
+void xfSetHelpAgentNotice(std::function<void(const QString& text)> notice);

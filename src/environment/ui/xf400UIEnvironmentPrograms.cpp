@@ -1,5 +1,7 @@
 // The companion programs the client starts and what each is handed.
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "help/core/xfHelpDocument.h"
+#include "model/xfHelpLink.h"
 
 #include "environment/ui/xfCompanionSettings.h"
 #include "environment/ui/xfShellExecute.h"
@@ -87,6 +89,16 @@ bool sendToAgentSocket(const QByteArray& line)
     }
     ::close(fd);
     return ok;
+}
+
+// The object name (XFO) of the attribute a help document was made from.
+QString helpObjectName(const xfHelpLink& link)
+{
+    if (const auto* document = dynamic_cast<const xfHelpDocument*>(&link))
+        return document->m_document.m_link.m_object;
+    if (const auto* record = dynamic_cast<const xfHelpLinkRecord*>(&link))
+        return record->m_link.m_object;
+    return QString();
 }
 
 bool helpAgentListens()
@@ -231,15 +243,16 @@ int xf400UIEnvironmentControl::ShowFieldHelp(xfBaseModel* field)
             const xfBaseModel* root = field->GetRootModel() ? field->GetRootModel() : format;
             const xfDisplayFileIdentity file = root ? root->GetDisplayFileIdentity() : xfDisplayFileIdentity();
             const QString formatName = format ? format->GetModelName() : QString();
-            // The first 6001 document; a later one without "*" in its name
-            // replaces one that has it.
+            // The first 6001 document; a later one whose attribute names an
+            // object (no "*" in its XFO) replaces a generic one.
             const xfHelpLink* chosen = nullptr;
             for (const auto& doc : field->GetHelpDocuments()) {
                 if (doc->GetIdentifier() != 6001)
                     continue;
                 if (!chosen)
                     chosen = doc.get();
-                else if (chosen->GetText().contains(QLatin1Char('*')) && !doc->GetText().contains(QLatin1Char('*')))
+                else if (helpObjectName(*chosen).contains(QLatin1Char('*'))
+                         && !helpObjectName(*doc).contains(QLatin1Char('*')))
                     chosen = doc.get();
             }
             const QString key = chosen ? chosen->GetKey() : QString();

@@ -520,9 +520,15 @@ xfHelpAgentInput xfHelpAgentEnvironmentInput()
 }
 
 bool xfShowHelpInAgent(const xfQVHDC& document, const QString& root, const QString& displayFile,
-                       const QString& displayFileLibrary, const QString& format, const QString& field)
+                       const QString& displayFileLibrary, const QString& format, const QString& field,
+                       const xfDisplayFileIdentity* model)
 {
     xfHelpAgentInput in = xfHelpAgentEnvironmentInput();
+    if (model) {
+        in.m_hasFormat = true;
+        in.m_dspft = model->text;
+        in.m_ccsid = model->ccsid;
+    }
     in.m_displayFile = displayFile;
     if (!displayFileLibrary.isEmpty())
         in.m_displayFileLibrary = displayFileLibrary;
@@ -542,16 +548,24 @@ QString xfHelpSearchQuery(const QString& plainLibrary, bool standard, const QStr
 {
     if (!xfIsValidIbmiName(plainLibrary))
         return {};
+    // What was typed is matched as it stands: "%" and "_" are escaped (and
+    // the escape character itself), apostrophes doubled.
+    const auto contains = [](const QString& column, QString typed) {
+        typed.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        typed.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        typed.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return QStringLiteral("%1 LIKE '%%2%' ESCAPE '\\'").arg(column, xfQuoteLiteralText(typed));
+    };
     QStringList conditions;
     QStringList words;
     for (const QString& word : titleWords.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        words << QStringLiteral("UPPER(XTITLE) LIKE '%%1%'").arg(xfQuoteLiteralText(word.toUpper()));
+        words << contains(QStringLiteral("UPPER(XTITLE)"), word.toUpper());
     if (!words.isEmpty())
         conditions << QLatin1Char('(') + words.join(QLatin1String(" OR ")) + QLatin1Char(')');
     if (!entryUser.isEmpty())
-        conditions << QStringLiteral("XUSERI LIKE '%%1%'").arg(xfQuoteLiteralText(entryUser));
+        conditions << contains(QStringLiteral("XUSERI"), entryUser);
     if (!changeUser.isEmpty())
-        conditions << QStringLiteral("XUSERU LIKE '%%1%'").arg(xfQuoteLiteralText(changeUser));
+        conditions << contains(QStringLiteral("XUSERU"), changeUser);
     if (helpClass >= 0)
         conditions << QStringLiteral("XHLPCL = %1").arg(helpClass);
     if (conditions.isEmpty())

@@ -117,10 +117,15 @@ private:
     void checkFolder(const QString& folder);
 };
 
+struct xfDisplayFileIdentity;
+
 // Shows one help document in the help agent: the command line written to a
-// private "@XF" file handed to the agent (which deletes it).
+// private "@XF" file handed to the agent (which deletes it). With the
+// display file of a known format model (`model`), its text and CCSID go
+// too (DSPFT, CCSID).
 bool xfShowHelpInAgent(const xfQVHDC& document, const QString& root, const QString& displayFile,
-                       const QString& displayFileLibrary, const QString& format, const QString& field);
+                       const QString& displayFileLibrary, const QString& format, const QString& field,
+                       const xfDisplayFileIdentity* model = nullptr);
 
 // The help agent's sender: takes the "@XF" file and owns it from then on.
 // Until one is installed the file is removed and nothing is shown.

@@ -1,5 +1,6 @@
 #include "queries/core/xfDynamicSQLModel.h"
 
+#include "environment/xf400EnvironmentControl.h"
 #include "foundation/xfResourceStrings.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileCell.h"
@@ -245,6 +246,8 @@ void xfDynamicSQLModel::ResetForQuery()
 void xfDynamicSQLModel::BuildColumnLayout()
 {
     BuildColumnTable();
+    const xf400EnvironmentControl* env = xfGetEnvironment();
+    const int minimum = env ? env->m_minHeadingWidth : 0;
     QStringList columns;
     QString layout;
     for (int i = 0; i < GetFormatFieldCount(); ++i) {
@@ -252,6 +255,13 @@ void xfDynamicSQLModel::BuildColumnLayout()
         if (!field)
             continue;
         int width = field->Edit().m_editCode.isEmpty() ? int(field->Def().m_Length) : field->GetEditWidth();
+        // A column narrower than the grids' minimum that was copied from a
+        // field takes the longest word of that field's title, when longer.
+        if (width < minimum && field->GetLinkedField()) {
+            const int longest = field->GetLinkedField()->GetLongestTitleWord();
+            if (longest > minimum)
+                width = longest;
+        }
         const QString entry = QStringLiteral("%1:W%2;").arg(field->m_Name).arg(width);
         columns << entry.left(entry.size() - 1);
         layout += entry;

@@ -227,7 +227,10 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
         QMutexLocker lock(&s.mutex);
         if (write) {
             if (sequence.isEmpty() || sequence == QLatin1String("0")) {
-                int next = 1;
+                // The owners' table numbers its rules from 5000, as the
+                // subfile settings number a user's entries: a number below
+                // is a standard rule's.
+                int next = ownerKeys ? 5000 : 1;
                 for (auto it = s.rules.constBegin(); it != s.rules.constEnd(); ++it)
                     if (it.key().startsWith(prefix + QLatin1Char('/')))
                         next = std::max(next, it.key().section(QLatin1Char('/'), -1).toInt() + 1);

@@ -245,7 +245,8 @@ QByteArray queryDocument(const QString& query, const QByteArray& dds, const QByt
 // links still naming a document. "SELECT XKEYUN, XTITLE, XPATHD, XHLPCL
 // FROM <lib>/QVHDC[C] WHERE ...": the help search, whose conditions are
 // "UPPER(XTITLE) LIKE '%word%'" (any of them), "XUSERI LIKE '%user%'",
-// "XUSERU LIKE '%user%'" and "XHLPCL = n" (all of them). Literals are
+// "XUSERU LIKE '%user%'" (each with or without ESCAPE '\') and
+// "XHLPCL = n" (all of them). Literals are
 // compared as data, never run.
 bool answerHelpTableQuery(const ActionContext& c, const QString& query, QByteArray* document)
 {
@@ -271,8 +272,22 @@ bool answerHelpTableQuery(const ActionContext& c, const QString& query, QByteArr
     setLogNote(query);
     const QString library = m.captured(1);
     const bool standard = m.captured(2).compare(QLatin1String("QVHDC"), Qt::CaseInsensitive) == 0;
-    static const QRegularExpression condition(
-        QStringLiteral("(UPPER\\(XTITLE\\)|XUSERI|XUSERU) LIKE '%((?:[^']|'')*)%'|XHLPCL = (\\d+)"));
+    static const QRegularExpression condition(QStringLiteral(
+        "(UPPER\\(XTITLE\\)|XUSERI|XUSERU) LIKE '%((?:[^']|'')*)%'( ESCAPE '\\\\')?|XHLPCL = (\\d+)"));
+    // A pattern with ESCAPE '\' holds "\%", "\_" and "\\" for the
+    // characters themselves.
+    const auto pattern = [](const QRegularExpressionMatch& cm) {
+        const QString text = literal(cm.captured(2));
+        if (cm.capturedStart(3) < 0)
+            return text;
+        QString plain;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size())
+                ++i;
+            plain += text.at(i);
+        }
+        return plain;
+    };
     QStringList words;
     QString entryUser;
     QString changeUser;
@@ -280,14 +295,14 @@ bool answerHelpTableQuery(const ActionContext& c, const QString& query, QByteArr
     auto it = condition.globalMatch(m.captured(3));
     while (it.hasNext()) {
         const QRegularExpressionMatch cm = it.next();
-        if (cm.capturedStart(3) >= 0)
-            helpClass = cm.captured(3).toInt();
+        if (cm.capturedStart(4) >= 0)
+            helpClass = cm.captured(4).toInt();
         else if (cm.captured(1) == QLatin1String("XUSERI"))
-            entryUser = literal(cm.captured(2));
+            entryUser = pattern(cm);
         else if (cm.captured(1) == QLatin1String("XUSERU"))
-            changeUser = literal(cm.captured(2));
+            changeUser = pattern(cm);
         else
-            words << literal(cm.captured(2));
+            words << pattern(cm);
     }
     QByteArray rows;
     {
