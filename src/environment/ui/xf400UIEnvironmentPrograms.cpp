@@ -498,6 +498,9 @@ bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
     case HelpAgentProgram: return helpAgentListens() || component(5);
     case DisplayLoaderProgram: return component(4);
     case DocumentBrokerProgram: return component(6);
+    // StartFileManager's own conditions: the session configuration's switch
+    // and the program.
+    case FileManagerProgram: return xfCurrentSessionConfig().QVENUFM != 0 && component(31);
     case UpdateProgram: return executable(joinPath(GetProgramDirectory(), xfLocalProgramName(QStringLiteral("RENUVO.EXE"))));
     }
     return false;
