@@ -185,6 +185,7 @@ int CxfQRemoteBrowserDlg::Connect(QString host, QString user, QString password, 
     ChangeDirectory(manager->GetHomePath(), 1);
     setEnabled(true);
     m_fileList->DragAcceptFiles(true);
+    m_fileList->SetHostEntries(true);
     return 1;
 }
 

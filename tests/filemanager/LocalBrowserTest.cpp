@@ -239,6 +239,29 @@ TEST_F(LocalBrowserTest, ChangeDirectoryFromTheMenuAndByActivation)
     EXPECT_EQ(browser.GetCurrentPath(), tree.top);
 }
 
+TEST_F(LocalBrowserTest, AFolderLinkIsEnteredByEnterAndByADoubleClick)
+{
+    ASSERT_TRUE(QFile::link(tree.at(QStringLiteral("docs")), tree.at(QStringLiteral("shortcut"))));
+    const QString inside = tree.at(QStringLiteral("shortcut"));
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Enter" : "double click");
+        CxfQLocalBrowserDlg browser(nullptr, 0);
+        openBrowserIn(browser, tree.top);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+        CxfQListCtrl* list = browser.FileList();
+        const int row = rowOf(*list, QStringLiteral("shortcut"));
+        ASSERT_GE(row, 0);
+        const QRect cell = list->CurrentView()->visualRect(list->Model()->index(row, 0));
+        QTest::mouseClick(list->CurrentView()->viewport(), Qt::LeftButton, {}, cell.center());
+        if (byKey)
+            QTest::keyClick(typingTarget(), Qt::Key_Return);
+        else
+            QTest::mouseDClick(list->CurrentView()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(inside, browser.GetCurrentPath());
+        EXPECT_TRUE(rowNames(*list).contains(QStringLiteral("inside.txt")));
+    }
+}
+
 TEST_F(LocalBrowserTest, DeletingAsksAndNoRemovesNothing)
 {
     CxfQLocalBrowserDlg browser(nullptr, 0);
