@@ -227,6 +227,7 @@ int CxfQBrowserDlg::OnInitDialog()
     }
     // Keys that the format holding an embedded browser handles itself.
     m_pathCombo->installEventFilter(this);
+    m_fileNameEdit->installEventFilter(this);
     m_fileList->DetailsViewWidget()->installEventFilter(this);
     m_fileList->ListViewWidget()->installEventFilter(this);
 

@@ -455,5 +455,10 @@ void CxfQRemoteBrowserDlg::OnTimer(xfEditorHandle editor)
     // Ended: no second look while the save is asked.
     m_editorTimers.remove(editor);
     timer->deleteLater();
+    const QPointer<CxfQRemoteBrowserDlg> alive(this);
     EndEdit(editor);
+    // A file saved back has a new size and time (a browser without its
+    // window, a path field's, lists nothing).
+    if (alive && m_fileList && isEnabled())
+        Refresh();
 }
