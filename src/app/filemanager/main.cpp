@@ -18,6 +18,7 @@
 #include "environment/xfTrace.h"
 #include "environment/xfXmlCmdLine.h"
 #include "filemanager/CxfQBrowserPair.h"
+#include "filemanager/CxfQPathCombo.h"
 #include "filemanager/CxfQLocalBrowserDlg.h"
 #include "filemanager/CxfQRemoteBrowserDlgT.h"
 #include "filemanager/core/CZQDQuovaneFileManagerT.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -64,6 +66,8 @@ public:
     {
         return m_pair->Remote()->Connect(host, user, password, 0, 0, host);
     }
+    // The IFS path first: a folder is typed there, then Tab goes to its list.
+    void FocusRemotePath() { m_pair->Remote()->PathCombo()->setFocus(); }
     // The gateway's answer to the last sign-on (an HTTP status, 0 without one).
     int LastStatus() const
     {
@@ -130,6 +134,11 @@ int main(int argc, char** argv)
         FileManagerWindow window;
         window.show();
         if (window.Connect(host, user, password) == 1) {
+            // There may be no window manager to give it the keyboard: the
+            // window takes it, in the IFS path (once its events are in).
+            window.raise();
+            window.activateWindow();
+            QTimer::singleShot(0, &window, [&window] { window.FocusRemotePath(); });
             result = app.exec() == 0 ? 0 : 1;
         } else {
             const QString reason = refusalText(host, user.toUpper(), window.LastStatus());
