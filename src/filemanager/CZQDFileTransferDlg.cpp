@@ -51,6 +51,12 @@ qint64 percent(qint64 part, qint64 whole)
     return quint64(part) < w ? qint64(quint64(part) / qMax<quint64>(w / 100, 1)) : 100;
 }
 
+// The size of a file or batch that is not known.
+QString unknownText()
+{
+    return QStringLiteral("Sconosciuta");
+}
+
 CZQDFileTransferDlg::ModalRunner& modalRunner()
 {
     static CZQDFileTransferDlg::ModalRunner runner;
@@ -100,8 +106,8 @@ void CZQDFileTransferDlg::Layout()
     m_remaining = static_cast<QLabel*>(named(new QLabel(this), IdRemaining));
     m_autoCloseBox = static_cast<QCheckBox*>(
         named(new QCheckBox(QStringLiteral("Chiudi automaticamente al termine del trasferimento"), this), IdAutoClose));
-    m_cancelButton = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("Cancel"), this), IdCancel));
-    m_closeButton = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("Close"), this), IdClose));
+    m_cancelButton = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("Annulla"), this), IdCancel));
+    m_closeButton = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("Chiudi"), this), IdClose));
     m_closeButton->setEnabled(false);
     m_failedList = new QListWidget(this);
     m_failedList->setObjectName(QStringLiteral("failedFiles"));
@@ -359,11 +365,14 @@ void CZQDFileTransferDlg::OnTimer()
     const qint64 current = m_currentBytes;
     const qint64 done = downloads ? m_downloaded.load() : m_uploaded.load();
     const qint64 total = downloads ? m_downloadTotal : m_uploadTotal;
-    const qint64 runPercent = done < total ? (current + done) / qMax<qint64>(total / 100, 1) : 100;
     const bool running = !m_idle.Wait(0);
+    // A batch whose size is not known has no share to show until it ends.
+    const qint64 runPercent = unknown ? (running ? 0 : 100)
+                              : done < total ? (current + done) / qMax<qint64>(total / 100, 1)
+                                             : 100;
     const qint64 now = Now();
     const qint64 elapsed = (running ? now : m_endTime.load()) - m_startTime;
-    const qint64 moved = runPercent > 99 ? done : current + done;
+    const qint64 moved = runPercent > 99 && !unknown ? done : current + done;
     double remaining = -1;
     if (running && elapsed > kRateAfterSeconds) {
         const double instant = double(moved / elapsed);
@@ -377,13 +386,13 @@ void CZQDFileTransferDlg::OnTimer()
     if (haveItem) {
         m_fileName->setText(downloads ? item.first : item.second);
         m_fileBytes->setText(QStringLiteral("%1 / %2").arg(
-            SizeText(current), item.size < 0 ? QStringLiteral("Unknown") : SizeText(item.size)));
+            SizeText(current), item.size < 0 ? unknownText() : SizeText(item.size)));
         m_fileBar->setValue(int(qMin<qint64>(percent(current, item.size), 100)));
     }
     m_totalBar->setValue(int(qMin<qint64>(runPercent, 100)));
     m_totalLabel->setText(text(kStrTotal, "Totale"));
     m_totalBytes->setText(
-        QStringLiteral("%1 / %2").arg(SizeText(moved), unknown ? QStringLiteral("Unknown") : SizeText(total)));
+        QStringLiteral("%1 / %2").arg(SizeText(moved), unknown ? unknownText() : SizeText(total)));
 
     if (running) {
         if (current + done != 0) {

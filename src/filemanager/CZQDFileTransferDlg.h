@@ -54,6 +54,8 @@ public:
     void SetCaption(const QString& caption) { m_caption = caption; }
     // The connection of the agent; `host` may carry its port ("host:port").
     void SetTransferConnection(const QString& host, const QString& user, const QString& password, int ssl);
+    // Whether the batch goes over HTTPS.
+    int IsSecure() const { return m_ssl; }
     void SetDownloadDirection() { m_direction = 1; }
     void SetUploadDirection() { m_direction = 0; }
     int GetDirection() const { return m_direction; }

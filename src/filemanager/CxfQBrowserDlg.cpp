@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QPointer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -226,6 +227,7 @@ int CxfQBrowserDlg::OnInitDialog()
     }
     // Keys that the format holding an embedded browser handles itself.
     m_pathCombo->installEventFilter(this);
+    m_fileNameEdit->installEventFilter(this);
     m_fileList->DetailsViewWidget()->installEventFilter(this);
     m_fileList->ListViewWidget()->installEventFilter(this);
 
@@ -440,6 +442,7 @@ void CxfQBrowserDlg::MakeDirectory(const QString& name)
 {
     if (MayWrite() && m_manager) {
         m_manager->MakeDir(name, 1);
+        // Nothing of the browser is touched after the wait.
         AwaitManager();
     }
 }
@@ -704,12 +707,15 @@ void CxfQBrowserDlg::DeleteSelection()
     for (int i = 0; i < count; ++i) {
         const CxfQFileManagerListItem* entry = m_selection->GetAt(i);
         const QString path = CZQDFileManager::JoinPath(current, entry->GetName());
+        // A browser closed while it waited is gone, its selection too.
         if (entry->GetType() == QLatin1String("F")) {
             m_manager->RemoveFile(path);
-            AwaitManager();
+            if (!AwaitManager())
+                return;
         } else if (entry->GetType() == QLatin1String("D")) {
             m_manager->RemoveDir(path, 1);
-            AwaitManager();
+            if (!AwaitManager())
+                return;
         }
     }
     OnRefresh();
@@ -717,16 +723,26 @@ void CxfQBrowserDlg::DeleteSelection()
 
 void CxfQBrowserDlg::NewDirectory()
 {
-    CxfQFilenameDlg dialog(Text(kStrNewDirTitle), Text(kStrNewDirPrompt), this, 0);
-    while (dialog.DoModal() == CxfQFilenameDlg::IdOk) {
-        if (dialog.m_name.isEmpty()) {
-            ShowMessage(kStrNewDirEmpty, xfMbOk);
-            continue;
+    QString name;
+    {
+        // The dialog is gone before the folder is made: the wait for the
+        // manager may close the browser, which owns it.
+        CxfQFilenameDlg dialog(Text(kStrNewDirTitle), Text(kStrNewDirPrompt), this, 0);
+        while (dialog.DoModal() == CxfQFilenameDlg::IdOk) {
+            if (dialog.m_name.isEmpty()) {
+                ShowMessage(kStrNewDirEmpty, xfMbOk);
+                continue;
+            }
+            name = dialog.m_name;
+            break;
         }
-        MakeDirectory(dialog.m_name);
-        OnRefresh();
-        break;
     }
+    if (name.isEmpty())
+        return;
+    const QPointer<CxfQBrowserDlg> alive(this);
+    MakeDirectory(name);
+    if (alive)
+        OnRefresh();
 }
 
 std::unique_ptr<xfPopupMenu> CxfQBrowserDlg::BuildContextMenu()

@@ -207,10 +207,9 @@ std::unique_ptr<CZQDFileManager> CxfQRemoteFileChooser::NewManager() const
 void CxfQRemoteFileChooser::StartBrowser()
 {
     auto* browser = static_cast<CxfQRemoteBrowserDlg*>(m_browser);
-    // The host carries its port; the browser stays disabled when the
-    // connection is refused (the manager has said why).
-    if (browser->ConnectManager(m_host, m_user, m_password, m_connectionOption, 0) != 1)
-        return;
-    browser->ChangeDirectory(browser->GetManager()->GetHomePath(), 1);
-    browser->setEnabled(true);
+    // The host carries its port and names the connection, whose home path
+    // and folders visited the browser keeps as the file manager's does; it
+    // stays disabled when the connection is refused (the manager has said
+    // why).
+    browser->Connect(m_host, m_user, m_password, m_connectionOption, 0, m_host);
 }

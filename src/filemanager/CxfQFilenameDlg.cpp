@@ -36,7 +36,7 @@ CxfQFilenameDlg::CxfQFilenameDlg(const QString& title, const QString& prompt, QW
     m_promptLabel->setBuddy(m_edit);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
     ok->setObjectName(QStringLiteral("ctl%1").arg(IdOk));
     cancel->setObjectName(QStringLiteral("ctl%1").arg(IdCancel));
     ok->setDefault(true);

@@ -353,18 +353,32 @@ bool CxfQListCtrl::BeginDrag()
     return true;
 }
 
+QMimeData* CxfQListCtrl::MakeDragData() const
+{
+    auto* mime = new QMimeData;
+    if (!m_hostEntries) {
+        QList<QUrl> urls;
+        for (const QString& path : std::as_const(m_draggedPaths))
+            urls << QUrl::fromLocalFile(path);
+        mime->setUrls(urls);
+    }
+    mime->setData(QString::fromLatin1(kBrowserListMime), m_draggedPaths.join(QLatin1Char('\n')).toUtf8());
+    return mime;
+}
+
+QStringList CxfQListCtrl::DraggedPathsOf(const QMimeData* mime)
+{
+    if (!mime || !mime->hasFormat(QString::fromLatin1(kBrowserListMime)))
+        return {};
+    return QString::fromUtf8(mime->data(QString::fromLatin1(kBrowserListMime))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 void CxfQListCtrl::StartDragFromView()
 {
     if (!BeginDrag())
         return;
-    auto* mime = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString& path : std::as_const(m_draggedPaths))
-        urls << QUrl::fromLocalFile(path);
-    mime->setUrls(urls);
-    mime->setData(QString::fromLatin1(kBrowserListMime), QByteArray("1"));
     auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
+    drag->setMimeData(MakeDragData());
     const QPixmap image = MakeDragImage();
     if (!image.isNull()) {
         drag->setPixmap(image);

@@ -11,6 +11,7 @@
 
 class QAbstractItemView;
 class QDropEvent;
+class QMimeData;
 class QItemSelection;
 class QItemSelectionModel;
 class QListView;
@@ -41,6 +42,10 @@ public:
     int IsDragEnabled() const { return m_dragEnabled; }
     // Whether files dragged from the desktop are taken (filesDropped).
     void DragAcceptFiles(bool accept) { m_acceptFiles = accept; }
+    // The rows are host (IFS) entries: a drag of them carries the program's
+    // own data only, never file URLs that the desktop would take for local
+    // files.
+    void SetHostEntries(bool host) { m_hostEntries = host; }
     bool AcceptsFiles() const { return m_acceptFiles; }
 
     // 0 icons, 1 details, 2 small icons, 3 list.
@@ -80,6 +85,12 @@ public:
     const QStringList& GetDraggedPaths() const { return m_draggedPaths; }
     // The picture moved during a drag: the selected visible rows.
     QPixmap MakeDragImage() const;
+    // What a drag started now carries (after BeginDrag): the marker of a
+    // browser list with the dragged paths, one a line, and for local
+    // entries their file URLs as well.
+    QMimeData* MakeDragData() const;
+    // The paths of a browser list's drag data.
+    static QStringList DraggedPathsOf(const QMimeData* mime);
 
     // The view shown now (the details tree or the list view).
     QAbstractItemView* CurrentView() const;
@@ -112,6 +123,7 @@ private:
     int m_dragging = 0;
     QStringList m_draggedPaths;
     bool m_acceptFiles = false;
+    bool m_hostEntries = false;
     int m_view = DetailsView;
     QStandardItemModel* m_model = nullptr;
     QTreeView* m_tree = nullptr;

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +34,31 @@ CxfQLocalBrowserDlg::CxfQLocalBrowserDlg(QWidget* parent, int chooserMode)
     : CxfQBrowserDlg(IDD, parent, chooserMode)
 {
     SetManager(std::make_unique<CZQDWindowsFileManager>());
+    m_watcher = new QFileSystemWatcher(this);
+    m_changed = new QTimer(this);
+    m_changed->setSingleShot(true);
+    m_changed->setInterval(200);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_changed, qOverload<>(&QTimer::start));
+    connect(m_changed, &QTimer::timeout, this, [this] {
+        // Not while the browser waits for something of its own.
+        if (isEnabled())
+            Refresh();
+    });
+}
+
+void CxfQLocalBrowserDlg::Refresh()
+{
+    CxfQBrowserDlg::Refresh();
+    if (!m_manager)
+        return;
+    const QString current = m_manager->GetCurrentPath();
+    const QStringList watched = m_watcher->directories();
+    if (watched.size() == 1 && watched.first() == current)
+        return;
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    if (!current.isEmpty() && QFileInfo(current).isDir())
+        m_watcher->addPath(current);
 }
 
 CxfQLocalBrowserDlg::~CxfQLocalBrowserDlg() = default;

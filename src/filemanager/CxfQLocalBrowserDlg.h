@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QFileSystemWatcher;
+class QTimer;
+
 // The browser over the PC's folders: it opens files through private
 // read-only copies, opens them for editing with the desktop's program,
 // makes folders and empty files and deletes entries.
@@ -15,6 +18,9 @@ public:
     ~CxfQLocalBrowserDlg() override;
 
     int OnInitDialog() override;
+    // Lists the folder and watches it: a change made outside the browser
+    // (a download, another program) lists it again.
+    void Refresh() override;
 
     void OpenReadOnly(const QString& path) override;
     void OpenWith(const QString& path) override;
@@ -35,4 +41,8 @@ private:
     QString MakeReadOnlyCopy(const QString& path);
     // Opens a read-only copy of `path` with `open`; a failure is told.
     void OpenCopy(const QString& path, const std::function<bool(const QString&)>& open);
+
+    QFileSystemWatcher* m_watcher = nullptr;
+    // Changes come in bursts: one listing after the last of them.
+    QTimer* m_changed = nullptr;
 };

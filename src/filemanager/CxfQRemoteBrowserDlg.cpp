@@ -15,12 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
 
 enum : int {
-    kStrSelectFile = 59039,
+    kStrUploadTitle = 61265,
     kStrOpen = 61207,
     kStrDownload = 61209,
     kStrNewDirectory = 61210,
@@ -184,6 +185,7 @@ int CxfQRemoteBrowserDlg::Connect(QString host, QString user, QString password, 
     ChangeDirectory(manager->GetHomePath(), 1);
     setEnabled(true);
     m_fileList->DragAcceptFiles(true);
+    m_fileList->SetHostEntries(true);
     return 1;
 }
 
@@ -221,11 +223,12 @@ void CxfQRemoteBrowserDlg::RunTransfer(int download, const std::function<void(CZ
     else
         dialog.SetUploadDirection();
     // The host and port the connection settled on, over the connection's
-    // own secure or clear channel.
+    // own secure or clear channel (the threaded manager's is its worker's);
+    // the session finds the CA pinned for that host and port.
     QString host = manager->GetHost();
     if (!host.contains(QLatin1Char(':')) && manager->GetPort() > 0)
         host += QLatin1Char(':') + QString::number(manager->GetPort());
-    dialog.SetTransferConnection(host, manager->GetUser(), manager->GetPassword(), manager->Agent().IsSSL());
+    dialog.SetTransferConnection(host, manager->GetUser(), manager->GetPassword(), manager->IsSecure());
     fill(dialog);
     if (dialog.GetItemCount() != 0)
         dialog.DoModal();
@@ -313,13 +316,13 @@ void CxfQRemoteBrowserDlg::UploadFile()
     CZQDQuovaneFileManager* manager = RemoteManager();
     if (!manager)
         return;
-    QString title = Text(kStrSelectFile);
-    if (title.isEmpty())
-        title = QStringLiteral("Select File");
-    const QString chosen = xfGetFilePicker().ChooseFile(this, title, QStringLiteral("Tutti i files (*.*)"));
+    const QString chosen =
+        xfGetFilePicker().ChooseFile(this, Text(kStrUploadTitle), QStringLiteral("Tutti i files (*.*)"));
     if (!chosen.isEmpty()) {
-        const QString target = CZQDFileManager::JoinPath(manager->GetCurrentPath(), QFileInfo(chosen).fileName());
-        RunTransfer(0, [&](CZQDFileTransferDlg& dialog) { dialog.AddUploadUnknownSize(chosen, target); });
+        const QFileInfo info(chosen);
+        const QString target = CZQDFileManager::JoinPath(manager->GetCurrentPath(), info.fileName());
+        // The file's size is known here: the progress shows its share.
+        RunTransfer(0, [&](CZQDFileTransferDlg& dialog) { dialog.AddUpload(chosen, info.size(), target); });
     }
     Refresh();
 }
@@ -340,7 +343,9 @@ void CxfQRemoteBrowserDlg::OnFileDropped(const QString& path)
             Upload(m_localManager->ListTree(path, base), current);
         } else if (info.isFile()) {
             manager->PutFile(path, CZQDFileManager::JoinPath(current, info.fileName()));
-            AwaitManager();
+            // A browser closed while it waited is gone.
+            if (!AwaitManager())
+                return;
         }
     }
     Refresh();
@@ -407,6 +412,21 @@ void CxfQRemoteBrowserDlg::EndEdit(xfEditorHandle editor)
         m_manager->EndEdit(editor);
 }
 
+int CxfQRemoteBrowserDlg::CanClose()
+{
+    const int answer = CxfQBrowserDlg::CanClose();
+    if (answer == 0 || !m_manager || !m_manager->HasFilesInEdit())
+        return answer;
+    // Leaving anyway: each edit ends as when its editor ends (a changed
+    // copy is offered for saving; one not saved stays in the edit copies'
+    // folder), and no watch looks at it any more.
+    qDeleteAll(m_editorTimers);
+    m_editorTimers.clear();
+    const QPointer<CxfQRemoteBrowserDlg> alive(this);
+    m_manager->EndAllEdits();
+    return alive ? answer : 0;
+}
+
 void CxfQRemoteBrowserDlg::EditSelectedFile()
 {
     if (!m_manager)
@@ -435,5 +455,10 @@ void CxfQRemoteBrowserDlg::OnTimer(xfEditorHandle editor)
     // Ended: no second look while the save is asked.
     m_editorTimers.remove(editor);
     timer->deleteLater();
+    const QPointer<CxfQRemoteBrowserDlg> alive(this);
     EndEdit(editor);
+    // A file saved back has a new size and time (a browser without its
+    // window, a path field's, lists nothing).
+    if (alive && m_fileList && isEnabled())
+        Refresh();
 }

@@ -40,6 +40,8 @@ public:
     int Connect(QString host, QString user, QString password, int connectionOption, int port,
                 const QString& connectionName) override;
     void Disconnect() override;
+    // After the base's question, files still in edit end their edits.
+    int CanClose() override;
     void Upload(std::unique_ptr<CxfQFileManagerList> list, const QString& destination) override;
     void Download(std::unique_ptr<CxfQFileManagerList> list, const QString& destination) override;
     void OnFileDropped(const QString& path) override;

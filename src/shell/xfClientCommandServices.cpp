@@ -15,13 +15,13 @@ bool xfClientFrameCommandServices::Offers(int command) const
     switch (command) {
     case 9053: // printer selection
     case 9229: // post-it notes
-    case 9271: // file manager
     case 9118: // help of the active job
     case 9136: // PTF installer
         return true;
     case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
     case 9073: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::DisplayLoaderProgram);
     case 9074: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::UpdateProgram);
+    case 9271: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::FileManagerProgram);
     default:
         return false;
     }

@@ -527,7 +527,7 @@ bool xfMainFrameCommands::UpdateRule(int id, QAction* action)
                            xfCompareVersions(GatewayVersion(), QStringLiteral("5.0.0.3")) >= 0);
         return true;
     case 9265: action->setEnabled(ui->m_syncRecording == 0); return true;
-    case 9271: action->setEnabled(settings.fileManager != 0); return true;
+    case 9271: action->setEnabled(config.QVENUFM != 0); return true;
     case 9134: action->setEnabled(true); return true;
     default: return false;
     }

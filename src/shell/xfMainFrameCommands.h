@@ -27,7 +27,6 @@ struct xfFrameCommandSettings
     int serverInformation = 0;
     int softwareInformation = 0;
     QString softwareInformationCommand;
-    int fileManager = 0;
     // The three system utilities 5000-5002 (5003 follows the operator
     // messages letter of the session configuration).
     int activeJobs = 1;

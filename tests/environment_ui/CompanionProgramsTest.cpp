@@ -19,6 +19,7 @@
 #include "host/xfQuovane400Message.h"
 #include "platform/RegistryHive.h"
 #include "queries/core/xfObjectURL.h"
+#include "shell/xfClientCommandServices.h"
 
 #include "environment/xfSessionConfig.h"
 #include "model/xfAttribute.h"
@@ -650,6 +651,27 @@ TEST_F(CompanionProgramsTest, AnActionQueueIsEmptiedAndUnknownCodesDoNothing)
     // Only the host-named program spoke: it is not allowed.
     ASSERT_EQ(m_boxes.size(), 1);
     EXPECT_TRUE(m_boxes[0].contains(QLatin1String("AllowedPrograms")));
+}
+
+TEST_F(CompanionProgramsTest, TheFileManagerItemIsOfferedExactlyWhenItsCommandStartsTheProgram)
+{
+    // The frame's 9271 asks the client's services, which answer with the
+    // start's own conditions: the session switch and the program.
+    const QString program = recorder(m_programs, QStringLiteral("QVFILEMAN"));
+    registerComponent("QVFILEMAN", program);
+    xfClientFrameCommandServices services;
+    xfCurrentSessionConfig().QVENUFM = 0;
+    EXPECT_FALSE(services.Offers(9271));
+    services.StartFileManager();
+    EXPECT_FALSE(ran(program));
+    xfCurrentSessionConfig().QVENUFM = 1;
+    EXPECT_TRUE(services.Offers(9271));
+    services.StartFileManager();
+    const Recorded r = recorded(program);
+    ASSERT_EQ(r.args.size(), 1);
+    EXPECT_TRUE(r.args[0].startsWith(QLatin1String("/F")));
+    EXPECT_TRUE(r.commandFile.contains("HOST"));
+    xfCurrentSessionConfig().QVENUFM = 0;
 }
 
 // The frames' roads to the two agents, through the client's own

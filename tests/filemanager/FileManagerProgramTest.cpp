@@ -79,6 +79,9 @@ TEST_F(FileManagerProgramTest, RefusedSignOnsAndFiles)
     start(refused, commandFile(QStringLiteral("wrong")));
     ASSERT_TRUE(refused.waitForFinished(30000));
     EXPECT_EQ(1, refused.exitCode());
+    // It says why, on its standard error (there is no screen to show a box on).
+    const QString reason = QString::fromLocal8Bit(refused.readAllStandardError());
+    EXPECT_TRUE(reason.contains(QStringLiteral("non ha accettato l'utente %1").arg(kUser))) << reason.toStdString();
     EXPECT_TRUE(requests({xfCommandProgramName()}).isEmpty());
 
     // A file others may read is refused and kept.

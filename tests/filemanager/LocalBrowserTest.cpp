@@ -239,6 +239,42 @@ TEST_F(LocalBrowserTest, ChangeDirectoryFromTheMenuAndByActivation)
     EXPECT_EQ(browser.GetCurrentPath(), tree.top);
 }
 
+TEST_F(LocalBrowserTest, AFolderLinkIsEnteredByEnterAndByADoubleClick)
+{
+    ASSERT_TRUE(QFile::link(tree.at(QStringLiteral("docs")), tree.at(QStringLiteral("shortcut"))));
+    const QString inside = tree.at(QStringLiteral("shortcut"));
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Enter" : "double click");
+        CxfQLocalBrowserDlg browser(nullptr, 0);
+        openBrowserIn(browser, tree.top);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+        CxfQListCtrl* list = browser.FileList();
+        const int row = rowOf(*list, QStringLiteral("shortcut"));
+        ASSERT_GE(row, 0);
+        const QRect cell = list->CurrentView()->visualRect(list->Model()->index(row, 0));
+        QTest::mouseClick(list->CurrentView()->viewport(), Qt::LeftButton, {}, cell.center());
+        if (byKey)
+            QTest::keyClick(typingTarget(), Qt::Key_Return);
+        else
+            QTest::mouseDClick(list->CurrentView()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(inside, browser.GetCurrentPath());
+        EXPECT_TRUE(rowNames(*list).contains(QStringLiteral("inside.txt")));
+    }
+}
+
+TEST_F(LocalBrowserTest, AFolderChangedOutsideTheBrowserIsListedAgain)
+{
+    CxfQLocalBrowserDlg browser(nullptr, 0);
+    openBrowserIn(browser, tree.top);
+    ASSERT_FALSE(rowNames(*browser.FileList()).contains(QStringLiteral("arrived.txt")));
+    ASSERT_TRUE(writeFile(tree.at(QStringLiteral("arrived.txt")), "from elsewhere"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(*browser.FileList()).contains(QStringLiteral("arrived.txt")); }));
+    // The folder entered is the one watched.
+    browser.ChangeDirectory(tree.at(QStringLiteral("docs")), 1);
+    ASSERT_TRUE(writeFile(tree.at(QStringLiteral("docs/new.txt")), "x"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(*browser.FileList()).contains(QStringLiteral("new.txt")); }));
+}
+
 TEST_F(LocalBrowserTest, DeletingAsksAndNoRemovesNothing)
 {
     CxfQLocalBrowserDlg browser(nullptr, 0);
@@ -511,6 +547,29 @@ TEST_F(LocalBrowserTest, EmbeddedBrowserLeavesEnterAndFunctionKeysToItsHolder)
         }
     }
     xfSetShellOpenHandler({});
+}
+
+TEST_F(LocalBrowserTest, EmbeddedChooserLeavesEnterAndFunctionKeysOfItsNameFieldToItsHolder)
+{
+    KeyHolder holder;
+    holder.resize(640, 440);
+    auto* browser = new CxfQLocalBrowserDlg(&holder, 1);
+    browser->setGeometry(10, 10, 600, 400);
+    browser->Create(CxfQBrowserDlg::IDD, &holder);
+    browser->SetHomePath(tree.top);
+    browser->ChangeDirectory(tree.top, 1);
+    browser->m_embedded = 1;
+    holder.show();
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+    auto* name = browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(typingTarget(), QStringLiteral("out.txt"));
+    QTest::keyClick(typingTarget(), Qt::Key_F24);
+    QTest::keyClick(typingTarget(), Qt::Key_Return);
+    EXPECT_EQ(holder.keys, (QList<int>{Qt::Key_F24, Qt::Key_Return}));
+    EXPECT_EQ(QStringLiteral("out.txt"), browser->GetFileName());
 }
 
 TEST_F(LocalBrowserTest, HeaderClickSortsBySizeFoldersFirst)

@@ -134,24 +134,37 @@ TEST_F(LocalFileManagerTest, ListingsFollowTheShowSettingsAndTreesDoNot)
     EXPECT_FALSE(fm.ListTree(QStringLiteral("relative"), top));
 }
 
-TEST_F(LocalFileManagerTest, LinksAreListedNeverFollowed)
+TEST_F(LocalFileManagerTest, LinksToFoldersInsideTheRootAreFoldersNoTreeFollows)
 {
     makeFile(QStringLiteral("outside/keep.txt"));
     QDir().mkpath(at(QStringLiteral("tree/inner")));
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside")), at(QStringLiteral("tree/link"))));
     ASSERT_TRUE(QFile::link(at(QStringLiteral("outside")), at(QStringLiteral("tree/inner/deep"))));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("tree/inner")), at(QStringLiteral("tree/near"))));
 
-    CxfQFileManagerList* list = fm.ListDirectory(at(QStringLiteral("tree")));
-    EXPECT_EQ((QStringList{"inner", "link"}), names(list));
-    for (int i = 0; i < list->GetCount(); ++i) {
-        if (list->GetAt(i)->GetName() == QLatin1String("link")) {
-            EXPECT_EQ(QStringLiteral("F"), list->GetAt(i)->GetType());
-        }
-    }
+    const auto typesOf = [this] {
+        QStringList out;
+        CxfQFileManagerList* list = fm.ListDirectory(at(QStringLiteral("tree")));
+        for (int i = 0; i < list->GetCount(); ++i)
+            out << list->GetAt(i)->GetName() + QLatin1Char(' ') + list->GetAt(i)->GetType();
+        out.sort();
+        return out;
+    };
+    // The whole disk is the root: both links are folders.
+    EXPECT_EQ((QStringList{"inner D", "link D", "near D"}), typesOf());
+    // A root that the first link leaves: it is shown, not a folder.
+    fm.SetRootPath(at(QStringLiteral("tree")));
+    EXPECT_EQ((QStringList{"inner D", "link F", "near D"}), typesOf());
+    fm.SetRootPath(QString());
+    // A tree lists the links and goes down none of them.
     std::unique_ptr<CxfQFileManagerList> tree = fm.ListTree(at(QStringLiteral("tree")), top);
-    EXPECT_EQ((QStringList{"deep", "inner", "link"}), names(tree.get()));
+    EXPECT_EQ((QStringList{"deep", "inner", "link", "near"}), names(tree.get()));
 
-    // Removing the tree removes the links, not what they point to.
+    // Removing a folder link removes the link; removing the tree removes
+    // the links, never what they point to.
+    EXPECT_EQ(1, fm.RemoveDir(at(QStringLiteral("tree/link")), 1));
+    EXPECT_FALSE(QFileInfo(at(QStringLiteral("tree/link"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("outside/keep.txt"))));
     EXPECT_EQ(1, fm.RemoveDir(at(QStringLiteral("tree")), 1));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("tree"))));
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("outside/keep.txt"))));

@@ -317,7 +317,7 @@ TEST_F(RemoteBrowserTest, UploadAskedFromTheMenu)
         MenuChoice menu(CxfQBrowserDlg::CmdUpload);
         rightClickRows(*browser, {});
     }
-    EXPECT_EQ(QStringList{QStringLiteral("Seleziona File Da Allegare | Tutti i files (*.*)")}, picker.asked);
+    EXPECT_EQ(QStringList{QStringLiteral("Seleziona il file da trasferire | Tutti i files (*.*)")}, picker.asked);
     EXPECT_EQ(QStringList{QStringLiteral("up 1")}, transfers);
     EXPECT_EQ(QByteArray("uploaded"), readFile(hostFile(QStringLiteral("/home/demo/up.txt"))));
     EXPECT_TRUE(rowNames(*browser->FileList()).contains(QStringLiteral("up.txt")));

@@ -232,8 +232,11 @@ TEST_F(TransferDialogTest, UnknownSizesNeverChangeTheTitle)
     EXPECT_EQ(QStringLiteral("Trasferimento files"), title);
     now = 1010;
     dialog->OnTimer();
-    EXPECT_EQ(QStringLiteral("1.46 KB / Unknown"), textOf(*dialog, CZQDFileTransferDlg::IdFileBytes));
-    EXPECT_TRUE(textOf(*dialog, CZQDFileTransferDlg::IdTotalBytes).endsWith(QLatin1String(" / Unknown")));
+    // The bytes so far of the file and of the batch; no share of a total
+    // that is not known.
+    EXPECT_EQ(QStringLiteral("1.46 KB / Sconosciuta"), textOf(*dialog, CZQDFileTransferDlg::IdFileBytes));
+    EXPECT_EQ(QStringLiteral("1.46 KB / Sconosciuta"), textOf(*dialog, CZQDFileTransferDlg::IdTotalBytes));
+    EXPECT_EQ(0, dialog->findChild<QProgressBar*>(QStringLiteral("ctl%1").arg(CZQDFileTransferDlg::IdTotalBar))->value());
     EXPECT_EQ(QStringLiteral("/home/a.bin"), textOf(*dialog, CZQDFileTransferDlg::IdFileName));
     EXPECT_EQ(QStringLiteral("Completo in --- secondi"), textOf(*dialog, CZQDFileTransferDlg::IdRemaining));
     agent->release.Set();

@@ -464,3 +464,18 @@ TEST_F(MainFrameCommandsTest, TheToolsMenuHasItsSubMenus)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFrameCommandsTest, TheFileManagerFollowsTheSessionConfigurationSwitch)
+{
+    QAction* item = action(9271);
+    ASSERT_NE(item, nullptr);
+    for (const int on : {1, 0, 1}) {
+        xfCurrentSessionConfig().QVENUFM = on;
+        commands->UpdateCommand(9271, item);
+        EXPECT_EQ(item->isEnabled(), on != 0) << on;
+    }
+}
+
+} // namespace

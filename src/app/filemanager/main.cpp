@@ -11,29 +11,43 @@
 // with no access for others, in a folder of the user that no one else may
 // enter; it is deleted once read. The password stays in memory.
 //
-// Exit status: 0 the window was closed, 1 the gateway refused the sign-on,
-// 2 wrong usage or a refused command-line file.
+// Exit status: 0 the window was closed, 1 the gateway refused the sign-on
+// (its reason on standard error and, on a screen, in a box), 2 wrong usage
+// or a refused command-line file.
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfProxyPolicy.h"
 #include "environment/xfTrace.h"
 #include "environment/xfXmlCmdLine.h"
+#include "filemanager/CxfQBrowserPair.h"
+#include "filemanager/CxfQPathCombo.h"
 #include "filemanager/CxfQLocalBrowserDlg.h"
 #include "filemanager/CxfQRemoteBrowserDlgT.h"
+#include "filemanager/core/CZQDQuovaneFileManagerT.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfResourceStrings.h"
+#include "host/ui/xfMessageBox.h"
 #include "host/xfXmlHelpers.h"
+#include "shell/xfQtTranslation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QSplitter>
+#include <QGuiApplication>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
 
-// The window: the PC's browser at the left, the IFS browser at the right.
-// It stays open while either browser keeps the user (files in edit,
-// transfers running).
+enum : int {
+    kMsgSignOnRefused = 61266,
+    kMsgGatewayUnreachable = 61267,
+};
+
+// The window: the PC's browser at the left, the IFS browser at the right,
+// with drags from one list to the other. It stays open while either
+// browser keeps the user (files in edit, transfers running).
 class FileManagerWindow : public QWidget
 {
 public:
@@ -41,39 +55,48 @@ public:
     {
         setObjectName(QStringLiteral("fileManager"));
         setWindowTitle(QStringLiteral("QV File Manager"));
-        auto* splitter = new QSplitter(this);
-        m_local = new CxfQLocalBrowserDlg(nullptr, 0);
-        m_remote = new CxfQRemoteBrowserDlgT(nullptr, 0);
-        m_local->resize(480, 440);
-        m_remote->resize(480, 440);
-        m_local->Create(CxfQBrowserDlg::IDD, splitter);
-        m_remote->Create(CxfQBrowserDlg::IDD, splitter);
-        splitter->addWidget(m_local);
-        splitter->addWidget(m_remote);
+        m_pair = new CxfQBrowserPair(this);
+        m_pair->CreateBrowsers();
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(splitter);
+        layout->addWidget(m_pair);
         resize(960, 480);
     }
     // Signs on to the IFS; the folders visited are kept per gateway.
     int Connect(const QString& host, const QString& user, const QString& password)
     {
-        return m_remote->Connect(host, user, password, 0, 0, host);
+        return m_pair->Remote()->Connect(host, user, password, 0, 0, host);
+    }
+    // The IFS path first: a folder is typed there, then Tab goes to its list.
+    void FocusRemotePath() { m_pair->Remote()->PathCombo()->setFocus(); }
+    // The gateway's answer to the last sign-on (an HTTP status, 0 without one).
+    int LastStatus() const
+    {
+        auto* remote = qobject_cast<CxfQRemoteBrowserDlgT*>(m_pair->Remote());
+        return remote && remote->ThreadedManager() ? remote->ThreadedManager()->Worker().Agent().GetLastStatus() : 0;
     }
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        if (!m_local->CanClose() || !m_remote->CanClose())
+        if (!m_pair->Local()->CanClose() || !m_pair->Remote()->CanClose())
             event->ignore();
         else
             event->accept();
     }
 
 private:
-    CxfQLocalBrowserDlg* m_local = nullptr;
-    CxfQRemoteBrowserDlgT* m_remote = nullptr;
+    CxfQBrowserPair* m_pair = nullptr;
 };
+
+// Why the gateway did not take the sign-on, in the program's words.
+QString refusalText(const QString& host, const QString& user, int status)
+{
+    if (status == 401 || status == 403)
+        return xfFormatMessageText(xfLoadResourceString(kMsgSignOnRefused), {user, host});
+    return xfFormatMessageText(xfLoadResourceString(kMsgGatewayUnreachable),
+                               {host, status > 0 ? QString::number(status) : QStringLiteral("-")});
+}
 
 } // namespace
 
@@ -81,6 +104,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     xmlInitParser();
+    // Qt's own buttons and boxes speak the program's language.
+    xfInstallQtTranslation(QStringLiteral("it"));
     QHash<QString, QString> args;
     if (!xfTakeCommandLineFile(app.arguments(), "qv-filemanager", "command-line file", args))
         return 2;
@@ -110,8 +135,21 @@ int main(int argc, char** argv)
     {
         FileManagerWindow window;
         window.show();
-        if (window.Connect(host, user, password) == 1)
+        if (window.Connect(host, user, password) == 1) {
+            // There may be no window manager to give it the keyboard: the
+            // window takes it, in the IFS path (once its events are in).
+            window.raise();
+            window.activateWindow();
+            QTimer::singleShot(0, &window, [&window] { window.FocusRemotePath(); });
             result = app.exec() == 0 ? 0 : 1;
+        } else {
+            const QString reason = refusalText(host, user.toUpper(), window.LastStatus());
+            std::fprintf(stderr, "qv-filemanager: %s\n", reason.toLocal8Bit().constData());
+            // A window nobody sees (the offscreen platform) gets no box to
+            // wait for.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                xfShowMessageBox(&window, reason, xfMbOk | xfMbIconError);
+        }
     }
     password.fill(QLatin1Char('\0'));
     xfSetEnvironment(nullptr);

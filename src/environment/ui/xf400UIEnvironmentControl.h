@@ -128,7 +128,7 @@ public:
                      const QString& printerFileLibrary, const QString& windowHandle);
     // Whether a program the frame's commands start is there to start (its
     // file found without a download); the help agent also when it listens.
-    enum StartableProgram { HelpAgentProgram, DisplayLoaderProgram, UpdateProgram, DocumentBrokerProgram };
+    enum StartableProgram { HelpAgentProgram, DisplayLoaderProgram, UpdateProgram, DocumentBrokerProgram, FileManagerProgram };
     bool CanStartProgram(StartableProgram program);
     // Another instance of this client, asked for by the host: `hostText`
     // gives only the application, session and start command switches; the

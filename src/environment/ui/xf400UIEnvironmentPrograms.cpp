@@ -511,6 +511,9 @@ bool xf400UIEnvironmentControl::CanStartProgram(StartableProgram program)
     case HelpAgentProgram: return helpAgentListens() || component(5);
     case DisplayLoaderProgram: return component(4);
     case DocumentBrokerProgram: return component(6);
+    // StartFileManager's own conditions: the session configuration's switch
+    // and the program.
+    case FileManagerProgram: return xfCurrentSessionConfig().QVENUFM != 0 && component(31);
     // An install the user cannot replace (a package's) is updated by its
     // package manager, never by the live update.
     case UpdateProgram:

@@ -4,6 +4,8 @@
 #include "foundation/xfFileUtils.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfProcessUtils.h"
+#include "foundation/xfProductFolders.h"
+#include "platform/Seams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,7 @@ int CZQDQuovaneFileManager::RefreshConnection()
         m_host = m_agent.GetHost();
         m_port = m_agent.GetPort();
     }
+    m_secure = m_agent.IsSSL();
     return connected;
 }
 
@@ -352,6 +355,16 @@ int CZQDQuovaneFileManager::HasActiveTransfers()
 
 // --- files in edit --------------------------------------------------------------
 
+QString CZQDQuovaneFileManager::EditCopiesFolder()
+{
+    QString root;
+    xfGetUserDataRootFolder(root);
+    if (root.isEmpty())
+        return QString();
+    const QString folder = root + QStringLiteral("/Copie in modifica");
+    return qv::platform::ensurePrivateFolder(folder) ? folder : QString();
+}
+
 xfEditorHandle CZQDQuovaneFileManager::OpenForEdit(const QString& path)
 {
     const QString remote = IsValidPath(path) ? CanonicalPath(path) : CanonicalPath(JoinPath(m_currentPath, path));
@@ -359,10 +372,12 @@ xfEditorHandle CZQDQuovaneFileManager::OpenForEdit(const QString& path)
         ShowMessage(kMsgFmAlreadyInEdit, xfMbOk | xfMbIconInformation, {remote});
         return 0;
     }
-    // A private temporary name, followed by the host file's extension so
-    // that the desktop finds the editor of its type.
-    QString local;
-    xfCreateTempFileIn(local);
+    // A private name of its own, followed by the host file's extension so
+    // that the desktop finds the editor of its type. Not in the temporary
+    // folder: that goes with the process, and a copy the user may still
+    // need must not.
+    const QString folder = EditCopiesFolder();
+    QString local = folder.isEmpty() ? QString() : xfCreateUniqueTempFile(folder, QStringLiteral("@TP"));
     if (local.isEmpty()) {
         ShowMessage(kMsgFmCannotEdit, xfMbOk | xfMbIconError);
         return 0;

@@ -34,6 +34,9 @@ public:
 
     const QString& GetHost() const { return m_host; }
     int GetPort() const { return m_port; }
+    // Whether the tested connection runs over HTTPS (the flag the agent
+    // settled on): every transfer of this connection keeps it.
+    int IsSecure() const { return m_secure; }
     const QString& GetUser() const { return m_user; }
     const QString& GetPassword() const { return m_password; }
     int GetConnectionFlag() const { return m_connectionFlag; }
@@ -55,6 +58,12 @@ public:
     int IsRootPath(const QString& path) override;
     QString GetParentPath(const QString& path) override;
 
+    // Where the copies of files in edit live: a private folder (0700) under
+    // the user's data folder, which outlives the process, so that a copy
+    // kept after a failed or refused save is still there after a restart.
+    // Empty when it cannot be made private.
+    static QString EditCopiesFolder();
+
     // While the editor runs: 1. An editor that ended at once (it handed the
     // file to an instance already running) or whose process is not known
     // keeps answering 1; the copy is watched instead and each new change is
@@ -65,6 +74,9 @@ public:
     int HasFilesInEdit() override;
     int HasActiveTransfers() override;
     void EndAllEdits() override;
+
+protected:
+    void SetSecure(int secure) { m_secure = secure; }
 
 private:
     // The IFS listing of `path` into `out`, the system folders at "/" left
@@ -81,6 +93,7 @@ private:
     QString m_user;
     QString m_password;
     int m_connectionFlag = 0;
+    int m_secure = 0;
     CxfQFMTAgent m_agent;
     CxfQFileManagerList m_listing{1, 1};
     CFilesInEditArray m_filesInEdit;

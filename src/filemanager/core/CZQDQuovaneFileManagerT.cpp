@@ -2,6 +2,8 @@
 
 #include "environment/xfTrace.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // How long the idle worker sleeps between looks at its request.
@@ -87,8 +89,9 @@ void CZQDQuovaneFileManagerT::Queue(Operation operation, const QString& first, c
     if (!Start())
         return;
     std::lock_guard<std::mutex> lock(m_queueLock);
-    // One operation at a time: pending or running, the request stays set.
-    if (m_request.Wait(0))
+    // One operation at a time: pending or running, the request stays set;
+    // none while the caller's thread uses the worker's manager itself.
+    if (m_request.Wait(0) || m_direct > 0)
         return;
     m_operation = operation;
     m_first = first;
@@ -107,6 +110,7 @@ int CZQDQuovaneFileManagerT::OpenConnection(const QString& host, const QString& 
     // What the worker settled on is readable here as well.
     SetConnection(m_worker.GetHost(), m_worker.GetUser(), m_worker.GetPassword(), m_worker.GetConnectionFlag(),
                   m_worker.GetPort());
+    SetSecure(m_worker.IsSecure());
     return result;
 }
 
@@ -238,18 +242,48 @@ int CZQDQuovaneFileManagerT::GetShowFiles() const
     return m_worker.GetShowFiles();
 }
 
+// --- files in edit: the worker's manager on the caller's thread, never
+// beside an operation of the worker -----------------------------------------------
+
+bool CZQDQuovaneFileManagerT::IsBusy()
+{
+    return m_request.Wait(0) || m_direct > 0;
+}
+
+bool CZQDQuovaneFileManagerT::AwaitIdle()
+{
+    // The worker's own boxes are shown by this thread's events: they flow
+    // while it waits. Only the worker is waited for: a use of this thread
+    // further down the stack (a box of it let a timer in) cannot end first.
+    while (m_request.Wait(0) && m_started) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        m_done.Wait(20);
+    }
+    return !m_request.Wait(0);
+}
+
 int CZQDQuovaneFileManagerT::IsEditorRunning(xfEditorHandle editor)
 {
+    // The look saves a changed copy back when the editor is out of sight:
+    // with the worker busy it waits for the next look.
+    if (IsBusy())
+        return 1;
+    const DirectUse use(*this);
     return m_worker.IsEditorRunning(editor);
 }
 
 xfEditorHandle CZQDQuovaneFileManagerT::OpenForEdit(const QString& path)
 {
+    if (!AwaitIdle())
+        return 0;
+    const DirectUse use(*this);
     return m_worker.OpenForEdit(path);
 }
 
 void CZQDQuovaneFileManagerT::EndEdit(xfEditorHandle editor)
 {
+    AwaitIdle();
+    const DirectUse use(*this);
     m_worker.EndEdit(editor);
 }
 
@@ -265,5 +299,7 @@ int CZQDQuovaneFileManagerT::HasActiveTransfers()
 
 void CZQDQuovaneFileManagerT::EndAllEdits()
 {
+    AwaitIdle();
+    const DirectUse use(*this);
     m_worker.EndAllEdits();
 }

@@ -11,9 +11,11 @@
 // operations (listings, transfers, folders, removals) are handed to one
 // worker thread, one at a time, and answer at once (0 or null); the caller
 // reads IsRequestRefused, waits for the "done" event and takes a listing
-// from GetLastResult. Quick operations (paths, settings, files in edit)
-// go straight to the worker's manager on the caller's thread; the caller
-// makes none while an operation runs. Boxes the worker's manager raises
+// from GetLastResult. Quick operations (paths, settings) go straight to the
+// worker's manager on the caller's thread. Files in edit do as well, but
+// never beside an operation: a look at an editor while one runs answers
+// "running" and looks again later; opening and ending an edit wait until
+// the worker is idle, and nothing is queued while they run. Boxes the worker's manager raises
 // are shown on the user-interface thread by the message-box hook.
 class CZQDQuovaneFileManagerT : public CZQDThread, public CZQDQuovaneFileManager
 {
@@ -80,6 +82,10 @@ public:
     int HasActiveTransfers() override;
     void EndAllEdits() override;
 
+    // An operation is pending or running, or the caller's thread uses the
+    // worker's manager for a file in edit.
+    bool IsBusy();
+
     // 1 when the last queued call found an operation pending or running
     // (or no worker) and queued nothing.
     int IsRequestRefused() const { return m_refused; }
@@ -91,6 +97,22 @@ public:
     CZQDQuovaneFileManager& Worker() { return m_worker; }
 
 private:
+    // Marks the caller's own use of the worker's manager.
+    struct DirectUse
+    {
+        explicit DirectUse(CZQDQuovaneFileManagerT& manager)
+            : m_manager(manager)
+        {
+            ++m_manager.m_direct;
+        }
+        ~DirectUse() { --m_manager.m_direct; }
+        DirectUse(const DirectUse&) = delete;
+        DirectUse& operator=(const DirectUse&) = delete;
+        CZQDQuovaneFileManagerT& m_manager;
+    };
+    // Waits, with the caller's events flowing, until no operation runs;
+    // false when one still does (no worker to wait for).
+    bool AwaitIdle();
     // Queues `operation`; its refused flag tells whether it was.
     void Queue(Operation operation, const QString& first, const QString& second = QString(), int number = 0);
     void RunPending();
@@ -102,6 +124,7 @@ private:
     QString m_second;
     int m_number = 0;
     int m_refused = 0;
+    std::atomic<int> m_direct{0};
     CxfQFileManagerList* m_result = nullptr;
     std::unique_ptr<CxfQFileManagerList> m_tree;
     // Taking a request and ending one are each one step: the end of an

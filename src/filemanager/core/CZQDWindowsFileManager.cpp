@@ -14,16 +14,28 @@ namespace {
 
 // One listed entry: a link is an entry of its own (type "F", its own size
 // and time), never the thing it points to.
-void fillItem(CxfQFileManagerListItem& item, const QFileInfo& info, const QString& folder)
+// A link to a folder that stays inside the listed root.
+bool isFolderLinkInside(const QFileInfo& info, const QString& root)
+{
+    if (!info.isSymLink() || !info.isDir())
+        return false;
+    const QString target = info.canonicalFilePath();
+    return !target.isEmpty() && CZQDFileManager::IsInsideRoot(target, root, Qt::CaseSensitive);
+}
+
+// A link to a folder inside the root is listed and entered as a folder
+// (never descended into by a tree, which would follow a loop); any other
+// link is shown with its own size and time and not followed.
+void fillItem(CxfQFileManagerListItem& item, const QFileInfo& info, const QString& folder, const QString& root)
 {
     item.SetName(info.fileName());
     item.SetFolder(folder);
     if (info.isSymLink()) {
         struct stat st {};
         const QByteArray native = QFile::encodeName(info.absoluteFilePath());
-        item.SetType(QStringLiteral("F"));
+        item.SetType(isFolderLinkInside(info, root) ? QStringLiteral("D") : QStringLiteral("F"));
         if (::lstat(native.constData(), &st) == 0) {
-            item.SetSize(quint64(st.st_size));
+            item.SetSize(item.GetType() == QLatin1String("D") ? 0 : quint64(st.st_size));
             item.SetTime(qint64(st.st_mtime));
         }
         return;
@@ -43,7 +55,10 @@ QFileInfoList entriesOf(const QString& folder)
 
 CZQDWindowsFileManager::CZQDWindowsFileManager()
 {
-    m_homePath = xfGetSpecialFolder(CSIDL_DESKTOP);
+    // The desktop folder the desktop names; a desktop without one (no
+    // such folder made) starts in the user's home.
+    const QString desktop = xfGetSpecialFolder(CSIDL_DESKTOP);
+    m_homePath = !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
 CZQDWindowsFileManager::~CZQDWindowsFileManager() = default;
@@ -100,10 +115,10 @@ CxfQFileManagerList* CZQDWindowsFileManager::ListDirectory(const QString& path)
     }
     m_listing.RemoveAll();
     for (const QFileInfo& info : entriesOf(folder)) {
-        const bool isFolder = info.isDir() && !info.isSymLink();
+        const bool isFolder = info.isDir() && (!info.isSymLink() || isFolderLinkInside(info, m_rootPath));
         if (isFolder ? !m_showDirectories : !m_showFiles)
             continue;
-        fillItem(*m_listing.NewItem(), info, folder);
+        fillItem(*m_listing.NewItem(), info, folder, m_rootPath);
     }
     return &m_listing;
 }
@@ -116,9 +131,9 @@ void CZQDWindowsFileManager::AddTree(CxfQFileManagerList& list, const QString& p
     QStringList folders;
     for (const QFileInfo& info : entriesOf(path)) {
         CxfQFileManagerListItem* item = list.NewItem();
-        fillItem(*item, info, path);
+        fillItem(*item, info, path, m_rootPath);
         item->SetRelativeFolder(relative);
-        if (item->GetType() == QLatin1String("D"))
+        if (item->GetType() == QLatin1String("D") && !info.isSymLink())
             folders << JoinPath(path, info.fileName());
     }
     for (const QString& folder : std::as_const(folders))
@@ -147,10 +162,12 @@ int CZQDWindowsFileManager::RemoveDir(const QString& path, int recursive)
     const QString resolved = ResolvePath(path);
     if (!IsValidPath(resolved))
         return 0;
-    if (!recursive) {
-        // rmdir never follows a link: a link to a folder is not removed here.
-        return QFileInfo(resolved).isSymLink() ? 0 : (QDir().rmdir(resolved) ? 1 : 0);
-    }
+    // A link listed as a folder goes itself: neither rmdir nor a tree
+    // follows it to what it points to.
+    if (QFileInfo(resolved).isSymLink())
+        return QFile::remove(resolved) ? 1 : 0;
+    if (!recursive)
+        return QDir().rmdir(resolved) ? 1 : 0;
     return RemoveTree(resolved, GetParentPath(resolved));
 }
 

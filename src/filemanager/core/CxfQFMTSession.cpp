@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+
 namespace {
 
 // PC byte to EBCDIC byte in the layout of CCSID 280 (a permutation of the
@@ -32,16 +34,32 @@ constexpr xfTranslationTable kHostTable = {
 
 } // namespace
 
+namespace {
+
+// Drops the connection with a reset when it is closed: nothing it still
+// holds is sent.
+void resetOnClose(CURL* handle)
+{
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
+        return;
+    const linger now{1, 0};
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
+} // namespace
+
 class CxfQFMTSession::CancelWatch
 {
 public:
     CancelWatch(CURL* handle, const std::atomic<bool>* cancel)
         : m_handle(cancel ? handle : nullptr)
+        , m_cancel(cancel)
     {
         if (!m_handle)
             return;
         curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CancelWatch::Progress);
-        curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+        curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
     }
     ~CancelWatch()
@@ -53,14 +71,43 @@ public:
     CancelWatch& operator=(const CancelWatch&) = delete;
 
 private:
-    // Nonzero breaks the transfer off.
-    static int Progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    // Nonzero breaks the transfer off. The connection then ends with a
+    // reset, not a close: what the system still holds of an upload's body
+    // is thrown away instead of reaching the gateway whole after all.
+    static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
-        return static_cast<std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+        auto* watch = static_cast<CancelWatch*>(self);
+        if (!watch->m_cancel->load())
+            return 0;
+        resetOnClose(watch->m_handle);
+        return 1;
     }
 
     CURL* m_handle;
+    const std::atomic<bool>* m_cancel;
 };
+
+namespace {
+
+// An upload's socket keeps little of the body in hand, so that the bytes
+// counted are the bytes on their way and a cancel leaves little to throw
+// away.
+constexpr int kUploadSendBuffer = 64 * 1024;
+
+void narrowSendBuffer(curl_socket_t socket)
+{
+    const int size = kUploadSendBuffer;
+    setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+}
+
+int uploadSocketOptions(void*, curl_socket_t socket, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_IPCXN)
+        narrowSendBuffer(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+} // namespace
 
 CxfQFMTSession::CxfQFMTSession(const QString& agent, int accessType)
     : xfQuovane400Session(agent, accessType)
@@ -90,11 +137,24 @@ int CxfQFMTSession::PutFileInIFS(const QString& localPath, const QString& ifsPat
 {
     if (m_handler)
         m_handler->OnUploadStart(localPath, ifsPath);
-    const CancelWatch watch(Handle(), m_cancel);
-    // An empty file has nothing to send.
-    const int result = QFileInfo(localPath).size() > 0 && !(m_cancel && m_cancel->load())
-                           ? xfQuovane400Session::PutFileInIFS(localPath, ifsPath, translate)
-                           : 0;
+    CURL* handle = Handle();
+    // The connection of the idle request and the folder check is reused:
+    // its socket is narrowed now, a new one as it is made.
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &uploadSocketOptions);
+    curl_socket_t open = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &open) == CURLE_OK && open != CURL_SOCKET_BAD)
+        narrowSendBuffer(open);
+    int result = 0;
+    {
+        const CancelWatch watch(handle, m_cancel);
+        // An empty file has nothing to send.
+        result = QFileInfo(localPath).size() > 0 && !(m_cancel && m_cancel->load())
+                     ? xfQuovane400Session::PutFileInIFS(localPath, ifsPath, translate)
+                     : 0;
+    }
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, nullptr);
+    if (m_cancel && m_cancel->load())
+        result = 0;
     if (m_handler)
         m_handler->OnUploadEnd(localPath, ifsPath);
     return result;
