@@ -302,6 +302,27 @@ int xfSubfileControl::AdjustGridWindow()
             rect.right += 2;
         rect.right += cw / 2 + 1;
         rect.right += 1;
+        // The columns as the grid has them (each a little wider than its
+        // field, the record numbers' column, the frame and the vertical bar)
+        // must show whole when nothing above limits the width.
+        int shown = 0;
+        for (int c = 0; c < GetColCount(); ++c)
+            if (!IsColHiddenInGrid(c))
+                shown += GetColWidth(c);
+        if (GetColCount() == 0 && m_flatArrangement && !model->IsPivoraLayoutActive()) {
+            // Before the first layout: the widths it will give the columns.
+            for (int c = 1; c <= model->GetDisplayColumnCount(); ++c)
+                if (xfFieldModel* field = columnField(c); isColumnShown(field))
+                    shown += GetColumnWidth(field) + cw / 2 + 1;
+            if (shown > 0 && model->m_showColumnHeadings)
+                shown += qMax(GetColWidth(0), 4 * cw);
+        }
+        if (shown > 0) {
+            const int needed = shown + 2 * QFrame::frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+            rect.right = qMax(rect.right, rect.left + needed);
+            if (!env->m_fitToFrame)
+                rect.right = qMin(rect.right, qMax(limit, rect.left + width));
+        }
     }
     if (!env->m_gridZoom && model->GetZoomFactor() != 100)
         MeasureCharCell(cw, ch);
