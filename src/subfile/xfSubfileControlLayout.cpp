@@ -302,13 +302,12 @@ int xfSubfileControl::AdjustGridWindow()
             rect.right += 2;
         rect.right += cw / 2 + 1;
         rect.right += 1;
-        // The columns as the grid has them (each a little wider than its
-        // field, the record numbers' column, the frame and the vertical bar)
-        // must show whole when nothing above limits the width.
+        // The columns as the grid lays them out (each a little wider than
+        // its field, the record numbers' column, the frame and the vertical
+        // bar) show whole when nothing above limits the width.
+        // The first placement sizes the grid's pane; later ones keep the
+        // widths the user gave the columns to the scroll bar.
         int shown = 0;
-        for (int c = 0; c < GetColCount(); ++c)
-            if (!IsColHiddenInGrid(c))
-                shown += GetColWidth(c);
         if (GetColCount() == 0 && m_flatArrangement && !model->IsPivoraLayoutActive()) {
             // Before the first layout: the widths it will give the columns.
             for (int c = 1; c <= model->GetDisplayColumnCount(); ++c)
