@@ -852,8 +852,12 @@ int xfFormatModel::LoadSubfileData(xfFormatModel* subfile)
         const xfSubfilePageRange range = xfComputeSubfilePageRange(in);
         if (sendReadSubfile(subfile, query, range.from, range.to, range.page, QString())) {
             xfModelSession* session = subfile->GetSession() ? subfile->GetSession() : parent->GetSession();
+            // The page names its own first record; the screen's top record
+            // is the answer's, which the grid is scrolled to.
+            const int answerTop = subfile->GetPagingValue(SflTopRrn);
             if (decodeSubfilePage(session, subfile))
                 result = 1;
+            subfile->SetPagingValue(SflTopRrn, answerTop);
         }
     }
     xfTraceTime("xfFormatModel::LoadSubfileData(%6.3lf)", double(clock.elapsed()) / 1000.0);

@@ -471,7 +471,10 @@ void xfSubfileControl::ShowViewport()
                 top = model->m_lastPage + 2;
             if (top > 1)
                 SetTopRow(top);
-            RecalcCurrentFocusCell(0, found + 1, 0);
+            // A list that reads its own pages shows the record the host put
+            // at the top of the screen, and the cursor on its page.
+            const bool atAnswerTop = number <= 1 && ScrollToAnswerTopRecord();
+            RecalcCurrentFocusCell(atAnswerTop ? 1 : 0, found + 1, 0);
             AdjustPaneToOverlaps();
         } else {
             const xfPixelRect& rect = model->GetPixelRect();
@@ -488,6 +491,26 @@ void xfSubfileControl::ShowViewport()
     SyncFilterGrid(-1, false);
     xfBaseViewport::m_shown = true;
     m_shown = 1;
+}
+
+bool xfSubfileControl::ScrollToAnswerTopRecord()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    const xf400EnvironmentControl* env = xfGetEnvironment();
+    if (!model || !env || !env->IsPivoraMode())
+        return false;
+    const int rrn = model->GetPagingValue(xfFormatModel::SflTopRrn);
+    if (rrn <= 1)
+        return false;
+    // The scroll range must count the rows of this answer first.
+    updateGeometries();
+    if (ScrollToRecordNumber(rrn))
+        return true;
+    // Not read yet: the grid stands for it, and scrolling there reads it.
+    if (rrn > model->GetKnownRecordCount() || model->GetRowCount() == 0)
+        return false;
+    xfGridWnd::SetTopRow(GetFirstRowOfRecord(rrn - 1));
+    return true;
 }
 
 void xfSubfileControl::OnSetAsCurrentControl()

@@ -387,6 +387,9 @@ public:
     bool IsFlatArrangement() const override { return m_flatArrangement != 0; }
     void ScrollToPosition(int position) override;
     bool ScrollToRecordNumber(int rrn) override;
+    // Scrolls to the top record of the host's answer where the list reads
+    // its own pages; false where it does not apply.
+    bool ScrollToAnswerTopRecord();
     void RefocusAfterScroll(int fromTop, int recordNumber, int keepFocus) override
     {
         RecalcCurrentFocusCell(fromTop, recordNumber, keepFocus);

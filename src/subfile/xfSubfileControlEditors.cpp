@@ -167,8 +167,8 @@ bool xfSubfileControl::SetMaskCellText(int row, int col, const QString& text, co
 void xfSubfileControl::commitData(QWidget* editor)
 {
     // A refusal being reported takes nothing (the message box took the
-    // focus from the editor).
-    if (m_checkingEditor)
+    // focus from the editor); an overlay's editor is the overlay's.
+    if (m_checkingEditor || !OwnsEditor(editor))
         return;
     auto* cellEditor = qobject_cast<xfSubfileCellEditor*>(editor);
     const QModelIndex index = Delegate().GetOpenEditorIndex();

@@ -302,6 +302,26 @@ int xfSubfileControl::AdjustGridWindow()
             rect.right += 2;
         rect.right += cw / 2 + 1;
         rect.right += 1;
+        // The columns as the grid lays them out (each a little wider than
+        // its field, the record numbers' column, the frame and the vertical
+        // bar) show whole when nothing above limits the width.
+        // The first placement sizes the grid's pane; later ones keep the
+        // widths the user gave the columns to the scroll bar.
+        int shown = 0;
+        if (GetColCount() == 0 && m_flatArrangement && !model->IsPivoraLayoutActive()) {
+            // Before the first layout: the widths it will give the columns.
+            for (int c = 1; c <= model->GetDisplayColumnCount(); ++c)
+                if (xfFieldModel* field = columnField(c); isColumnShown(field))
+                    shown += GetColumnWidth(field) + cw / 2 + 1;
+            if (shown > 0 && model->m_showColumnHeadings)
+                shown += qMax(GetColWidth(0), 4 * cw);
+        }
+        if (shown > 0) {
+            const int needed = shown + 2 * QFrame::frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+            rect.right = qMax(rect.right, rect.left + needed);
+            if (!env->m_fitToFrame)
+                rect.right = qMin(rect.right, qMax(limit, rect.left + width));
+        }
     }
     if (!env->m_gridZoom && model->GetZoomFactor() != 100)
         MeasureCharCell(cw, ch);

@@ -6,6 +6,7 @@
 #include "common/KeyboardSupport.h"
 #include "shell/xfChildFrame.h"
 #include "subfile/xfSplitterControl.h"
+#include "subfile/xfSubfileControl.h"
 
 #include <QScrollBar>
 
@@ -60,6 +61,13 @@ TEST_P(SessionListFit, TheListItsPageLineAndItsFooterShowWholeWithoutScrolling)
         for (QWidget* w : {splitter, pageLine, footer})
             EXPECT_TRUE(viewport->rect().contains(inView(w)))
                 << w->objectName().toStdString() << " at " << inView(w).bottom() << ", view " << viewport->height();
+        // The grid shows every column: the window is wide enough for it
+        // ("Ultimo ordine", the last one, included).
+        auto* grid = view()->GetSurface()->findChild<xfSubfileControl*>();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "grid " << grid->width();
+        EXPECT_TRUE(viewport->rect().contains(inView(grid)))
+            << "grid right " << inView(grid).right() << ", view " << viewport->width();
         // In screen order, each on its own rows: the grid, the page line, the
         // footer.
         EXPECT_LT(inView(splitter).bottom(), inView(pageLine).top());

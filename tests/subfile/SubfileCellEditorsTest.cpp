@@ -671,6 +671,30 @@ TEST_F(SubfileMaskCells, ShiftInsertPastesIntoTheOpenEditorAndAProtectedCellRefu
 
 namespace {
 
+// Qt's warnings while it lives: the grid's views share one delegate, and a
+// view handed an editor another view opened says so.
+class ForeignEditorWarnings
+{
+public:
+    ForeignEditorWarnings() { s_previous = qInstallMessageHandler(&ForeignEditorWarnings::handle); }
+    ~ForeignEditorWarnings() { qInstallMessageHandler(s_previous); }
+    static QStringList& caught()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.contains(QLatin1String("does not belong to this view")))
+            caught() << text;
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 // Records the keys (not the modifier keys themselves) that reach the
 // controller's routing.
 class KeyRecordingViewport : public xfFormatViewport
@@ -737,6 +761,8 @@ protected:
 
 TEST_F(SubfileCellEditorKeys, KeysMoveTheCaretOrGoToTheGrid)
 {
+    ForeignEditorWarnings::caught().clear();
+    ForeignEditorWarnings warnings;
     xfSubfileControlEx& grid = showCells();
     constexpr int kStays = -2; // the editor is still open with this caret unless given
     const struct
@@ -841,6 +867,8 @@ TEST_F(SubfileCellEditorKeys, KeysMoveTheCaretOrGoToTheGrid)
         grid.SetCurrentCell(c.row == 2 ? 3 : 2, c.col);
         QApplication::processEvents();
     }
+    // Each editor was committed and closed by the view that opened it.
+    EXPECT_EQ(ForeignEditorWarnings::caught(), QStringList());
 }
 
 TEST_F(SubfileCellEditorKeys, AKeyBringsTheEditorsCellBackIntoView)

@@ -41,7 +41,11 @@ TEST_F(SubfileColumnWidenDemo, AWidenedColumnKeepsTheHorizontalScrollBarInViewAt
     dragColumnEdge(name, 400);
     ASSERT_EQ(grid->GetColWidth(name), before + 400);
 
+    // The grid shows every column at first: the widened one brings the bar
+    // once the view has laid itself out again.
     QScrollBar* bar = grid->horizontalScrollBar();
+    for (int i = 0; i < 50 && !bar->isVisible(); ++i)
+        QTest::qWait(10);
     ASSERT_TRUE(bar->isVisible());
     EXPECT_GT(bar->maximum(), 0);
     // The bar lies inside the pane, and the pane's foot on the screen (the

@@ -143,6 +143,71 @@ TEST_F(SubfileOptionPaging, AnOptionReachesTheCustomerItsRowHolds)
     }
 }
 
+// "Posiziona a" and an option answered with the list: the answer names the
+// record the host put at the top (its top record number), and the grid reads
+// that page and shows that record at its top, as the host's own paging does.
+TEST_F(SubfileOptionPaging, TheListComesBackAtTheRecordTheHostPutOnTop)
+{
+    const QList<qvsim::DemoCustomer> all = qvsim::generateDemoCustomers(kCustomers);
+    struct Case {
+        const char* what;
+        const char* position; // typed in "Posiziona a" ("" for none)
+        int optionRecord;     // the row an option is typed on (0 for none)
+        int top;              // the record the host put at the top
+        bool exactTop;        // the grid shows it as its first row
+    };
+    const Case cases[] = {
+        {"position to the 150th customer", "#150", 0, 150, true},
+        {"position to the last page (the host shows its last 15)", "#1995", 0, kCustomers - 14, false},
+        {"an option on row 68 comes back on row 68", "", 68, 68, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        viewport.reset();
+        host.reset();
+        job.reset();
+        grid = openCustomerList();
+        ASSERT_NE(grid, nullptr);
+        model = grid->GetSubfileModelEx();
+        ASSERT_NE(model, nullptr);
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        if (c.optionRecord > 0) {
+            grid->ScrollToPosition(c.optionRecord);
+            QApplication::processEvents();
+            typeOn(c.optionRecord, columnOf("OPT"), QStringLiteral("1"));
+        } else {
+            auto* position = host->findChild<QWidget*>(QStringLiteral("QVCUSTCTLPOS"));
+            ASSERT_NE(position, nullptr);
+            position->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), position);
+            QTest::keyClicks(position, QString::fromLatin1(c.position));
+        }
+        pressEnter();
+        QApplication::processEvents();
+        grid = host->findChild<xfSubfileControlEx*>();
+        ASSERT_NE(grid, nullptr);
+        model = grid->GetSubfileModelEx();
+        ASSERT_NE(model, nullptr);
+        ASSERT_GE(model->GetRowCount(), qMin(c.top + 14, kCustomers));
+        // The record is in view; unless the list ends below it, at the top.
+        EXPECT_LE(grid->FirstVisibleRecord(), c.top);
+        EXPECT_GE(grid->LastVisibleRecord(), c.top);
+        if (c.exactTop)
+            EXPECT_EQ(grid->FirstVisibleRecord(), c.top);
+        // The cursor is on the page shown, where the next key goes.
+        int row = -1;
+        int col = -1;
+        ASSERT_TRUE(grid->GetCurrentCell(row, col));
+        EXPECT_GE(grid->GetRecordIndex(row, col) + 1, grid->FirstVisibleRecord());
+        EXPECT_LE(grid->GetRecordIndex(row, col) + 1, grid->LastVisibleRecord());
+        xfFieldModel* code = model->GetRow(c.top - 1)->FindField(QStringLiteral("CODE"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->GetValue().trimmed().toInt(), all.at(c.top - 1).code);
+    }
+}
+
 // A list of 100 000 customers read page by page: the row-header column is
 // wide enough for the largest record number, and the last row shows it whole.
 class SubfileRecordHeaders : public SubfileOptionPaging

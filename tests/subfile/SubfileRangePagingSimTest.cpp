@@ -160,6 +160,33 @@ TEST_F(SubfileRangePaging, PagesReadAfterASortKeepItsOrder)
     EXPECT_EQ(names, sorted);
 }
 
+// Ctrl+End goes to the last customer the host holds, not the last one read:
+// the keys reach the grid as a keyboard sends them.
+TEST_F(SubfileRangePaging, CtrlEndGoesToTheLastCustomer)
+{
+    ASSERT_LT(model->GetRowCount(), kCustomers);
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    grid->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    // Up from the closing row: the last customer's row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QApplication::processEvents();
+    int row = -1;
+    int col = -1;
+    ASSERT_TRUE(grid->GetCurrentCell(row, col));
+    EXPECT_EQ(grid->GetRecordIndex(row, col) + 1, kCustomers);
+    EXPECT_EQ(grid->LastVisibleRecord(), kCustomers);
+    ASSERT_EQ(model->GetRowCount(), kCustomers);
+    const QList<qvsim::DemoCustomer> all = qvsim::generateDemoCustomers(kCustomers);
+    EXPECT_EQ(model->GetRow(kCustomers - 1)->FindField(QStringLiteral("CODE"))->GetValue().trimmed().toInt(),
+              all.last().code);
+}
+
 // Outside that mode the grid stands for the loaded rows only, and the page
 // rolls bring the rest.
 TEST_F(SubfileGridDemoSim, OutsideTheReadingModeTheGridHoldsTheLoadedRowsOnly)

@@ -103,7 +103,34 @@ void GridView::setupOverlay(QTableView& overlay)
     overlay.setAutoScroll(false);
     overlay.verticalHeader()->setDefaultSectionSize(m_defaultRowHeight);
     overlay.viewport()->installEventFilter(this);
+    // The shared delegate's commit and close reach an overlay only for an
+    // editor open in it: Qt's own connection hands it every view's.
+    QObject::disconnect(m_delegate, SIGNAL(commitData(QWidget*)), &overlay, nullptr);
+    QObject::disconnect(m_delegate, SIGNAL(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)), &overlay,
+                        nullptr);
+    connect(m_delegate, &QAbstractItemDelegate::commitData, &overlay, [&overlay](QWidget* editor) {
+        if (editor && editor->parentWidget() == overlay.viewport())
+            QMetaObject::invokeMethod(&overlay, "commitData", Q_ARG(QWidget*, editor));
+    });
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, &overlay,
+            [&overlay](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+                if (editor && editor->parentWidget() == overlay.viewport())
+                    QMetaObject::invokeMethod(&overlay, "closeEditor", Q_ARG(QWidget*, editor),
+                                              Q_ARG(QAbstractItemDelegate::EndEditHint, hint));
+            });
     overlay.hide();
+}
+
+void GridView::commitData(QWidget* editor)
+{
+    if (OwnsEditor(editor))
+        QTableView::commitData(editor);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (OwnsEditor(editor))
+        QTableView::closeEditor(editor, hint);
 }
 
 // --- the owner's side of the model ---

@@ -196,6 +196,12 @@ Q_SIGNALS:
     void Scrolled();
 
 protected:
+    // The delegate is shared with the frozen overlays: its signals reach
+    // every view, and each takes only the editors it opened.
+    bool OwnsEditor(const QWidget* editor) const { return editor && editor->parentWidget() == viewport(); }
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
     // --- hooks of the kit's gestures ---
     // After every scroll.
     virtual void OnScrolled() {}

@@ -455,6 +455,8 @@ void windowRequest(ActionContext& c, DemoJob& job)
     job.windowOption.clear();
     answerList(c, job, false);
     c.answer.addMessage(0, 0, note);
+    // Which customer the window acted on, for walks that follow the rows.
+    setLogNote(note);
 }
 
 // The attachment display file of the customer job.windowRecord; called
@@ -542,6 +544,7 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     QStringList notes;
     int confirmRecord = 0;
     int attachRecord = 0;
+    int firstOptionRecord = 0;
     for (auto it = values.rows.constBegin(); it != values.rows.constEnd(); ++it) {
         const QString option =
             fieldValue(it.value(), QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTSFLOPT")).trimmed();
@@ -559,6 +562,8 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
             notes << QStringLiteral("Record %1 non esiste.").arg(rrn);
             continue;
         }
+        if (firstOptionRecord == 0 && job.subfileOrder.isEmpty())
+            firstOptionRecord = record;
         if (option != QLatin1String("1") && option != QLatin1String("2") && option != QLatin1String("4")
             && option != QLatin1String("7"))
             notes << QStringLiteral("Opzione %1 non valida.").arg(option);
@@ -569,6 +574,11 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         else
             notes << QStringLiteral("Opzione %1 sul cliente %2 eseguita.").arg(option).arg(all[record - 1].code);
     }
+    // The program shows again the page of the first record it handled
+    // (its subfile record number): a list that reads its own pages comes
+    // back where the user typed the option.
+    if (firstOptionRecord > 0 && (firstOptionRecord < job.top || firstOptionRecord >= job.top + kDemoPageSize))
+        job.top = firstOptionRecord;
     if (attachRecord > 0 && confirmRecord == 0 && notes.isEmpty()) {
         job.windowRecord = attachRecord;
         answerAttachScreen(c, job, true);
