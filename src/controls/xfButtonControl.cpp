@@ -288,6 +288,8 @@ void xfButtonControl::OnClicked()
         setFunctionKeyIndicator(*root, n, state);
         id = xfEnterCommand;
     }
+    // The key of the last request is forgotten: Enter is sent as Enter.
+    root->GetTopFormat()->SetEndKey(0, false);
     PostCommandToController(id);
 }
 
