@@ -564,7 +564,8 @@ bool xfGroupboxControl::createChoices(int kind, xfFieldModel* group, xfFormatVie
             b->SetLinks(links);
             m_checkButtons.push_back(b);
             widget = b;
-            m_group->addButton(b, parsed.number);
+            // Not in the Qt group: a group of checkable buttons keeps one
+            // tab stop, and Tab must reach every box.
         }
         // Window names stay unique when a format holds several groups.
         widget->setObjectName(format->m_Name + group->m_Name + f.m_Name);
@@ -586,15 +587,20 @@ bool xfGroupboxControl::createChoices(int kind, xfFieldModel* group, xfFormatVie
 
 void xfGroupboxControl::updateRadioTabStops()
 {
+    // Enabled as the button itself is: the window may be disabled while a
+    // request runs and the answer loads.
+    const auto available = [](xfRadioButtonControl* b) {
+        return b->isEnabledTo(b->parentWidget()) && !b->isHidden() && !b->IsChoiceUnavailable();
+    };
     xfRadioButtonControl* stop = nullptr;
     for (xfRadioButtonControl* b : m_radioButtons)
-        if (b->isChecked() && b->isEnabled()) {
+        if (b->isChecked() && available(b)) {
             stop = b;
             break;
         }
     if (!stop)
         for (xfRadioButtonControl* b : m_radioButtons)
-            if (b->isEnabled() && !b->isHidden() && !b->IsChoiceUnavailable()) {
+            if (available(b)) {
                 stop = b;
                 break;
             }

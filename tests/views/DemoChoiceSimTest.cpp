@@ -80,6 +80,12 @@ TEST_F(DemoChoiceSim, OptionThreeOpensTheChoicesAndEnterSendsWhatWasPicked)
     if (qEnvironmentVariableIsSet("QV_DEMO_CHOICES_PNG"))
         host->grab().save(qEnvironmentVariable("QV_DEMO_CHOICES_PNG"));
 
+    QWidget* first = keyboardFocus(host.get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("QVCHOICECONFERMA"));
+    // Tab stops at the checked radio only.
+    EXPECT_TRUE(widget<QRadioButton>("QVCHOICECOLORERadio0")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(widget<QRadioButton>("QVCHOICECOLORERadio1")->focusPolicy() & Qt::TabFocus);
     // The screen starts on the program's values: radio 1, nothing ticked.
     EXPECT_TRUE(widget<QRadioButton>("QVCHOICECOLORERadio0")->isChecked());
     EXPECT_FALSE(widget<QCheckBox>("QVCHOICEEXTRAChek0")->isChecked());
