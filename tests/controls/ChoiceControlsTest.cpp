@@ -400,6 +400,13 @@ TEST_F(ChoiceControls, EachGroupStoresWhatWasPicked)
     EXPECT_EQ(QApplication::focusWidget(), radioBox->GetRadioButtons()[0]);
 
     const auto radios = radioBox->GetRadioButtons();
+    // A point on a button finds the button (and its tip), not the hidden
+    // frame of its group.
+    xfToolHitInfo hit;
+    const QPoint middle = radios[1]->geometry().center();
+    EXPECT_EQ(s.viewport->HitTestComponent(middle.x(), middle.y(), &hit), radios[1]->GetFieldModel()->GetRangeWord());
+    EXPECT_EQ(hit.tool, radios[1]);
+    EXPECT_EQ(radios[1]->toolTip(), QStringLiteral("Radio 2"));
     EXPECT_FALSE(radios[0]->isChecked());
     EXPECT_TRUE(radios[1]->isChecked());
     QTest::mouseClick(radios[2], Qt::LeftButton);
