@@ -396,6 +396,16 @@ int xfFieldViewport::SubmitRoll(bool up)
 int xfFieldViewport::PostCommandToController(int id)
 {
     xfFormatViewport* owner = GetOwnerFormatViewport();
+    // The command goes to the controller that speaks for the screen: a
+    // record shown inside another format hands it up to the format of the
+    // display (or of its window), whose header carries the job's keys.
+    while (owner) {
+        xfFormatModel* format = owner->GetFormatModel();
+        auto* up = dynamic_cast<xfFormatViewport*>(owner->GetOwner());
+        if (!format || !up || !format->GetParentFormat() || format->m_Type == 6)
+            break;
+        owner = up;
+    }
     if (!owner || !owner->GetWindow())
         return 0;
     QCoreApplication::postEvent(owner->GetWindow(),

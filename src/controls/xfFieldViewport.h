@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <vector>
+
 class QEvent;
 class QMouseEvent;
 class QPainter;
@@ -64,6 +66,12 @@ public:
     virtual bool IsContextMenuMessage(QEvent* event) const;
     virtual int SetControlFocus();
     virtual int StoreValueToModel() { return 1; }
+    // A choice of a button group whose choice-control field makes it
+    // unavailable: keyboard navigation and the first focus skip it.
+    virtual bool IsChoiceUnavailable() const { return false; }
+    // The buttons a radio or check group shows, each a field viewport of
+    // its own choice field; none for other controls.
+    virtual std::vector<xfFieldViewport*> GetChoiceButtons() const { return {}; }
     // Posts a command to the owner format viewport's controller; 0 without
     // an owner.
     virtual int PostCommandToController(int id);

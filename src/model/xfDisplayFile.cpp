@@ -22,6 +22,30 @@
 
 namespace {
 
+// A button field (59) whose display rules (2041) carry indicator
+// conditions is a two-state button: it is marked conditioned and keeps
+// those conditions, in the order of its rules, for its lamp and pressed
+// look. Other fields are left unmarked: the answer's data rules read the
+// mark of edit, text and check-box fields for a purpose of their own.
+void markConditioned(xfFieldModel& field)
+{
+    if (field.GetControlType() != 59)
+        return;
+    QStringList conditions;
+    for (const auto& attribute : field.GetAttributes()) {
+        if (!attribute || attribute->m_identifier != 2041)
+            continue;
+        QString condition, value, event;
+        attribute->SplitRule(condition, value, event);
+        if (!condition.trimmed().isEmpty())
+            conditions << condition.trimmed();
+    }
+    if (conditions.isEmpty())
+        return;
+    field.SettingsW().m_definitionFlags |= xfFieldModel::kConditionedDefinition;
+    field.RareW().m_conditionTexts = conditions;
+}
+
 bool named(const xmlNode* node, const char* name)
 {
     return node && node->type == XML_ELEMENT_NODE && node->name
@@ -302,6 +326,7 @@ void xfDisplayFile::ParseField(xmlNodePtr node, xfFormatModel* parent)
     xmlNodePtr first = firstNonBlankChild(node);
     if (named(first, "ATTRS"))
         ParseAttributes(first, field.get());
+    markConditioned(*field);
     parent->AddField(field.release());
 }
 

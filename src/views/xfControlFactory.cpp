@@ -1,11 +1,14 @@
 #include "views/xfControlFactory.h"
 
+#include "controls/xfButtonControl.h"
 #include "controls/xfButtonXP.h"
+#include "controls/xfCheckBoxControl.h"
 #include "controls/xfComboBoxControl.h"
 #include "controls/xfCsEditCtrl.h"
 #include "controls/xfDateMaskControl.h"
 #include "controls/xfEditControl.h"
 #include "controls/xfEditMaskControl.h"
+#include "controls/xfGroupboxControl.h"
 #include "controls/xfMultilineEditControl.h"
 #include "controls/xfStaticTextControl.h"
 #include "subfile/xfSplitterControl.h"
@@ -51,6 +54,20 @@ struct Registry
         controls[size_t(xfControlClass::ButtonXP)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfButtonXP>();
         };
+        // Fields that offer choices: the push button and the check box,
+        // the titled frame and the three selection groups, which make their
+        // own buttons.
+        controls[size_t(xfControlClass::Button)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfButtonControl>();
+        };
+        controls[size_t(xfControlClass::CheckBox)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfCheckBoxControl>();
+        };
+        for (xfControlClass cls : {xfControlClass::GroupBox, xfControlClass::PushButtonGroup,
+                                   xfControlClass::RadioButtonGroup, xfControlClass::CheckButtonGroup})
+            controls[size_t(cls)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+                return std::make_unique<xfGroupboxControl>();
+            };
     }
 };
 

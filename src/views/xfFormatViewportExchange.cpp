@@ -189,6 +189,14 @@ xfBaseViewport* xfFormatViewport::ComponentFromPoint(const QPoint& windowPoint) 
             }
             continue;
         }
+        // A selection group's frame is hidden: the point finds one of
+        // its buttons, which carries its own tip.
+        if (auto* group = dynamic_cast<xfFieldViewport*>(v))
+            for (xfFieldViewport* button : group->GetChoiceButtons()) {
+                QWidget* w = button->GetWindow();
+                if (w && w->isVisible() && inside(w->geometry(), windowPoint))
+                    return button;
+            }
         // A field: inside its rectangle, its window shown, no group box.
         if (!c.widget || !c.widget->isVisible())
             continue;

@@ -274,6 +274,23 @@ void xfFormatViewport::FindInitialControl()
             // record's indicators.
             if (!(field->IsVisible() || (type == 1 && !field->IsProtected())) || !field->IsDisplayConditionMet())
                 continue;
+            // The buttons of a radio or check group compete one by one.
+            if (type == 43 || type == 44) {
+                auto* group = dynamic_cast<xfFieldViewport*>(component);
+                if (!group || field->IsProtected())
+                    continue;
+                for (xfFieldViewport* button : group->GetChoiceButtons()) {
+                    xfFieldModel* choice = button->GetFieldModel();
+                    if (!choice || choice->IsProtected() || !choice->IsDisplayed() || button->IsChoiceUnavailable())
+                        continue;
+                    const int priority = choice->GetCursorPriority();
+                    if (!target->m_currentControl || priority > target->m_currentOrderValue) {
+                        target->m_currentControl = button;
+                        target->m_currentOrderValue = priority;
+                    }
+                }
+                continue;
+            }
             if (neverFocused(type) || field->IsProtected())
                 continue;
             const int priority = field->GetCursorPriority();

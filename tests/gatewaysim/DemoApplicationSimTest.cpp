@@ -379,7 +379,47 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 25);
+    EXPECT_EQ(seen, 26);
+}
+
+// Choice 3: the screen of buttons and choices. A request carries only the
+// changed fields; the program keeps the others and answers what it holds.
+TEST_F(DemoApplicationSim, ChoiceThreeShowsTheChoicesAndEnterAnswersTheValuesItHolds)
+{
+    xfQuovane400Response menu;
+    start(menu);
+    EXPECT_EQ(formatData(menu, QStringLiteral("QVMENUFMT")).fields.value(QStringLiteral("QVMENUFMTOPTDEMOCHOICE")),
+              QStringLiteral("3. Pulsanti e scelte"));
+    xfQuovane400Response choices;
+    ASSERT_EQ(choose(choices, QStringLiteral("3")), xfActionProceed);
+    EXPECT_EQ(choices.m_displayFileName, QStringLiteral("DEMOCHOICE"));
+    const FormatData first = formatData(choices, QStringLiteral("QVCHOICE"));
+    ASSERT_TRUE(first.present);
+    EXPECT_EQ(first.fields.value(QStringLiteral("COLORE")), QStringLiteral("1"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("CTL1")), QStringLiteral("0"));
+
+    const QByteArray picks = "<QVCHOICE O=\"QVCHOICE\"><FMTNAME>QVCHOICE</FMTNAME><COLORE O=\"COLORE\">3</COLORE>"
+                             "<EXTRA O=\"EXTRA\">1</EXTRA><CTL2 O=\"CTL2\">1</CTL2></QVCHOICE>";
+    xfQuovane400Response answered;
+    ASSERT_EQ(display(*session, answered, "PROCEED", QStringLiteral("DEMOCHOICE"), QString(), picks), xfActionProceed);
+    const FormatData after = formatData(answered, QStringLiteral("QVCHOICE"));
+    EXPECT_EQ(after.fields.value(QStringLiteral("MSG")),
+              QStringLiteral("Colore 3, servizi 1 (0100), conferma N, azione 0"));
+    EXPECT_EQ(after.fields.value(QStringLiteral("COLORE")), QStringLiteral("3"));
+
+    // Nothing changed: the same values again; F5 is noted; F12 is the menu.
+    xfQuovane400Response again;
+    ASSERT_EQ(display(*session, again, "PROCEED", QStringLiteral("DEMOCHOICE"), QString(), QByteArray()), xfActionProceed);
+    EXPECT_EQ(formatData(again, QStringLiteral("QVCHOICE")).fields.value(QStringLiteral("MSG")),
+              QStringLiteral("Colore 3, servizi 1 (0100), conferma N, azione 0"));
+    xfQuovane400Response f5;
+    ASSERT_EQ(display(*session, f5, "PROCEED", QStringLiteral("DEMOCHOICE"), QStringLiteral("35"), QByteArray()),
+              xfActionProceed);
+    EXPECT_EQ(formatData(f5, QStringLiteral("QVCHOICE")).fields.value(QStringLiteral("MSG")), QStringLiteral("Aggiornato con F5."));
+    xfQuovane400Response back;
+    ASSERT_EQ(display(*session, back, "PROCEED", QStringLiteral("DEMOCHOICE"), QStringLiteral("3C"), QByteArray()),
+              xfActionProceed);
+    EXPECT_EQ(back.m_displayFileName, QStringLiteral("DEMOMENU"));
 }
 
 TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)

@@ -4,7 +4,10 @@
 #include "bars/xfBarButton.h"
 #include "bars/xfPicture.h"
 #include "common/TestSupport.h"
+#include "controls/xfButtonControl.h"
 #include "controls/xfButtonXP.h"
+#include "controls/xfCheckBoxControl.h"
+#include "controls/xfGroupboxControl.h"
 #include "foundation/ZDFFile.h"
 #include "foundation/xfHostInputLimits.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -152,6 +155,12 @@ TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
     xfButtonXP buttonXP;
     buttonXP.setParent(&window);
     buttonXP.setGeometry(10, 200, 120, 24);
+    xfButtonControl pushButton;
+    xfCheckBoxControl checkBox;
+    xfRadioButtonControl radio;
+    xfCheckButtonControl check;
+    for (QWidget* w : std::initializer_list<QWidget*>{&pushButton, &checkBox, &radio, &check})
+        w->setParent(&window);
     window.show();
     for (const QString& text : hostile) {
         const QString shown = xfCutHostTextForShow(text);
@@ -184,6 +193,15 @@ TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
         QApplication::sendEvent(&buttonXP, &hover);
         EXPECT_EQ(tipShows(QToolTip::text()), text.left(79));
         EXPECT_FALSE(QToolTip::text().contains(QLatin1String("<img"))) << "markup reaches the button's tip";
+
+        // The choice controls: push button, check box, radio and check
+        // buttons of a group take their tips from the host's text, shown
+        // literally.
+        for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{&pushButton, &checkBox, &radio, &check}) {
+            xfSetChoiceText(*choice, text, choice == &radio || choice == &check);
+            EXPECT_EQ(tipShows(choice->toolTip()), shown) << choice->metaObject()->className();
+            EXPECT_FALSE(choice->toolTip().contains(QLatin1String("<img"))) << "markup reaches a choice's tip";
+        }
 
         // Labels and output lines.
         xfSetPlainLabelText(&label, text);
@@ -408,7 +426,7 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
     showMenu();
     ASSERT_FALSE(recorder.answered.isEmpty()) << "no refusal";
     const QString refusal = xfFormatMessageText(xfLoadResourceString(64130), {job->GetRootFormat()->m_Name,
-                                                                             QStringLiteral("100006"), // the added fields and the demo's six
+                                                                             QStringLiteral("100007"), // the added fields and the demo's seven
                                                                              QString::number(xfMaxWindowFields())});
     EXPECT_TRUE(recorder.answered.contains(refusal)) << recorder.answered.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(recorder.answered.count(refusal), 1) << "told once";

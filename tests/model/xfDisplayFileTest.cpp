@@ -389,3 +389,39 @@ TEST(DisplayFileReader, SubfileRecordLinesAreCountedWhenRead)
     EXPECT_EQ(subfile->m_lineChanges, 2);
     xfSetSubfileFormatFactory(nullptr);
 }
+
+TEST(DisplayFileReader, AButtonWithConditionedDisplayRulesIsMarkedConditionedOthersAreNot)
+{
+    const QString folder = qv::test::freshFolder(QStringLiteral("dspf3"));
+    const QString document = folder + QStringLiteral("/doc.xml");
+    const QByteArray field = "<FIELD XFSTYP=\"1\" XFFLDN=\"%1\" XFFLDT=\"A\" XFLEN=\"5\" XFCTYP=\"%2\" XFSIZX=\"5\" "
+                             "XFSIZY=\"1\" XFPOSX=\"2\" XFPOSY=\"1\"><ATTRS>%3</ATTRS></FIELD>";
+    const auto make = [&](const char* name, int type, const char* attrs) {
+        return QString::fromLatin1(field).arg(QLatin1String(name)).arg(type).arg(QLatin1String(attrs)).toLatin1();
+    };
+    ASSERT_TRUE(qv::test::writeFile(
+        document,
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                   "<DSPFILE XFFMTN=\"BUTTONS\" XFTYPE=\"1\" XFSIZX=\"80\" XFSIZY=\"24\"><CHILDREN>"
+                   "<FORMAT XFSTYP=\"0\" XFFMTN=\"FMT\" XFTYPE=\"1\" XFSIZX=\"80\" XFSIZY=\"24\" XFPOSX=\"1\" "
+                   "XFPOSY=\"1\"><CHILDREN>")
+            + make("LAMP", 59, "<ATTR XFATYP=\"2041\" XFS=\"1\">T(40);R(RI)</ATTR><ATTR XFATYP=\"2041\" XFS=\"2\">T(N41 42);R(HI)</ATTR>")
+            + make("PLAIN", 59, "<ATTR XFATYP=\"2041\" XFS=\"1\">R(RI)</ATTR>")
+            + make("EDIT", 1, "<ATTR XFATYP=\"2041\" XFS=\"1\">T(40);R(RI)</ATTR>")
+            + QByteArray("</CHILDREN></FORMAT></CHILDREN></DSPFILE>")));
+    const QString container = packContainer(document, folder + QStringLiteral("/BUTTONS.zdf"));
+    xfFormatModel root;
+    xfDisplayFile file;
+    ASSERT_EQ(file.ParseFile(container, &root), 1);
+    xfFormatModel* format = root.FindFormatByName(QStringLiteral("FMT"));
+    ASSERT_NE(format, nullptr);
+    const auto fieldOf = [&](const char* name) {
+        return dynamic_cast<xfFieldModel*>(format->FindField(QLatin1String(name), false));
+    };
+    ASSERT_TRUE(fieldOf("LAMP") && fieldOf("PLAIN") && fieldOf("EDIT"));
+    EXPECT_TRUE(fieldOf("LAMP")->Settings().m_definitionFlags & xfFieldModel::kConditionedDefinition);
+    EXPECT_EQ(fieldOf("LAMP")->Rare().m_conditionTexts, (QStringList{QStringLiteral("40"), QStringLiteral("N41 42")}));
+    EXPECT_FALSE(fieldOf("PLAIN")->Settings().m_definitionFlags & xfFieldModel::kConditionedDefinition);
+    EXPECT_FALSE(fieldOf("EDIT")->Settings().m_definitionFlags & xfFieldModel::kConditionedDefinition);
+    EXPECT_TRUE(fieldOf("EDIT")->Rare().m_conditionTexts.isEmpty());
+}

@@ -55,7 +55,8 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
     const Expected fields[] = {
         {"QVMENUFMTTITLE", 25, 1, 30, "Menu dimostrativo"},
         {"QVMENUFMTOPT1", 5, 4, 20, "1. Elenco clienti"},
-        {"QVMENUFMTOPT2", 5, 5, 20, "90. Fine lavoro"},
+        {"QVMENUFMTOPTDEMOCHOICE", 5, 6, 22, "3. Pulsanti e scelte"},
+        {"QVMENUFMTOPT2", 5, 12, 20, "90. Fine lavoro"},
         {"QVMENUFMTERRMSG", 2, 22, 60, nullptr},
         {"QVMENUFMTKEYS", 2, 23, 40, "F3=Fine F12=Annulla"},
     };
@@ -86,7 +87,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         EXPECT_EQ(choice->geometry(), QRect(left - 4, top, right - 1 - (left - 4), bottom - 1 - top));
     }
     EXPECT_EQ(choice->maxLength(), 2);
-    EXPECT_EQ(host->findChildren<QWidget*>().size(), 6);
+    EXPECT_EQ(host->findChildren<QWidget*>().size(), 7);
     EXPECT_TRUE(host->findChildren<QAbstractButton*>().isEmpty());
     const auto inputLength = [](const QWidget* w) {
         const auto* edit = qobject_cast<const QLineEdit*>(w);

@@ -14,6 +14,10 @@
 // a PROCEED with function key 1 (K01) or 5 (K05) set in QVIND24 leaves it
 // for the list (the log notes which), any other request shows it again.
 // DEMOATT starts on that display file and ends the job when it is left.
+// Choice 3 shows DEMOCHOICE (record QVCHOICE), a screen of buttons, a check
+// box and push, radio and check groups: Enter shows it again with the
+// values received in its message line (and the log's note), F5 (its push
+// button's key) notes the key, F12 goes back to the menu, F3 ends the job.
 // Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
@@ -133,6 +137,7 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
         indicators.insert(kIndErrorMessage);
     QByteArray inner = formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTTITLE"), QStringLiteral("Menu dimostrativo"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOCHOICE"), QStringLiteral("3. Pulsanti e scelte"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT2"), QStringLiteral("90. Fine lavoro"))
                        + fieldElement(QStringLiteral("CHOICE"), choice)
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTERRMSG"), error)
@@ -333,6 +338,79 @@ void startJob(ActionContext& c)
     startDemoJob(c);
 }
 
+// --- The choices screen DEMOCHOICE -------------------------------------------
+
+// Its input fields and the values they start with.
+const QList<QPair<QString, QString>>& choiceFields()
+{
+    static const QList<QPair<QString, QString>> fields{
+        {QStringLiteral("CONFERMA"), QStringLiteral("N")}, {QStringLiteral("COLORE"), QStringLiteral("1")},
+        {QStringLiteral("EXTRA"), QStringLiteral("0")},    {QStringLiteral("CTL1"), QStringLiteral("0")},
+        {QStringLiteral("CTL2"), QStringLiteral("0")},     {QStringLiteral("CTL3"), QStringLiteral("0")},
+        {QStringLiteral("CTL4"), QStringLiteral("0")},     {QStringLiteral("AZIONE"), QStringLiteral("0")},
+    };
+    return fields;
+}
+
+QString choiceValue(const DemoJob& job, const QString& field)
+{
+    for (const auto& f : choiceFields())
+        if (f.first == field)
+            return job.choiceValues.value(field, f.second);
+    return QString();
+}
+
+void answerChoices(ActionContext& c, DemoJob& job, const QString& message)
+{
+    job.screen = DemoJob::Screen::Choice;
+    storeJob(job);
+    const QString format = QStringLiteral("QVCHOICE");
+    screenHeader(c, job, QStringLiteral("DEMOCHOICE"), format, false, functionKeys({3, 5, 12}));
+    c.answer.addHeaderFormatName(format);
+    QByteArray inner = formatFieldElement(format, QStringLiteral("TITLE"), QStringLiteral("Pulsanti e scelte"))
+                       + formatFieldElement(format, QStringLiteral("GBCOLORE"), QStringLiteral("Colore"))
+                       + formatFieldElement(format, QStringLiteral("GBEXTRA"), QStringLiteral("Servizi aggiuntivi"))
+                       + formatFieldElement(format, QStringLiteral("GBAZIONE"), QStringLiteral("Azione"))
+                       + formatFieldElement(format, QStringLiteral("AGGIORNA"), QStringLiteral(">Aggiorna"));
+    for (const auto& f : choiceFields())
+        inner += formatFieldElement(format, f.first, choiceValue(job, f.first));
+    inner += formatFieldElement(format, QStringLiteral("MSG"), message)
+             + formatFieldElement(format, QStringLiteral("KEYS"), QStringLiteral("Invio=Conferma F5=Aggiorna F12=Indietro"));
+    c.answer.setFormatsXml(formatElement(format, {}, inner));
+}
+
+void choiceRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
+{
+    const int aid = aidOf(c);
+    if (aid == kAidF3) {
+        answerQuit(c, job);
+        return;
+    }
+    if (aid == kAidF12) {
+        answerMenu(c, job);
+        return;
+    }
+    const QHash<QString, QString> sent = values.fields.value(QStringLiteral("QVCHOICE"));
+    for (const auto& f : choiceFields()) {
+        const QString v = fieldValue(sent, QStringLiteral("QVCHOICE"), f.first);
+        if (sent.contains(f.first))
+            job.choiceValues.insert(f.first, v.trimmed());
+    }
+    if (aid == kAidF5) {
+        setLogNote(QStringLiteral("K05"));
+        answerChoices(c, job, QStringLiteral("Aggiornato con F5."));
+        return;
+    }
+    const QString received =
+        QStringLiteral("Colore %1, servizi %2 (%3%4%5%6), conferma %7, azione %8")
+            .arg(choiceValue(job, QStringLiteral("COLORE")), choiceValue(job, QStringLiteral("EXTRA")),
+                 choiceValue(job, QStringLiteral("CTL1")), choiceValue(job, QStringLiteral("CTL2")),
+                 choiceValue(job, QStringLiteral("CTL3")), choiceValue(job, QStringLiteral("CTL4")),
+                 choiceValue(job, QStringLiteral("CONFERMA")), choiceValue(job, QStringLiteral("AZIONE")));
+    setLogNote(received);
+    answerChoices(c, job, received);
+}
+
 void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 {
     const int aid = aidOf(c);
@@ -352,6 +430,9 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     if (ok && n == 1) {
         job.top = 1;
         answerList(c, job, false);
+    } else if (ok && n == 3) {
+        job.choiceValues.clear();
+        answerChoices(c, job, QString());
     } else if (ok && n == 90) {
         answerQuit(c, job);
     } else if (choice.isEmpty()) {
@@ -612,6 +693,8 @@ void displayRequest(ActionContext& c)
         menuRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Attach)
         attachRequest(c, job);
+    else if (job.screen == DemoJob::Screen::Choice)
+        choiceRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
         windowRequest(c, job);
     else

@@ -16,7 +16,7 @@ struct SubfileQuery;
 // One job of the demo application: started by START, driven by display
 // requests, found again by its job key K18 (and only by its own user).
 struct DemoJob {
-    enum class Screen { Menu, List, Confirm, Detail, Attach };
+    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice };
     QString user;
     QString jobName;
     QString jobNumber;
@@ -28,6 +28,9 @@ struct DemoJob {
     // that the confirmation window (and its detail window) are about.
     int windowRecord = 0;
     QString windowOption;
+    // The values of the choices screen DEMOCHOICE as its program keeps
+    // them: a request carries only the fields the user changed.
+    QHash<QString, QString> choiceValues;
     // A job started on the attachment display file ends when it is left.
     bool startedOnAttach = false;
     // The customers (indexes into demoCustomers()) the list's subfile holds,

@@ -1,0 +1,126 @@
+// The demo program's screen of buttons and choices against the gateway
+// simulator: option 3 of the menu opens it, its widgets are those of its
+// golden dump, and what the user picks reaches the program (its request log
+// notes the values) and comes back in the screen's message line.
+#include "DemoSimSupport.h"
+
+#include "common/KeyboardSupport.h"
+#include "common/SimHarness.h"
+#include "common/UiTestSupport.h"
+#include "controls/xfButtonControl.h"
+#include "controls/xfCheckBoxControl.h"
+#include "controls/xfGroupboxControl.h"
+#include "controls/xfStaticTextControl.h"
+#include "views/xfFormatViewport.h"
+
+#include <QCheckBox>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv::test;
+
+namespace {
+
+class DemoChoiceSim : public DemoViewSimTest
+{
+protected:
+    void openChoices()
+    {
+        ASSERT_TRUE(openDemoMenu(job));
+        viewport = std::make_unique<xfFormatViewport>();
+        showInHost(host, *viewport, job->GetRootFormat());
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        ASSERT_TRUE(typeKeys(host.get(), QStringLiteral("3")));
+        ASSERT_TRUE(pressKey(host.get(), Qt::Key_Return));
+        ASSERT_EQ(count("PROCEED"), 1);
+    }
+    template <class T>
+    T* widget(const char* name) const
+    {
+        return host->findChild<T*>(QLatin1String(name));
+    }
+    // The notes of the PROCEED requests, in order.
+    QStringList notes() const
+    {
+        QStringList out;
+        for (const QJsonObject& o : simtest::readRequestLog(m_log))
+            if (o.value(QStringLiteral("action")).toString() == QLatin1String("PROCEED"))
+                out << o.value(QStringLiteral("note")).toString();
+        return out;
+    }
+    // A click posts its key to the controller: the request runs when the
+    // posted messages are delivered.
+    void waitForProceed(int n)
+    {
+        for (int i = 0; i < 100 && count("PROCEED") < n; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QTest::qWait(20);
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+    QString message() const
+    {
+        auto* line = widget<xfStaticTextControl>("QVCHOICEMSG");
+        return line ? line->text() : QString();
+    }
+};
+
+TEST_F(DemoChoiceSim, OptionThreeOpensTheChoicesAndEnterSendsWhatWasPicked)
+{
+    openChoices();
+    ASSERT_NE(widget<QRadioButton>("QVCHOICECOLORERadio1"), nullptr) << dumpWidgetTree(host.get()).toStdString();
+    const auto inputLength = [](const QWidget* w) {
+        const auto* edit = qobject_cast<const QLineEdit*>(w);
+        return edit ? QStringLiteral("input length %1").arg(edit->maxLength()) : QString();
+    };
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_choices"), dumpWidgetTree(host.get(), inputLength)));
+    if (qEnvironmentVariableIsSet("QV_DEMO_CHOICES_PNG"))
+        host->grab().save(qEnvironmentVariable("QV_DEMO_CHOICES_PNG"));
+
+    QWidget* first = keyboardFocus(host.get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("QVCHOICECONFERMA"));
+    // Tab stops at the checked radio only.
+    EXPECT_TRUE(widget<QRadioButton>("QVCHOICECOLORERadio0")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(widget<QRadioButton>("QVCHOICECOLORERadio1")->focusPolicy() & Qt::TabFocus);
+    // The screen starts on the program's values: radio 1, nothing ticked.
+    EXPECT_TRUE(widget<QRadioButton>("QVCHOICECOLORERadio0")->isChecked());
+    EXPECT_FALSE(widget<QCheckBox>("QVCHOICEEXTRAChek0")->isChecked());
+
+    QTest::mouseClick(widget<QRadioButton>("QVCHOICECOLORERadio1"), Qt::LeftButton);
+    QTest::mouseClick(widget<QCheckBox>("QVCHOICEEXTRAChek0"), Qt::LeftButton);
+    QTest::mouseClick(widget<QCheckBox>("QVCHOICEEXTRAChek2"), Qt::LeftButton);
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Return));
+    ASSERT_EQ(count("PROCEED"), 2);
+    const QString expected = QStringLiteral("Colore 2, servizi 2 (1010), conferma N, azione 0");
+    EXPECT_EQ(notes().value(1), expected);
+    EXPECT_EQ(message(), expected);
+    // The answer shows the same picks again.
+    ASSERT_NE(widget<QRadioButton>("QVCHOICECOLORERadio1"), nullptr);
+    EXPECT_TRUE(widget<QRadioButton>("QVCHOICECOLORERadio1")->isChecked());
+    EXPECT_TRUE(widget<QCheckBox>("QVCHOICEEXTRAChek2")->isChecked());
+
+    // The push button with key 5 sends F5, which the screen offers.
+    QTest::mouseClick(widget<xfButtonControl>("QVCHOICEAGGIORNA"), Qt::LeftButton);
+    waitForProceed(3);
+    ASSERT_EQ(count("PROCEED"), 3);
+    EXPECT_EQ(notes().value(2), QStringLiteral("K05"));
+    EXPECT_EQ(message(), QStringLiteral("Aggiornato con F5."));
+
+    // A push choice: its number, the check box's S.
+    QTest::mouseClick(widget<QCheckBox>("QVCHOICECONFERMA"), Qt::LeftButton);
+    QTest::mouseClick(widget<xfButtonControl>("QVCHOICEAZIONEPush1"), Qt::LeftButton);
+    waitForProceed(4);
+    ASSERT_EQ(count("PROCEED"), 4);
+    EXPECT_EQ(notes().value(3), QStringLiteral("Colore 2, servizi 2 (1010), conferma S, azione 2"));
+
+    // F12 goes back to the menu.
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_F12));
+    ASSERT_EQ(count("PROCEED"), 5);
+    EXPECT_NE(widget<QWidget>("QVMENUFMTCHOICE"), nullptr);
+}
+
+} // namespace
