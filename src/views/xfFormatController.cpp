@@ -26,7 +26,7 @@ using namespace qv::platform;
 
 QString xfNoHelpText()
 {
-    return QStringLiteral("Nessun help disponibile per questa videata.");
+    return QStringLiteral("Questa videata non prevede help (F1).");
 }
 
 void xfShowStatusNote(const QString& text)
@@ -444,7 +444,7 @@ int xfFormatController::KeyboardEventHandler(const xfViewportMessage& message, x
         return 1;
     if (!key) {
         const int handled = viewport ? viewport->OnUnhandledFunctionKey(code, modifiers) : 0;
-        // F1 where the screen has no help: the user learns it, rather than
+        // F1 where the screen defines no help key: the user learns it, rather than
         // pressing a key that seems dead.
         if (!handled && code == VK_F1 && modifiers == 0)
             xfShowStatusNote(xfNoHelpText());

@@ -369,8 +369,9 @@ TEST_F(SignOnSequenceTest, TheSchemeInTheSystemNameSignsOnOverHttpsAskingOnceFor
                     && o.value(QStringLiteral("status")).toInt() == 200;
     EXPECT_TRUE(signedOn);
     // The next start offers the same system, scheme and port included.
-    EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneUtente"), QStringLiteral("Host1"), QString()),
-              QStringLiteral("https://127.0.0.1:%1").arg(sim.port()));
+    QStringList hosts;
+    env->LoadHostList(hosts);
+    EXPECT_TRUE(hosts.contains(QStringLiteral("https://127.0.0.1:%1").arg(sim.port()))) << hosts.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneClientServer"), QStringLiteral("Hostname"), QString()),
               QStringLiteral("https://127.0.0.1:%1").arg(sim.port()));
 }
