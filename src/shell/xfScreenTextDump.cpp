@@ -117,6 +117,15 @@ QString xfScreenText()
         active = QApplication::activeModalWidget();
     if (!active)
         active = QApplication::activeWindow();
+    // Where the keys go: the focused control and its text.
+    if (QWidget* focus = QApplication::focusWidget()) {
+        auto* edit = qobject_cast<QLineEdit*>(focus);
+        const QString text = !edit ? QString()
+                             : edit->echoMode() == QLineEdit::Normal ? edit->text()
+                                                                     : hidden(edit->text());
+        lines << QStringLiteral("focus %1 %2: %3")
+                     .arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName(), oneLine(text));
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
             continue;
