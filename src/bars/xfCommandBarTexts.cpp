@@ -70,9 +70,9 @@ int xfParseKeyNumber(const QString& text, qsizetype& after)
 
 QString xfDecorateKeyText(const QString& text, int key, qsizetype after, QChar option, bool integrated)
 {
-    QString full = text;
-    if (key < 10)
-        full.insert(after, QLatin1String("  "));
+    // The text as the screen writes it: blanks that would line "F3=" up
+    // with "F12=" in a fixed font only make a gap in the buttons' font.
+    const QString full = text;
     const QString description = keyDescription(full.mid(after));
     const QChar letter = option.toUpper();
     if (letter == QLatin1Char('Y'))

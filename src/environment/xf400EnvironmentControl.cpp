@@ -217,6 +217,36 @@ QString xf400EnvironmentControl::GetBaseUrl()
     return m_baseUrl;
 }
 
+QString xf400EnvironmentControl::SplitSystemName(const QString& name, int* ssl)
+{
+    QString text = name.trimmed();
+    int scheme = -1;
+    if (text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        scheme = 1;
+        text = text.mid(8);
+    } else if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        scheme = 0;
+        text = text.mid(7);
+    }
+    // A path after the system ("https://host:port/") names nothing more.
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (scheme >= 0 && slash >= 0)
+        text.truncate(slash);
+    if (ssl)
+        *ssl = scheme;
+    return text;
+}
+
+QString xf400EnvironmentControl::SystemName(const QString& hostText, bool ssl)
+{
+    QString text = hostText.trimmed();
+    if (text.endsWith(QLatin1String(":4400")))
+        text.chop(5);
+    if (text.isEmpty())
+        return text;
+    return ssl ? QStringLiteral("https://") + text : text;
+}
+
 void xf400EnvironmentControl::SetJobName(const QString& name)
 {
     QString text = name;
@@ -269,7 +299,9 @@ void xf400EnvironmentControl::LoadHostList(QStringList& list)
 
 void xf400EnvironmentControl::SaveHostList()
 {
-    const QString host = hostWithoutPort(m_host);
+    // The system as the user named it, its port and scheme kept, so the
+    // next sign-on goes where this one went.
+    const QString host = SystemName(GetHostAndPort(), m_ssl != 0);
     QStringList entries;
     LoadHostList(entries);
     bool found = false;
@@ -288,7 +320,8 @@ void xf400EnvironmentControl::SaveHostList()
         const int position = firstEmpty > 0 ? firstEmpty : 20;
         xfWriteProfileString(S(kSectionUser), S(kHostFmt).arg(position), host);
     }
-    xfWriteProfileString(S(kSectionClientServer), S(kHostname), m_host);
+    xfWriteProfileString(S(kSectionClientServer), S(kHostname),
+                         m_ssl ? QStringLiteral("https://") + m_host : m_host);
 }
 
 void xf400EnvironmentControl::SaveUserName()

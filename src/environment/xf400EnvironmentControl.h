@@ -77,6 +77,14 @@ public:
     int IsSSL() const { return m_ssl; }
     void SetSSL(int ssl) { m_ssl = ssl; }
     QString GetBaseUrl();
+    // The system as the user names it in the sign-on dialog: "host",
+    // "host:port", either after "https://" or "http://". Returns the host
+    // text without the scheme; `ssl` gets 1 for "https://", 0 for "http://"
+    // and -1 without a scheme.
+    static QString SplitSystemName(const QString& name, int* ssl);
+    // The name the dialog shows and the host list keeps for a host text:
+    // the port unless it is the usual 4400, "https://" before it when secure.
+    static QString SystemName(const QString& hostText, bool ssl);
     const QString& GetJobName() const { return m_jobName; }
     void SetJobName(const QString& name);
     const QString& GetSettingsSection() const { return m_applicationName; }

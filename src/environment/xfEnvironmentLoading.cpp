@@ -124,7 +124,9 @@ int xfLoadEnvironmentSettings(const QString& application)
     env.m_minHeadingWidth = qBound(0, xfGetProfileInt(S(kSectionUser), S(kMinColumnWidth), 0), 99);
     const QString user = xfGetProfileString(S(kSectionClientServer), S(kUsername), QString());
     const QString job = xfGetProfileString(S(kSectionClientServer), S(kJobname), QStringLiteral("QV"));
-    env.SetHost(host);
+    // The scheme of the last system is the sign-on dialog's to offer again
+    // (a command line names its own); the host text goes without it.
+    env.SetHost(xf400EnvironmentControl::SplitSystemName(host, nullptr));
     env.SetUser(user);
     env.SetJobName(job);
     env.SetPort(4400);

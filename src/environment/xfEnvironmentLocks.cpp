@@ -2,10 +2,31 @@
 
 #include "environment/xf400EnvironmentControl.h"
 
+#include <atomic>
+
 std::recursive_mutex& xfGetRequestGuard()
 {
     static std::recursive_mutex guard;
     return guard;
+}
+
+namespace {
+std::atomic<int> g_requestsUnderWay{0};
+}
+
+xfRequestUnderWay::xfRequestUnderWay()
+{
+    ++g_requestsUnderWay;
+}
+
+xfRequestUnderWay::~xfRequestUnderWay()
+{
+    --g_requestsUnderWay;
+}
+
+bool xfRequestIsUnderWay()
+{
+    return g_requestsUnderWay.load() > 0;
 }
 
 std::recursive_mutex& xfGetJobLockA()

@@ -10,6 +10,20 @@
 // counter and guard flag keep a nested guarded action from running inside
 // a first one on the same thread.
 std::recursive_mutex& xfGetRequestGuard();
+// A request and its answer under way: held beside the guard for as long as
+// the request holds it. The guard re-admits its owner thread, so work that
+// an event loop inside the request runs (the wait box paints, timers fall
+// due) on the user-interface thread gets the guard; work that must never
+// run beside a request (the keep-alives) asks this too.
+class xfRequestUnderWay
+{
+public:
+    xfRequestUnderWay();
+    ~xfRequestUnderWay();
+    xfRequestUnderWay(const xfRequestUnderWay&) = delete;
+    xfRequestUnderWay& operator=(const xfRequestUnderWay&) = delete;
+};
+bool xfRequestIsUnderWay();
 std::recursive_mutex& xfGetJobLockA(); // around a whole export request
 std::recursive_mutex& xfGetJobLockB(); // around each poll of an object's state
 

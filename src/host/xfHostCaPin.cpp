@@ -1,6 +1,8 @@
 #include "host/xfHostCaPin.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -39,4 +41,39 @@ QString xfPinnedCaFile(const QString& host, int port)
     if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return {};
     return path;
+}
+
+namespace {
+
+QMutex& acceptedLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, QByteArray>& accepted()
+{
+    static QHash<QString, QByteArray> certificates;
+    return certificates;
+}
+
+QString acceptedKey(const QString& host, int port)
+{
+    return QStringLiteral("%1:%2").arg(host.toLower()).arg(port);
+}
+
+} // namespace
+
+void xfAcceptCertificateForProcess(const QString& host, int port, const QByteArray& pem)
+{
+    if (host.isEmpty() || pem.isEmpty())
+        return;
+    QMutexLocker lock(&acceptedLock());
+    accepted().insert(acceptedKey(host, port), pem);
+}
+
+QByteArray xfAcceptedCertificate(const QString& host, int port)
+{
+    QMutexLocker lock(&acceptedLock());
+    return accepted().value(acceptedKey(host, port));
 }

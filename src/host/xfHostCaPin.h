@@ -17,3 +17,11 @@ QString xfPinnedCaPath(const QString& host, int port);
 QString xfPinnedCaFile(const QString& host, int port);
 // The folder of the pins.
 QString xfPinnedCaFolder();
+
+// A server certificate the user accepted in this process: the sessions of
+// this process trust that very certificate for that host and port until the
+// process ends, also when the host's CA could not be fetched and pinned, so
+// the user is asked once. Nothing of it is written to disk.
+void xfAcceptCertificateForProcess(const QString& host, int port, const QByteArray& pem);
+// The PEM of the certificate accepted for `host` and `port`, empty when none.
+QByteArray xfAcceptedCertificate(const QString& host, int port);

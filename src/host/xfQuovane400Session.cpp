@@ -243,6 +243,7 @@ int xfQuovane400Session::Disconnect()
         curl_easy_cleanup(m_curl);
     m_curl = nullptr;
     m_handleConfigured = m_handleHasCaFile = false;
+    m_handleTrust.clear();
     if (m_headers)
         curl_slist_free_all(m_headers);
     m_headers = nullptr;
@@ -467,10 +468,17 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
     m_lastErrorText.clear();
     CURL* c = m_curl;
     const QString pinned = m_ssl ? GetTrustedCaFile() : QString();
-    // A CA file cannot be unset but by a reset of the handle.
-    if (m_handleHasCaFile && pinned.isEmpty()) {
+    // Without a pinned CA, a certificate the user accepted in this process
+    // is trusted for its host alone (it is the anchor of its own chain).
+    const QByteArray accepted = m_ssl && pinned.isEmpty() ? xfAcceptedCertificate(m_server, m_port) : QByteArray();
+    const QByteArray trust = !pinned.isEmpty() ? QByteArray("file:") + QFile::encodeName(pinned)
+                             : !accepted.isEmpty() ? QByteArray("accepted:") + accepted
+                                                   : QByteArray();
+    // A CA file or blob cannot be unset but by a reset of the handle.
+    if (m_handleHasCaFile && trust != m_handleTrust) {
         curl_easy_reset(c);
         m_handleConfigured = m_handleHasCaFile = false;
+        m_handleTrust.clear();
     }
     configureHandle();
     // Read at each request: the desktop's bypass list and the switch can
@@ -511,6 +519,17 @@ bool xfQuovane400Session::perform(Verb verb, const QString& requestPath, const c
             curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
             curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
             m_handleHasCaFile = true;
+            m_handleTrust = trust;
+        } else if (!accepted.isEmpty()) {
+            struct curl_blob blob;
+            blob.data = const_cast<char*>(accepted.constData());
+            blob.len = size_t(accepted.size());
+            blob.flags = CURL_BLOB_COPY;
+            curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+            curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+            m_handleHasCaFile = true;
+            m_handleTrust = trust;
         }
     }
     if (verb == Verb::Post && stream) {

@@ -327,6 +327,9 @@ private:
     CURL* m_curl = nullptr;
     bool m_handleConfigured = false;
     bool m_handleHasCaFile = false;
+    // What the handle trusts beside the system's store: a pinned CA file or
+    // a certificate the user accepted in this process ("" for neither).
+    QByteArray m_handleTrust;
     curl_slist* m_headers = nullptr;
     bool m_connected = false;
     long m_lastError = 0;

@@ -17,6 +17,8 @@
 #include "environment/xfSessionConfig.h"
 #include "environment/xfGatewayNames.h"
 #include "environment/xfUserProfile.h"
+#include "environment/xfProfileSettings.h"
+#include "environment/xfSettingsCatalogue.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -64,8 +66,8 @@ QString xfNotReachableText(int port)
 
 QString xfCertificateNotTrustedText(const QString& host, int port)
 {
-    return QStringLiteral("The certificate of the HTTPS server %1:%2 is not trusted.\n"
-                          "Its certification authority has not been accepted for this host.")
+    return QStringLiteral("Il certificato del server HTTPS %1:%2 non è attendibile.\n"
+                          "L'autorità che lo ha emesso non è stata accettata per questo sistema.")
         .arg(host)
         .arg(port);
 }
@@ -131,6 +133,15 @@ xfSignOnExchange::Outcome xfSignOnExchange::Run(xfSignOnData& data)
     while (data.host.endsWith(QLatin1Char(' ')))
         data.host.chop(1);
     xf400EnvironmentControl& env = *xfGetEnvironment();
+    // "https://" before the system asks for the secure connection, "http://"
+    // for the plain one; without a scheme the connection stays as the
+    // command line set it.
+    int scheme = -1;
+    data.host = xf400EnvironmentControl::SplitSystemName(data.host, &scheme);
+    if (data.host.isEmpty())
+        return StayOpen;
+    if (scheme >= 0)
+        env.SetSSL(scheme);
     env.SetHost(data.host);
     env.SetUser(data.user);
     // The user named this gateway: a system password stored without one
@@ -309,7 +320,16 @@ int dialogSignOn()
 {
     xf400EnvironmentControl& env = *xfGetEnvironment();
     xfSignOnData data;
-    data.host = env.GetHost().section(QLatin1Char(':'), 0, 0);
+    // The system as it was named the last time, with its port and, for the
+    // host signed on last, its scheme: the next sign-on goes where that one
+    // went.
+    int lastSsl = -1;
+    const QString last = xf400EnvironmentControl::SplitSystemName(
+        xfGetProfileString(QString::fromLatin1(xfSettings::kSectionClientServer),
+                           QString::fromLatin1(xfSettings::kHostname), QString()),
+        &lastSsl);
+    const bool secure = env.IsSSL() || (lastSsl == 1 && last.compare(env.GetHost(), Qt::CaseInsensitive) == 0);
+    data.host = xf400EnvironmentControl::SystemName(env.GetHost(), secure);
     data.user = env.GetUser();
     data.password = env.GetPassword();
     if (!xfGetSignOnServices().RunSignOnDialog(data, env.m_MainFrameVersion == 7))

@@ -432,6 +432,14 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
         declined.insert(key);
         return false;
     }
+    // The user accepted this very certificate: the sessions of this process
+    // trust it for this host from now on, so the question is not asked again
+    // however many requests the sign-on still makes, and also when the host
+    // keeps no CA to pin.
+    xfHostCertificateInfo acceptedInfo;
+    QByteArray acceptedPem;
+    if (xfDescribeCertificate(derOf(server.get()), acceptedInfo, &acceptedPem))
+        xfAcceptCertificateForProcess(host, port, acceptedPem);
 
     // 3. The host's CA, fetched under the system user from the server the
     // user accepted, and pinned only when it did issue that server's
@@ -440,7 +448,7 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
     QString temp;
     xfGetTempFileName(temp, QStringLiteral("@CA"));
     if (temp.isEmpty())
-        return false;
+        return !xfAcceptedCertificate(host, port).isEmpty();
     bool pinned = false;
     {
         xfPinnedKeyDownloadSession session(QString::fromLatin1(xfDefaultSessionAgent));
@@ -479,7 +487,7 @@ bool xfInstallHostCertificateFor(xfQuovane400Session& failed)
         session.Close();
     }
     xfRemoveFile(temp, false);
-    return pinned;
+    return pinned || !xfAcceptedCertificate(host, port).isEmpty();
 }
 
 void xfInstallHostCertificateStep()

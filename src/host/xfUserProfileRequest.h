@@ -55,7 +55,9 @@ inline constexpr const char* xfHostCaObject = "/QIBM/UserData/ICSS/Cert/Download
 // no credentials go out before the user accepted its fingerprint), then
 // fetches the host's CA under the system user from a server holding that
 // certificate's key, and pins the CA for that host and port alone when it
-// issued the accepted certificate. True when it was pinned.
+// issued the accepted certificate. The accepted certificate itself is
+// trusted for that host by the rest of this process whether or not a CA was
+// pinned, so the user is asked once. True when the server is trusted now.
 bool xfInstallHostCertificateFor(xfQuovane400Session& session);
 // Installs xfInstallHostCertificateFor as the sessions' certificate step.
 void xfInstallHostCertificateStep();

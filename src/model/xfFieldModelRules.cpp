@@ -197,29 +197,33 @@ void xfFieldModel::GetValidationMessage(int identifier, QString& text)
     const bool quoted = v.contains(QLatin1Char('\''));
     const QChar ds = xfGetModelServices().DecimalSeparator();
     QString message;
+    // The user reads the field's description where it has one, not its
+    // name in the display file.
+    const QString shownName = GetDescription().trimmed().isEmpty() ? m_Name : GetDescription().trimmed();
     if (identifier == FailComparison) {
         static const char* ops[] = {"EQ", "NE", "LT", "NL", "GT", "NG", "LE", "GE"};
         const QString op = v.left(2);
         const qsizetype blank = v.indexOf(QLatin1Char(' '));
-        QString constant = blank < 0 ? QString() : v.mid(blank);
+        QString constant = blank < 0 ? QString() : v.mid(blank).trimmed();
         if (!quoted)
             constant = withDecimalPoint(constant, Def().m_Decimals, ds);
         for (int i = 0; i < 8; ++i)
             if (op == QLatin1String(ops[i]))
-                message = xfFormatMessageText(xfLoadResourceString(57478 + i), {m_Name, constant});
+                message = xfFormatMessageText(xfLoadResourceString(57478 + i), {shownName, constant});
     } else if (identifier == FailRange) {
         const qsizetype blank = v.indexOf(QLatin1Char(' '));
-        QString low = blank < 0 ? v : v.left(blank);
-        QString high = blank < 0 ? QString() : v.mid(blank);
+        // The bounds without the blanks that part them.
+        QString low = (blank < 0 ? v : v.left(blank)).trimmed();
+        QString high = blank < 0 ? QString() : v.mid(blank).trimmed();
         if (!quoted && Def().m_Decimals > 0) {
             low = withDecimalPoint(low, Def().m_Decimals, ds);
             high = withDecimalPoint(high, Def().m_Decimals, ds);
         }
-        message = xfFormatMessageText(xfLoadResourceString(57477), {m_Name, low, high});
+        message = xfFormatMessageText(xfLoadResourceString(57477), {shownName, low, high});
     } else if (identifier == FailDate) {
-        message = xfFormatMessageText(xfLoadResourceString(57352), {m_Name});
+        message = xfFormatMessageText(xfLoadResourceString(57352), {shownName});
     } else if (identifier == FailTime) {
-        message = xfFormatMessageText(xfLoadResourceString(57497), {m_Name});
+        message = xfFormatMessageText(xfLoadResourceString(57497), {shownName});
     }
     if (!message.isEmpty())
         text = message;

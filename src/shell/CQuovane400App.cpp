@@ -1,4 +1,5 @@
 #include "shell/CQuovane400App.h"
+#include "shell/xfWindowReactivation.h"
 
 #include "bars/core/xfMenuModel.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
@@ -56,6 +57,8 @@ void CQuovane400App::InstallServices()
     xfSetMenuKitServices(&menuKit);
     xfInstallClientSignOnServices();
     xfInstallMessageBoxHook();
+    // A closed box or window gives the keyboard back to the one below it.
+    xfInstallWindowReactivation();
     xfInstallHostCertificateStep();
     xfInstallHostCertificatePrompt();
     xfInstallEnvironmentStyleServices();

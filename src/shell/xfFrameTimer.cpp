@@ -150,10 +150,10 @@ void xfFrameTimer::ServeTimerEvent(const xfTimerEvent& event)
         break;
     case KindKeepAlive:
         if (m_notificationSession) {
-            // Never beside a running request: the keep-alive waits for the
-            // next period then.
+            // Never beside a running request, on another thread or inside
+            // one on this thread: the keep-alive waits for the next period.
             std::unique_lock<std::recursive_mutex> lock(xfGetRequestGuard(), std::try_to_lock);
-            if (!lock.owns_lock())
+            if (!lock.owns_lock() || xfRequestIsUnderWay())
                 break;
             xf400EnvironmentControl* env = xfGetEnvironment();
             m_notificationSession->SendAlive(env->GetJobName(), env->m_firstJobSessionKey, kAnyProgramKey);

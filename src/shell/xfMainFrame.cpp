@@ -219,7 +219,7 @@ int xfMainFrame::Create()
         if (!ui->m_workspaceBarFlag)
             hidden.append(IdWorkspaceBar);
     }
-    if (CreateBar(IdOutputBar, QStringLiteral("Output Window")))
+    if (CreateBar(IdOutputBar, QStringLiteral("Finestra messaggi")))
         places.append({IdOutputBar, {0, 0, xfBarPosition::Bottom, 0.75, 100}});
 
     DockBars(places);

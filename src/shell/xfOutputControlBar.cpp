@@ -49,7 +49,7 @@ xfOutputControlBar::xfOutputControlBar(QWidget* parent)
     m_userMessage->setPalette(palette);
 
     m_tabs->addTab(m_sessionStatus, QStringLiteral("Sessione Internet"));
-    m_tabs->addTab(m_userMessage, QStringLiteral("User Message"));
+    m_tabs->addTab(m_userMessage, QStringLiteral("Messaggi utente"));
     m_tabs->setCurrentIndex(0);
     if (xf400EnvironmentControl* env = xfGetEnvironment())
         env->AddObserver(this);
@@ -60,7 +60,9 @@ xfOutputControlBar::~xfOutputControlBar() = default;
 
 void xfOutputControlBar::ShowError(const QString& text)
 {
-    m_userMessage->AppendLine(QStringLiteral(" %1  %2").arg(m_messageCounter).arg(text));
+    // The message as the host wrote it: a number before it would only say
+    // how many came before on this screen.
+    m_userMessage->AppendLine(text);
     m_tabs->setCurrentWidget(m_userMessage);
     ++m_messageCounter;
 }

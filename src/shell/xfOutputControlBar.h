@@ -21,7 +21,7 @@ private:
     int m_lineCounter;
 };
 
-// The output bar at the bottom of the main frame ("Output Window"): a
+// The output bar at the bottom of the main frame ("Finestra messaggi"): a
 // session status pane and the user-message pane on tabs. It observes the
 // environment: each error message published there is numbered and
 // appended to the message pane, which comes to the front; a clear empties

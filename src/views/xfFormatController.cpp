@@ -13,6 +13,8 @@
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
+#include "bars/xfStatusBar.h"
+#include "environment/ui/xfMainWindowAccessors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +23,21 @@
 #include <QWidget>
 
 using namespace qv::platform;
+
+QString xfNoHelpText()
+{
+    return QStringLiteral("Questa videata non prevede help (F1).");
+}
+
+void xfShowStatusNote(const QString& text)
+{
+    // The message pane's own text: a host message shown there keeps its
+    // place, and the next screen clears the note.
+    if (auto* bar = qobject_cast<xfStatusBar*>(xfGetStatusBar())) {
+        bar->SetPaneText(0, text);
+        bar->update();
+    }
+}
 
 namespace {
 
@@ -426,8 +443,11 @@ int xfFormatController::KeyboardEventHandler(const xfViewportMessage& message, x
     if (!current)
         return 1;
     if (!key) {
-        if (viewport)
-            viewport->OnUnhandledFunctionKey(code, modifiers);
+        const int handled = viewport ? viewport->OnUnhandledFunctionKey(code, modifiers) : 0;
+        // F1 where the screen defines no help key: the user learns it, rather than
+        // pressing a key that seems dead.
+        if (!handled && code == VK_F1 && modifiers == 0)
+            xfShowStatusNote(xfNoHelpText());
         return 1;
     }
     if (!current->ApplyKeyAssignments(key->m_keyList))

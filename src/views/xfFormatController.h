@@ -208,3 +208,8 @@ bool xfAskBeforeJobLog();
 // Runs the queue of actions an answer carried for the status format. Quiet
 // until the environment's action queue installs its runner.
 void xfSetActionQueueRunner(std::function<void(xfFormatModel*, xfQuovane400ResponseEx&)> runner);
+
+// The note of F1 on a screen that has no help, and the status bar's way of
+// showing such a note (the message pane, until the next screen).
+QString xfNoHelpText();
+void xfShowStatusNote(const QString& text);

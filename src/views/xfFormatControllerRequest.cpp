@@ -138,6 +138,7 @@ int xfFormatController::Submit(int key, int modifiers, int keyValue)
 {
     xfTrace(QStringLiteral("Submit()"));
     std::lock_guard<std::recursive_mutex> guard(xfGetRequestGuard());
+    const xfRequestUnderWay underWay;
     xfTrace(QStringLiteral("xfFormatController::Submit(START)"));
     QElapsedTimer started;
     started.start();

@@ -2,6 +2,7 @@
 // timed events of the format, the bell and the control that takes the
 // focus.
 #include "views/xfFormatViewport.h"
+#include "environment/xfEnvironmentLocks.h"
 
 #include "controls/xfFieldViewport.h"
 #include "environment/xfProfileSettings.h"
@@ -175,6 +176,11 @@ int xfFormatViewport::OnKeepAliveTimer()
     xfJobModel* job = jobOf(format);
     auto* session = format ? dynamic_cast<xfQuovane400Session*>(format->GetSession()) : nullptr;
     if (!format || !job || !session)
+        return 0;
+    // Never beside a request of the session: its keep-alive waits for the
+    // next period.
+    std::unique_lock<std::recursive_mutex> lock(xfGetRequestGuard(), std::try_to_lock);
+    if (!lock.owns_lock() || xfRequestIsUnderWay())
         return 0;
     const QString jobKey = format->m_header[xfFormatModel::JobKey];
     QString programKey = format->m_header[xfFormatModel::ProgramKey];

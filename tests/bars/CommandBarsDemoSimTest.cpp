@@ -136,7 +136,7 @@ protected:
 TEST_F(CommandBarsDemo, TheThreeBarsShowTheListsKeysAndOptions)
 {
     screenShown();
-    EXPECT_EQ(labels(fkeys), (QStringList{QStringLiteral("Enter"), QStringLiteral("F3  =Fine"),
+    EXPECT_EQ(labels(fkeys), (QStringList{QStringLiteral("Enter"), QStringLiteral("F3=Fine"),
                                           QStringLiteral("F12=Annulla")}));
     EXPECT_EQ(ids(fkeys), (std::vector<int>{0, 9003, 9012}));
     EXPECT_EQ(labels(options), (QStringList{QStringLiteral("1=Visualizza"), QStringLiteral("2=Modifica"),
@@ -217,21 +217,21 @@ struct KeyCase
 TEST_F(CommandBarsDemo, FunctionKeyBarTable)
 {
     const KeyCase cases[] = {
-        {"plain", ' ', false, false, {"F3=Fine", "F12=Annulla"}, "", {"Enter", "F3  =Fine", "F12=Annulla"},
+        {"plain", ' ', false, false, {"F3=Fine", "F12=Annulla"}, "", {"Enter", "F3=Fine", "F12=Annulla"},
          {0, 9003, 9012}},
         {"Y", 'Y', false, false, {"F3=Fine", "F12=Annulla"}, "", {"Enter", "Fine", "Annulla"}, {0, 9003, 9012}},
         {"R integrated", 'R', true, false, {"F3=Fine", "F12=Annulla"}, "", {"Enter", "Fine (F3)", "Annulla (F12)"},
          {0, 9003, 9012}},
         {"N integrated", 'N', true, false, {"F3=Fine", "F12=Annulla"}, "", {"Enter", "(F3) Fine", "(F12) Annulla"},
          {0, 9003, 9012}},
-        {"ordered by key", ' ', false, false, {"F12=Annulla", "F3=Fine"}, "", {"Enter", "F3  =Fine", "F12=Annulla"},
+        {"ordered by key", ' ', false, false, {"F12=Annulla", "F3=Fine"}, "", {"Enter", "F3=Fine", "F12=Annulla"},
          {0, 9003, 9012}},
-        {"Invio is Enter", ' ', false, false, {"F3=Fine", "Invio=Conferma"}, "", {"Invio=Conferma", "F3  =Fine"},
+        {"Invio is Enter", ' ', false, false, {"F3=Fine", "Invio=Conferma"}, "", {"Invio=Conferma", "F3=Fine"},
          {0, 9003}},
-        {"no Enter", ' ', false, true, {"F3=Fine", "F12=Annulla"}, "", {"F3  =Fine", "F12=Annulla"}, {9003, 9012}},
+        {"no Enter", ' ', false, true, {"F3=Fine", "F12=Annulla"}, "", {"F3=Fine", "F12=Annulla"}, {9003, 9012}},
         {"*DIS", ' ', false, false, {"F3=Fine", "F12=Annulla"}, "*DIS", {"Enter", "F12=Annulla"}, {0, 9012}},
         {"condition fails", ' ', false, false, {"F3=Fine", "F12=Annulla"}, "99", {"Enter", "F12=Annulla"}, {0, 9012}},
-        {"condition holds", ' ', false, false, {"F3=Fine", "F12=Annulla"}, "N99", {"Enter", "F3  =Fine", "F12=Annulla"},
+        {"condition holds", ' ', false, false, {"F3=Fine", "F12=Annulla"}, "N99", {"Enter", "F3=Fine", "F12=Annulla"},
          {0, 9003, 9012}},
         {"unknown key", ' ', false, false, {"F7=Avanti", "F12=Annulla"}, "", {"Enter", "F12=Annulla"}, {0, 9012}},
         // F13 is the shifted definition of 5112 (added below).

@@ -82,7 +82,37 @@ TEST_F(Environment, HostListAddsOnlyNewHostsAndReplacesTheTwentieth)
     m_env->SaveHostList();
     list.clear();
     m_env->LoadHostList(list);
-    EXPECT_EQ(list[19], QStringLiteral("new"));
+    // The system keeps its port (not the usual 4400) and its scheme.
+    EXPECT_EQ(list[19], QStringLiteral("new:81"));
+    m_env->SetSSL(1);
+    m_env->SetHost(QStringLiteral("secure:8443"));
+    m_env->SaveHostList();
+    list.clear();
+    m_env->LoadHostList(list);
+    EXPECT_EQ(list[19], QStringLiteral("https://secure:8443"));
+    EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneClientServer"), QStringLiteral("Hostname"), QString()),
+              QStringLiteral("https://secure:8443"));
+}
+
+TEST_F(Environment, SystemNamesKeepPortAndScheme)
+{
+    struct Case {
+        const char* typed;
+        const char* hostText;
+        int ssl;
+    };
+    for (const Case& c : {Case{"as400", "as400", -1}, Case{"as400:8080", "as400:8080", -1},
+                          Case{" https://as400:8443 ", "as400:8443", 1}, Case{"HTTPS://as400", "as400", 1},
+                          Case{"http://as400:81/", "as400:81", 0}, Case{"https://[::1]:8443/x", "[::1]:8443", 1}}) {
+        int ssl = 7;
+        EXPECT_EQ(xf400EnvironmentControl::SplitSystemName(QString::fromLatin1(c.typed), &ssl),
+                  QString::fromLatin1(c.hostText))
+            << c.typed;
+        EXPECT_EQ(ssl, c.ssl) << c.typed;
+    }
+    EXPECT_EQ(xf400EnvironmentControl::SystemName(QStringLiteral("as400:4400"), false), QStringLiteral("as400"));
+    EXPECT_EQ(xf400EnvironmentControl::SystemName(QStringLiteral("as400:8443"), true),
+              QStringLiteral("https://as400:8443"));
 }
 
 TEST_F(Environment, RecentProgramsMoveToTheFrontAndKeepThirteen)

@@ -8,6 +8,8 @@
 #include "host/xfXmlHelpers.h"
 #include "host/xfSessionSelection.h"
 #include "host/xfQuovane400Session.h"
+#include "host/xfHostCaPin.h"
+#include "host/xfUserProfileRequest.h"
 #include <QFile>
 #include "environment/xfHttpServerEnvironment.h"
 #include "environment/xfSessionConfig.h"
@@ -83,8 +85,9 @@ TEST_F(SignOnSequenceTest, SignOnRequestGoesInTheHostCodePage)
     EXPECT_EQ(env->GetUser(), QStringLiteral("TESTER"));
     EXPECT_EQ(env->GetPassword(), QStringLiteral("Pa55-w0rd!"));
     EXPECT_EQ(env->GetSettingsSection(), QStringLiteral("QUOVANE400"));
+    // The system keeps its port for the next sign-on.
     EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneUtente"), QStringLiteral("Host1"), QString()),
-              QStringLiteral("127.0.0.1"));
+              QStringLiteral("127.0.0.1:%1").arg(sim.port()));
     EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneClientServer"), QStringLiteral("Hostname"), QString()),
               QStringLiteral("127.0.0.1:%1").arg(sim.port()));
     EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneClientServer"), QStringLiteral("Username"), QString()),
@@ -312,6 +315,65 @@ TEST_F(SignOnSequenceTest, AnUntrustedCertificateSaysSo)
     EXPECT_EQ(exchange.Run(d), xfSignOnExchange::StayOpen);
     EXPECT_EQ(services.shown, QStringList{xfCertificateNotTrustedText(QStringLiteral("127.0.0.1"), sim.port())});
     EXPECT_TRUE(logLines().isEmpty()); // nothing, no password, reached the gateway
+}
+
+TEST_F(SignOnSequenceTest, TheSchemeInTheSystemNameSignsOnOverHttpsAskingOnceForTheCertificate)
+{
+    // A gateway over HTTPS whose IFS keeps no CA: the certificate the user
+    // accepts cannot be pinned, yet every later request of the sign-on
+    // (profile, server environment, sign-on, sessions) trusts it.
+    const QString caDir = qv::test::freshFolder(QStringLiteral("ca"));
+    QProcess make;
+    make.start(simulatorPath(), {QStringLiteral("--make-test-ca"), caDir});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    xfWriteProfileString(QStringLiteral("QUOVANE400"), QStringLiteral("DirectoryInstallazione"),
+                         qv::test::freshFolder(QStringLiteral("install")));
+    QString error;
+    ASSERT_TRUE(sim.start({QStringLiteral("--data"), data, QStringLiteral("--log"), log, QStringLiteral("--tls-cert"),
+                           caDir + QStringLiteral("/server.pem"), QStringLiteral("--tls-key"),
+                           caDir + QStringLiteral("/server.key")},
+                          &error))
+        << error.toStdString();
+    xfInstallHostCertificateStep();
+    int asked = 0;
+    xfSetHostCertificateConfirmation([&](const xfHostCertificateInfo& info) {
+        EXPECT_EQ(info.port, sim.port());
+        ++asked;
+        return true;
+    });
+    struct Quiet : xfSignOnServices {
+        QStringList shown;
+        int MessageBox(const QString& text, int) override
+        {
+            shown << text;
+            return Ok;
+        }
+    } services;
+    xfSetSignOnServices(&services);
+    ASSERT_FALSE(env->IsSSL());
+    xfSignOnExchange exchange;
+    xfSignOnData d{QStringLiteral("https://127.0.0.1:%1").arg(sim.port()), QStringLiteral("TESTER"),
+                   QStringLiteral("Pa55-w0rd!")};
+    exchange.Run(d);
+    xfSetHostCertificateConfirmation({});
+    xfSetHostCertificateInstaller({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(exchange.LastStatus(), 200u);
+    EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(env->IsSSL());
+    EXPECT_EQ(d.host, QStringLiteral("127.0.0.1:%1").arg(sim.port()));
+    EXPECT_TRUE(xfPinnedCaFile(QStringLiteral("127.0.0.1"), sim.port()).isEmpty());
+    bool signedOn = false;
+    for (const QJsonObject& o : logLines())
+        signedOn |= o.value(QStringLiteral("action")).toString() == QLatin1String("USRAUTH")
+                    && o.value(QStringLiteral("status")).toInt() == 200;
+    EXPECT_TRUE(signedOn);
+    // The next start offers the same system, scheme and port included.
+    QStringList hosts;
+    env->LoadHostList(hosts);
+    EXPECT_TRUE(hosts.contains(QStringLiteral("https://127.0.0.1:%1").arg(sim.port()))) << hosts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(xfGetProfileString(QStringLiteral("SezioneClientServer"), QStringLiteral("Hostname"), QString()),
+              QStringLiteral("https://127.0.0.1:%1").arg(sim.port()));
 }
 
 } // namespace

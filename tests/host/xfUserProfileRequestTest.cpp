@@ -289,26 +289,36 @@ TEST_F(CertificateTest, ARefusalOrNoUserInterfacePinsNothing)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
-TEST_F(CertificateTest, ACaThatDidNotIssueTheServersCertificateIsNotPinned)
+// A host CA that cannot serve as the pin (another CA, not a certificate,
+// none at all): nothing is pinned, yet the certificate the user accepted
+// serves this process, so the user is asked once however many sessions
+// follow.
+TEST_F(CertificateTest, WithoutAUsableHostCaTheAcceptedCertificateServesThisProcessUnpinned)
 {
-    // The host's download place holds another CA than the one that signed
-    // the server's certificate.
-    const QString other = makeCa();
-    ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/ifs") + QLatin1String(xfHostCaObject),
-                                    derOfPemFile(other + QStringLiteral("/ca.pem"))));
-    xfSetHostCertificateConfirmation([&](const xfHostCertificateInfo&) { return true; });
-    EXPECT_EQ(postIdle(), 0);
-    EXPECT_FALSE(QFile::exists(pin));
-}
-
-TEST_F(CertificateTest, AnUndecodableCaIsNeverPinned)
-{
-    ASSERT_TRUE(qv::test::writeFile(data + QStringLiteral("/ifs") + QLatin1String(xfHostCaObject), "not a certificate"));
-    int asked = 0;
-    xfSetHostCertificateConfirmation([&](const xfHostCertificateInfo&) { return ++asked > 0; });
-    EXPECT_EQ(postIdle(), 0);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(QFile::exists(pin));
+    const QString object = data + QStringLiteral("/ifs") + QLatin1String(xfHostCaObject);
+    struct Case {
+        const char* name;
+        QByteArray ca; // empty: no CA object on the host
+    };
+    for (const Case& c : {Case{"another CA", derOfPemFile(makeCa() + QStringLiteral("/ca.pem"))},
+                          Case{"not a certificate", "not a certificate"}, Case{"no CA", {}}}) {
+        SCOPED_TRACE(c.name);
+        // A new server certificate for each case: a new question.
+        sim.stop();
+        const QString ca = makeCa();
+        QFile::remove(object);
+        if (!c.ca.isEmpty())
+            ASSERT_TRUE(qv::test::writeFile(object, c.ca));
+        startSim({QStringLiteral("--tls-cert"), ca + QStringLiteral("/server.pem"), QStringLiteral("--tls-key"),
+                  ca + QStringLiteral("/server.key")});
+        pin = xfPinnedCaPath(QStringLiteral("127.0.0.1"), sim.port());
+        int asked = 0;
+        xfSetHostCertificateConfirmation([&](const xfHostCertificateInfo&) { return ++asked > 0; });
+        EXPECT_GT(postIdle(), 0);
+        EXPECT_GT(postIdle(), 0);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(QFile::exists(pin));
+    }
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST(FieldModelValidation, RulesRunOnlyWhilePending)
     EXPECT_EQ(f->Validate(QStringLiteral("1.00"), 1), 2032);
     QString message;
     f->GetValidationMessage(2032, message);
-    EXPECT_EQ(message, QStringLiteral("Il valore  del campo QTY deve essere maggiore di  1.00."));
+    EXPECT_EQ(message, QStringLiteral("Il valore del campo QTY deve essere maggiore di 1.00."));
     EXPECT_EQ(f->m_rulesPending, 0);
     EXPECT_EQ(f->Validate(QStringLiteral("1.00"), 1), 1);
 }
@@ -91,7 +91,7 @@ TEST(FieldModelValidation, MessagesUseTheStringTable)
     f->AddAttribute(makeAttribute(2206, QStringLiteral("T();R(*HMS);E()")));
     QString message;
     f->GetValidationMessage(2115, message);
-    EXPECT_EQ(message, QStringLiteral("Il valore del campo PRICE deve essere compreso tra 1,00 e  99,99."));
+    EXPECT_EQ(message, QStringLiteral("Il valore del campo PRICE deve essere compreso tra 1,00 e 99,99."));
     f->GetValidationMessage(2197, message);
     EXPECT_EQ(message, QStringLiteral("Il valore del campo PRICE non \u00e8 una data consentita."));
     f->GetValidationMessage(2206, message);
@@ -99,6 +99,10 @@ TEST(FieldModelValidation, MessagesUseTheStringTable)
     message = QStringLiteral("untouched");
     f->GetValidationMessage(2032, message);
     EXPECT_EQ(message, QStringLiteral("untouched"));
+    // A field with a description is named by it, as the user reads it.
+    f->SetDescription(QStringLiteral("Prezzo"));
+    f->GetValidationMessage(2115, message);
+    EXPECT_EQ(message, QStringLiteral("Il valore del campo Prezzo deve essere compreso tra 1,00 e 99,99."));
 }
 
 TEST(FieldModelValidation, EditedDatesAndRequiredDates)

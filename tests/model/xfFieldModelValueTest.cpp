@@ -106,7 +106,7 @@ TEST(StringTable, LoadsNumberedTextsAndFillsArguments)
 {
     // The table is built into the core, not read from the source tree.
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/strings/messages.tsv")));
-    EXPECT_EQ(xfLoadResourceString(57482), QStringLiteral("Il valore  del campo %s deve essere maggiore di %s."));
+    EXPECT_EQ(xfLoadResourceString(57482), QStringLiteral("Il valore del campo %s deve essere maggiore di %s."));
     EXPECT_EQ(xfLoadResourceString(57352), QStringLiteral("Il valore del campo %1 non \u00e8 una data consentita."));
     EXPECT_TRUE(xfLoadResourceString(1).isEmpty());
     EXPECT_EQ(xfFormatMessageText(QStringLiteral("%s-%s %1 100%%"), {QStringLiteral("a"), QStringLiteral("b")}),

@@ -24,7 +24,7 @@ TEST(AboutDlg, TheFourLinesComeFromTheProgramsVersionRecord)
     EXPECT_EQ(about.LineText(1), QStringLiteral("Copyright (C) ZQD Srl"));
     EXPECT_EQ(about.LineText(2), QStringLiteral("Build Version %1 - %2").arg(parts.join(QLatin1Char('.')), built));
     EXPECT_EQ(about.LineText(3), QStringLiteral("CGI Program vers. 1.09"));
-    EXPECT_EQ(about.windowTitle(), QStringLiteral("Informazioni su QuoSpiFx..."));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("Informazioni su Quovane400 Client"));
     for (int id = 7283; id <= 7286; ++id)
         EXPECT_TRUE(about.findChild<QLabel*>(QString::number(id))) << id;
 }

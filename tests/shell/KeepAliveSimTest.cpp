@@ -7,6 +7,7 @@
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSettingsCatalogue.h"
 #include "model/xfTimerEvent.h"
+#include "host/xfQuovane400Session.h"
 #include "shell/xfFrameTimer.h"
 
 #include <QElapsedTimer>
@@ -97,6 +98,43 @@ TEST_F(KeepAliveSim, TheKeepAliveWaitsWhileARequestHoldsTheGuard)
     stage = 2;
     request.join();
     // Once the request ended, the next period sends it.
+    m_env->RemoveTimerEvents(xfFrameTimer::KindKeepAlive);
+    m_env->AddTimerEvent(std::make_unique<xfTimerEvent>(xfFrameTimer::KindKeepAlive, 0, 0, nullptr, 998, 0, 0));
+    frame->GetFrameTimer()->Step();
+    EXPECT_TRUE(runUntil([this] { return count("ALIVE") > 0; }, 3000));
+}
+
+TEST_F(KeepAliveSim, TheKeepAliveWaitsWhileARequestRunsOnTheWindowThread)
+{
+    // A request of this thread, held as Submit holds it, whose answer the
+    // simulator keeps back; while it is on its way the timers run on this
+    // very thread (as when the wait box paints). The guard re-admits its
+    // owner thread, yet the keep-alive must not go out beside the request.
+    m_env->AddTimerEvent(std::make_unique<xfTimerEvent>(xfFrameTimer::KindNotificationPoll, 0, 0, nullptr, 998, 0, 0));
+    frame->GetFrameTimer()->Step();
+    ASSERT_NE(frame->GetFrameTimer()->GetNotificationSession(), nullptr);
+    auto session = simtest::connectSession(m_sim, QStringLiteral("QVDEMO"), QStringLiteral("demo"));
+    ASSERT_NE(session, nullptr);
+    fault("count=1&delay=1500&action=IDLE");
+    int stepsInside = 0;
+    session->SetProgressCallback(
+        [&](const QString&, unsigned long) {
+            if (stepsInside++ > 0)
+                return;
+            m_env->AddTimerEvent(
+                std::make_unique<xfTimerEvent>(xfFrameTimer::KindKeepAlive, 0, 0, nullptr, 998, 0, 0));
+            frame->GetFrameTimer()->Step();
+            QTest::qWait(300);
+        },
+        0);
+    {
+        std::lock_guard<std::recursive_mutex> guard(xfGetRequestGuard());
+        const xfRequestUnderWay underWay;
+        session->SendIdle();
+    }
+    EXPECT_GT(stepsInside, 0);
+    EXPECT_EQ(count("ALIVE"), 0);
+    // The request over, the next period sends it.
     m_env->RemoveTimerEvents(xfFrameTimer::KindKeepAlive);
     m_env->AddTimerEvent(std::make_unique<xfTimerEvent>(xfFrameTimer::KindKeepAlive, 0, 0, nullptr, 998, 0, 0));
     frame->GetFrameTimer()->Step();

@@ -352,7 +352,7 @@ TEST_F(ScreenCycleSim, WindowsTakeTheKeysAtOnceAndLeaveNothingBehind)
     EXPECT_EQ(shownWindows(), windowsOnTheList);
     EXPECT_TRUE(view()->GetSurface()->isEnabled());
     EXPECT_TRUE(focusInGrid()) << focusedName().toStdString();
-    EXPECT_EQ(keyLabels(), (QStringList{QStringLiteral("Enter"), QStringLiteral("F3  =Fine"),
+    EXPECT_EQ(keyLabels(), (QStringList{QStringLiteral("Enter"), QStringLiteral("F3=Fine"),
                                         QStringLiteral("F12=Annulla")}));
 
     // Many windows opened and closed keep no more than one hidden window.

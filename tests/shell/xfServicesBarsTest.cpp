@@ -77,22 +77,22 @@ TEST_F(ServicesBarsTest, TheCommandBoxReportsItsTextAndTheButtonsTheirCommands)
     EXPECT_EQ(commands, QList<int>{9026});
 }
 
-TEST_F(ServicesBarsTest, ErrorsAreNumberedFromZeroAndAClearStartsAgain)
+TEST_F(ServicesBarsTest, ErrorsAreListedAsTheHostWroteThemAndAClearStartsAgain)
 {
     xfOutputControlBar bar;
     EXPECT_EQ(bar.GetTabs()->tabText(0), QStringLiteral("Sessione Internet"));
-    EXPECT_EQ(bar.GetTabs()->tabText(1), QStringLiteral("User Message"));
+    EXPECT_EQ(bar.GetTabs()->tabText(1), QStringLiteral("Messaggi utente"));
     EXPECT_EQ(bar.GetTabs()->currentIndex(), 0);
     publishError(QStringLiteral("first"));
     // Arriving while the status pane is shown, the message pane comes forward.
     EXPECT_EQ(bar.GetTabs()->currentWidget(), bar.GetUserMessagePane());
     publishError(QStringLiteral("second"));
-    EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral(" 0  first\n 1  second"));
+    EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral("first\nsecond"));
     publishClear();
     EXPECT_TRUE(bar.GetUserMessagePane()->toPlainText().isEmpty());
     bar.GetTabs()->setCurrentIndex(0);
     publishError(QStringLiteral("third"));
-    EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral(" 0  third"));
+    EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral("third"));
     EXPECT_EQ(bar.GetTabs()->currentWidget(), bar.GetUserMessagePane());
     // Other codes change nothing.
     xfErrorMessage other(3);

@@ -77,7 +77,7 @@ TEST_F(SessionWindowSim, TheMenuOpensAsATitledTabAndItsKeysRunTheProgramToItsEnd
     typeChoice(QStringLiteral("95"));
     press(Qt::Key_Return);
     EXPECT_EQ(count("PROCEED"), proceeds);
-    EXPECT_TRUE(statusMessage().startsWith(QLatin1String("Il valore del campo CHOICE deve essere compreso tra 1 e")))
+    EXPECT_TRUE(statusMessage().startsWith(QLatin1String("Il valore del campo Scelta deve essere compreso tra 1 e 90")))
         << statusMessage().toStdString();
     EXPECT_TRUE(boxes.empty());
 

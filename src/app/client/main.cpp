@@ -23,6 +23,7 @@
 #include "setup/core/xfInstallHelpers.h"
 #include "setup/core/xfSetupManagerEx.h"
 #include "shell/CQuovane400App.h"
+#include "shell/xfScreenTextDump.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -150,6 +151,8 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quovane400"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_STRING));
+    // The walks read the screen's texts through a dump on request.
+    xfInstallScreenTextDump();
     // Replacements of our own files left for the next start go in now,
     // before any of them is loaded; install steps log to the setup log.
     xfInstallSetupHooks();

@@ -128,11 +128,18 @@ int xfAuthenticationRequestDialog::OnInitDialog()
     for (const QString& h : hosts)
         if (!h.isEmpty())
             m_hostBox->addItem(h);
-    const QString hostName = m_data.host.section(QLatin1Char(':'), 0, 0);
-    const int match = m_hostBox->findText(hostName, Qt::MatchFixedString);
+    // The entries keep their port and scheme: the one that names the preset
+    // system as a whole is chosen, else one of its host name alone (a list
+    // written before ports were kept), else the first.
+    int match = m_hostBox->findText(m_data.host, Qt::MatchFixedString);
+    if (match < 0) {
+        const QString hostName =
+            xf400EnvironmentControl::SplitSystemName(m_data.host, nullptr).section(QLatin1Char(':'), 0, 0);
+        match = m_hostBox->findText(hostName, Qt::MatchFixedString);
+    }
     m_hostBox->setCurrentIndex(match >= 0 ? match : (m_hostBox->count() ? 0 : -1));
     if (m_hostBox->count() == 0)
-        m_hostBox->setEditText(hostName);
+        m_hostBox->setEditText(m_data.host);
 
     if (m_bitmapLayout) {
         m_hostBox->setFocus();

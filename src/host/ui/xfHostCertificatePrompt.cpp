@@ -10,11 +10,12 @@
 QString xfHostCertificateQuestion(const xfHostCertificateInfo& info)
 {
     const auto when = [](const QDateTime& t) {
-        return t.isValid() ? t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'")) : QStringLiteral("?");
+        return t.isValid() ? t.toUTC().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss 'UTC'")) : QStringLiteral("?");
     };
-    return QStringLiteral("The HTTPS certificate of the gateway %1:%2 is not trusted yet.\n\n"
-                          "Subject: %3\nIssuer: %4\nValid from %5 to %6\nSHA-256 fingerprint:\n%7\n\n"
-                          "Trust the certificate authority of this gateway for this host only?")
+    return QStringLiteral("Il certificato HTTPS del gateway %1:%2 non è ancora considerato attendibile.\n\n"
+                          "Soggetto: %3\nEmesso da: %4\nValido dal %5 al %6\nImpronta SHA-256:\n%7\n\n"
+                          "Considerare attendibile questo certificato e l'autorità che lo ha emesso, "
+                          "solo per questo sistema?")
         .arg(info.host)
         .arg(info.port)
         .arg(info.subject, info.issuer, when(info.notBefore), when(info.notAfter), info.sha256Fingerprint);

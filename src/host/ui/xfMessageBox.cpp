@@ -3,6 +3,7 @@
 #include "foundation/xfHostInputLimits.h"
 #include "foundation/xfMessageBoxHook.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -83,6 +84,19 @@ namespace {
 int showBox(QWidget* parent, const QString& text, const QString& shown, Qt::TextFormat format, int kind)
 {
     QMessageBox box(iconOf(kind), QStringLiteral("Quovane400"), QString(), buttonsOf(kind), parent);
+    // The buttons speak the client's language whether or not Qt's own
+    // translation could be loaded.
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } captions[] = {{QMessageBox::Ok, "OK"},
+                    {QMessageBox::Cancel, "Annulla"},
+                    {QMessageBox::Yes, "S\u00ec"},
+                    {QMessageBox::No, "No"},
+                    {QMessageBox::Retry, "Riprova"}};
+    for (const auto& c : captions)
+        if (QAbstractButton* b = box.button(c.button))
+            b->setText(QString::fromUtf8(c.text));
     box.setTextFormat(format);
     box.setText(shown);
     for (QLabel* label : box.findChildren<QLabel*>()) {

@@ -6,8 +6,11 @@
 #include "TestCa.h"
 #include "UserStore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
@@ -30,7 +33,9 @@ const char* kUsage =
     "  --tsa-cert FILE     answer RFC 3161 time-stamp queries at /tsa, signed\n"
     "                      with this certificate (PEM) ...\n"
     "  --tsa-key FILE      ... and this key (PEM)\n"
-    "  --ifs-root DIR      root of the simulated IFS (default DIR/ifs of --data)\n"
+    "  --ifs-root DIR      root of the simulated IFS (default DIR/ifs of --data;\n"
+    "                      without --data a private temporary folder, removed\n"
+    "                      when the simulator ends)\n"
     "  --applet-auth       ask credentials for the applet folder too\n"
     "  --demo-customers N  customers of the demo's list, 1..300000 (default 300)\n"
     "  --fault SETTING        fault for the next requests, e.g. \"count=2&status=503\"\n"
@@ -60,6 +65,8 @@ int main(int argc, char** argv)
 
     qvsim::SimOptions options;
     options.dataFolder = qvsim::defaultDataFolder();
+    bool dataGiven = false;
+    bool ifsGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&](QString* out) {
@@ -79,6 +86,7 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--data")) {
             if (!next(&options.dataFolder))
                 return fail(QStringLiteral("--data needs a folder"));
+            dataGiven = true;
         } else if (a == QLatin1String("--users")) {
             if (!next(&options.usersFile))
                 return fail(QStringLiteral("--users needs a file"));
@@ -101,6 +109,7 @@ int main(int argc, char** argv)
             if (!next(&v))
                 return fail(QStringLiteral("--ifs-root needs a folder"));
             qvsim::setIfsRoot(v);
+            ifsGiven = true;
         } else if (a == QLatin1String("--applet-auth")) {
             options.appletAuth = true;
         } else if (a == QLatin1String("--demo-customers")) {
@@ -134,6 +143,20 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stderr);
             return fail(QStringLiteral("unknown option %1").arg(a));
         }
+    }
+
+    // The demo's own data stays as it is in the source tree: a run that
+    // names no data folder keeps its IFS (uploads, settings, work files) in
+    // a private folder of its own, gone when the simulator ends, so that no
+    // run sees another's files.
+    QTemporaryDir privateIfs(QDir::tempPath() + QStringLiteral("/qv-gateway-sim-ifs.XXXXXX"));
+    if (!dataGiven && !ifsGiven) {
+        if (!privateIfs.isValid())
+            return fail(QStringLiteral("no private folder for the IFS: %1").arg(privateIfs.errorString()));
+        QFile::setPermissions(privateIfs.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qvsim::setIfsRoot(privateIfs.path());
+    } else {
+        privateIfs.remove();
     }
 
     // A client that goes away mid-answer must not end the process.
