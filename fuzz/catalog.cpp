@@ -1,8 +1,8 @@
 // Component catalogs: any file loads without fault and loading never writes.
-// A file that does not parse is never overwritten (a save fails and leaves
-// its bytes and no backup); on any other file a save keeps the file being
-// replaced as the first backup, and the saved catalog loads back equal:
-// version, menu texts and every field of every component.
+// A save keeps the file being replaced as the first backup, also one that
+// does not parse (its bytes are not lost and it no longer blocks the save),
+// and the saved catalog loads back equal: version, menu texts and every
+// field of every component.
 #include "FuzzSupport.h"
 
 #include "common/TestSupport.h"
@@ -84,13 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     added->m_autoVersion = true;
     catalog.AddComponent(std::move(added));
     const int saved = catalog.Save();
-    if (!parses && !blank) {
-        check(saved == -1, "a file that does not parse refuses a save");
-        check(qv::test::readFile(path) == input, "a file that does not parse is left as it was");
-        check(!QFileInfo::exists(path + QStringLiteral(".1.bak")), "a refused save rotates no backup");
-        return 0;
-    }
-    check(saved == 0, "a catalog that parses takes a save");
+    (void)parses;
+    (void)blank;
+    check(saved == 0, "a catalog takes a save");
     check(qv::test::readFile(path + QStringLiteral(".1.bak")) == input, "the replaced file is the first backup");
     for (int i = 0; i < catalog.GetCount(); ++i)
         check(!catalog.GetComponent(i)->m_name.isEmpty(), "a saved catalog holds no nameless entry");

@@ -1,6 +1,7 @@
 #include "controls/xfCheckBoxControl.h"
 
 #include "controls/xfButtonControl.h"
+#include "controls/xfEditControl.h"
 #include "controls/xfFieldControlServices.h"
 #include "host/ui/xfHostText.h"
 #include "model/xfAttribute.h"
@@ -54,6 +55,14 @@ void xfCheckBoxControl::ShowViewport()
     xfFormatModel* format = GetOwningFormat();
     if (xfIsRecordWritten(format))
         setCheckState(field->GetValue() == m_checkedValue ? Qt::Checked : Qt::Unchecked);
+    // The field's colours, then its colour keyword (reverse image on its
+    // colour's background) or the style's colours of its display attributes.
+    if (format) {
+        quint32 text = field->GetTextColor();
+        quint32 back = field->GetBackColor();
+        ApplyConditionedColors(text, back);
+        xfApplyInputColors(*this, text, back);
+    }
     xfFieldViewport::ShowViewport();
     update();
 }

@@ -1,6 +1,7 @@
 #include "controls/xfGroupboxControl.h"
 
 #include "controls/xfButtonControl.h"
+#include "controls/xfEditControl.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfColourValue.h"
 #include "environment/xfDrawingStyle.h"
@@ -9,6 +10,7 @@
 #include "model/xfAttributeList.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "shell/xfDrawingAndFormatting.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportHelpers.h"
 
@@ -27,6 +29,23 @@ enum Kind { GroupBox = 39, PushGroup = 42, RadioGroup = 43, CheckGroup = 44 };
 QColor colourOf(quint32 c)
 {
     return QColor(xfGetRValue(c), xfGetGValue(c), xfGetBValue(c));
+}
+
+// A choice button takes the group field's colours: its own text and
+// background, and, when its display attributes (under its format's
+// indicators, the column separator aside) hold bits, the style's colours
+// for them.
+void applyChoiceColours(QWidget& button, const xfFieldModel* group)
+{
+    if (!group || !group->GetOwnerModel())
+        return;
+    quint32 text = group->GetTextColor();
+    quint32 back = group->GetBackColor();
+    const quint32 attributes =
+        group->GetActiveDisplayAttributes(group->GetConditionIndicators()) & ~quint32(xfBaseModel::DspCS);
+    if (attributes != 0)
+        xfGetDrawingAndFormatting()->GetControlColors(group->GetAttributeCombination(attributes), text, back);
+    xfApplyInputColors(button, text, back);
 }
 
 QString valueOf(const xfAttribute& a)
@@ -136,6 +155,7 @@ void xfRadioButtonControl::ShowViewport()
         setChecked(ok && picked == m_links.choiceNumber);
         setEnabled(!m_links.groupField->IsProtected() && !IsChoiceUnavailable());
         setVisible(field->IsDisplayed() != 0);
+        applyChoiceColours(*this, m_links.groupField);
         m_shown = true;
     } else {
         hide();
@@ -265,6 +285,7 @@ void xfCheckButtonControl::ShowViewport()
     }
     const QString host = choiceHostText(m_links.textField, field);
     xfSetChoiceText(*this, host, true);
+    applyChoiceColours(*this, m_links.groupField);
     if (xfFieldModel* control = m_links.choiceControlField) {
         const QString v = control->GetValue().trimmed();
         if (v == QLatin1String("0")) {
@@ -699,6 +720,23 @@ int xfGroupboxControl::DoDataExchange(int save)
     return 1;
 }
 
+void xfGroupboxControl::TitleColours(quint32& text, quint32& back) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    text = field->GetTextColor();
+    const xfDrawingStyle* style = xfGetEnvironment() ? xfGetEnvironment()->GetDrawingStyle() : nullptr;
+    back = xfUseIntegratedLook() && style ? style->GetOptionsBarColor() : field->GetBackColor();
+    // A title hidden without a condition takes the format's background, so
+    // it cannot be seen (as a hidden entry's text).
+    if (xfIsHiddenText(*field)) {
+        if (xfFormatModel* format = GetOwningFormat())
+            text = back = format->GetBackColor();
+    }
+    ApplyConditionedColors(text, back);
+}
+
 void xfGroupboxControl::paintEvent(QPaintEvent* event)
 {
     (void)event;
@@ -736,9 +774,9 @@ void xfGroupboxControl::paintEvent(QPaintEvent* event)
         dc.drawLine(QPoint(right - 2, y + 1), QPoint(m_titleEndX + 7, y + 1));
     }
     if (!title.isEmpty()) {
-        quint32 text = field->GetTextColor();
-        quint32 back = field->GetBackColor();
-        ApplyConditionedColors(text, back);
+        quint32 text = 0;
+        quint32 back = 0;
+        TitleColours(text, back);
         dc.setPen(colourOf(text));
         dc.drawText(QRect(m_titleStartX + 5, y - cy / 2, cx + 1, cy), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     title);

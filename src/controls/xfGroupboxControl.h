@@ -126,6 +126,11 @@ public:
     // Where the title of a type-39 box starts (x), after a paint.
     int GetTitleStartX() const { return m_titleStartX; }
     int GetTitleLineY() const { return m_titleLineY; }
+    // The title's colours: the field's text colour on the options-bar colour
+    // (integrated look) or its own background; a title hidden without a
+    // condition takes the format's background; then the colour keyword, or the
+    // style's colours of its display attributes.
+    void TitleColours(quint32& text, quint32& back) const;
 
     // --- the choice grid, as the group lays it out (tests read it) ---
     struct Grid

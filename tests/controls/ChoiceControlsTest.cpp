@@ -11,6 +11,8 @@
 #include "controls/xfGroupboxControl.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfColourValue.h"
+#include "environment/xfDrawingStyle.h"
 #include "environment/xfSessionConfig.h"
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
@@ -19,6 +21,7 @@
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
 #include "views/xfViewportHelpers.h"
+#include "shell/xfDrawingAndFormatting.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -471,6 +474,53 @@ TEST_F(ChoiceControls, AGroupBoxTitleStartsTenPixelsRightOfItsFrameLine)
     ASSERT_GT(title, 0);
     EXPECT_GE(title - frame, 10);
     EXPECT_LE(title - frame, 12);
+}
+
+// Colours: a check box and the choices of a group show the style's colour
+// pair of their display attributes (a group's choices those of the group
+// field); a group box's title sits on the options-bar colour with the
+// integrated look.
+TEST_F(ChoiceControls, ChoicesAndTitlesTakeTheColoursOfTheirFields)
+{
+    Screen s;
+    xfFieldModel* marked = s.add(QStringLiteral("CB"), 5, 3, 10, 1, 5);
+    Screen::attribute(marked, 2041, QStringLiteral("R(HI RI)"));
+    xfFieldModel* plain = s.add(QStringLiteral("CP"), 5, 4, 10, 1, 5);
+    xfFieldModel* radio = s.add(QStringLiteral("R"), 2, 6, 30, 2, 43, QStringLiteral("1"), QLatin1Char('N'));
+    Screen::attribute(radio, 2041, QStringLiteral("R(HI RI)"));
+    for (int i = 1; i <= 2; ++i)
+        Screen::attribute(radio, 2025, QStringLiteral("%1'Radio %1'").arg(i), i);
+    s.add(QStringLiteral("GB"), 40, 6, 30, 5, 39, QStringLiteral("Titolo"));
+    s.show();
+    quint32 pairText = 0;
+    quint32 pairBack = marked->GetBackColor();
+    xfGetDrawingAndFormatting()->GetControlColors(7, pairText, pairBack);
+    const auto colour = [](quint32 c) { return QColor(xfGetRValue(c), xfGetGValue(c), xfGetBValue(c)); };
+
+    auto* box = s.control<xfCheckBoxControl>(QStringLiteral("CB"));
+    auto* plainBox = s.control<xfCheckBoxControl>(QStringLiteral("CP"));
+    auto* group = s.control<xfGroupboxControl>(QStringLiteral("R"));
+    ASSERT_TRUE(box && plainBox && group);
+    EXPECT_EQ(box->palette().color(QPalette::WindowText), colour(pairText));
+    EXPECT_EQ(box->palette().color(QPalette::Window), colour(pairBack));
+    EXPECT_EQ(plainBox->palette().color(QPalette::WindowText), colour(plain->GetTextColor()));
+    EXPECT_EQ(plainBox->palette().color(QPalette::Window), colour(plain->GetBackColor()));
+    for (xfRadioButtonControl* b : group->GetRadioButtons()) {
+        EXPECT_EQ(b->palette().color(QPalette::WindowText), colour(pairText));
+        EXPECT_EQ(b->palette().color(QPalette::Window), colour(pairBack));
+    }
+
+    auto* frame = s.control<xfGroupboxControl>(QStringLiteral("GB"));
+    ASSERT_NE(frame, nullptr);
+    quint32 text = 0;
+    quint32 back = 0;
+    frame->TitleColours(text, back);
+    EXPECT_EQ(back, frame->GetFieldModel()->GetBackColor());
+    m_env->m_integratedLook = 1;
+    frame->TitleColours(text, back);
+    ASSERT_NE(m_env->GetDrawingStyle(), nullptr);
+    EXPECT_EQ(back, m_env->GetDrawingStyle()->GetOptionsBarColor());
+    m_env->m_integratedLook = 0;
 }
 
 } // namespace

@@ -131,9 +131,11 @@ TEST_F(TextControlTest, EntriesOutsideTheControlFolderAreRefused)
                                                  {"../escaped.txt", "outside"},
                                                  {"/tmp/absolute.txt", "outside"},
                                                  {"sub/inside.txt", "inside"}}));
-    EXPECT_EQ(control->InstallSubsystem(), 1);
+    // A package with entries outside the folder is refused whole: nothing
+    // of it is unpacked, and the log says which entries.
+    EXPECT_EQ(control->InstallSubsystem(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/escaped.txt")));
-    EXPECT_EQ(readFile(control->m_controlFolder + QStringLiteral("/sub/inside.txt")), QByteArray("inside"));
+    EXPECT_FALSE(QFileInfo::exists(control->m_controlFolder + QStringLiteral("/sub/inside.txt")));
     EXPECT_TRUE(logText().contains(QLatin1String("refused")));
 }
 

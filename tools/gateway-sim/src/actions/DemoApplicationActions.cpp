@@ -643,10 +643,13 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
             notes << QStringLiteral("Record %1 non esiste.").arg(rrn);
             continue;
         }
-        if (firstOptionRecord == 0 && job.subfileOrder.isEmpty())
+        const bool valid = option == QLatin1String("1") || option == QLatin1String("2")
+            || option == QLatin1String("4") || option == QLatin1String("7");
+        // Only a record the program acted on moves the page; a refused
+        // option leaves the page the request asked for (position-to).
+        if (valid && firstOptionRecord == 0 && job.subfileOrder.isEmpty())
             firstOptionRecord = record;
-        if (option != QLatin1String("1") && option != QLatin1String("2") && option != QLatin1String("4")
-            && option != QLatin1String("7"))
+        if (!valid)
             notes << QStringLiteral("Opzione %1 non valida.").arg(option);
         else if (option == QLatin1String("7") && attachRecord == 0)
             attachRecord = record; // the attachments of that customer
