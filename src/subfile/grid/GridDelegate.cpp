@@ -126,3 +126,15 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         return false;
     return QStyledItemDelegate::eventFilter(object, event);
 }
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor)
+        editor->setProperty("qvReleasedEditor", true);
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool GridDelegate::IsReleased(const QWidget* editor)
+{
+    return editor && editor->property("qvReleasedEditor").toBool();
+}

@@ -40,6 +40,11 @@ public:
                               const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // A view that lets an editor go marks it released: a commit the editor's
+    // focus loss queued earlier reaches the views after that and is no
+    // longer any view's.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    static bool IsReleased(const QWidget* editor);
 
     // The editor open in a cell, if any, and its control.
     QWidget* GetOpenEditor() const { return m_openEditor; }

@@ -109,12 +109,12 @@ void GridView::setupOverlay(QTableView& overlay)
     QObject::disconnect(m_delegate, SIGNAL(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)), &overlay,
                         nullptr);
     connect(m_delegate, &QAbstractItemDelegate::commitData, &overlay, [&overlay](QWidget* editor) {
-        if (editor && editor->parentWidget() == overlay.viewport())
+        if (editor && editor->parentWidget() == overlay.viewport() && !GridDelegate::IsReleased(editor))
             QMetaObject::invokeMethod(&overlay, "commitData", Q_ARG(QWidget*, editor));
     });
     connect(m_delegate, &QAbstractItemDelegate::closeEditor, &overlay,
             [&overlay](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-                if (editor && editor->parentWidget() == overlay.viewport())
+                if (editor && editor->parentWidget() == overlay.viewport() && !GridDelegate::IsReleased(editor))
                     QMetaObject::invokeMethod(&overlay, "closeEditor", Q_ARG(QWidget*, editor),
                                               Q_ARG(QAbstractItemDelegate::EndEditHint, hint));
             });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "subfile/grid/CellStyle.h"
+#include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/GridModel.h"
 
 #include <QTableView>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class GridDelegate;
 class QWheelEvent;
 
 // A rectangle of grid cells, inclusive; `bottom`/`right` may be kMax for
@@ -198,7 +198,10 @@ Q_SIGNALS:
 protected:
     // The delegate is shared with the frozen overlays: its signals reach
     // every view, and each takes only the editors it opened.
-    bool OwnsEditor(const QWidget* editor) const { return editor && editor->parentWidget() == viewport(); }
+    bool OwnsEditor(const QWidget* editor) const
+    {
+        return editor && editor->parentWidget() == viewport() && !GridDelegate::IsReleased(editor);
+    }
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
