@@ -62,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!qv::test::writeFile(path, input))
         return 0;
     const bool parses = ZXMLDocument().Load(path) == 0;
-    const bool blank = input.trimmed().isEmpty();
 
     CAHCatalog catalog;
     catalog.SetPath(path);
@@ -84,8 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     added->m_autoVersion = true;
     catalog.AddComponent(std::move(added));
     const int saved = catalog.Save();
-    (void)parses;
-    (void)blank;
     check(saved == 0, "a catalog takes a save");
     check(qv::test::readFile(path + QStringLiteral(".1.bak")) == input, "the replaced file is the first backup");
     for (int i = 0; i < catalog.GetCount(); ++i)

@@ -60,7 +60,7 @@ bool replaceWithCopy(const QString& source, const QString& target)
 // programs), the install folder itself in a build tree.
 QString componentsFolder(const QString& install)
 {
-    return install.isEmpty() ? install : xfInstallDataFolder(install);
+    return xfInstallDataFolder(install);
 }
 
 void prepareEngine(CQVApplicationHandler& engine, const QString& catalogCopy)
