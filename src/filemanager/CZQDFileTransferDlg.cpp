@@ -280,20 +280,23 @@ void CZQDFileTransferDlg::Run()
         // are what the batch keeps of it.
         m_monitor.NotifyAndSignal();
         if (moved) {
+            QMutexLocker lock(&m_lock);
             if (item.size >= 0) {
-                QMutexLocker lock(&m_lock);
                 m_currentBytes = item.size;
                 (downloads ? m_downloaded : m_uploaded) += item.size;
             }
+            m_lastFile = index;
+            m_lastFileBytes = m_currentBytes;
         } else {
             // A broken-off upload leaves part of the object on the host.
             if (m_cancel && !downloads)
                 m_agent->RemoveRemoteFile(remote);
             m_currentBytes = 0;
-            if (!m_cancel) {
-                QMutexLocker lock(&m_lock);
+            QMutexLocker lock(&m_lock);
+            m_lastFile = index;
+            m_lastFileBytes = 0;
+            if (!m_cancel)
                 m_failed << remote;
-            }
         }
         AskRefresh();
     }
@@ -362,10 +365,20 @@ void CZQDFileTransferDlg::OnTimer()
             haveItem = true;
         }
     }
+    const bool running = !m_idle.Wait(0);
+    qint64 fileBytes = m_currentBytes;
+    if (!haveItem && !running) {
+        QMutexLocker lock(&m_lock);
+        const QList<Item>& list = downloads ? m_downloads : m_uploads;
+        if (m_lastFile >= 0 && m_lastFile < list.size()) {
+            item = list.at(m_lastFile);
+            haveItem = true;
+            fileBytes = m_lastFileBytes;
+        }
+    }
     const qint64 current = m_currentBytes;
     const qint64 done = downloads ? m_downloaded.load() : m_uploaded.load();
     const qint64 total = downloads ? m_downloadTotal : m_uploadTotal;
-    const bool running = !m_idle.Wait(0);
     // A batch whose size is not known has no share to show until it ends.
     const qint64 runPercent = unknown ? (running ? 0 : 100)
                               : done < total ? (current + done) / qMax<qint64>(total / 100, 1)
@@ -386,8 +399,10 @@ void CZQDFileTransferDlg::OnTimer()
     if (haveItem) {
         m_fileName->setText(downloads ? item.first : item.second);
         m_fileBytes->setText(QStringLiteral("%1 / %2").arg(
-            SizeText(current), item.size < 0 ? unknownText() : SizeText(item.size)));
-        m_fileBar->setValue(int(qMin<qint64>(percent(current, item.size), 100)));
+            SizeText(fileBytes), item.size < 0 ? unknownText() : SizeText(item.size)));
+        // A file of unknown size that arrived is whole.
+        const bool arrivedWhole = !running && item.size < 0 && fileBytes > 0;
+        m_fileBar->setValue(arrivedWhole ? 100 : int(qMin<qint64>(percent(fileBytes, item.size), 100)));
     }
     m_totalBar->setValue(int(qMin<qint64>(runPercent, 100)));
     m_totalLabel->setText(text(kStrTotal, "Totale"));

@@ -125,6 +125,10 @@ private:
     int m_direction = 1;
     std::atomic<int> m_sizesUnknown{0};
     int m_current = -1;
+    // The last file of the run and its bytes that arrived, shown once the run
+    // ended (a small file may end before any refresh showed it).
+    int m_lastFile = -1;
+    qint64 m_lastFileBytes = 0;
     std::atomic<qint64> m_currentBytes{0};
     std::atomic<qint64> m_downloaded{0};
     std::atomic<qint64> m_uploaded{0};

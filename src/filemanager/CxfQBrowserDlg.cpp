@@ -404,9 +404,15 @@ void CxfQBrowserDlg::OnPathChosen()
     const QString text = m_pathCombo->currentText();
     if (text.isEmpty())
         return;
+    // Disabled while the folder is read, so that it is not chosen twice; a
+    // disabled widget loses the focus, which comes back to it afterwards: the
+    // user typed there and goes on from there (Tab to the list).
+    const bool hadFocus = m_pathCombo->hasFocus();
     m_pathCombo->setEnabled(false);
     ChangeDirectory(text, 1);
     m_pathCombo->setEnabled(true);
+    if (hadFocus)
+        m_pathCombo->setFocus(Qt::OtherFocusReason);
 }
 
 int CxfQBrowserDlg::MayDo(int flag) const

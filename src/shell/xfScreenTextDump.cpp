@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -120,7 +121,15 @@ QString xfScreenText()
     // Where the keys go: the focused control and its text.
     if (QWidget* focus = QApplication::focusWidget()) {
         auto* edit = qobject_cast<QLineEdit*>(focus);
-        const QString text = !edit ? QString()
+        auto* combo = qobject_cast<QComboBox*>(focus);
+        // An editable combo box keeps the focus itself and types into its edit.
+        if (!edit && combo && combo->isEditable())
+            edit = combo->lineEdit();
+        // In a list the keys move its current item: that is what the user reads.
+        auto* view = qobject_cast<QAbstractItemView*>(focus);
+        const QString text = !edit ? (combo ? combo->currentText()
+                                      : view ? view->currentIndex().data().toString()
+                                             : QString())
                              : edit->echoMode() == QLineEdit::Normal ? edit->text()
                                                                      : hidden(edit->text());
         lines << QStringLiteral("focus %1 %2: %3")

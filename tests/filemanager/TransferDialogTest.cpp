@@ -204,6 +204,11 @@ TEST_F(TransferDialogTest, RemainingTimeWaitsThreeSecondsThenTheRateIsSmoothed)
     EXPECT_EQ(QStringLiteral("Completato in 12 secondi"), textOf(*dialog, CZQDFileTransferDlg::IdElapsed));
     EXPECT_EQ(100, control<QProgressBar>(*dialog, CZQDFileTransferDlg::IdTotalBar)->value());
     EXPECT_EQ(QStringLiteral("0.95 MB / 0.95 MB"), textOf(*dialog, CZQDFileTransferDlg::IdTotalBytes));
+    // The file's own row ends whole too, though no refresh came after its
+    // last bytes.
+    EXPECT_EQ(QStringLiteral("/home/demo/big.bin"), textOf(*dialog, CZQDFileTransferDlg::IdFileName));
+    EXPECT_EQ(QStringLiteral("0.95 MB / 0.95 MB"), textOf(*dialog, CZQDFileTransferDlg::IdFileBytes));
+    EXPECT_EQ(100, control<QProgressBar>(*dialog, CZQDFileTransferDlg::IdFileBar)->value());
     EXPECT_TRUE(dialog->isVisible()); // no auto close
 }
 

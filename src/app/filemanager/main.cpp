@@ -28,6 +28,7 @@
 #include "host/ui/xfMessageBox.h"
 #include "host/xfXmlHelpers.h"
 #include "shell/xfQtTranslation.h"
+#include "shell/xfScreenTextDump.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     xmlInitParser();
     // Qt's own buttons and boxes speak the program's language.
     xfInstallQtTranslation(QStringLiteral("it"));
+    xfInstallScreenTextDump();
     QHash<QString, QString> args;
     if (!xfTakeCommandLineFile(app.arguments(), "qv-filemanager", "command-line file", args))
         return 2;
