@@ -19,7 +19,9 @@ function(qv_test_folder name dir)
   if(TARGET qv-gateway-sim)
     add_dependencies(qv_test_${name} qv-gateway-sim)
   endif()
+  # Listing the tests of a sanitized build on a busy machine can take longer
+  # than the default five seconds.
   gtest_discover_tests(qv_test_${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -1999,7 +1999,8 @@ void xfAttachmentsDialog::OpenDocument()
         return;
     }
     m_editor.reset();
-    if (xfGetUIEnvironment()->StartOleObjectBroker(m_storedPath, m_workingFile, m_editor) && m_editor)
+    const xfObjectURL object(m_storedPath, m_model.m_header[xfFormatModel::DisplayFileLibrary]);
+    if (xfGetUIEnvironment()->StartOleObjectBroker(object, m_workingFile, m_editor) && m_editor)
         waitForProcess(*m_editor, m_brokerPauseMs);
     HideWaitMessage();
 }

@@ -155,7 +155,7 @@ void xf400EnvironmentControl::LoadLocaleSeparators(const QLocale* locale)
 
 void xf400EnvironmentControl::OpenDocument(const QString&, int) {}
 
-int xf400EnvironmentControl::StartObjectBroker(const QString&)
+int xf400EnvironmentControl::StartObjectBroker(const xfObjectURL&)
 {
     return 0;
 }

@@ -16,6 +16,7 @@
 // Held by shared_ptr so that this header needs no complete type: the owner
 // fills the holder when the class lands.
 class xfHttpServerEnvironment;
+class xfObjectURL;
 class xfUserProfile;
 class xfServerEnvs;
 class xfQVXParmsConfiguration;
@@ -49,7 +50,9 @@ public:
     // --- operations the user-interface environment overrides -----------
     virtual void OpenDocument(const QString& command, int inWorkbook);
     virtual void Reserved(std::uintptr_t, std::uintptr_t) {}
-    virtual int StartObjectBroker(const QString& request);
+    // The object broker fetches the linked object (its path, library and
+    // connection are the link object's) into the objects cache.
+    virtual int StartObjectBroker(const xfObjectURL& object);
     // The full path of auxiliary component `code` (1-31): found in the
     // registry or the program folder, else fetched from the gateway's applet
     // folder and verified before use. Answers 0 when it cannot be had.

@@ -382,7 +382,8 @@ void xfHelpEditDialog::openInEditor()
     if (!ui || m_editor.m_localPath.isEmpty())
         return;
     m_editorProcess.reset();
-    if (ui->StartOleObjectBroker(m_editor.m_workingPath, m_editor.m_localPath, m_editorProcess) && m_editorWaitMs > 0)
+    const xfObjectURL object(m_editor.m_workingPath, m_editor.m_keys.m_library);
+    if (ui->StartOleObjectBroker(object, m_editor.m_localPath, m_editorProcess) && m_editorWaitMs > 0)
         QThread::msleep(ulong(m_editorWaitMs));
 }
 

@@ -76,7 +76,13 @@ xfHelpPropertiesDialog::xfHelpPropertiesDialog(QWidget* parent) : xfBaseDialog(6
     resize(393, 456);
 }
 
-xfHelpPropertiesDialog::~xfHelpPropertiesDialog() = default;
+xfHelpPropertiesDialog::~xfHelpPropertiesDialog()
+{
+    // The tree empties itself when the widgets go, after this dialog's own
+    // part is gone: its selection change must reach nothing of it.
+    if (m_tree)
+        m_tree->disconnect(this);
+}
 
 xfFormatModel* xfHelpPropertiesDialog::ModelFormat() const
 {

@@ -855,16 +855,18 @@ TEST_F(AttachmentsSimTest, AnExitTheHostNeverSawLeavesTheDialogOpenWithOneMessag
             // The refused request and the one the host took.
             EXPECT_EQ(matching(log, QStringLiteral("PROCEED")).size(), 2) << log.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(matching(log, QStringLiteral("PROCEED K")), QStringList{key});
-            if (*c.record)
+            if (*c.record) {
                 EXPECT_EQ(matching(log, QStringLiteral("EXECSCMD CALL PGM(QVATTDEL)")).size(), 1);
+            }
             // The list again, with the host's word on it.
             EXPECT_EQ(root()->m_header[xfFormatModel::DisplayFileName], QStringLiteral("CUSTLIST"));
         }
         viewport.reset();
         host.reset();
         job.reset();
-        if (c.stopGateway)
+        if (c.stopGateway) {
             ASSERT_TRUE(startDemoSim(*m_env, m_sim, &m_log));
+        }
     }
 }
 

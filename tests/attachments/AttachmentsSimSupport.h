@@ -177,7 +177,7 @@ public:
 class FakeOutsidePrograms : public xfOutsidePrograms
 {
 public:
-    int StartOleObjectBroker(const QString& link, const QString& localFile,
+    int StartOleObjectBroker(const xfObjectURL& link, const QString& localFile,
                              std::unique_ptr<QProcess>& editor) override
     {
         opened << localFile;

@@ -494,7 +494,7 @@ TEST_F(CompanionProgramsTest, TheObjectBrokerAnswersWhetherItStarted)
     const QString broker = recorder(m_programs, QStringLiteral("broker"));
     registerComponent("QSOBROKER", broker);
     QFile::setPermissions(broker, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(m_ui->StartObjectBroker(QStringLiteral("/QUOVANE400/IMAGES/LOGO.GIF")), 0);
+    EXPECT_EQ(m_ui->StartObjectBroker(xfObjectURL(QStringLiteral("/QUOVANE400/IMAGES/LOGO.GIF"), QString())), 0);
     // Its command-line file, which holds the password, did not stay.
     QString probe;
     xfGetTempFileName(probe, QStringLiteral("@ZZ"));
@@ -505,11 +505,16 @@ TEST_F(CompanionProgramsTest, TheObjectBrokerAnswersWhetherItStarted)
     xfSetEnvironment(fresh.get());
     fresh->SetUser(QStringLiteral("QVUSER"));
     fresh->SetPassword(kPassword);
-    EXPECT_EQ(fresh->StartObjectBroker(QStringLiteral("/QUOVANE400/IMAGES/LOGO.GIF")), 1);
+    // The library is the link object's (the display file's), not one of
+    // the link's text.
+    EXPECT_EQ(fresh->StartObjectBroker(xfObjectURL(QStringLiteral("/QUOVANE400/IMAGES/LOGO.GIF"), QStringLiteral("QVDEMO"))),
+              1);
     const Recorded r = recorded(broker);
     ASSERT_EQ(r.args.size(), 1);
     EXPECT_TRUE(r.args[0].startsWith(QLatin1String("/F")));
-    EXPECT_TRUE(r.commandFile.contains("/QUOVANE400/IMAGES/LOGO.GIF"));
+    EXPECT_TRUE(r.commandFile.contains(R"(<QVARG N="OBJ">/QUOVANE400/IMAGES/LOGO.GIF</QVARG>)"));
+    EXPECT_TRUE(r.commandFile.contains(R"(<QVARG N="LIBRARY">QVDEMO</QVARG>)")) << r.commandFile.constData();
+    EXPECT_TRUE(r.commandFile.contains(R"(<QVARG N="TIF">N</QVARG>)"));
     EXPECT_TRUE(r.commandFile.contains(kPassword.toUtf8()));
     EXPECT_EQ(r.commandFileMode, QStringLiteral("600"));
     EXPECT_FALSE(r.commandLine.contains(kPassword.toUtf8()));
@@ -523,9 +528,8 @@ TEST_F(CompanionProgramsTest, TheAttachmentsEditorBrokerAndMailAgentStartAsCompo
     const QString broker = recorder(m_programs, QStringLiteral("olebroker"), true);
     registerComponent("QSEOLEOB", broker);
     std::unique_ptr<QProcess> editor;
-    ASSERT_EQ(m_ui->StartOleObjectBroker(QStringLiteral("/QUOVANE400/DOCS/OFFER.ODT"), QStringLiteral("offer.odt"),
-                                         editor),
-              1);
+    const xfObjectURL offer(QStringLiteral("/QUOVANE400/DOCS/OFFER.ODT"), QStringLiteral("QVDOCS"));
+    ASSERT_EQ(m_ui->StartOleObjectBroker(offer, QStringLiteral("offer.odt"), editor), 1);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->waitForFinished(15000));
     const Recorded r = recorded(broker);
@@ -534,6 +538,7 @@ TEST_F(CompanionProgramsTest, TheAttachmentsEditorBrokerAndMailAgentStartAsCompo
     EXPECT_EQ(r.args[1], QStringLiteral("/Hmyhost:4400"));
     EXPECT_EQ(r.args[2], QStringLiteral("/UQVUSER"));
     EXPECT_EQ(r.args[3], QStringLiteral("/P"));
+    EXPECT_EQ(r.args[4], QStringLiteral("/LQVDOCS"));
     EXPECT_EQ(r.input, kPassword.toUtf8() + '\n');
     EXPECT_FALSE(r.commandLine.contains(kPassword.toUtf8()));
     EXPECT_TRUE(m_boxes.isEmpty());
@@ -541,9 +546,7 @@ TEST_F(CompanionProgramsTest, TheAttachmentsEditorBrokerAndMailAgentStartAsCompo
     // A broker that cannot run: the user is told, nothing to watch.
     QFile::setPermissions(broker, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     editor.reset();
-    EXPECT_EQ(m_ui->StartOleObjectBroker(QStringLiteral("/QUOVANE400/DOCS/OFFER.ODT"), QStringLiteral("offer.odt"),
-                                         editor),
-              0);
+    EXPECT_EQ(m_ui->StartOleObjectBroker(offer, QStringLiteral("offer.odt"), editor), 0);
     EXPECT_EQ(editor, nullptr);
     EXPECT_EQ(m_boxes, QStringList{xfLoadResourceString(57368)});
 
@@ -552,7 +555,7 @@ TEST_F(CompanionProgramsTest, TheAttachmentsEditorBrokerAndMailAgentStartAsCompo
     const QString copy = m_root + QStringLiteral("/offer.odt");
     ASSERT_TRUE(writeFile(copy, "PK"));
     m_boxes.clear();
-    EXPECT_EQ(m_ui->StartOleObjectBroker(QStringLiteral("/QUOVANE400/DOCS/OFFER.ODT"), copy, editor), 1);
+    EXPECT_EQ(m_ui->StartOleObjectBroker(offer, copy, editor), 1);
     EXPECT_EQ(editor, nullptr);
     EXPECT_EQ(m_desktop.urls, QList<QUrl>{QUrl::fromLocalFile(copy)});
     EXPECT_TRUE(m_boxes.isEmpty());

@@ -80,7 +80,7 @@ public:
 class FakeEditor : public xfOutsidePrograms
 {
 public:
-    int StartOleObjectBroker(const QString&, const QString& localFile, std::unique_ptr<QProcess>& editor) override
+    int StartOleObjectBroker(const xfObjectURL&, const QString& localFile, std::unique_ptr<QProcess>& editor) override
     {
         opened << localFile;
         if (runs) {

@@ -82,7 +82,7 @@ public:
 class NoEditor : public xfOutsidePrograms
 {
 public:
-    int StartOleObjectBroker(const QString&, const QString&, std::unique_ptr<QProcess>&) override { return 1; }
+    int StartOleObjectBroker(const xfObjectURL&, const QString&, std::unique_ptr<QProcess>&) override { return 1; }
     int StartMailAgent(const QString&) override { return 0; }
 };
 

@@ -525,3 +525,46 @@ TEST_F(ObjectURLSimTest, TheObjectBrokerFetchesWhatTheLinkRequested)
     EXPECT_TRUE(QFileInfo::exists(open));
 #endif
 }
+
+TEST_F(ObjectURLSimTest, WithTheTifFlagTheBrokerNamesCacheAndMarkerAsTheWaitingClient)
+{
+#ifndef QV_OBJBROKER_PATH
+    GTEST_SKIP() << "qv-objbroker is not built";
+#else
+    // The client with the TIF flag waits on ".TIF" names; the broker, told
+    // the flag, names the cache file and its ready marker the same way.
+    const QString object = QStringLiteral("/QUOVANE400/IMAGES/LOGO.GIF");
+    xfObjectURL link(object, QStringLiteral("QVDEMO"));
+    link.m_httpFirst = 0;
+    link.m_tifFlag = 1;
+    QString cache;
+    ASSERT_TRUE(link.GetCachePath(object, cache));
+    EXPECT_TRUE(cache.endsWith(QLatin1String("LOGO.TIF"))) << qPrintable(cache);
+    QString ready;
+    link.BuildMarkerFileName(cache, QStringLiteral(".rdy"), ready);
+    EXPECT_TRUE(ready.endsWith(QLatin1String("LOGO.TIF.rdy"))) << qPrintable(ready);
+
+    QString commandFile;
+    xfGetTempFileName(commandFile, QStringLiteral("@HP"));
+    ASSERT_FALSE(commandFile.isEmpty());
+    {
+        xfXmlCmdLine line;
+        line.AddArgument(QStringLiteral("OBJ"), link.m_link);
+        line.AddArgumentA("HOST", link.m_hostAndPort);
+        line.AddArgumentA("USR", link.m_user);
+        line.AddArgumentA("PWD", link.m_password);
+        line.AddArgumentA("LIBRARY", link.m_library);
+        line.AddArgument(QStringLiteral("CGI"), link.m_program);
+        line.AddArgument(QStringLiteral("CACHE"), link.m_cacheFolder);
+        line.AddArgumentA("SSL", QStringLiteral("N"));
+        line.AddArgumentA("TIF", QStringLiteral("Y"));
+        ASSERT_EQ(line.SaveToFile(commandFile), 1);
+    }
+    QProcess process;
+    process.start(QStringLiteral(QV_OBJBROKER_PATH), {QStringLiteral("/F") + commandFile});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_EQ(readFile(cache), QByteArray("GIF89a-logo"));
+    EXPECT_TRUE(QFileInfo::exists(ready)) << qPrintable(entriesOf(QFileInfo(cache).absolutePath()).join(u' '));
+#endif
+}

@@ -51,6 +51,9 @@ int fetch(const QHash<QString, QString>& args)
     link.m_program = args.value(QStringLiteral("CGI"));
     link.m_cacheFolder = args.value(QStringLiteral("CACHE"));
     link.m_ssl = args.value(QStringLiteral("SSL")).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+    // The client's TIF flag: the cache file and its ready marker are named
+    // as the client that waits for them names them.
+    link.m_tifFlag = args.value(QStringLiteral("TIF")).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0 ? 1 : 0;
     if (link.m_link.isEmpty() || link.m_hostAndPort.isEmpty() || link.m_program.isEmpty()
         || !xfIsPrivateFolder(link.m_cacheFolder))
         return 2;

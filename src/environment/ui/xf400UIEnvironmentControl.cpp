@@ -179,7 +179,7 @@ int xf400UIEnvironmentControl::InstallComponent(int code, QString& path)
     return 1;
 }
 
-int xf400UIEnvironmentControl::StartOleObjectBroker(const QString& link, const QString& localFile,
+int xf400UIEnvironmentControl::StartOleObjectBroker(const xfObjectURL& link, const QString& localFile,
                                                     std::unique_ptr<QProcess>& editor)
 {
     if (m_outsidePrograms)

@@ -27,7 +27,7 @@ public:
     virtual ~xfOutsidePrograms() = default;
     // 1 when the broker started (`editor` then holds the editor's process,
     // or stays null when the broker handed the document on), else 0.
-    virtual int StartOleObjectBroker(const QString& link, const QString& localFile,
+    virtual int StartOleObjectBroker(const xfObjectURL& object, const QString& localFile,
                                      std::unique_ptr<QProcess>& editor) = 0;
     virtual int StartMailAgent(const QString& listFile) = 0;
 };
@@ -87,7 +87,7 @@ public:
     // hands its process back (1). Without a broker program the desktop's
     // application for the document's type opens `localFile` (1, nothing to
     // watch); with no local file either it says so (57368) and answers 0.
-    int StartOleObjectBroker(const QString& link, const QString& localFile, std::unique_ptr<QProcess>& editor);
+    int StartOleObjectBroker(const xfObjectURL& object, const QString& localFile, std::unique_ptr<QProcess>& editor);
     int StartMailAgent(const QString& listFile);
     void SetOutsidePrograms(xfOutsidePrograms* programs) { m_outsidePrograms = programs; }
 
@@ -108,11 +108,12 @@ public:
     // 1 started, 0 no mail agent. A null description passes one blank.
     int StartMailAgent(const QString& file, const QString* description);
     void SendFileByMail(const QString& file);
-    // The broker component (6) on `link`; " /R" when `remove`.
-    int StartEditorBroker(const QString& link, bool remove, std::unique_ptr<QProcess>& editor);
+    // The broker component (6) on the link object (its path, connection,
+    // library and cache); " /R" when `remove`.
+    int StartEditorBroker(const xfObjectURL& object, bool remove, std::unique_ptr<QProcess>& editor);
     // The object broker fetches `link` into the objects cache: 1 when it
     // was started, 0 when it is missing or could not start.
-    int StartObjectBroker(const QString& link) override;
+    int StartObjectBroker(const xfObjectURL& object) override;
     void StartDisplayLoader();
     void StartFileManager();
     // Opens a received file (the link's local file) with its viewer: 1

@@ -108,13 +108,16 @@ QString gatewayBuild()
 }
 
 // A link object for `link` with the screen's display-file library and the
-// connection settings, fetching now instead of through the object broker.
+// connection settings, fetching now instead of through the object broker:
+// no cached copy is taken on trust (an FTP link is fetched again), and an
+// object the web server gave needs no second request to the gateway.
 void prepareForegroundLink(xfObjectURL& object, const QString& link, xfFormatModel* format)
 {
     object = xfObjectURL(link, displayFileOf(format).library);
     object.LoadConnectionSettings();
     object.m_synchronisedImage = 1;
     object.m_httpFirst = 1;
+    object.m_skipCache = 1;
 }
 
 // Where a service answer's SAVEPATH goes: its base name in the save folder

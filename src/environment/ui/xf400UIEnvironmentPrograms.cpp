@@ -310,16 +310,15 @@ void xf400UIEnvironmentControl::SendFileByMail(const QString& file)
                              GetPassword().toUtf8() + '\n');
 }
 
-int xf400UIEnvironmentControl::StartEditorBroker(const QString& link, bool remove, std::unique_ptr<QProcess>& editor)
+int xf400UIEnvironmentControl::StartEditorBroker(const xfObjectURL& object, bool remove,
+                                                 std::unique_ptr<QProcess>& editor)
 {
     QString broker;
     if (!GetComponentPath(6, broker, 1)) {
         xfMessageBox(xfLoadResourceString(57368), xfMbOk);
         return 0;
     }
-    xfObjectURL object(link, QString());
-    object.LoadConnectionSettings();
-    QStringList arguments{S("/O") + link,
+    QStringList arguments{S("/O") + object.m_link,
                           S("/H") + object.m_hostAndPort,
                           S("/U") + object.m_user,
                           S("/P"),
@@ -346,15 +345,13 @@ int xf400UIEnvironmentControl::StartEditorBroker(const QString& link, bool remov
     return 1;
 }
 
-int xf400UIEnvironmentControl::StartObjectBroker(const QString& link)
+int xf400UIEnvironmentControl::StartObjectBroker(const xfObjectURL& object)
 {
     QString broker;
     if (!GetComponentPath(1, broker, 1))
         return 0;
-    xfObjectURL object(link, QString());
-    object.LoadConnectionSettings();
     xfXmlCmdLine line;
-    line.AddArgument(QStringLiteral("OBJ"), link);
+    line.AddArgument(QStringLiteral("OBJ"), object.m_link);
     line.AddArgumentA("HOST", object.m_hostAndPort);
     line.AddArgumentA("USR", object.m_user);
     line.AddArgumentA("PWD", object.m_password);
@@ -364,6 +361,9 @@ int xf400UIEnvironmentControl::StartObjectBroker(const QString& link)
     line.AddArgument(QStringLiteral("INST"), GetInstallDirectory());
     line.AddArgumentA("APP", GetCurrentApplication());
     line.AddArgumentA("SSL", sslLetter(*this));
+    // With the TIF flag a ".GIF" object is cached, and its markers named, as
+    // ".TIF": the broker names them as the client that waits for them does.
+    line.AddArgumentA("TIF", object.m_tifFlag ? S("Y") : S("N"));
     // The broker is one-shot and has no window to wait for; a start that
     // failed answers 0, so that nobody waits for its ready marker.
     return startWithCommandFile(*this, broker, writeCommandFile(QStringLiteral("@HP"), line), 0, 0x20);

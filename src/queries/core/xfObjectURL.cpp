@@ -483,7 +483,7 @@ void xfObjectURL::DeleteReadyFile(const QString& cachePath)
 bool xfObjectURL::startBroker()
 {
     xf400EnvironmentControl* env = xfGetEnvironment();
-    return env && env->StartObjectBroker(m_link) != 0;
+    return env && env->StartObjectBroker(*this) != 0;
 }
 
 int xfObjectURL::CheckCache(const QString& cachePath, QString& localPath)
