@@ -25,11 +25,6 @@ struct Box
     QRect toRect() const { return QRect(left, top, right - left, bottom - top); }
 };
 
-QColor colourOf(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 } // namespace
 
 xfButtonsBarViewport::xfButtonsBarViewport()
@@ -284,8 +279,8 @@ void xfButtonsBarViewport::ExecuteItem(int id, const xfButtonInfo& item)
 void xfButtonsBarViewport::PaintBackground(QPainter& dc)
 {
     const QColor colour = xfButton::IntegratedLook()
-        ? colourOf(xfGetEnvironment()->GetDrawingStyle()->GetOptionsBarColor())
-        : colourOf(xfGetStyleColourSource().SystemColour(xfColBtnFace));
+        ? xfCmdSrvBar::ColourOf(xfGetEnvironment()->GetDrawingStyle()->GetOptionsBarColor())
+        : xfCmdSrvBar::ColourOf(xfGetStyleColourSource().SystemColour(xfColBtnFace));
     dc.fillRect(ClientRect(), colour);
 }
 

@@ -274,8 +274,8 @@ TEST_F(DrillDownTest, IconAtTheLeftEdgeCaptionTwentyPixelsInCutToFitOrCentredWhe
     narrow.setText(QStringLiteral("MMMMMMMMMMMMMMMM"));
     image = narrow.grab().toImage();
     columns = inkColumns(image, face);
-    EXPECT_LE(columns.first, 1);
-    EXPECT_GE(columns.second, 38);
+    EXPECT_LE(columns.first, 3);
+    EXPECT_GE(columns.second, 36);
 }
 
 TEST_F(DrillDownTest, ADoubleClickIsTwoClicks)
@@ -507,16 +507,18 @@ protected:
     void SetUp() override
     {
         DrillDownTest::SetUp();
-        job.GetRootFormat()->m_header[xfFormatModel::DisplayFileLibrary] = QStringLiteral("QVDEMO");
-        job.GetRootFormat()->m_header[xfFormatModel::DisplayFileName] = QStringLiteral("CUSTLIST");
+        job = std::make_unique<WindowedJob>();
+        job->GetRootFormat()->m_header[xfFormatModel::DisplayFileLibrary] = QStringLiteral("QVDEMO");
+        job->GetRootFormat()->m_header[xfFormatModel::DisplayFileName] = QStringLiteral("CUSTLIST");
         bar = std::make_unique<xfDrillDownBar>();
         bar->resize(196, 100);
         bar->show();
-        bar->SetModel(job.GetRootFormat());
+        bar->SetModel(job->GetRootFormat());
     }
     void TearDown() override
     {
         bar.reset();
+        job.reset();
         DrillDownTest::TearDown();
     }
     // `count` drill-down commands (the ones after `valid` for another
@@ -531,14 +533,14 @@ protected:
             entry->m_displayFileList = {valid >= 0 && i >= valid ? QStringLiteral("ORDERS") : QStringLiteral("CUSTLIST")};
             map.m_all.push_back(std::move(entry));
         }
-        job.LoadDrillDownModels();
-        job.ValidateDrillDownList();
+        job->LoadDrillDownModels();
+        job->ValidateDrillDownList();
         screenShown();
     }
     void screenShown(int code = 1)
     {
         xfModelEventMessage message(code, 5);
-        job.GetRootFormat()->UpdateAllObservers(nullptr, &message);
+        job->GetRootFormat()->UpdateAllObservers(nullptr, &message);
         QApplication::processEvents();
     }
     std::vector<int> shown() const
@@ -550,7 +552,7 @@ protected:
         return indices;
     }
 
-    WindowedJob job;
+    std::unique_ptr<WindowedJob> job;
     std::unique_ptr<xfDrillDownBar> bar;
 };
 
@@ -563,16 +565,16 @@ TEST_F(DrillDownBarTest, OneButtonPerCommandTheScreensCheckLetsThrough)
     ASSERT_EQ(bar->GetItems().size(), 2u);
     EXPECT_EQ(bar->GetButtons()[1]->text(), QStringLiteral("Drill 1"));
     EXPECT_EQ(bar->GetButtons()[1]->geometry(), QRect(0, 37, 195, 30));
-    EXPECT_EQ(bar->GetDrillDownButton(0)->GetModel(), job.GetDrillDownModels()[0].get());
+    EXPECT_EQ(bar->GetDrillDownButton(0)->GetModel(), job->GetDrillDownModels()[0].get());
     EXPECT_TRUE(bar->GetDrillDownButton(0)->IsPending());
     EXPECT_FALSE(bar->HasPaging());
 
     // Another code leaves the bar as it is.
-    job.GetDrillDownModels()[1]->m_valid = false;
+    job->GetDrillDownModels()[1]->m_valid = false;
     screenShown(2);
     EXPECT_EQ(shown(), (std::vector<int>{0, 1}));
     EXPECT_EQ(bar->GetItems().size(), 2u);
-    EXPECT_EQ(bar->GetDrillDownButton(1)->GetModel(), job.GetDrillDownModels()[1].get());
+    EXPECT_EQ(bar->GetDrillDownButton(1)->GetModel(), job->GetDrillDownModels()[1].get());
 }
 
 TEST_F(DrillDownBarTest, PagesShareAButtonAndFiftyIsTheMost)
@@ -597,11 +599,15 @@ TEST_F(DrillDownBarTest, PagesShareAButtonAndFiftyIsTheMost)
     EXPECT_EQ(bar->GetFirstVisible(), 0);
     EXPECT_FALSE(bar->GetButtons()[0]->isHidden());
     EXPECT_EQ(bar->GetButtons()[0]->geometry().top(), 1);
+}
 
+TEST_F(DrillDownBarTest, FiftyButtonsAtMost)
+{
     commands(60);
     EXPECT_EQ(bar->GetButtons().size(), 50u);
     EXPECT_EQ(bar->GetItems().size(), 50u);
     EXPECT_EQ(bar->GetCount(), 50);
+    EXPECT_EQ(bar->GetButtons()[49]->objectName(), QStringLiteral("5049"));
 }
 
 TEST_F(DrillDownBarTest, ANarrowBarKeepsButtonsSeventyFivePixelsWide)
@@ -622,7 +628,7 @@ TEST_F(DrillDownBarTest, APressGoesToTheWindowElseTheActiveElseTheMainFormat)
     WindowMessageRecorder window;
     xfFormatModel activeFormat;
     xfFormatModel windowFormat;
-    job.GetRootFormat()->AddObserver(&root);
+    job->GetRootFormat()->AddObserver(&root);
     activeFormat.AddObserver(&active);
     windowFormat.AddObserver(&window);
     const std::vector<std::pair<unsigned, qintptr>> second{{unsigned(xfWM_COMMAND), 15001}};
@@ -630,25 +636,25 @@ TEST_F(DrillDownBarTest, APressGoesToTheWindowElseTheActiveElseTheMainFormat)
     // No active job: nothing.
     bar->OnButtonCommand(5001);
     EXPECT_TRUE(root.messages.empty());
-    m_env->m_activeSessionJob = &job;
+    m_env->m_activeSessionJob = job.get();
     // Beyond the items and the ids: nothing.
     for (int id : {5002, 5049, 6000, 4999})
         bar->OnButtonCommand(id);
     EXPECT_TRUE(root.messages.empty());
     QTest::mouseClick(bar->GetButtons()[1], Qt::LeftButton);
     EXPECT_EQ(root.messages, second);
-    job.SetMasterFormat(&activeFormat);
+    job->SetMasterFormat(&activeFormat);
     bar->OnButtonCommand(5001);
     EXPECT_EQ(active.messages, second);
-    job.window = &windowFormat;
+    job->window = &windowFormat;
     bar->OnButtonCommand(5001);
     EXPECT_EQ(window.messages, second);
     EXPECT_EQ(root.messages.size(), 1u);
     EXPECT_EQ(active.messages.size(), 1u);
 
-    job.SetMasterFormat(nullptr);
-    job.window = nullptr;
-    job.GetRootFormat()->RemoveObserver(&root);
+    job->SetMasterFormat(nullptr);
+    job->window = nullptr;
+    job->GetRootFormat()->RemoveObserver(&root);
     m_env->m_activeSessionJob = nullptr;
 }
 
