@@ -283,6 +283,7 @@ TEST_F(DrillDownTest, ADoubleClickIsTwoClicks)
     xfButton button;
     button.resize(80, 30);
     button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QSignalSpy clicks(&button, &QPushButton::clicked);
     QTest::mouseDClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(40, 15));
     EXPECT_EQ(clicks.count(), 2);
@@ -566,7 +567,10 @@ TEST_F(DrillDownBarTest, OneButtonPerCommandTheScreensCheckLetsThrough)
     EXPECT_EQ(bar->GetButtons()[1]->text(), QStringLiteral("Drill 1"));
     EXPECT_EQ(bar->GetButtons()[1]->geometry(), QRect(0, 37, 195, 30));
     EXPECT_EQ(bar->GetDrillDownButton(0)->GetModel(), job->GetDrillDownModels()[0].get());
-    EXPECT_TRUE(bar->GetDrillDownButton(0)->IsPending());
+    // Shown, each button has painted and started its query.
+    EXPECT_TRUE(bar->GetDrillDownButton(0)->IsPainted());
+    EXPECT_FALSE(bar->GetDrillDownButton(0)->IsPending());
+    EXPECT_NE(bar->GetDrillDownButton(1)->GetRunningQuery(), nullptr);
     EXPECT_FALSE(bar->HasPaging());
 
     // Another code leaves the bar as it is.
