@@ -2,6 +2,7 @@
 
 #include "bars/xfBarButton.h"
 #include "bars/xfButton.h"
+#include "bars/xfButtonCells.h"
 #include "bars/xfCmdSrvBar.h"
 #include "bars/xfDrillDownButton.h"
 #include "environment/xf400EnvironmentControl.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-// A rectangle by its edges, the right and bottom ones outside it.
-struct Box
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    QRect toRect() const { return QRect(left, top, right - left, bottom - top); }
-};
 
 } // namespace
 
@@ -212,18 +206,11 @@ void xfButtonsBarViewport::LayoutButtons(int first, int end)
         DestroyScrollButtons();
         CreateScrollButtons();
     }
-    const QRect client = ClientRect();
-    const int clientRight = client.left() + client.width();
-    const int clientBottom = client.top() + client.height();
     const int gap = m_rowGap ? 5 : 0;
     for (int i = 0; i < first && i < int(m_buttons.size()); ++i)
         m_buttons[size_t(i)]->hide();
-    const Box cell{cellRect.left(), cellRect.top(), cellRect.left() + cellRect.width(),
-                   cellRect.top() + cellRect.height()};
-    Box current = cell;
-    int row = 1;
+    xfButtonCells cells(cellRect, ClientRect(), gap, m_buttonHeight);
     bool firstPlaced = false;
-    bool overflow = false;
     for (int i = first; i < end; ++i) {
         if (i >= int(m_items.size()) || i >= int(m_buttons.size()))
             continue;
@@ -238,25 +225,14 @@ void xfButtonsBarViewport::LayoutButtons(int first, int end)
         button->setText(item.m_label);
         button->SetSecondText(item.m_toolTip);
         button->SetIcon(item.HasIcon() ? item.m_icon.value<QPixmap>() : QPixmap());
-        button->setGeometry(current.toRect());
+        button->setGeometry(cells.Current());
         button->show();
-        const int previousRight = current.right;
-        current.left = previousRight + 2;
-        // Every later button of a row is 2 pixels narrower than the cell.
-        current.right = previousRight + cell.width();
-        if (current.bottom > clientBottom && !overflow) {
+        if (cells.Advance()) {
             m_lastVisible = i - 1;
             m_pageStep = m_lastVisible - m_firstVisible;
-            overflow = true;
-        }
-        if (current.right > clientRight) {
-            current.left = cell.left;
-            current.right = cell.right;
-            current.top = cell.top + row * (cell.bottom + gap);
-            current.bottom = current.top + m_buttonHeight;
-            ++row;
         }
     }
+    const bool overflow = cells.Overflowed();
     if (!overflow && m_count == end - first)
         DestroyScrollButtons();
     if (m_pageUp)

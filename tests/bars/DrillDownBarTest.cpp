@@ -138,6 +138,13 @@ protected:
             writeFile(run->m_resultFile, document);
         return run;
     }
+    // The button of `bar` bound to `model`, to query at its next paint.
+    static void bind(xfDrillDownButton& button, xfDrillDownModel& model, xfDrillDownBar& bar)
+    {
+        button.SetBar(&bar);
+        button.SetModel(&model);
+        button.MarkForQuery();
+    }
     static int poll(xfDrillDownButton& button)
     {
         xfTimerEvent event(xfDrillDownButton::kPollEvent, 0, 0, nullptr, 1, 0, 0);
@@ -285,7 +292,20 @@ TEST_F(DrillDownTest, ADoubleClickIsTwoClicks)
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     QSignalSpy clicks(&button, &QPushButton::clicked);
-    QTest::mouseDClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(40, 15));
+    const QPoint at(40, 15);
+    // The second press comes as the double click alone, or as a press
+    // followed by the double click: two clicks either way.
+    QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&button, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(clicks.count(), 2);
+    clicks.clear();
+    QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&button, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(clicks.count(), 2);
 }
 
@@ -328,9 +348,7 @@ TEST_F(DrillDownTest, TheFigureComesFromTheAnswerByTheCommandsFunction)
         auto m = model(*entry, job, QStringLiteral("ROMA"));
         xfDrillDownButton button;
         button.resize(190, 30);
-        button.SetBar(&bar);
-        button.SetModel(m.get());
-        button.MarkForQuery();
+        bind(button, *m, bar);
         xfSQLThread* run = paintAndAnswer(button, answer(300, c.totals));
         ASSERT_NE(run, nullptr);
         EXPECT_EQ(m->m_valueText, QStringLiteral(" - "));
@@ -351,9 +369,7 @@ TEST_F(DrillDownTest, TheFigureComesFromTheAnswerByTheCommandsFunction)
     auto entry = command(QStringLiteral("Clienti"), QStringLiteral("COUNT"), ++id);
     auto m = model(*entry, job, QStringLiteral("ROMA"));
     xfDrillDownButton button;
-    button.SetBar(&bar);
-    button.SetModel(m.get());
-    button.MarkForQuery();
+    bind(button, *m, bar);
     paintAndAnswer(button, answer(0, "<COUNT>42</COUNT>"));
     poll(button);
     EXPECT_EQ(m->m_valueText, QStringLiteral("42"));
@@ -367,9 +383,7 @@ TEST_F(DrillDownTest, TheSameQueryStartsNothingAndAnAnswerOutsideThePrivateFolde
     auto entry = command(QStringLiteral("Clienti"), QStringLiteral("COUNT"), 15001);
     auto m = model(*entry, job, QStringLiteral("ROMA"));
     xfDrillDownButton button;
-    button.SetBar(&bar);
-    button.SetModel(m.get());
-    button.MarkForQuery();
+    bind(button, *m, bar);
     paintAndAnswer(button, answer(300, ""));
     poll(button);
     ASSERT_EQ(m->m_valueText, QStringLiteral("300"));
@@ -409,9 +423,7 @@ TEST_F(DrillDownTest, ANewQueryAbandonsTheRunningOne)
     auto entry = command(QStringLiteral("Clienti"), QStringLiteral("COUNT"), 15001);
     auto m = model(*entry, job, QStringLiteral("ROMA"));
     xfDrillDownButton button;
-    button.SetBar(&bar);
-    button.SetModel(m.get());
-    button.MarkForQuery();
+    bind(button, *m, bar);
     xfSQLThread* first = paintAndAnswer(button, QByteArray());
     ASSERT_NE(first, nullptr);
     ASSERT_GT(first->m_processId, 0);
