@@ -385,19 +385,19 @@ void xfDrillDownBar::OnUpdate(xfObservedModel* model, xfModelMessage* message)
     auto* format = dynamic_cast<xfFormatModel*>(model);
     if (!format)
         return;
-    CreateButtons(-1, -1);
+    std::vector<xfDrillDownModel*> valid;
+    if (auto* job = dynamic_cast<xfJobModel*>(format->GetJobModelLink()))
+        for (const auto& entry : job->GetDrillDownModels())
+            if (entry->m_stateWord2 == 1 && entry->m_valid)
+                valid.push_back(entry.get());
+    // The buttons are made with the first drill-down to show: a session
+    // without any has none.
+    if (!valid.empty())
+        CreateButtons(-1, -1);
     RemoveAllItems();
-    if (auto* job = dynamic_cast<xfJobModel*>(format->GetJobModelLink())) {
-        size_t next = 0;
-        for (const auto& entry : job->GetDrillDownModels()) {
-            if (next >= m_buttons.size())
-                break;
-            if (entry->m_stateWord2 != 1 || !entry->m_valid)
-                continue;
-            static_cast<xfDrillDownButton*>(m_buttons[next])->SetModel(entry.get());
-            m_items.push_back(entry->m_button);
-            ++next;
-        }
+    for (size_t next = 0; next < valid.size() && next < m_buttons.size(); ++next) {
+        static_cast<xfDrillDownButton*>(m_buttons[next])->SetModel(valid[next]);
+        m_items.push_back(valid[next]->m_button);
     }
     Rebuild();
 }
