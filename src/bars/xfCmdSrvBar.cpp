@@ -1,6 +1,7 @@
 #include "bars/xfCmdSrvBar.h"
 
 #include "bars/xfBarButton.h"
+#include "bars/xfButtonCells.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "model/xfFormatModel.h"
@@ -334,8 +335,6 @@ void xfCmdSrvBar::LayoutButtons(int first, int end)
     if (end == -1)
         end = m_count;
     const QRect client = rect();
-    const int clientRight = client.left() + client.width();
-    const int clientBottom = client.top() + client.height();
     QRect cellRect;
     bool overflow = false;
     if (CalcButtonCell(cellRect)) {
@@ -343,12 +342,8 @@ void xfCmdSrvBar::LayoutButtons(int first, int end)
             DestroyScrollButtons();
             CreateScrollButtons();
         }
-        const Box cell{cellRect.left(), cellRect.top(), cellRect.left() + cellRect.width(),
-                       cellRect.top() + cellRect.height()};
-        const int cellWidth = cell.width();
-        Box current = cell;
-        int row = 1;
         const int gap = m_rowGap ? 5 : 0;
+        xfButtonCells cells(cellRect, client, gap, m_buttonHeight);
         bool firstPlaced = false;
         for (int i = first; i < end; ++i) {
             xfButtonInfo* info = GetButtonInfo(i);
@@ -366,27 +361,15 @@ void xfCmdSrvBar::LayoutButtons(int first, int end)
                 m_firstVisible = i;
                 firstPlaced = true;
             }
-            button->setGeometry(current.toRect());
+            button->setGeometry(cells.Current());
             button->show();
             button->SetButtonIcon(info->HasIcon() ? info->m_icon.value<QPixmap>() : QPixmap());
             button->SetLabel(info->m_label);
             button->SetToolTipText(info->m_toolTip);
-            // Every later button of a row is 2 pixels narrower than the cell.
-            const int previousRight = current.right;
-            current.left = previousRight + 2;
-            current.right = previousRight + cellWidth;
-            if (current.bottom > clientBottom && !overflow) {
+            if (cells.Advance()) {
                 m_lastVisible = i - 1;
                 m_pageStep = m_lastVisible - m_firstVisible;
                 overflow = true;
-            }
-            if (current.right > clientRight) {
-                // The row pitch adds the cell's bottom, as the bar always has.
-                current.left = cell.left;
-                current.right = cell.right;
-                current.top = cell.top + row * (cell.bottom + gap);
-                current.bottom = current.top + m_buttonHeight;
-                ++row;
             }
         }
     }

@@ -26,4 +26,11 @@ public:
     xfButtonInfo m_button;
     QString m_caption;
     QString m_separator = QStringLiteral(" _ ");
+    // Set by the job's drill-down check: the command applies to the screen
+    // shown (the drill-down bar shows only these).
+    bool m_valid = false;
+    // The query its button last ran, and the figure it answered (" _ "
+    // before any; " - " while a query runs).
+    QString m_lastQuery;
+    QString m_valueText = QStringLiteral(" _ ");
 };

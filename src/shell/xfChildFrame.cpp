@@ -1,5 +1,6 @@
 #include "shell/xfChildFrame.h"
 
+#include "bars/xfButtonsBar.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfTrace.h"
@@ -26,9 +27,8 @@ xfChildFrame::xfChildFrame(xfDoc* document, QWidget* parent)
     auto* layout = new QHBoxLayout(m_client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The drill-down bar docks at the right edge and starts hidden; its
-    // buttons come with the drill-down bar's own work.
-    m_drillDownBar = new QWidget(m_client);
+    // The drill-down bar docks at the right edge and starts hidden.
+    m_drillDownBar = new xfDrillDownBar(m_client);
     m_drillDownBar->setObjectName(QStringLiteral("Drill Down Bar"));
     m_drillDownBar->setFixedWidth(kDrillDownWidth);
     m_drillDownBar->hide();
@@ -56,6 +56,12 @@ void xfChildFrame::SetView(xfFormView* view)
 void xfChildFrame::ShowDrillDownBar(bool show)
 {
     m_drillDownBar->setVisible(show);
+}
+
+void xfChildFrame::AttachDrillDownBar(xfFormatModel* format)
+{
+    if (m_drillDownBar->GetModel() != format)
+        m_drillDownBar->SetModel(format);
 }
 
 bool xfChildFrame::IsDrillDownBarShown() const

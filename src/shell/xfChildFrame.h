@@ -6,6 +6,8 @@
 #include "shell/xfDoc.h"
 
 class xfDoc;
+class xfDrillDownBar;
+class xfFormatModel;
 class xfFormView;
 
 // The frame of a session document in the main frame's workbook: one tab
@@ -28,8 +30,11 @@ public:
     void SetView(xfFormView* view);
     xfFormView* GetView() const { return m_view; }
     xfDoc* GetDocument() const { return m_document; }
-    // The drill-down bar of the frame (a plain widget, hidden at first).
-    QWidget* GetDrillDownBar() const { return m_drillDownBar; }
+    // The drill-down bar of the frame (hidden at first).
+    xfDrillDownBar* GetDrillDownBar() const { return m_drillDownBar; }
+    // The bar observes the format of the frame's view: it fills itself when
+    // the view has shown a screen.
+    void AttachDrillDownBar(xfFormatModel* format);
     void ShowDrillDownBar(bool show);
     bool IsDrillDownBarShown() const;
 
@@ -60,7 +65,7 @@ private:
     QPointer<xfDoc> m_document;
     xfFormView* m_view = nullptr;
     QWidget* m_client = nullptr;
-    QWidget* m_drillDownBar = nullptr;
+    xfDrillDownBar* m_drillDownBar = nullptr;
     bool m_firstActivation = true;
     bool m_closingForDocument = false;
     const void* m_lastStyle = nullptr;

@@ -338,6 +338,8 @@ void xfFormView::ShowViewport()
     }
     m_inShow = false;
     if (GetFormatModel()) {
+        if (m_frame)
+            m_frame->AttachDrillDownBar(GetFormatModel());
         ReloadDrillDown();
         // The components exist now: the surface takes their bounds.
         CalcFormSize();

@@ -144,8 +144,12 @@ TEST_F(HostListSimTest, DayTestedCachesAreFetchedOnceADay)
 
     xfQvCmdMap first;
     loadAll(first);
-    ASSERT_EQ(first.m_all.size(), 4u);
-    EXPECT_EQ(first.m_all[3]->m_id, 15003); // the first command of "qsfqrte.xml"
+    // The demo's library commands, then the one command of "qsfqrte.xml",
+    // numbered on from them.
+    ASSERT_GE(first.m_all.size(), 4u);
+    const size_t userCommand = first.m_all.size() - 1;
+    EXPECT_EQ(first.m_all[userCommand]->m_id, 15000 + int(userCommand));
+    EXPECT_EQ(first.m_all[userCommand]->m_commandKey, QStringLiteral("QRYORD"));
     EXPECT_EQ(requests(QStringLiteral("GETQVCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETFQCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETIMGTEXT")), 1);
@@ -155,7 +159,7 @@ TEST_F(HostListSimTest, DayTestedCachesAreFetchedOnceADay)
     // Later the same day: read from the files.
     xfQvCmdMap sameDay;
     loadAll(sameDay);
-    EXPECT_EQ(sameDay.m_all.size(), 4u);
+    EXPECT_EQ(sameDay.m_all.size(), first.m_all.size());
     EXPECT_EQ(requests(QStringLiteral("GETQVCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETFQCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETIMGTEXT")), 1);

@@ -271,6 +271,42 @@ TEST_F(QueryProgramSimTest, UnknownTablesAndUnreadableStatements)
     }
 }
 
+TEST_F(QueryProgramSimTest, ADrillDownColumnAnswersItsFiguresWithoutRows)
+{
+    struct Case
+    {
+        QString query;
+        const char* code;
+        int records;
+    };
+    const Case cases[] = {
+        {QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS<?681=QVCUSTSFLBAL?>"), "0", 300},
+        {QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS[681=BAL]"), "0", 300},
+        {QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS<?681=NOSUCH?>"), "-206", 0},
+    };
+    xfSQLThreadManager manager;
+    double average = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        xfSQLThread* run = runQuery(manager, c.query);
+        xfQQueryFile answer;
+        ASSERT_EQ(answer.Load(run->m_resultFile, nullptr, 0, QStringLiteral("RECORDS")), 1);
+        run->m_done = 1;
+        EXPECT_EQ(answer.m_sqlCode, QLatin1String(c.code));
+        EXPECT_EQ(answer.m_recordCount, c.records);
+        if (c.records == 0)
+            continue;
+        EXPECT_EQ(answer.m_count, 300);
+        EXPECT_NEAR(answer.m_average, answer.m_sum / 300, 0.001);
+        EXPECT_LE(answer.m_minimum, answer.m_average);
+        EXPECT_GE(answer.m_maximum, answer.m_average);
+        // Both forms of the token name the same column.
+        if (average != 0)
+            EXPECT_DOUBLE_EQ(answer.m_average, average);
+        average = answer.m_average;
+    }
+}
+
 TEST_F(QueryProgramSimTest, ThePasswordStaysOutOfTheProgramsArgumentsAndEnvironment)
 {
     // The gateway holds the program's first request, so it can be looked at.

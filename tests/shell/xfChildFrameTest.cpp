@@ -1,4 +1,5 @@
 // The child frame's icons from the company logo and its drill-down bar.
+#include "bars/xfButtonsBar.h"
 #include "common/TestSupport.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "shell/xfChildFrame.h"

@@ -8,6 +8,7 @@
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "host/xfQuovane400Session.h"
+#include "model/xfDrillDownCheck.h"
 #include "model/xfDrillDownModel.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -308,6 +309,10 @@ void xfJobModel::LoadDrillDownModels()
         model->m_caption = caption;
         model->m_button.m_label = command->m_text;
         model->m_button.m_iconPath = command->m_icon;
+        // A press sends the command's id: the controller finds the command
+        // among the job's drill-down models by it.
+        model->m_button.m_command = command->m_id;
+        model->m_button.m_toolTip = command->m_text;
         model->m_commandValues.ResetIndexedValues();
         for (int i = 0; i < command->ParameterCount(); ++i) {
             const xfQvCmdParameter& p = command->m_parameters[size_t(i)];
@@ -324,9 +329,11 @@ void xfJobModel::ValidateDrillDownList()
         for (const auto& model : m_drillDowns) {
             if (model->m_stateWord2 != 1)
                 continue;
+            const auto* entry = static_cast<const xfQvCmd*>(model->m_definition);
             model->m_commandValues.m_values.clear();
             for (int i = 0; i < xfCommandValues::kMaxParameters; ++i)
                 model->m_commandValues.m_values << QString();
+            model->m_valid = entry && xfCheckDrillDown(*m_rootFormat, *entry, model->m_commandValues.m_values);
             model->SetJobModelLink(this);
             model->SetOwnerModel(m_rootFormat);
         }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace qvsim {
 
 namespace {
@@ -64,6 +66,33 @@ QByteArray answerRows(const QString& statement, const QList<DemoCustomer>& custo
                                    + columnsXml() + "<RECORDS>" + rowsXml(customers) + "</RECORDS>");
 }
 
+// A drill-down answer: the figure of one column over the selected rows
+// (the count, and for a numeric column its sum, average, minimum and
+// maximum), with the record count and no rows.
+QByteArray drillDownAnswer(const QString& statement, const QList<DemoCustomer>& selected, DemoColumn column)
+{
+    const int count = int(selected.size());
+    QByteArray totals = "<DRILLDOWN><COUNT>" + QByteArray::number(count) + "</COUNT>";
+    if (demoColumnIsNumeric(column) && count > 0) {
+        double sum = 0;
+        double minimum = 0;
+        double maximum = 0;
+        for (qsizetype i = 0; i < selected.size(); ++i) {
+            const double v = demoCellText(selected[i], column).toDouble();
+            sum += v;
+            minimum = i == 0 ? v : std::min(minimum, v);
+            maximum = i == 0 ? v : std::max(maximum, v);
+        }
+        const auto number = [](double v) { return QByteArray::number(v, 'f', 4); };
+        totals += "<SUM>" + number(sum) + "</SUM><AVG>" + number(sum / count) + "</AVG><MIN>" + number(minimum)
+            + "</MIN><MAX>" + number(maximum) + "</MAX>";
+    }
+    totals += "</DRILLDOWN>";
+    return document(statement,
+                    diagnostics(QStringLiteral("0"), count ? QString() : QStringLiteral("NO QUERY RESULTS"), count)
+                        + totals);
+}
+
 } // namespace
 
 QByteArray customerAnswerDocument(const QString& statement, const QList<DemoCustomer>& customers)
@@ -78,6 +107,9 @@ QByteArray sqlAnswerDocument(const QString& statement, const QList<DemoCustomer>
     static const QRegularExpression select(
         QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+([A-Z0-9$#@_.]{1,10}/[A-Z0-9$#@_.]{1,10})"
                        "(?:\\s+WHERE\\s+([A-Z0-9_]{1,10})\\s*=\\s*(?:'((?:[^']|'')*)'|(-?[0-9]+(?:\\.[0-9]+)?)))?"
+                       // A drill-down names its column after the statement,
+                       // in either form of the gateway's releases.
+                       "(?:<\\?681=([A-Z0-9_$#@]{1,20})\\?>|\\[681=([A-Z0-9_$#@]{1,20})\\])?"
                        "\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = select.match(statement);
@@ -85,8 +117,12 @@ QByteArray sqlAnswerDocument(const QString& statement, const QList<DemoCustomer>
         return document(statement, diagnostics(QStringLiteral("-104"), QString(), 0));
     if (m.captured(1).compare(QLatin1String(kDemoCustomerTable), Qt::CaseInsensitive) != 0)
         return document(statement, diagnostics(QStringLiteral("-204"), QString(), 0));
+    const QString drill = m.capturedStart(5) >= 0 ? m.captured(5) : m.captured(6);
+    const DemoColumn drillColumn = demoColumnOf(drill);
+    if (!drill.isEmpty() && drillColumn == DemoColumn::None)
+        return document(statement, diagnostics(QStringLiteral("-206"), QString(), 0));
     if (m.capturedStart(2) < 0)
-        return answerRows(statement, customers);
+        return drill.isEmpty() ? answerRows(statement, customers) : drillDownAnswer(statement, customers, drillColumn);
     const DemoColumn column = demoColumnOf(m.captured(2));
     bool known = false;
     for (DemoColumn c : kColumns)
@@ -99,7 +135,7 @@ QByteArray sqlAnswerDocument(const QString& statement, const QList<DemoCustomer>
     for (const DemoCustomer& c : customers)
         if (demoCellText(c, column) == literal)
             selected.append(c);
-    return answerRows(statement, selected);
+    return drill.isEmpty() ? answerRows(statement, selected) : drillDownAnswer(statement, selected, drillColumn);
 }
 
 } // namespace qvsim
