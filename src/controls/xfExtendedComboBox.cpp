@@ -206,6 +206,8 @@ xfExtendedComboBox::xfExtendedComboBox(QWidget* parent, xfExtendedComboEditBase*
     , m_owner(owner)
 {
     setEditable(false);
+    // A plain dropped list with a scroll bar, never a menu over the field.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("xfExtendedComboList"));
     m_list->setUniformItemSizes(true);

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,7 +45,6 @@ bool xfExtendedComboEdit::CreateControl(xfFieldModel* field, xfFormatViewport* o
     if (!placeControlWindow(*this, *field, owner, field->GetPixelRect()))
         return false;
     m_font = font();
-    setMaxLength(qMax(1, field->GetInputLength()));
     setTextMargins(0, 0, kButtonWidth - 2, 0);
     if (m_listSource)
         LoadValueList(field);
@@ -53,9 +53,15 @@ bool xfExtendedComboEdit::CreateControl(xfFieldModel* field, xfFormatViewport* o
     if (m_freeInput) {
         m_single = 1;
         setReadOnly(false);
+        // Only typing is held to the field's length: what the edit shows
+        // of a picked value may be longer.
+        setMaxLength(qMax(1, field->GetInputLength()));
     } else {
-        setReadOnly(true);
+        // Not read-only, so that Tab stops here as at every input field:
+        // the keys that would edit the text are taken before the edit.
         setCursor(Qt::ArrowCursor);
+        setAcceptDrops(false);
+        setContextMenuPolicy(Qt::NoContextMenu);
     }
     BuildDisplayText(0);
     DrawBackground(0);
@@ -360,8 +366,13 @@ void xfExtendedComboEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString typed = event->text();
-    if (typed.size() != 1) {
-        QLineEdit::keyPressEvent(event);
+    if (typed.size() != 1 || !typed.at(0).isPrint()) {
+        // A picked value is never edited: only the caret moves.
+        static const Qt::Key moving[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+        if (m_freeInput || std::find(std::begin(moving), std::end(moving), event->key()) != std::end(moving))
+            QLineEdit::keyPressEvent(event);
+        else
+            event->ignore();
         return;
     }
     if (m_freeInput) {

@@ -290,7 +290,7 @@ TEST_F(ExtendedComboTest, NearTheRightEdgeTheListStaysInsideAndTheTipIsCut)
     for (int i = 0; i < 60; ++i)
         longList += QStringLiteral(":%1:%2;").arg(QChar(u'A' + i % 26)).arg(QString(40, QChar(u'a' + i % 26)));
     addCombo(QStringLiteral("EDGE"), 2, 60, QStringLiteral("S:M L:1 V:E"), longList, QString(60, QLatin1Char('A')),
-             {}, 70);
+             {}, 76);
     build();
     xfExtendedComboEdit* edit = combo(QStringLiteral("EDGE"));
     ASSERT_NE(edit, nullptr);
@@ -298,6 +298,7 @@ TEST_F(ExtendedComboTest, NearTheRightEdgeTheListStaysInsideAndTheTipIsCut)
     ASSERT_NE(box, nullptr);
     const QRect list = box->ListView()->window()->geometry();
     const QRect main = host->geometry();
+    EXPECT_GT(list.width(), 62) << list.x() << " " << edit->mapToGlobal(QPoint(0, 0)).x();
     EXPECT_EQ(list.right(), main.right() - 15);
     QTest::keyClick(box->ListView(), Qt::Key_Escape);
 
@@ -331,10 +332,11 @@ TEST_F(ExtendedComboTest, WithoutKeyCyclingUpAndDownLeaveTheField)
     QTest::keyClick(cycling, Qt::Key_Up);
     EXPECT_EQ(cycling->text(), QStringLiteral("A"));
     off->setFocus();
-    const int before = form->next + form->previous;
     QTest::keyClick(off, Qt::Key_Down);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    EXPECT_EQ(form->next + form->previous, before + 2);
+    EXPECT_EQ(form->next, 1);
+    off->setFocus();
+    QTest::keyClick(off, Qt::Key_Up);
+    EXPECT_EQ(form->previous, 1);
     EXPECT_EQ(off->text(), QString()) << "the value did not change";
 }
 
@@ -353,9 +355,9 @@ TEST_F(ExtendedComboTest, AMultiSelectionListStaysOpenWhileTickingAndASingleOneC
     clickLine(box, 0);
     clickLine(box, 2);
     EXPECT_TRUE(box->ListView()->isVisible()) << "the list stays open while ticking";
-    EXPECT_EQ(box->GetWindowText(), QStringLiteral("A") + xfListSeparator() + QStringLiteral("C"));
+    EXPECT_EQ(box->GetWindowText(), QStringLiteral("A - a") + xfListSeparator() + QStringLiteral("C - c"));
     clickLine(box, 2);
-    EXPECT_EQ(box->GetWindowText(), QStringLiteral("A"));
+    EXPECT_EQ(box->GetWindowText(), QStringLiteral("A - a"));
     QTest::keyClick(box->ListView(), Qt::Key_Escape);
     EXPECT_EQ(multi->text(), QStringLiteral("A;"));
 

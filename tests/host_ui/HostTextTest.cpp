@@ -117,7 +117,7 @@ public:
                 b.text = text->text();
                 b.buttons = int(dialog.findChildren<const QAbstractButton*>().size());
             }
-            for (const QLabel* label : box.findChildren<QLabel*>()) {
+            for (const QLabel* label : dialog.findChildren<const QLabel*>()) {
                 b.opensLinks = b.opensLinks || label->openExternalLinks();
                 b.linksClickable = b.linksClickable
                                    || (label->textInteractionFlags() & Qt::LinksAccessibleByMouse);

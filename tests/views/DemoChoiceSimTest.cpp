@@ -134,32 +134,52 @@ TEST_F(DemoChoiceSim, TheValueListsSendTheTickedZonesAndThePickedCarrier)
     ASSERT_TRUE(zones && carrier) << dumpWidgetTree(host.get()).toStdString();
     ASSERT_EQ(zones->GetItems().size(), 4u);
     ASSERT_EQ(carrier->GetItems().size(), 4u);
-    // The zones' arrow opens the list, which stays open while two are ticked.
-    QTest::mouseClick(zones, Qt::LeftButton, {}, QPoint(zones->width() - 4, zones->height() / 2));
+    // Tab reaches the zones (as the walk types it).
+    int tabs = 0;
+    while (keyboardFocus(host.get()) != zones && tabs < 20) {
+        ASSERT_TRUE(pressKey(host.get(), Qt::Key_Tab));
+        ++tabs;
+    }
+    ASSERT_EQ(keyboardFocus(host.get()), zones);
+    EXPECT_EQ(tabs, 10) << "the walk's Tab count";
+    // The space bar opens the list, which stays open while two lines are
+    // ticked with Down and space; Escape closes it.
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Space));
     xfExtendedComboBox* box = zones->GetDropDown();
     ASSERT_NE(box, nullptr);
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QListView* list = box->ListView();
-    for (int row : {0, 2})
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(row, 0)).center());
+    ASSERT_TRUE(list->isVisible());
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space})
+        QTest::keyClick(list, key);
     EXPECT_TRUE(list->isVisible());
     QTest::keyClick(list, Qt::Key_Escape);
-    EXPECT_EQ(zones->text(), QStringLiteral("NO - Nord;SU - Sud;"));
-    // The carrier: Down steps to the first value, again to the second.
-    carrier->setFocus();
-    QTest::keyClick(carrier, Qt::Key_Down);
-    QTest::keyClick(carrier, Qt::Key_Down);
+    EXPECT_EQ(keyboardFocus(host.get()), zones);
+    EXPECT_EQ(zones->text(), QStringLiteral("CE - Centro;IS - Isole;"));
+    // Clicks tick as well: the arrow opens, the first line is ticked too.
+    QTest::mouseClick(zones, Qt::LeftButton, {}, QPoint(zones->width() - 4, zones->height() / 2));
+    box = zones->GetDropDown();
+    ASSERT_NE(box, nullptr);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    list = box->ListView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(zones->text(), QStringLiteral("NO - Nord;CE - Centro;IS - Isole;"));
+    // The carrier: Tab, then Down steps to the first value and the second.
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Tab));
+    ASSERT_EQ(keyboardFocus(host.get()), carrier);
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Down));
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Down));
     EXPECT_EQ(carrier->text(), QStringLiteral("DHL - DHL Express"));
     ASSERT_TRUE(pressKey(host.get(), Qt::Key_Return));
     ASSERT_EQ(count("PROCEED"), 2);
-    const QString expected = QStringLiteral("Colore 1, servizi 0 (0000), conferma N, azione 0, zone NOSU, vettore DHL");
+    const QString expected = QStringLiteral("Colore 1, servizi 0 (0000), conferma N, azione 0, zone NOCEIS, vettore DHL");
     EXPECT_EQ(notes().value(1), expected);
     EXPECT_EQ(message(), expected);
     // The answer shows the picks again.
     zones = widget<xfExtendedComboEdit>("QVCHOICEZONE");
     ASSERT_NE(zones, nullptr);
-    EXPECT_EQ(zones->text(), QStringLiteral("NO - Nord;SU - Sud;"));
+    EXPECT_EQ(zones->text(), QStringLiteral("NO - Nord;CE - Centro;IS - Isole;"));
 }
 
 } // namespace
