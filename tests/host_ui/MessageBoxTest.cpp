@@ -70,8 +70,9 @@ TEST(MessageBox, TheCoreHookShowsTheKindsButtonsAndAnswersTheButtonPressed)
         EXPECT_EQ(xfMessageBox(QStringLiteral("Testo"), c.kind), c.answer) << c.kind;
         EXPECT_EQ(presser.offered, c.offered) << c.kind;
         EXPECT_EQ(presser.icon, c.icon) << c.kind;
-        if (c.kind == (xfMbOk | xfMbIconInformation))
+        if (c.kind == (xfMbOk | xfMbIconInformation)) {
             EXPECT_EQ(presser.caption, QStringLiteral("Quovane400 Message Box"));
+        }
     }
     xfSetMessageBoxHook({});
 }
