@@ -110,7 +110,12 @@ int xfDateMaskControl::ValidateInput()
     const int result = field->Validate(joined, 0);
     if (result == xfFieldModel::Accepted)
         return 1;
-    reportRefusedValue(result);
+    // The refused date is told in the program's message box over the
+    // window, the field emptied and the focus back in it.
+    QString message;
+    field->GetValidationMessage(result, message);
+    if (!message.isEmpty())
+        xfShowMessageBox(window(), message, xfMbOk);
     SetData(QString());
     setFocus(Qt::OtherFocusReason);
     return 0;

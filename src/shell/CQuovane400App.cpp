@@ -16,6 +16,7 @@
 #include "queries/xfWorkbookDesktopOpener.h"
 #include "shell/xfAboutDlg.h"
 #include "shell/xfClientCommandServices.h"
+#include "shell/xfClientFieldControlServices.h"
 #include "shell/xfClientSignOnServices.h"
 #include "shell/xfCommandRouting.h"
 #include "shell/xfDocumentCommands.h"
@@ -73,6 +74,7 @@ void CQuovane400App::InstallServices()
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);
     xfInstallClientCommandServices();
+    xfInstallClientFieldControlServices();
     // Field links, the answers' action queues, the job's pending messages
     // and the help agent's files reach the environment.
     xfInstallObjectExecution();

@@ -8,6 +8,7 @@
 #include "controls/xfDateMaskControl.h"
 #include "controls/xfEditControl.h"
 #include "controls/xfEditMaskControl.h"
+#include "controls/xfExtendedComboEdit.h"
 #include "controls/xfGroupboxControl.h"
 #include "controls/xfMultilineEditControl.h"
 #include "controls/xfStaticTextControl.h"
@@ -46,6 +47,9 @@ struct Registry
         };
         controls[size_t(xfControlClass::EditMask)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfEditMaskControl>();
+        };
+        controls[size_t(xfControlClass::ExtendedComboEdit)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfExtendedComboEdit>();
         };
         controls[size_t(xfControlClass::ComboBox)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfComboBoxControl>();

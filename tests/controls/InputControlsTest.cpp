@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QImage>
 #include <QLocale>
 #include <QTest>
@@ -581,9 +582,17 @@ TEST_F(InputControlsTest, AnImpossibleDateIsRefusedAtSubmitAndEmptied)
     date->setFocus();
     date->setCursorPosition(0);
     QTest::keyClicks(date, QStringLiteral("310224"));
+    // The refusal shows in the program's own message box.
+    QString shown;
+    xfSetMessageBoxWatcher([&](const QDialog& box) { shown = dumpWidgetTree(&box); });
     EXPECT_EQ(date->ValidateInput(), 0);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().contains(QLatin1String("DMY"))) << messages.front().toStdString();
+    xfSetMessageBoxWatcher({});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front(), QStringLiteral("Il valore del campo DMY non è una data consentita."));
+    EXPECT_TRUE(shown.contains(QLatin1String("xfMessageBoxDialog"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1String("Quovane400 Message Box"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(boxes.front())) << shown.toStdString();
+    EXPECT_TRUE(messages.empty());
     EXPECT_EQ(date->displayText(), QStringLiteral("__/__/__"));
     date->setCursorPosition(0);
     QTest::keyClicks(date, QStringLiteral("290224"));

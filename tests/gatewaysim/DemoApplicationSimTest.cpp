@@ -398,20 +398,22 @@ TEST_F(DemoApplicationSim, ChoiceThreeShowsTheChoicesAndEnterAnswersTheValuesItH
     EXPECT_EQ(first.fields.value(QStringLiteral("COLORE")), QStringLiteral("1"));
     EXPECT_EQ(first.fields.value(QStringLiteral("CTL1")), QStringLiteral("0"));
 
+    EXPECT_EQ(first.fields.value(QStringLiteral("ZONELST")), QStringLiteral(":NO:Nord;:CE:Centro;:SU:Sud;:IS:Isole;"));
     const QByteArray picks = "<QVCHOICE O=\"QVCHOICE\"><FMTNAME>QVCHOICE</FMTNAME><COLORE O=\"COLORE\">3</COLORE>"
-                             "<EXTRA O=\"EXTRA\">1</EXTRA><CTL2 O=\"CTL2\">1</CTL2></QVCHOICE>";
+                             "<EXTRA O=\"EXTRA\">1</EXTRA><CTL2 O=\"CTL2\">1</CTL2>"
+                             "<ZONE O=\"ZONE\">NOIS</ZONE><VETTORE O=\"VETTORE\">GLS</VETTORE></QVCHOICE>";
     xfQuovane400Response answered;
     ASSERT_EQ(display(*session, answered, "PROCEED", QStringLiteral("DEMOCHOICE"), QString(), picks), xfActionProceed);
     const FormatData after = formatData(answered, QStringLiteral("QVCHOICE"));
     EXPECT_EQ(after.fields.value(QStringLiteral("MSG")),
-              QStringLiteral("Colore 3, servizi 1 (0100), conferma N, azione 0"));
+              QStringLiteral("Colore 3, servizi 1 (0100), conferma N, azione 0, zone NOIS, vettore GLS"));
     EXPECT_EQ(after.fields.value(QStringLiteral("COLORE")), QStringLiteral("3"));
 
     // Nothing changed: the same values again; F5 is noted; F12 is the menu.
     xfQuovane400Response again;
     ASSERT_EQ(display(*session, again, "PROCEED", QStringLiteral("DEMOCHOICE"), QString(), QByteArray()), xfActionProceed);
     EXPECT_EQ(formatData(again, QStringLiteral("QVCHOICE")).fields.value(QStringLiteral("MSG")),
-              QStringLiteral("Colore 3, servizi 1 (0100), conferma N, azione 0"));
+              QStringLiteral("Colore 3, servizi 1 (0100), conferma N, azione 0, zone NOIS, vettore GLS"));
     xfQuovane400Response f5;
     ASSERT_EQ(display(*session, f5, "PROCEED", QStringLiteral("DEMOCHOICE"), QStringLiteral("35"), QByteArray()),
               xfActionProceed);

@@ -95,6 +95,9 @@ struct BuiltBox {
     QString text;
     bool opensLinks = false;
     bool linksClickable = false;
+    bool own = false; // the program's own box (OK alone)
+    int buttons = 0;
+    QString caption;
 };
 
 class BoxRecorder
@@ -102,11 +105,19 @@ class BoxRecorder
 public:
     BoxRecorder()
     {
-        xfSetMessageBoxWatcher([this](const QMessageBox& box) {
+        xfSetMessageBoxWatcher([this](const QDialog& dialog) {
             BuiltBox b;
-            b.format = box.textFormat();
-            b.text = box.text();
-            for (const QLabel* label : box.findChildren<QLabel*>()) {
+            b.caption = dialog.windowTitle();
+            if (const auto* box = qobject_cast<const QMessageBox*>(&dialog)) {
+                b.format = box->textFormat();
+                b.text = box->text();
+            } else if (const auto* text = dialog.findChild<const QLabel*>(QStringLiteral("ctl7212"))) {
+                b.own = true;
+                b.format = text->textFormat();
+                b.text = text->text();
+                b.buttons = int(dialog.findChildren<const QAbstractButton*>().size());
+            }
+            for (const QLabel* label : dialog.findChildren<const QLabel*>()) {
                 b.opensLinks = b.opensLinks || label->openExternalLinks();
                 b.linksClickable = b.linksClickable
                                    || (label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
@@ -172,6 +183,8 @@ TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
         recorder.boxes.clear();
         xfMessageBox(text, xfMbOk | xfMbIconError);
         ASSERT_EQ(recorder.boxes.size(), 1u);
+        EXPECT_TRUE(recorder.boxes[0].own) << "a box with OK alone is the program's own";
+        EXPECT_EQ(recorder.boxes[0].caption, QStringLiteral("Quovane400 Message Box"));
         EXPECT_EQ(recorder.boxes[0].format, Qt::PlainText);
         EXPECT_EQ(recorder.boxes[0].text, shown);
         EXPECT_FALSE(recorder.boxes[0].opensLinks);
@@ -218,6 +231,21 @@ TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
     QToolTip::hideText();
     EXPECT_TRUE(xfPlainToolTip(QString()).isEmpty()) << "an empty text shows no tip";
     EXPECT_TRUE(xdg.calls(300).isEmpty()) << "a program was started";
+}
+
+TEST(HostText, AQuestionKeepsTheStandardBoxWithBothButtons)
+{
+    BoxRecorder recorder;
+    QStringList buttons;
+    xfSetMessageBoxWatcher([&](const QDialog& dialog) {
+        const auto* box = qobject_cast<const QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr) << "a question is not the program's own box";
+        for (const QAbstractButton* b : box->buttons())
+            buttons << b->text();
+    });
+    EXPECT_EQ(xfMessageBox(QStringLiteral("Continuare?"), xfMbYesNo | xfMbIconQuestion), xfIdNo);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("No"), QString::fromUtf8("S\u00ec")}));
 }
 
 TEST(HostText, TheMarkupEntryEscapesEveryInsertedPartInOnePass)

@@ -16,12 +16,22 @@ namespace {
 struct Presser {
     QMessageBox::StandardButtons offered;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
     void press(QMessageBox::StandardButton button)
     {
         QTimer::singleShot(0, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                // The program's own box: its one button is OK.
+                auto* ok = modal ? modal->findChild<QPushButton*>(QStringLiteral("ctl1")) : nullptr;
+                if (!ok)
+                    return;
+                offered = QMessageBox::Ok;
+                caption = modal->windowTitle();
+                ok->click();
                 return;
+            }
             offered = box->standardButtons();
             icon = box->icon();
             box->button(button)->click();
@@ -45,7 +55,8 @@ TEST(MessageBox, TheCoreHookShowsTheKindsButtonsAndAnswersTheButtonPressed)
     const Case cases[] = {
         {xfMbRetryCancel | xfMbIconError, QMessageBox::Retry, QMessageBox::Retry | QMessageBox::Cancel,
          QMessageBox::Critical, xfIdRetry},
-        {xfMbOk | xfMbIconInformation, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Information, xfIdOk},
+        // OK alone: the program's own box, without an icon.
+        {xfMbOk | xfMbIconInformation, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon, xfIdOk},
         {xfMbYesNoCancel | xfMbIconQuestion, QMessageBox::No, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
          QMessageBox::Question, xfIdNo},
         {xfMbOkCancel | xfMbIconWarning, QMessageBox::Cancel, QMessageBox::Ok | QMessageBox::Cancel,
@@ -59,6 +70,9 @@ TEST(MessageBox, TheCoreHookShowsTheKindsButtonsAndAnswersTheButtonPressed)
         EXPECT_EQ(xfMessageBox(QStringLiteral("Testo"), c.kind), c.answer) << c.kind;
         EXPECT_EQ(presser.offered, c.offered) << c.kind;
         EXPECT_EQ(presser.icon, c.icon) << c.kind;
+        if (c.kind == (xfMbOk | xfMbIconInformation)) {
+            EXPECT_EQ(presser.caption, QStringLiteral("Quovane400 Message Box"));
+        }
     }
     xfSetMessageBoxHook({});
 }

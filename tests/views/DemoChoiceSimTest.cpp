@@ -9,6 +9,8 @@
 #include "common/UiTestSupport.h"
 #include "controls/xfButtonControl.h"
 #include "controls/xfCheckBoxControl.h"
+#include "controls/xfExtendedComboBox.h"
+#include "controls/xfExtendedComboEdit.h"
 #include "controls/xfGroupboxControl.h"
 #include "controls/xfStaticTextControl.h"
 #include "views/xfFormatViewport.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
 #include <QRadioButton>
 #include <QTest>
 
@@ -95,7 +98,7 @@ TEST_F(DemoChoiceSim, OptionThreeOpensTheChoicesAndEnterSendsWhatWasPicked)
     QTest::mouseClick(widget<QCheckBox>("QVCHOICEEXTRAChek2"), Qt::LeftButton);
     ASSERT_TRUE(pressKey(host.get(), Qt::Key_Return));
     ASSERT_EQ(count("PROCEED"), 2);
-    const QString expected = QStringLiteral("Colore 2, servizi 2 (1010), conferma N, azione 0");
+    const QString expected = QStringLiteral("Colore 2, servizi 2 (1010), conferma N, azione 0, zone -, vettore -");
     EXPECT_EQ(notes().value(1), expected);
     EXPECT_EQ(message(), expected);
     // The answer shows the same picks again.
@@ -115,12 +118,68 @@ TEST_F(DemoChoiceSim, OptionThreeOpensTheChoicesAndEnterSendsWhatWasPicked)
     QTest::mouseClick(widget<xfButtonControl>("QVCHOICEAZIONEPush1"), Qt::LeftButton);
     waitForProceed(4);
     ASSERT_EQ(count("PROCEED"), 4);
-    EXPECT_EQ(notes().value(3), QStringLiteral("Colore 2, servizi 2 (1010), conferma S, azione 2"));
+    EXPECT_EQ(notes().value(3), QStringLiteral("Colore 2, servizi 2 (1010), conferma S, azione 2, zone -, vettore -"));
 
     // F12 goes back to the menu.
     ASSERT_TRUE(pressKey(host.get(), Qt::Key_F12));
     ASSERT_EQ(count("PROCEED"), 5);
     EXPECT_NE(widget<QWidget>("QVMENUFMTCHOICE"), nullptr);
+}
+
+TEST_F(DemoChoiceSim, TheValueListsSendTheTickedZonesAndThePickedCarrier)
+{
+    openChoices();
+    auto* zones = widget<xfExtendedComboEdit>("QVCHOICEZONE");
+    auto* carrier = widget<xfExtendedComboEdit>("QVCHOICEVETTORE");
+    ASSERT_TRUE(zones && carrier) << dumpWidgetTree(host.get()).toStdString();
+    ASSERT_EQ(zones->GetItems().size(), 4u);
+    ASSERT_EQ(carrier->GetItems().size(), 4u);
+    // Tab reaches the zones (as the walk types it).
+    int tabs = 0;
+    while (keyboardFocus(host.get()) != zones && tabs < 20) {
+        ASSERT_TRUE(pressKey(host.get(), Qt::Key_Tab));
+        ++tabs;
+    }
+    ASSERT_EQ(keyboardFocus(host.get()), zones);
+    EXPECT_EQ(tabs, 10) << "the walk's Tab count";
+    // The space bar opens the list, which stays open while two lines are
+    // ticked with Down and space; Escape closes it.
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Space));
+    xfExtendedComboBox* box = zones->GetDropDown();
+    ASSERT_NE(box, nullptr);
+    QListView* list = box->ListView();
+    ASSERT_TRUE(list->isVisible());
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space})
+        QTest::keyClick(list, key);
+    EXPECT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(keyboardFocus(host.get()), zones);
+    EXPECT_EQ(zones->text(), QStringLiteral("CE - Centro;IS - Isole;"));
+    // Clicks tick as well: the arrow opens, the first line is ticked too.
+    QTest::mouseClick(zones, Qt::LeftButton, {}, QPoint(zones->width() - 4, zones->height() / 2));
+    box = zones->GetDropDown();
+    ASSERT_NE(box, nullptr);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    list = box->ListView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(zones->text(), QStringLiteral("NO - Nord;CE - Centro;IS - Isole;"));
+    // The carrier: Tab, then Down steps to the first value and the second.
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Tab));
+    ASSERT_EQ(keyboardFocus(host.get()), carrier);
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Down));
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Down));
+    EXPECT_EQ(carrier->text(), QStringLiteral("DHL - DHL Express"));
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_Return));
+    ASSERT_EQ(count("PROCEED"), 2);
+    const QString expected = QStringLiteral("Colore 1, servizi 0 (0000), conferma N, azione 0, zone NOCEIS, vettore DHL");
+    EXPECT_EQ(notes().value(1), expected);
+    EXPECT_EQ(message(), expected);
+    // The answer shows the picks again.
+    zones = widget<xfExtendedComboEdit>("QVCHOICEZONE");
+    ASSERT_NE(zones, nullptr);
+    EXPECT_EQ(zones->text(), QStringLiteral("NO - Nord;CE - Centro;IS - Isole;"));
 }
 
 } // namespace

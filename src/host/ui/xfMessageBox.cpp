@@ -1,6 +1,7 @@
 #include "host/ui/xfMessageBox.h"
 
 #include "foundation/xfHostInputLimits.h"
+#include "controls/xfMessageBoxDialog.h"
 #include "foundation/xfMessageBoxHook.h"
 
 #include <QAbstractButton>
@@ -119,7 +120,18 @@ int showBox(QWidget* parent, const QString& text, const QString& shown, Qt::Text
 
 int xfShowMessageBox(QWidget* parent, const QString& text, int kind)
 {
-    return showBox(parent, text, xfCutHostTextForShow(text), Qt::PlainText, kind);
+    if ((kind & xfMbButtonsMask) != xfMbOk)
+        return showBox(parent, text, xfCutHostTextForShow(text), Qt::PlainText, kind);
+    // A box with OK alone is the program's own message box.
+    xfMessageBoxDialog box(parent);
+    box.m_message = xfCutHostTextForShow(text);
+    box.DoDataExchange(0);
+    if (watcher())
+        watcher()(box);
+    if (answerer())
+        return answerer()(text, kind);
+    box.exec();
+    return xfIdOk;
 }
 
 int xfShowMessageBoxMarkup(QWidget* parent, const QString& markup, const QStringList& parts, int kind)

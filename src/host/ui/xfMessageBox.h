@@ -12,8 +12,9 @@ class QWidget;
 // xfSignOnServices ones): OK, OK/Cancel, Yes/No, Yes/No/Cancel and
 // Retry/Cancel buttons with an error, warning, information or question
 // icon. It installs itself as the core's message-box hook, so core code
-// reaches it through xfMessageBox. With an answerer installed (tests), the
-// answerer is asked instead of showing a box.
+// reaches it through xfMessageBox. A box with OK alone is the program's
+// own xfMessageBoxDialog; the others are standard boxes. With an answerer
+// installed (tests), the answerer is asked instead of showing a box.
 //
 // The text is shown as plain text, whatever it holds: host messages, job
 // logs and validation texts read as the host wrote them, markup and all, and
@@ -30,9 +31,11 @@ int xfShowMessageBoxMarkup(QWidget* parent, const QString& markup, const QString
 using xfMessageBoxAnswerer = std::function<int(const QString& text, int kind)>;
 void xfSetMessageBoxAnswerer(xfMessageBoxAnswerer answerer);
 
-// Tests: sees every box as it is built, before it is answered or shown.
-class QMessageBox;
-using xfMessageBoxWatcher = std::function<void(const QMessageBox& box)>;
+// Tests: sees every box as it is built, before it is answered or shown: a
+// QMessageBox, or the program's own xfMessageBoxDialog for a box with OK
+// alone.
+class QDialog;
+using xfMessageBoxWatcher = std::function<void(const QDialog& box)>;
 void xfSetMessageBoxWatcher(xfMessageBoxWatcher watcher);
 
 // Makes xfShowMessageBox the core's hook (done at start-up of this file's

@@ -348,6 +348,7 @@ const QList<QPair<QString, QString>>& choiceFields()
         {QStringLiteral("EXTRA"), QStringLiteral("0")},    {QStringLiteral("CTL1"), QStringLiteral("0")},
         {QStringLiteral("CTL2"), QStringLiteral("0")},     {QStringLiteral("CTL3"), QStringLiteral("0")},
         {QStringLiteral("CTL4"), QStringLiteral("0")},     {QStringLiteral("AZIONE"), QStringLiteral("0")},
+        {QStringLiteral("ZONE"), QString()},               {QStringLiteral("VETTORE"), QString()},
     };
     return fields;
 }
@@ -371,7 +372,16 @@ void answerChoices(ActionContext& c, DemoJob& job, const QString& message)
                        + formatFieldElement(format, QStringLiteral("GBCOLORE"), QStringLiteral("Colore"))
                        + formatFieldElement(format, QStringLiteral("GBEXTRA"), QStringLiteral("Servizi aggiuntivi"))
                        + formatFieldElement(format, QStringLiteral("GBAZIONE"), QStringLiteral("Azione"))
-                       + formatFieldElement(format, QStringLiteral("AGGIORNA"), QStringLiteral(">Aggiorna"));
+                       + formatFieldElement(format, QStringLiteral("AGGIORNA"), QStringLiteral(">Aggiorna"))
+                       // The two value lists: the zones (several, two letters
+                       // each) and the carriers (one); each list comes in a
+                       // field of its own.
+                       + formatFieldElement(format, QStringLiteral("LBLZONE"), QStringLiteral("Zone di consegna"))
+                       + formatFieldElement(format, QStringLiteral("ZONELST"),
+                                            QStringLiteral(":NO:Nord;:CE:Centro;:SU:Sud;:IS:Isole;"))
+                       + formatFieldElement(format, QStringLiteral("LBLVETT"), QStringLiteral("Vettore"))
+                       + formatFieldElement(format, QStringLiteral("VETTLST"),
+                                            QStringLiteral(":BRT:Bartolini;:DHL:DHL Express;:GLS:GLS Italia;:SDA:SDA Poste;"));
     for (const auto& f : choiceFields())
         inner += formatFieldElement(format, f.first, choiceValue(job, f.first));
     inner += formatFieldElement(format, QStringLiteral("MSG"), message)
@@ -401,12 +411,15 @@ void choiceRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         answerChoices(c, job, QStringLiteral("Aggiornato con F5."));
         return;
     }
+    const auto orDash = [](const QString& v) { return v.isEmpty() ? QStringLiteral("-") : v; };
     const QString received =
-        QStringLiteral("Colore %1, servizi %2 (%3%4%5%6), conferma %7, azione %8")
+        QStringLiteral("Colore %1, servizi %2 (%3%4%5%6), conferma %7, azione %8, zone %9, vettore %10")
             .arg(choiceValue(job, QStringLiteral("COLORE")), choiceValue(job, QStringLiteral("EXTRA")),
                  choiceValue(job, QStringLiteral("CTL1")), choiceValue(job, QStringLiteral("CTL2")),
                  choiceValue(job, QStringLiteral("CTL3")), choiceValue(job, QStringLiteral("CTL4")),
-                 choiceValue(job, QStringLiteral("CONFERMA")), choiceValue(job, QStringLiteral("AZIONE")));
+                 choiceValue(job, QStringLiteral("CONFERMA")), choiceValue(job, QStringLiteral("AZIONE")),
+                 orDash(choiceValue(job, QStringLiteral("ZONE"))))
+            .arg(orDash(choiceValue(job, QStringLiteral("VETTORE"))));
     setLogNote(received);
     answerChoices(c, job, received);
 }

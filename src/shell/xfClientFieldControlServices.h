@@ -1,0 +1,17 @@
+#pragma once
+
+#include "controls/xfFieldControlServices.h"
+
+// The one field-control services object of the client, made and installed
+// at start-up: the work the input controls reach outside themselves.
+class xfClientFieldControlServices : public xfFieldControlServices
+{
+public:
+    // The drop-down of a field's valid values: a combo box in the edit's
+    // place, filled with `entries`.
+    std::unique_ptr<xfValueListWindow> CreateValueList(xfEditControl& owner, const QStringList& entries) override;
+};
+
+xfClientFieldControlServices& xfGetClientFieldControlServices();
+// Installs the client's field-control services.
+void xfInstallClientFieldControlServices();
