@@ -192,21 +192,30 @@ int CZQDLanguageSupport::LoadLanguageDll()
         FreeLanguageDll();
         return 1;
     }
-    const QString abbreviation = xfGetLanguageAbbreviation(m_requested);
-    if (abbreviation.isEmpty())
+    const QString name = PackFileName(m_requested);
+    if (name.isEmpty())
         return 0;
-    const QString name = m_prefix + abbreviation + QStringLiteral(".qm");
 
-    QString path = name;
+    QString path;
+    if (!m_packFolder.isEmpty()) {
+        const QString candidate = m_packFolder + QLatin1Char('/') + name;
+        if (QFileInfo(candidate).isFile() && (!m_packCheck || m_packCheck(candidate)))
+            path = candidate;
+    }
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QStringList folders = QStringList{programFolder}
         + qv::platform::installedFolders(programFolder, QString::fromLatin1(qv::platform::kTranslationsFolder));
     for (const QString& folder : folders) {
-        const QString candidate = folder + QLatin1Char('/') + name;
-        if (!folder.isEmpty() && QFileInfo(candidate).isFile()) {
-            path = candidate;
+        if (!path.isEmpty())
             break;
-        }
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(candidate).isFile())
+            path = candidate;
+    }
+    // No bare name: a file in the current folder is never loaded.
+    if (path.isEmpty()) {
+        qv::platform::trace(QStringLiteral("No translation file %1").arg(name));
+        return 0;
     }
 
     auto translator = std::make_unique<QTranslator>();
@@ -219,6 +228,22 @@ int CZQDLanguageSupport::LoadLanguageDll()
     m_loaded = std::move(translator);
     m_loadedFile = path;
     return 1;
+}
+
+QString CZQDLanguageSupport::FileAbbreviation(quint16 language) const
+{
+    return xfGetLanguageAbbreviation(language);
+}
+
+QString CZQDLanguageSupport::PackFileName(quint16 language) const
+{
+    const QString abbreviation = FileAbbreviation(language);
+    if (abbreviation.size() != 3)
+        return QString();
+    for (const QChar c : abbreviation)
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return QString();
+    return m_prefix + abbreviation + QStringLiteral(".qm");
 }
 
 void CZQDLanguageSupport::FreeLanguageDll()

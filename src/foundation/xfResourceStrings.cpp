@@ -61,6 +61,14 @@ const QHash<int, QString>& stringTable()
 
 QString xfLoadResourceString(int id)
 {
+    // A language pack translates a message by its number (context
+    // "messages"); the table's Italian text is the program's own.
+    if (QCoreApplication::instance()) {
+        const QByteArray key = QByteArray::number(id);
+        const QString translated = QCoreApplication::translate("messages", key.constData());
+        if (!translated.isEmpty() && translated != QLatin1String(key))
+            return translated;
+    }
     return stringTable().value(id);
 }
 
