@@ -117,7 +117,7 @@ void readStyles(const QString& path, const std::function<void(const QString&, in
 // ---------------------------------------------------------------------------
 // Records
 
-xfGenericParms::xfGenericParms()
+void xfGenericParms::Load()
 {
     for (int i = 0; i < 9; ++i) {
         m_names[size_t(i)] = xfGetProfileString(S(kSectionUser), QString::fromLatin1(kCompanyNameFmt).arg(i + 1),
@@ -265,6 +265,7 @@ xfGenericParmsDlg::xfGenericParmsDlg(QWidget* parent)
 
 void xfGenericParmsDlg::Build()
 {
+    m_parms.Load();
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Nome")), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Numero")), 0, 2);
@@ -462,17 +463,22 @@ void xfAdvancedParmsDlg::Build()
     // sound.
     QGroupBox* sound = group(7392, 58196, "Suono");
     auto* soundGrid = new QGridLayout(sound);
-    soundGrid->addWidget(check(7393, 58197, "Abilita segnalazione sonora errori", m_parms.m_playSound), 0, 0, 1, 2);
+    soundGrid->addWidget(check(7393, 58197, "Abilita segnalazione sonora errori", m_parms.m_playSound), 0, 0, 1, 3);
     m_frequency = named(new QLineEdit(m_parms.m_beepFrequency), 7443);
     m_frequency->setMaxLength(4);
     m_duration = named(new QLineEdit(m_parms.m_beepDuration), 7444);
     m_duration->setMaxLength(4);
+    // Four digits wide, as the values they hold.
+    const int digits = m_frequency->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12;
+    m_frequency->setMaximumWidth(digits);
+    m_duration->setMaximumWidth(digits);
+    soundGrid->setColumnStretch(2, 1);
     soundGrid->addWidget(label(7445, 59327, "Frequency"), 1, 0);
     soundGrid->addWidget(m_frequency, 1, 1);
     soundGrid->addWidget(label(7446, 59328, "Duration"), 2, 0);
     soundGrid->addWidget(m_duration, 2, 1);
     QCheckBox* wave = check(7466, 7467, "WAVE", m_parms.m_systemSound);
-    soundGrid->addWidget(wave, 3, 0, 1, 2);
+    soundGrid->addWidget(wave, 3, 0, 1, 3);
     m_frequency->setEnabled(!m_parms.m_systemSound);
     m_duration->setEnabled(!m_parms.m_systemSound);
     connect(wave, &QCheckBox::clicked, this, [this](bool checked) { OnSystemSound(checked); });

@@ -14,10 +14,12 @@ class QTabWidget;
 // The settings records of the configuration dialog's pages. Each loads its
 // values when constructed and writes them back through the settings layer.
 
-// Nine companies of "SezioneUtente".
+// Nine companies of "SezioneUtente". Read only when their page is made:
+// the settings layer writes a missing key back, and a client with server
+// environments keeps no companies.
 struct xfGenericParms
 {
-    xfGenericParms();
+    void Load();
     void Save() const;
     std::array<QString, 9> m_names;
     std::array<int, 9> m_numbers{};
