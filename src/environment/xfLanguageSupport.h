@@ -32,7 +32,7 @@ public:
     bool LoadLanguage(int download);
     // The requested language's pack, downloaded first when `download` is
     // set and the pack folder has none.
-    bool LoadLanguageDll(int download);
+    virtual bool LoadLanguageDll(int download);
     using CZQDLanguageSupport::LoadLanguageDll;
 
     // The program's language and one entry per pack the gateway's applet
