@@ -11,6 +11,7 @@
 #include "queries/core/xfJobModel.h"
 #include "setup/xfPtfInstallerDialog.h"
 #include "views/xfFormatViewport.h"
+#include "views/xfWaitCursor.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -149,6 +150,8 @@ void xfClientFrameCommandServices::FillLanguages(QMenu* menu)
     xfLanguageSupport* support = xfGetLanguageSupport();
     if (!menu || !support)
         return;
+    // The gateway's list is asked for while the menu opens.
+    xfWaitCursor wait;
     QString reload = xfLoadResourceString(xfLanguageSupport::kReloadCommand);
     if (reload.isEmpty())
         reload = QStringLiteral("Reload");
