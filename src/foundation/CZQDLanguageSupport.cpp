@@ -1,5 +1,6 @@
 #include "foundation/CZQDLanguageSupport.h"
 
+#include "foundation/xfResourceStrings.h"
 #include "platform/ProductRoots.h"
 #include "platform/Seams.h"
 
@@ -225,6 +226,7 @@ int CZQDLanguageSupport::LoadLanguageDll()
     }
     FreeLanguageDll();
     QCoreApplication::installTranslator(translator.get());
+    xfSetResourceStringPack(true);
     m_loaded = std::move(translator);
     m_loadedFile = path;
     return 1;
@@ -251,6 +253,7 @@ void CZQDLanguageSupport::FreeLanguageDll()
     if (!m_loaded)
         return;
     QCoreApplication::removeTranslator(m_loaded.get());
+    xfSetResourceStringPack(false);
     m_loaded.reset();
     m_loadedFile.clear();
 }

@@ -40,6 +40,10 @@ quint16 xfGetModuleLanguage(const QString& path);
 // The language's native name; else its name in English; else "<id> - ???".
 QString xfGetLanguageName(quint16 language);
 
+// The string table's messages follow an installed pack (its texts of the
+// message numbers, context "messages") only while one is installed.
+void xfSetResourceStringPack(bool installed);
+
 // Finds and loads the translation file of a user-interface language. The
 // program's own texts are in its own language; other languages come from
 // "<prefix><ABBREVIATION>.qm" files.
