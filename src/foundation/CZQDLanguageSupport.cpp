@@ -1,5 +1,6 @@
 #include "foundation/CZQDLanguageSupport.h"
 
+#include "foundation/xfResourceStrings.h"
 #include "platform/ProductRoots.h"
 #include "platform/Seams.h"
 
@@ -192,21 +193,30 @@ int CZQDLanguageSupport::LoadLanguageDll()
         FreeLanguageDll();
         return 1;
     }
-    const QString abbreviation = xfGetLanguageAbbreviation(m_requested);
-    if (abbreviation.isEmpty())
+    const QString name = PackFileName(m_requested);
+    if (name.isEmpty())
         return 0;
-    const QString name = m_prefix + abbreviation + QStringLiteral(".qm");
 
-    QString path = name;
+    QString path;
+    if (!m_packFolder.isEmpty()) {
+        const QString candidate = m_packFolder + QLatin1Char('/') + name;
+        if (QFileInfo(candidate).isFile() && (!m_packCheck || m_packCheck(candidate)))
+            path = candidate;
+    }
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QStringList folders = QStringList{programFolder}
         + qv::platform::installedFolders(programFolder, QString::fromLatin1(qv::platform::kTranslationsFolder));
     for (const QString& folder : folders) {
-        const QString candidate = folder + QLatin1Char('/') + name;
-        if (!folder.isEmpty() && QFileInfo(candidate).isFile()) {
-            path = candidate;
+        if (!path.isEmpty())
             break;
-        }
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(candidate).isFile())
+            path = candidate;
+    }
+    // No bare name: a file in the current folder is never loaded.
+    if (path.isEmpty()) {
+        qv::platform::trace(QStringLiteral("No translation file %1").arg(name));
+        return 0;
     }
 
     auto translator = std::make_unique<QTranslator>();
@@ -216,9 +226,26 @@ int CZQDLanguageSupport::LoadLanguageDll()
     }
     FreeLanguageDll();
     QCoreApplication::installTranslator(translator.get());
+    xfSetResourceStringPack(true);
     m_loaded = std::move(translator);
     m_loadedFile = path;
     return 1;
+}
+
+QString CZQDLanguageSupport::FileAbbreviation(quint16 language) const
+{
+    return xfGetLanguageAbbreviation(language);
+}
+
+QString CZQDLanguageSupport::PackFileName(quint16 language) const
+{
+    const QString abbreviation = FileAbbreviation(language);
+    if (abbreviation.size() != 3)
+        return QString();
+    for (const QChar c : abbreviation)
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return QString();
+    return m_prefix + abbreviation + QStringLiteral(".qm");
 }
 
 void CZQDLanguageSupport::FreeLanguageDll()
@@ -226,6 +253,7 @@ void CZQDLanguageSupport::FreeLanguageDll()
     if (!m_loaded)
         return;
     QCoreApplication::removeTranslator(m_loaded.get());
+    xfSetResourceStringPack(false);
     m_loaded.reset();
     m_loadedFile.clear();
 }

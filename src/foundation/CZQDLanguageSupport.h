@@ -40,6 +40,10 @@ quint16 xfGetModuleLanguage(const QString& path);
 // The language's native name; else its name in English; else "<id> - ???".
 QString xfGetLanguageName(quint16 language);
 
+// The string table's messages follow an installed pack (its texts of the
+// message numbers, context "messages") only while one is installed.
+void xfSetResourceStringPack(bool installed);
+
 // Finds and loads the translation file of a user-interface language. The
 // program's own texts are in its own language; other languages come from
 // "<prefix><ABBREVIATION>.qm" files.
@@ -51,12 +55,13 @@ public:
     CZQDLanguageSupport(const CZQDLanguageSupport&) = delete;
     CZQDLanguageSupport& operator=(const CZQDLanguageSupport&) = delete;
 
-    // Loads the requested language's file, first from the program folder,
-    // then from the installed translations folder (<program folder>/../share/
-    // quovane400/translations, then the install prefix's), else by its bare
-    // name (the current folder), and installs it for the application. The
-    // program's own language loads nothing and frees a file loaded before.
-    // 1 on success; 0 on failure, keeping what was loaded.
+    // Loads the requested language's file, first from the pack folder (when
+    // one is set, and only a file its check accepts), then from the program
+    // folder, then from the installed translations folder (<program
+    // folder>/../share/quovane400/translations, then the install prefix's),
+    // and installs it for the application. The current folder is never
+    // searched. The program's own language loads nothing and frees a file
+    // loaded before. 1 on success; 0 on failure, keeping what was loaded.
     virtual int LoadLanguageDll();
     void FreeLanguageDll();
 
@@ -71,6 +76,24 @@ public:
 
     QList<quint16>& GetLanguages() { return m_languages; }
 
+    // The per-user folder of downloaded packs, searched first; `accept`
+    // decides whether a file found there may be loaded (its signature).
+    using PackCheck = std::function<bool(const QString& path)>;
+    void SetPackFolder(const QString& folder, PackCheck accept)
+    {
+        m_packFolder = folder;
+        m_packCheck = std::move(accept);
+    }
+    QString GetPackFolder() const { return m_packFolder; }
+    // The file name of a language's pack: the prefix, the abbreviation the
+    // file is named with and ".qm"; empty when the language has none.
+    QString PackFileName(quint16 language) const;
+
+protected:
+    void SetOwnLanguage(quint16 language) { m_ownLanguage = language; }
+    // The three letters a language's file is named with.
+    virtual QString FileAbbreviation(quint16 language) const;
+
 private:
     QList<quint16> m_languages;
     quint16 m_ownLanguage = 0;
@@ -78,4 +101,6 @@ private:
     QString m_prefix;
     std::unique_ptr<QTranslator> m_loaded;
     QString m_loadedFile;
+    QString m_packFolder;
+    PackCheck m_packCheck;
 };

@@ -1,10 +1,14 @@
 #include "foundation/xfResourceStrings.h"
 
+#include "foundation/CZQDLanguageSupport.h"
+
 #include "platform/ProductRoots.h"
 
 #include <QCoreApplication>
 
 #include <QFile>
+
+#include <atomic>
 #include <QHash>
 #include <QStringConverter>
 #include <QTextStream>
@@ -57,10 +61,25 @@ const QHash<int, QString>& stringTable()
     return table;
 }
 
+std::atomic<bool> g_pack{false};
+
 } // namespace
+
+void xfSetResourceStringPack(bool installed)
+{
+    g_pack = installed;
+}
 
 QString xfLoadResourceString(int id)
 {
+    // A language pack translates a message by its number (context
+    // "messages"); the table's Italian text is the program's own.
+    if (g_pack && QCoreApplication::instance()) {
+        const QByteArray key = QByteArray::number(id);
+        const QString translated = QCoreApplication::translate("messages", key.constData());
+        if (!translated.isEmpty() && translated != QLatin1String(key))
+            return translated;
+    }
     return stringTable().value(id);
 }
 

@@ -6,6 +6,7 @@
 #include "environment/xfCommandLineTokens.h"
 #include "environment/xfEnvironmentFieldServices.h"
 #include "environment/xfMenuKitServices.h"
+#include "environment/xfLanguageSupport.h"
 #include "environment/xfSessionConfig.h"
 #include "help/xfHlpTmplLst.h"
 #include "host/ui/xfHostCertificatePrompt.h"
@@ -50,6 +51,7 @@ CQuovane400App::CQuovane400App() = default;
 CQuovane400App::~CQuovane400App()
 {
     xfSetApplicationCommands(nullptr);
+    xfSetLanguageSupport(nullptr);
 }
 
 void CQuovane400App::InstallServices()
@@ -91,6 +93,10 @@ bool CQuovane400App::InitInstance()
     // The client's own texts are Italian: Qt's standard buttons follow.
     xfInstallQtTranslation(QStringLiteral("it"));
     ApplyPendingSecrets();
+    // The best language's pack, before any window reads a text.
+    m_languages = std::make_unique<xfLanguageSupport>();
+    xfSetLanguageSupport(m_languages.get());
+    m_languages->LoadBestLanguage(0);
     if (!StartUp(kMainFrameResource))
         return false;
     AddAboutCommand();
@@ -131,6 +137,8 @@ void CQuovane400App::ApplyPendingSecrets()
 
 int CQuovane400App::ExitInstance()
 {
+    xfSetLanguageSupport(nullptr);
+    m_languages.reset();
     return xfWinApp::ExitInstance();
 }
 

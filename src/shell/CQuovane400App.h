@@ -3,9 +3,11 @@
 #include "shell/xfCommandRouting.h"
 #include "shell/xfWinApp.h"
 
+#include <memory>
 #include <optional>
 
 class QAction;
+class xfLanguageSupport;
 
 // The client's application object: settings, sign-on, main window and the
 // first host program; the about box; and the client's command-line switches.
@@ -58,4 +60,7 @@ private:
     std::optional<QString> m_pendingPassword;
     std::optional<QString> m_pendingSystemPassword;
     QAction* m_aboutAction = nullptr;
+    // The user-interface language: chosen at start-up, the language menu's
+    // list and choice.
+    std::unique_ptr<xfLanguageSupport> m_languages;
 };

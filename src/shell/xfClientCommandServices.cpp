@@ -1,12 +1,20 @@
 #include "shell/xfClientCommandServices.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/ui/xfCacheManagementDlg.h"
+#include "environment/ui/xfConfigurationDlg.h"
+#include "environment/xfLanguageSupport.h"
+#include "foundation/xfResourceStrings.h"
 #include "environment/ui/xfShellExecute.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "help/xfHelpPropertiesDialog.h"
 #include "queries/core/xfJobModel.h"
 #include "setup/xfPtfInstallerDialog.h"
 #include "views/xfFormatViewport.h"
+#include "views/xfWaitCursor.h"
+
+#include <QActionGroup>
+#include <QMenu>
 
 bool xfClientFrameCommandServices::Offers(int command) const
 {
@@ -17,7 +25,10 @@ bool xfClientFrameCommandServices::Offers(int command) const
     case 9229: // post-it notes
     case 9118: // help of the active job
     case 9136: // PTF installer
+    case 9070: // configuration
+    case 9101: // cache management
         return true;
+    case 9134: return xfGetLanguageSupport() != nullptr;
     case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
     case 9073: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::DisplayLoaderProgram);
     case 9074: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::UpdateProgram);
@@ -115,4 +126,53 @@ void xfInstallClientCommandServices()
     xfSetFrameCommandServices(&xfGetClientFrameCommandServices());
     xfSetPopupServices(&xfGetClientPopupServices());
     xfInstallHelpOpeners();
+}
+
+void xfClientFrameCommandServices::ShowConfiguration(QWidget* parent)
+{
+    xfConfigurationDlg dialog(parent);
+    dialog.exec();
+}
+
+void xfClientFrameCommandServices::ShowCacheManagement(QWidget* parent)
+{
+    xfCacheManagementDlg dialog(parent);
+    dialog.exec();
+}
+
+void xfClientFrameCommandServices::RefreshCommandList()
+{
+    xfCacheManagementDlg::RefreshCommandList();
+}
+
+void xfClientFrameCommandServices::FillLanguages(QMenu* menu)
+{
+    xfLanguageSupport* support = xfGetLanguageSupport();
+    if (!menu || !support)
+        return;
+    // The gateway's list is asked for while the menu opens.
+    xfWaitCursor wait;
+    QString reload = xfLoadResourceString(xfLanguageSupport::kReloadCommand);
+    if (reload.isEmpty())
+        reload = QStringLiteral("Reload");
+    QAction* item = menu->addAction(reload);
+    item->setObjectName(QString::number(xfLanguageSupport::kReloadCommand));
+    item->setData(xfLanguageSupport::kReloadCommand);
+    menu->addSeparator();
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const xfLanguageSupport::MenuEntry& entry : support->BuildLanguageMenu()) {
+        QAction* language = menu->addAction(entry.name);
+        language->setObjectName(QString::number(entry.command));
+        language->setData(entry.command);
+        language->setCheckable(true);
+        language->setChecked(entry.checked);
+        group->addAction(language);
+    }
+}
+
+void xfClientFrameCommandServices::SelectLanguage(int command)
+{
+    if (xfLanguageSupport* support = xfGetLanguageSupport())
+        support->OnSelectLanguage(command, 0);
 }

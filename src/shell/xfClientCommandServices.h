@@ -28,6 +28,15 @@ public:
     bool RunPtfInstaller(QWidget* parent, QString& package, QString& command) override;
     // Addresses and documents only: the desktop never runs a program here.
     void OpenWithDesktop(const QString& target) override;
+
+    // The client's settings: the configuration and cache dialogs, the
+    // command lists fetched again, and the language menu (the reload item,
+    // a separator, then the gateway's languages, the current one checked).
+    void ShowConfiguration(QWidget* parent) override;
+    void ShowCacheManagement(QWidget* parent) override;
+    void RefreshCommandList() override;
+    void FillLanguages(QMenu* menu) override;
+    void SelectLanguage(int command) override;
 };
 
 class xfClientPopupServices : public xfPopupServices

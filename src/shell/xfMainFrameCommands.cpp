@@ -296,12 +296,13 @@ void xfMainFrameCommands::BuildMenu()
                 // "Lingua": the language support fills it when it opens.
                 QMenu* languages = top->addMenu(S(item.text));
                 languages->menuAction()->setObjectName(QStringLiteral("9134"));
-                connect(languages, &QMenu::aboutToShow, this, [languages] {
-                    languages->clear();
-                    xfGetFrameCommandServices().FillLanguages(languages);
-                });
-                connect(languages, &QMenu::triggered, this, [](QAction* action) {
-                    xfGetFrameCommandServices().SelectLanguage(action->data().toInt());
+                connect(languages, &QMenu::aboutToShow, this, [this, languages] { FillLanguageMenu(languages); });
+                connect(languages, &QMenu::triggered, this, [this](QAction* action) {
+                    const int id = action->data().toInt();
+                    if (id == 58038)
+                        xfRouteCommand(&m_frame, id, QCursor::pos());
+                    else
+                        xfGetFrameCommandServices().SelectLanguage(id);
                 });
             } else {
                 QAction* action = menu->addAction(S(item.text));
@@ -319,6 +320,13 @@ void xfMainFrameCommands::BuildMenu()
     if (QAction* navigate = bar->findChild<QAction*>(QStringLiteral("9130")))
         navigate->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
     xfReleaseMenuBarOnEscape(bar);
+}
+
+void xfMainFrameCommands::FillLanguageMenu(QMenu* menu)
+{
+    menu->clear();
+    xfGetFrameCommandServices().FillLanguages(menu);
+    UpdateMenu(menu);
 }
 
 void xfMainFrameCommands::UpdateMenu(QMenu* menu)
@@ -396,8 +404,11 @@ bool xfMainFrameCommands::UpdateCommand(int id, QAction* action)
     // Items that do nothing.
     case 9040:
     case 9267:
-    case 58038:
         action->setEnabled(false);
+        return true;
+    case 58038:
+        // The language menu's reload item.
+        action->setEnabled(xfGetFrameCommandServices().Offers(9134));
         return true;
     case 59393:
         action->setCheckable(true);
@@ -571,8 +582,15 @@ bool xfMainFrameCommands::OnCommand(int id, const QPoint& at)
     case 9040:
     case 9071:
     case 9099:
-    case 9267:
-    case 58038: return true;
+    case 9267: return true;
+    case 58038:
+        // The language list again from the gateway; the menu that holds
+        // the item is rebuilt once its command has run.
+        if (QAction* item = m_frame.menuBar()->findChild<QAction*>(QStringLiteral("9134")))
+            if (QMenu* languages = item->menu())
+                QMetaObject::invokeMethod(this, [this, languages] { FillLanguageMenu(languages); },
+                                          Qt::QueuedConnection);
+        return true;
     case 9044:
     case 9045:
         if (!ui->m_startCommand.isEmpty())

@@ -149,6 +149,8 @@ public:
     // The states of every action of a menu that opens, asked along the
     // command chain (the session view and its document first).
     void UpdateMenu(QMenu* menu);
+    // The language menu: cleared, filled by the services, states updated.
+    void FillLanguageMenu(QMenu* menu);
     // The states of the tool bar's buttons, asked the same way.
     void UpdateToolBar();
 

@@ -52,10 +52,14 @@ protected:
         QTimer::singleShot(0, this, [below, closed] {
             // The closed window may still count as active until the
             // display says otherwise.
+            // Qt may count the window below as active at once (a dialog
+            // under its message box) while the display has given the
+            // keyboard to nobody: that window is asked again.
             QWidget* now = QApplication::activeWindow();
-            if (now && now != closed && now->isVisible())
+            if (now && now != closed && now != below && now->isVisible())
                 return;
-            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != closed && modal->isVisible())
+            if (QWidget* modal = QApplication::activeModalWidget();
+                modal && modal != closed && modal != below && modal->isVisible())
                 return;
             QWidget* target = below && below->isVisible() && below != closed ? below.data() : mainWindow();
             if (!target || target == closed)

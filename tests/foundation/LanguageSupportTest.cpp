@@ -19,20 +19,20 @@ QString tr(const char* text)
     return QCoreApplication::translate("qvtest", text);
 }
 
-// Runs a test from a fresh current folder holding the German file, so the
-// bare-name rule finds it there.
+// A pack folder holding the German file, every file of it accepted.
 class LanguageFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        previous = QDir::currentPath();
         folder = freshFolder("lang");
         ASSERT_TRUE(QFile::copy(compressFixture("qv400DEU.qm"), folder + "/qv400DEU.qm"));
-        ASSERT_TRUE(QDir::setCurrent(folder));
     }
-    void TearDown() override { QDir::setCurrent(previous); }
-    QString previous;
+    void usePacks(CZQDLanguageSupport& support)
+    {
+        support.SetDllPrefix("qv400");
+        support.SetPackFolder(folder, [](const QString&) { return true; });
+    }
     QString folder;
 };
 
@@ -78,7 +78,7 @@ TEST(LanguageTable, ModuleLanguageOfATranslationFile)
 TEST_F(LanguageFileTest, LoadsTheRequestedLanguageAndFreesIt)
 {
     CZQDLanguageSupport support;
-    support.SetDllPrefix("qv400");
+    usePacks(support);
     EXPECT_EQ(tr("Riavviare Applicazione"), "Riavviare Applicazione");
 
     support.SetRequestedLanguage(1031);
@@ -106,10 +106,10 @@ TEST_F(LanguageFileTest, DestructionUninstallsTheTranslation)
 {
     {
         CZQDLanguageSupport support;
-        support.SetDllPrefix("qv400");
+        usePacks(support);
         support.SetRequestedLanguage(1031);
         ASSERT_EQ(support.LoadLanguageDll(), 1);
-        EXPECT_EQ(support.GetLoadedFile(), "qv400DEU.qm");
+        EXPECT_EQ(support.GetLoadedFile(), folder + "/qv400DEU.qm");
     }
     EXPECT_EQ(tr("Riavviare Applicazione"), "Riavviare Applicazione");
 }
@@ -118,9 +118,25 @@ TEST_F(LanguageFileTest, DamagedFileIsNotLoaded)
 {
     ASSERT_TRUE(qv::test::writeFile(folder + "/qv400FRA.qm", "not a translation file"));
     CZQDLanguageSupport support;
-    support.SetDllPrefix("qv400");
+    usePacks(support);
     support.SetRequestedLanguage(1036);
     EXPECT_EQ(support.LoadLanguageDll(), 0);
+    EXPECT_FALSE(support.IsLanguageDllLoaded());
+}
+
+TEST_F(LanguageFileTest, APackTheCheckRefusesOrOneInTheCurrentFolderIsNotLoaded)
+{
+    CZQDLanguageSupport support;
+    support.SetDllPrefix("qv400");
+    support.SetPackFolder(folder, [](const QString&) { return false; });
+    support.SetRequestedLanguage(1031);
+    EXPECT_EQ(support.LoadLanguageDll(), 0);
+    // The current folder is no place to look for a pack.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    support.SetPackFolder(QString(), {});
+    EXPECT_EQ(support.LoadLanguageDll(), 0);
+    QDir::setCurrent(previous);
     EXPECT_FALSE(support.IsLanguageDllLoaded());
 }
 

@@ -31,6 +31,10 @@ What is signed, and how a file is bound to its name and version:
       downgrade.
   The component files themselves carry no signature of their own.
 - QSMAILAGNT.EXE is served but described nowhere: the client must refuse it.
+- The German language pack QV400DEU.QM (a Qt translation file of the
+  client's numbered messages, context "messages", source text the number)
+  carries its own detached signature QV400DEU.QM.sig: the client loads a
+  pack only while its signature verifies.
 - The host catalog zsetupmgr/catalog.xml gives every COMPONENT its Size and
   a SHA256 attribute and carries a detached signature catalog.xml.sig; the
   client version file of that folder, quovane400.ver, is signed the same
@@ -38,9 +42,12 @@ What is signed, and how a file is bound to its name and version:
 """
 import hashlib
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import zipfile
+from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -87,6 +94,37 @@ CATALOG = """<?xml version="1.0" encoding="UTF-8"?>
              SHA256="{sha:QVNOTIFYAGENT.EXE}"/>
 </CATALOG>
 """
+
+
+# The German pack: the client's messages a user meets first in German.
+GERMAN_PACK = "QV400DEU.QM"
+GERMAN_MESSAGES = {
+    2238: "Starten Sie die Anwendung neu.",
+    57369: "Bitte eine Option auswählen.",
+    57370: "Starten Sie die Anwendung neu, um die neuen Einstellungen zu aktivieren.",
+}
+
+
+def lrelease():
+    for name in ("lrelease", "lrelease-qt6", "/usr/lib/qt6/bin/lrelease", "/usr/lib/qt6/libexec/lrelease"):
+        found = shutil.which(name) or (name if os.path.isfile(name) else None)
+        if found:
+            return found
+    raise SystemExit("lrelease (Qt linguist tools) is needed to write the language pack")
+
+
+def write_language_pack(path, language, messages):
+    """A Qt translation file of numbered messages."""
+    ts = ['<?xml version="1.0" encoding="utf-8"?>', '<!DOCTYPE TS>',
+          '<TS version="2.1" language="%s">' % language, "<context>", "<name>messages</name>"]
+    for number, text in sorted(messages.items()):
+        ts.append("<message><source>%d</source><translation>%s</translation></message>" % (number, escape(text)))
+    ts += ["</context>", "</TS>", ""]
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "pack.ts")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("\n".join(ts))
+        subprocess.run([lrelease(), "-silent", source, "-qm", path], check=True)
 
 
 def sha256(path):
@@ -156,6 +194,8 @@ def main():
         for name in os.listdir(folder):
             if name.endswith(".sig"):
                 os.remove(os.path.join(folder, name))
+    write_language_pack(os.path.join(APPLET, GERMAN_PACK), "de_DE", GERMAN_MESSAGES)
+    sign(os.path.join(APPLET, GERMAN_PACK))
     text = description()
     for name in DESCRIPTIONS:
         write(os.path.join(APPLET, name), text)

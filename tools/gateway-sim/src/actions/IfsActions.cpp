@@ -288,6 +288,14 @@ QByteArray listingXml(const ActionContext& c, const QString& hostPath, const QSt
 void getDirectoryFile(ActionContext& c)
 {
     const QString hostPath = c.param(QStringLiteral("PATH"));
+    // The applet folder lives beside the IFS (it is served over plain
+    // HTTP as well): its listing names the files it holds.
+    QString folder = hostPath;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (c.data && folder.compare(QLatin1String("/quovane400/applet"), Qt::CaseInsensitive) == 0
+        && answerFileListing(c, QStringLiteral("/quovane400/applet"), c.data->appletFolder()))
+        return;
     const QString path = existingLocalPath(c, hostPath, true);
     if (path.isEmpty())
         return;
