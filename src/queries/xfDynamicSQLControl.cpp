@@ -92,8 +92,9 @@ bool xfDynamicSQLControl::Create(xfDynamicSQLModel* model, xfFormatViewport* vie
     if (!model || !viewport || !viewport->GetWindow())
         return false;
     m_ownerFormat = dynamic_cast<xfFormatModel*>(viewport->GetModel());
-    if (xfFormatModel* top = model->GetParentFormat())
-        model->SetRangeWord(top->GetNextControlId());
+    // The grid takes the control id of its field.
+    if (model->m_ownerField)
+        model->SetRangeWord(model->m_ownerField->GetRangeWord());
     if (!CreateGrid(model, viewport))
         return false;
     hide();

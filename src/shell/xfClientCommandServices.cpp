@@ -1,5 +1,7 @@
 #include "shell/xfClientCommandServices.h"
 
+#include "queries/xfQueryDoc.h"
+
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfShellExecute.h"
 #include "environment/xf400EnvironmentControl.h"
@@ -17,6 +19,7 @@ bool xfClientFrameCommandServices::Offers(int command) const
     case 9229: // post-it notes
     case 9118: // help of the active job
     case 9136: // PTF installer
+    case 9091: // query sessions
         return true;
     case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
     case 9073: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::DisplayLoaderProgram);
@@ -25,6 +28,11 @@ bool xfClientFrameCommandServices::Offers(int command) const
     default:
         return false;
     }
+}
+
+bool xfClientFrameCommandServices::PromptQuery(QWidget* parent, QString& text)
+{
+    return xfPromptQuery(parent, text);
 }
 
 void xfClientFrameCommandServices::StartDisplayLoader()

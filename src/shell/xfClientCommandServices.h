@@ -28,6 +28,10 @@ public:
     bool RunPtfInstaller(QWidget* parent, QString& package, QString& command) override;
     // Addresses and documents only: the desktop never runs a program here.
     void OpenWithDesktop(const QString& target) override;
+
+    // --- query sessions ---
+    // "Generic Query Prompt": the statement typed into the query prompt.
+    bool PromptQuery(QWidget* parent, QString& text) override;
 };
 
 class xfClientPopupServices : public xfPopupServices
