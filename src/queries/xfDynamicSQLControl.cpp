@@ -534,6 +534,10 @@ void xfDynamicSQLControl::OnChart()
     auto* job = top ? dynamic_cast<xfJobModel*>(top->GetJobModel()) : nullptr;
     if (command.isEmpty() || !job)
         return;
+    // The chart runs for the screen the grid is on when the job has no
+    // format of its own in hand.
+    if (!job->m_currentFormat)
+        job->m_currentFormat = m_ownerFormat;
     job->RunSecondaryCommand(command, false);
 }
 

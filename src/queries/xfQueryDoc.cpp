@@ -103,6 +103,7 @@ bool xfQueryDoc::OnOpenDocument(const QString& name)
     root->AddFormat(control.release());
     made->SetJobModelLink(&GetJobModel());
     GetJobModel().SetMasterFormat(made);
+    GetJobModel().m_currentFormat = made;
     root->m_header[xfFormatModel::MasterFormatName] = QStringLiteral("QUERYCTL");
     root->m_answerFormats = {QStringLiteral("QUERYCTL"), QStringLiteral("QUERYSFL")};
     m_queryText = statement;
