@@ -125,7 +125,7 @@ public:
     xfSqlUpdateGrid* GetGrid() const { return m_grid; }
     const std::vector<xfSqlUpdateParm>& GetParms() const { return m_parms; }
 
-protected:
+    // Cancel and the close of the window: the declaration goes.
     void reject() override;
 
 private:
