@@ -1,4 +1,6 @@
 #include "shell/CQuovane400App.h"
+
+#include "queries/xfDynamicSQLControl.h"
 #include "shell/xfWindowReactivation.h"
 
 #include "bars/core/xfMenuModel.h"
@@ -69,6 +71,7 @@ void CQuovane400App::InstallServices()
     xfInstallWorkbookOpener();
     xfInstallDocumentCommands();
     xfInstallSubfileGrid();
+    xfInstallDynamicSqlControl();
     // A new document (a help page, an attachment) starts from the template
     // the user picks in the help's template list.
     static xfHelpTemplateChooser templates;

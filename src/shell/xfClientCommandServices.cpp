@@ -1,5 +1,7 @@
 #include "shell/xfClientCommandServices.h"
 
+#include "queries/xfQueryDoc.h"
+
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfCacheManagementDlg.h"
 #include "environment/ui/xfConfigurationDlg.h"
@@ -27,6 +29,7 @@ bool xfClientFrameCommandServices::Offers(int command) const
     case 9136: // PTF installer
     case 9070: // configuration
     case 9101: // cache management
+    case 9091: // query sessions
         return true;
     case 9134: return xfGetLanguageSupport() != nullptr;
     case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
@@ -36,6 +39,11 @@ bool xfClientFrameCommandServices::Offers(int command) const
     default:
         return false;
     }
+}
+
+bool xfClientFrameCommandServices::PromptQuery(QWidget* parent, QString& text)
+{
+    return xfPromptQuery(parent, text);
 }
 
 void xfClientFrameCommandServices::StartDisplayLoader()

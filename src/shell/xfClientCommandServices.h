@@ -37,6 +37,9 @@ public:
     void RefreshCommandList() override;
     void FillLanguages(QMenu* menu) override;
     void SelectLanguage(int command) override;
+    // --- query sessions ---
+    // "Generic Query Prompt": the statement typed into the query prompt.
+    bool PromptQuery(QWidget* parent, QString& text) override;
 };
 
 class xfClientPopupServices : public xfPopupServices

@@ -55,18 +55,18 @@ public:
     bool OnNewDocument() { return false; }
     // Runs the host program of `command`; true only when a display file
     // was loaded into the root format.
-    bool OnOpenDocument(const QString& command);
+    virtual bool OnOpenDocument(const QString& command);
     // Closes the frames of the document, deletes it (which ends the job)
     // and notifies the environment's observers (job message 6). Nothing of
     // the document may be used after the call.
     void OnCloseDocument();
     // Whether `frame` may close at the user's request (QVENCLO and 57373).
-    bool CanCloseFrame(xfChildFrame* frame);
+    virtual bool CanCloseFrame(xfChildFrame* frame);
     void UpdateFrameCounts();
 
     // Rebuilds the title (the argument is not used) and gives it to the
     // frames.
-    void SetTitle(const QString& ignored = QString());
+    virtual void SetTitle(const QString& ignored = QString());
     const QString& GetTitle() const { return m_title; }
     QString m_shortcut;
 
@@ -96,6 +96,13 @@ public:
     static QString DebugFilePath(const QString& name);
     // The file command 9058 extracted last (removed 20 seconds later).
     const QString& LastExtractedXml() const { return m_extractedXml; }
+
+protected:
+    void SetTitleText(const QString& title)
+    {
+        m_title = title;
+        UpdateFrameCounts();
+    }
 
 private:
     bool RunHostProgram(const QString& command);

@@ -1,18 +1,12 @@
 #include "shell/xfDocTemplates.h"
 
+#include "queries/xfQueryDoc.h"
+
 #include "shell/xfFormView.h"
 #include "shell/xfMultiDocTemplate.h"
 #include "shell/xfSessionServices.h"
 
 namespace {
-
-// SQL query documents come with the query views; until then the query
-// template opens nothing.
-class xfQuietTemplate : public xfDocumentTemplate
-{
-public:
-    void OpenDocumentFile(const QString&, bool) override {}
-};
 
 xfSessionEndServices* g_endServices = nullptr;
 xfDocumentCommandServices* g_commandServices = nullptr;
@@ -24,9 +18,9 @@ std::unique_ptr<xfDocumentTemplate> xfCreateDocumentTemplate(xfTemplateKind kind
     // Sessions of the top-level template open as workbook tabs until the
     // top-level session frame exists: the command still runs where the
     // user sees it.
-    if (kind == xfTemplateKind::Query)
-        return std::make_unique<xfQuietTemplate>();
     xfInstallFormViewServices();
+    if (kind == xfTemplateKind::Query)
+        return std::make_unique<xfQueryDocTemplate>(mainFrame);
     return std::make_unique<xfMultiDocTemplate>(kind, mainFrame);
 }
 

@@ -50,7 +50,7 @@ void xfMultiDocTemplate::OpenDocumentFile(const QString& command, bool makeVisib
 xfDoc* xfMultiDocTemplate::OpenSessionDocument(const QString& command, bool makeVisible)
 {
     xfTrace(QStringLiteral("xfMultiDocTemplate::OpenDocumentFile(%1)").arg(command));
-    auto document = std::make_unique<xfDoc>(this);
+    std::unique_ptr<xfDoc> document = NewDocument();
     WaitCursor waitCursor;
     // The host program runs before any frame or view exists.
     if (!document->OnOpenDocument(command))
@@ -73,7 +73,7 @@ xfChildFrame* xfMultiDocTemplate::CreateNewFrame(xfDoc* document)
     if (!workbook)
         return nullptr;
     auto* frame = new xfChildFrame(document); // the workbook takes it below
-    auto* view = new xfFormView(document);
+    xfFormView* view = NewView(document);
     frame->SetView(view);
     workbook->addSubWindow(frame);
     document->SetFrame(frame);
@@ -91,6 +91,16 @@ void xfMultiDocTemplate::InitialUpdateFrame(xfChildFrame* frame, xfDoc* document
         if (view)
             view->OnFirstShow();
     }
+}
+
+std::unique_ptr<xfDoc> xfMultiDocTemplate::NewDocument()
+{
+    return std::make_unique<xfDoc>(this);
+}
+
+xfFormView* xfMultiDocTemplate::NewView(xfDoc* document)
+{
+    return new xfFormView(document);
 }
 
 xfDoc* xfMultiDocTemplate::GetDocument(int index) const

@@ -11,6 +11,7 @@
 
 class xfChildFrame;
 class xfDoc;
+class xfFormView;
 class xfMainFrame;
 
 // The session template: OpenDocumentFile takes a host command where a file
@@ -38,6 +39,12 @@ public:
     // The document whose view follows `view`'s document in the list
     // (wrapping to the first); null with fewer than two.
     xfDoc* NextDocument(const xfDoc* document) const;
+
+protected:
+    // The document and the view the template makes (session documents
+    // and form views here).
+    virtual std::unique_ptr<xfDoc> NewDocument();
+    virtual xfFormView* NewView(xfDoc* document);
 
 private:
     // The child frame and the view around an opened document; null when

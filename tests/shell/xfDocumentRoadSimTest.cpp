@@ -192,13 +192,17 @@ TEST_F(DocumentRoadSim, ADisplayFileThatCannotLoadLeavesNoDocumentAndEndsTheJob)
     EXPECT_EQ(count("QUIT"), 1);
 }
 
-TEST_F(DocumentRoadSim, TheQueryTemplateOpensNothingAndTheTopLevelOneOpensATab)
+TEST_F(DocumentRoadSim, TheQueryTemplateOpensASessionWithoutAProgramAndTheTopLevelOneOpensATab)
 {
+    // A query session runs no host program: its screen is the client's.
     queryTemplate->OpenDocumentFile(QStringLiteral("SELECT * FROM QGPL/X"), true);
+    QApplication::processEvents();
     EXPECT_EQ(count("START"), 0);
+    ASSERT_EQ(tabs().size(), 1);
+    EXPECT_EQ(tabs().first()->windowTitle(), QStringLiteral("QUOVANE400 Query Session"));
     topLevelTemplate->OpenDocumentFile(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"), true);
     QApplication::processEvents();
-    EXPECT_EQ(tabs().size(), 1);
+    EXPECT_EQ(tabs().size(), 2);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -1058,6 +1058,13 @@ bool GridView::eventFilter(QObject* watched, QEvent* event)
             OnLButtonDblClkRowCol(row, col, mouse->modifiers());
             return true;
         }
+        // A double click on a frozen data cell (a row header) reaches the
+        // grid as one on the grid's own cells does.
+        if (event->type() == QEvent::MouseButtonDblClick && !headerBand && row >= 0 && col >= 0 &&
+            mouse->button() == Qt::LeftButton) {
+            OnLButtonDblClkRowCol(row, col, mouse->modifiers());
+            return true;
+        }
         // A click on a frozen data cell (a row header): the view's own
         // handling, then the grid's rules.
         if (event->type() == QEvent::MouseButtonRelease && !headerBand && row >= 0 && col >= 0 &&

@@ -18,6 +18,10 @@
 // box and push, radio and check groups: Enter shows it again with the
 // values received in its message line (and the log's note), F5 (its push
 // button's key) notes the key, F12 goes back to the menu, F3 ends the job.
+// Choice 6 shows DEMOSQL (record QVSQLFMT): a dynamic SQL field over the
+// demo table whose statement declares the updatable columns NAME and CITY
+// (the client runs it itself); F12 goes back to the menu, F3 ends the job,
+// anything else shows it again.
 // Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
@@ -138,6 +142,7 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
     QByteArray inner = formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTTITLE"), QStringLiteral("Menu dimostrativo"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOCHOICE"), QStringLiteral("3. Pulsanti e scelte"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOSQL"), QStringLiteral("6. Query dinamica"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT2"), QStringLiteral("90. Fine lavoro"))
                        + fieldElement(QStringLiteral("CHOICE"), choice)
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTERRMSG"), error)
@@ -424,6 +429,35 @@ void choiceRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     answerChoices(c, job, received);
 }
 
+// --- The dynamic SQL screen DEMOSQL ------------------------------------------
+
+// The statement of its grid: the demo table, NAME and CITY updatable.
+const char* const kDemoSqlStatement = "SELECT * FROM QVDEMO/CUSTOMERS  <?650=(QVDEMO/CUSTOMERS:NAME,CITY;)?>";
+
+void answerDynamicSql(ActionContext& c, DemoJob& job)
+{
+    job.screen = DemoJob::Screen::Sql;
+    storeJob(job);
+    const QString format = QStringLiteral("QVSQLFMT");
+    screenHeader(c, job, QStringLiteral("DEMOSQL"), format, false, functionKeys({3, 12}));
+    c.answer.addHeaderFormatName(format);
+    const QByteArray inner = formatFieldElement(format, QStringLiteral("QVSQLFMTTITLE"), QStringLiteral("Query dinamica"))
+                             + formatFieldElement(format, QStringLiteral("QVSQLFMTSQLF"), QLatin1String(kDemoSqlStatement))
+                             + formatFieldElement(format, QStringLiteral("QVSQLFMTKEYS"), QStringLiteral("F3=Fine F12=Indietro"));
+    c.answer.setFormatsXml(formatElement(format, {}, inner));
+}
+
+void dynamicSqlRequest(ActionContext& c, DemoJob& job)
+{
+    const int aid = aidOf(c);
+    if (aid == kAidF3)
+        answerQuit(c, job);
+    else if (aid == kAidF12)
+        answerMenu(c, job);
+    else
+        answerDynamicSql(c, job);
+}
+
 void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 {
     const int aid = aidOf(c);
@@ -446,6 +480,8 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     } else if (ok && n == 3) {
         job.choiceValues.clear();
         answerChoices(c, job, QString());
+    } else if (ok && n == 6) {
+        answerDynamicSql(c, job);
     } else if (ok && n == 90) {
         answerQuit(c, job);
     } else if (choice.isEmpty()) {
@@ -711,6 +747,8 @@ void displayRequest(ActionContext& c)
         attachRequest(c, job);
     else if (job.screen == DemoJob::Screen::Choice)
         choiceRequest(c, job, values);
+    else if (job.screen == DemoJob::Screen::Sql)
+        dynamicSqlRequest(c, job);
     else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
         windowRequest(c, job);
     else

@@ -16,6 +16,10 @@
 // the client to convert it to a workbook saved under the path
 // (ACTION CONVERTSAVEDELETE, CMDRES, SAVEPATH).
 //
+// EXECSCMD with "CALL PGM(QSSQLUPD) PARM('document' 'answer')" plays the
+// SQL update program over the demo table (SqlAnswer.h); STARTSEC with
+// "CALL QVSQLCHART PARM('statement')" notes the parameter in the log.
+//
 // EXECSCMD with "CALL PGM(name) PARM('input' 'output')" whose input is a
 // file on the simulated IFS plays a host service program (the command is
 // taken apart by the CL scanner, never run): the input holds fixed 256-byte
@@ -52,8 +56,54 @@ void echoServerJob(ActionContext& c)
     }
 }
 
+// The chart program QVSQLCHART: its parameter (the statement and its
+// filter) goes to the log's note; it shows no screen. False for another
+// command.
+bool answerChart(ActionContext& c)
+{
+    ClCall call;
+    QString error;
+    if (!parseClCall(c.param(QStringLiteral("CMD")), &call, &error) || call.program != QLatin1String("QVSQLCHART"))
+        return false;
+    setLogNote(call.parameters.value(0));
+    c.answer.setAction(QLatin1String(action::Quit));
+    c.answer.addMessage(0, 0, QStringLiteral("Grafico inviato."));
+    return true;
+}
+
+// The update program QSSQLUPD: PARM('uploaded SQLDOC' 'answer path'); the
+// answer document goes to the second path, named in CMDRES. False for
+// another command.
+bool answerSqlUpdate(ActionContext& c)
+{
+    ClCall call;
+    QString error;
+    if (!parseClCall(c.param(QStringLiteral("CMD")), &call, &error) || call.program != QLatin1String("QSSQLUPD"))
+        return false;
+    if (call.parameters.size() != 2) {
+        c.answer.setProgramError(QStringLiteral("CPD0172"), QStringLiteral("QSSQLUPD needs two parameters."));
+        return true;
+    }
+    const QString input = ifsLocalPath(c, call.parameters.at(0));
+    QFile file(input);
+    if (input.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        c.answer.setProgramError(QStringLiteral("CPF9801"), QStringLiteral("The update document is missing."));
+        return true;
+    }
+    const QByteArray answer = runSqlUpdate(file.readAll());
+    setLogNote(QString::fromUtf8(answer).section(QLatin1String("<MSG>"), 1).remove(QLatin1String("</MSG>")).remove(QLatin1String("</SQLUPDDOC>")).trimmed());
+    if (!ifsLocalPath(c, call.parameters.at(1)).isEmpty() && writeIfsFile(c, call.parameters.at(1), answer)) {
+        c.answer.setAction(QLatin1String(action::Proceed));
+        c.answer.setHeader(QStringLiteral("CMDRES"), call.parameters.at(1));
+    } else {
+        c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
+    }
+    return true;
+}
+
 // STARTSEC: batch ("Y") submits the commands and shows nothing; an
-// interactive start begins a demo job on its menu.
+// interactive start begins a demo job on its menu (the chart program shows
+// nothing).
 void startSecondary(ActionContext& c)
 {
     if (c.param(QStringLiteral("SRVK18")).trimmed().isEmpty()) {
@@ -66,6 +116,8 @@ void startSecondary(ActionContext& c)
         c.answer.addMessage(0, 0, QStringLiteral("Secondary job submitted."));
         return;
     }
+    if (answerChart(c))
+        return;
     startDemoJob(c);
 }
 
@@ -122,7 +174,7 @@ void serviceCommand(ActionContext& c)
         return;
     }
     if (answerAttachmentCommand(c, c.param(QStringLiteral("CMD"))) || answerPrintBoxCommand(c, c.param(QStringLiteral("CMD")))
-        || runServiceProgram(c))
+        || answerSqlUpdate(c) || runServiceProgram(c))
         return;
     const QString result = QStringLiteral("/QVTMP/CMD%1.xml").arg(++g_counter);
     const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QVCMDRES><CMD>"
@@ -144,7 +196,7 @@ bool answerWorkbookExport(ActionContext& c)
         || call.parameters.size() != 2)
         return false;
     const QString result = QStringLiteral("/QVTMP/EXP%1.xml").arg(++g_counter);
-    if (!writeIfsFile(c, result, sqlAnswerDocument(call.parameters.at(0), demoCustomers()))) {
+    if (!writeIfsFile(c, result, sqlAnswerDocument(call.parameters.at(0), demoTable()))) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
         return true;
     }

@@ -93,6 +93,8 @@ void sqlQuery(ActionContext& c)
 {
     static std::atomic<int> counter{0};
     const QString query = c.param(QStringLiteral("QUERY"));
+    // The statement as it arrived, for tests that follow what a client sent.
+    setLogNote(query);
     if (query.trimmed().isEmpty()) {
         c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The request carries no query."));
         return;
@@ -105,7 +107,7 @@ void sqlQuery(ActionContext& c)
     QByteArray document;
     if (!answerHelpClassQuery(c, query, &document) && !answerHelpTableQuery(c, query, &document)
         && !answerFormatTableQuery(c, query, &document))
-        document = sqlAnswerDocument(query, demoCustomers());
+        document = sqlAnswerDocument(query, demoTable());
     if (!writeIfsFile(c, result, document) || !writeIfsFile(c, ready, "READY\n")) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
         return;

@@ -1,0 +1,224 @@
+// The record update dialog of the DEMOSQL grid against the gateway
+// simulator: opened by a double click on a row header, its navigation, the
+// case of what is typed, the update document and the save through the
+// update program QSSQLUPD.
+#include "DynamicSqlSimSupport.h"
+
+#include "foundation/xfResourceStrings.h"
+#include "model/xfFormatModel.h"
+#include "queries/xfSqlUpdateDlg.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace qv::test;
+
+namespace {
+
+class SqlUpdateDialog : public DynamicSqlSimTest
+{
+protected:
+    void SetUp() override
+    {
+        DynamicSqlSimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+        ASSERT_TRUE(typeKeys(tab(), QStringLiteral("6")));
+        ASSERT_TRUE(pressKey(tab(), Qt::Key_Return));
+        grid = tab()->findChild<xfDynamicSQLControl*>();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(waitForAnswer(grid));
+        model = grid->GetDynamicModel();
+    }
+    void TearDown() override
+    {
+        xfSetSqlUpdateDialogRunner({});
+        DynamicSqlSimTest::TearDown();
+    }
+    void runStatement(const QString& statement)
+    {
+        model->m_ownerField->SetValue(statement, true);
+        grid->DoDataExchange(1);
+        grid->DoDataExchange(0);
+    }
+    // A double click on the row header of record `record`; `body` runs
+    // with the dialog shown. False when no dialog opened.
+    bool doubleClickRecord(int record, const std::function<void(xfSqlUpdateDlg&)>& body)
+    {
+        bool opened = false;
+        xfSetSqlUpdateDialogRunner([&](xfSqlUpdateDlg& dialog) {
+            opened = true;
+            dialog.show();
+            QApplication::processEvents();
+            body(dialog);
+            dialog.reject();
+        });
+        QTableView* headers = grid->FrozenLeftView();
+        const QModelIndex index = grid->Model().index(grid->GetFirstRowOfRecord(record), 0);
+        QTableView* view = headers && headers->isVisible() ? headers : grid;
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        xfSetSqlUpdateDialogRunner({});
+        return opened;
+    }
+    static int gridRowOf(xfSqlUpdateDlg& dialog, const QString& column)
+    {
+        xfDynamicSQLModel* m = nullptr;
+        (void)m;
+        for (int r = 1; r < dialog.GetGrid()->GetRowCount(); r += 2) {
+            CellStyle style;
+            dialog.GetGrid()->ComposeCellStyle(r, 1, style);
+            if (style.GetValue() == column)
+                return r;
+        }
+        return -1;
+    }
+    QString cell(int record, const char* name) const
+    {
+        return model->GetRow(record)->FindField(QLatin1String(name))->GetValue().trimmed();
+    }
+
+    xfDynamicSQLControl* grid = nullptr;
+    xfDynamicSQLModel* model = nullptr;
+};
+
+TEST_F(SqlUpdateDialog, WithoutADeclarationTheRecordIsShownOnly)
+{
+    // A model that never had a declaration (a later statement without one
+    // keeps the last, as every option block of the model does).
+    model->m_extraText.clear();
+    EXPECT_TRUE(doubleClickRecord(0, [](xfSqlUpdateDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SQL Detail"));
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("ctl1"))->isEnabled());
+        for (int k = 0; k < 5; ++k)
+            EXPECT_FALSE(dialog.GetGrid()->IsEditableColumn(k)) << k;
+    }));
+}
+
+TEST_F(SqlUpdateDialog, TheDeclaredColumnsMayBeChangedAndTheNavigationStopsAtTheEnds)
+{
+    EXPECT_TRUE(doubleClickRecord(0, [this](xfSqlUpdateDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SQL Update"));
+        EXPECT_EQ(dialog.GetRowIndex(), 0);
+        auto* previous = dialog.findChild<QPushButton*>(QStringLiteral("ctl7184"));
+        auto* next = dialog.findChild<QPushButton*>(QStringLiteral("ctl7276"));
+        EXPECT_FALSE(previous->isEnabled());
+        EXPECT_TRUE(next->isEnabled());
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("ctl1"))->isEnabled());
+        if (qEnvironmentVariableIsSet("QV_SHOT"))
+            dialog.grab().save(qEnvironmentVariable("QV_SHOT"));
+        EXPECT_TRUE(compareWithGolden(QStringLiteral("sql_update_dialog"), dumpWidgetTree(&dialog)));
+        EXPECT_FALSE(dialog.GetGrid()->IsEditableColumn(0));
+        EXPECT_TRUE(dialog.GetGrid()->IsEditableColumn(1));
+        EXPECT_TRUE(dialog.GetGrid()->IsEditableColumn(2));
+        while (next->isEnabled())
+            QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(dialog.GetRowIndex(), rowCount(grid) - 1);
+        EXPECT_TRUE(previous->isEnabled());
+        QTest::mouseClick(previous, Qt::LeftButton);
+        EXPECT_EQ(dialog.GetRowIndex(), rowCount(grid) - 2);
+
+        // Typed in lower case, kept in upper case.
+        const int row = gridRowOf(dialog, model->GetFormatField(1)->GetColumnTitle());
+        ASSERT_GT(row, 0);
+        EXPECT_TRUE(dialog.GetGrid()->StoreCellValue(row, 3, QStringLiteral("abc")));
+        EXPECT_EQ(cell(dialog.GetRowIndex(), "NAME"), QStringLiteral("ABC"));
+        EXPECT_EQ(model->GetRow(dialog.GetRowIndex())->m_status, QLatin1Char('C'));
+        // The code is not declared: nothing is stored.
+        const int code = gridRowOf(dialog, model->GetFormatField(0)->GetColumnTitle());
+        EXPECT_FALSE(dialog.GetGrid()->StoreCellValue(code, 3, QStringLiteral("1")));
+    }));
+    // Closing the dialog clears the marks.
+    EXPECT_EQ(model->GetRow(rowCount(grid) - 2)->m_status, QLatin1Char(' '));
+}
+
+TEST_F(SqlUpdateDialog, APendingRunOpensNoDialog)
+{
+    runStatement(QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS WHERE CITY = 'ROMA'"));
+    ASSERT_NE(grid->GetCurrentRun(), nullptr);
+    EXPECT_FALSE(doubleClickRecord(0, [](xfSqlUpdateDlg&) {}));
+}
+
+TEST_F(SqlUpdateDialog, TheUpdateDocumentSendsTheChangedRows)
+{
+    model->m_extraText = QStringLiteral("650=(QVDEMO/CUSTOMERS:NAME; ORDERS : CITY ;)");
+    const std::vector<xfSqlUpdateParm> parms = xfParseSqlUpdateParms(model->m_extraText);
+    ASSERT_EQ(parms.size(), 2u);
+    EXPECT_EQ(parms[1].m_library, QStringLiteral("*LIBL"));
+    EXPECT_EQ(parms[1].m_fileName, QStringLiteral("ORDERS"));
+    EXPECT_EQ(parms[1].m_fieldNames, QStringList{QStringLiteral("CITY")});
+    xfSqlUpdateGrid updateGrid;
+    updateGrid.Setup(model, 0, &parms);
+    updateGrid.InitLayout();
+    EXPECT_TRUE(updateGrid.BuildUpdateDocument().isEmpty());
+    const QString oldName = cell(0, "NAME");
+    const QString oldCity = cell(1, "CITY");
+    // NAME is row 3, CITY row 5 of the grid (the columns in answer order).
+    ASSERT_TRUE(updateGrid.StoreCellValue(3, 3, QStringLiteral("Nuovo nome")));
+    updateGrid.SetRowIndex(1);
+    ASSERT_TRUE(updateGrid.StoreCellValue(5, 3, QStringLiteral("Ostia")));
+    const QByteArray document = updateGrid.BuildUpdateDocument();
+    EXPECT_EQ(document.count("<UPDATE>"), 2);
+    EXPECT_EQ(document.count("<SQLDOC>"), 1);
+    EXPECT_TRUE(document.contains("<FILE NAME=\"ORDERS\" LIB=\"*LIBL\"><SET FIELD=\"CITY\">OSTIA</SET></FILE>"))
+        << document.constData();
+    EXPECT_TRUE(document.contains("<FILE NAME=\"CUSTOMERS\" LIB=\"QVDEMO\"></FILE>")) << document.constData();
+    EXPECT_TRUE(document.contains("<FIELD NAME=\"CITY\">" + oldCity.toUtf8() + "</FIELD>"));
+    EXPECT_TRUE(document.contains("<FIELD NAME=\"NAME\">" + oldName.toHtmlEscaped().toUtf8() + "</FIELD>"));
+    // The document is well-formed XML.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("update.xml"));
+    ASSERT_TRUE(writeFile(path, document));
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+    updateGrid.ClearChangeMarks();
+    EXPECT_EQ(model->GetRow(0)->m_status, QLatin1Char(' '));
+}
+
+TEST_F(SqlUpdateDialog, SavedChangesReachTheTableAndAFailedUploadKeepsThem)
+{
+    const std::vector<xfSqlUpdateParm> parms = xfParseSqlUpdateParms(model->m_extraText);
+    ASSERT_EQ(parms.size(), 1u);
+    xfSqlUpdateGrid updateGrid;
+    updateGrid.Setup(model, 0, &parms);
+    updateGrid.InitLayout();
+    ASSERT_TRUE(updateGrid.StoreCellValue(3, 3, QStringLiteral("Rossi e figli")));
+    updateGrid.SetRowIndex(1);
+    ASSERT_TRUE(updateGrid.StoreCellValue(5, 3, QStringLiteral("Ostia")));
+
+    // The upload fails: the error box, and the rows keep their marks.
+    fault("count=1&status=500&action=*UPLOAD");
+    boxes.clear();
+    updateGrid.SaveChanges();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, xfLoadResourceString(57413));
+    EXPECT_EQ(model->GetRow(0)->m_status, QLatin1Char('C'));
+    EXPECT_EQ(model->GetRow(1)->m_status, QLatin1Char('C'));
+    EXPECT_EQ(count("EXECSCMD"), 0);
+
+    boxes.clear();
+    updateGrid.SaveChanges();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Aggiornamento eseguito con successo."));
+    EXPECT_EQ(count("EXECSCMD"), 1);
+    EXPECT_EQ(model->GetRow(0)->m_status, QLatin1Char(' '));
+
+    // Run again, the statement shows the new values.
+    runStatement(QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS"));
+    ASSERT_TRUE(waitForAnswer(grid));
+    EXPECT_EQ(cell(0, "NAME"), QStringLiteral("ROSSI E FIGLI"));
+    EXPECT_EQ(cell(1, "CITY"), QStringLiteral("OSTIA"));
+
+    // Nothing changed: nothing is sent.
+    boxes.clear();
+    updateGrid.SaveChanges();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Nessun record modificato."));
+    EXPECT_EQ(count("EXECSCMD"), 1);
+}
+
+} // namespace
