@@ -28,6 +28,15 @@ public:
     bool RunPtfInstaller(QWidget* parent, QString& package, QString& command) override;
     // Addresses and documents only: the desktop never runs a program here.
     void OpenWithDesktop(const QString& target) override;
+
+    // --- frame dialogs: command prompt, connection information, password,
+    // synchronisation keys and the name a synchronisation is saved under.
+    bool PromptCommand(QWidget* parent, QString& text) override;
+    void ShowConnectionInfo(QWidget* parent) override;
+    bool ChangePassword(QWidget* parent, QString& password) override;
+    bool AskSyncCommands(QWidget* parent, int& pre, int& post) override;
+    bool AskSyncSaveKey(QWidget* parent, const xfCustomKeys& keys, int flag, int syncSwitch, QString& key) override;
+    // --- end of the frame dialogs
 };
 
 class xfClientPopupServices : public xfPopupServices

@@ -4,6 +4,8 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "setup/core/xfSetupManager.h"
 #include "shell/xfBaseWinApp.h"
+#include "bars/xfDialogRunner.h"
+#include "shell/xfChgPwdDlg.h"
 
 int xfClientSignOnServices::ParseCommandLineSwitches(QString& application, QString& session)
 {
@@ -36,4 +38,15 @@ void xfInstallClientSignOnServices()
 {
     static xfClientSignOnServices services;
     xfSetSignOnServices(&services);
+}
+
+bool xfClientSignOnServices::ChangePassword(const QString& oldPassword, QString& newPassword)
+{
+    xfChgPwdDlg dialog(nullptr);
+    dialog.m_expectedCurrent = oldPassword;
+    dialog.m_expectedSet = true;
+    if (xfRunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    newPassword = dialog.m_newPassword;
+    return true;
 }
