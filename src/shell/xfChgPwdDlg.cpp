@@ -37,12 +37,8 @@ xfChgPwdDlg::xfChgPwdDlg(QWidget* parent)
         e->setObjectName(QStringLiteral("ctl%1").arg(id));
         e->setEchoMode(QLineEdit::Password);
         e->setMaxLength(10);
-        // The host's passwords are typed in upper case.
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
-            const int at = e->cursorPosition();
-            e->setText(text.toUpper());
-            e->setCursorPosition(at);
-        });
+        // Passwords keep the case they are typed in: the gateway's are
+        // case-sensitive.
         form->addRow(QString(), e);
     }
     top->addWidget(group);

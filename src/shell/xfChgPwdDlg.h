@@ -7,7 +7,7 @@
 class QLineEdit;
 
 // "Modifica Password": the signed-on user's current password, the new one
-// and its confirmation (at most 10 characters each, upper case). OK checks
+// and its confirmation (at most 10 characters each, as typed). OK checks
 // them, asks the gateway to change the password and, when it did, keeps
 // the new one in the environment (in memory only). The passwords never
 // reach a trace, and are wiped when the dialog goes.

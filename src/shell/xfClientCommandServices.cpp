@@ -8,6 +8,7 @@
 #include "setup/xfPtfInstallerDialog.h"
 #include "views/xfFormatViewport.h"
 #include "bars/xfDialogRunner.h"
+#include "shell/core/xfTextSpeaker.h"
 #include "shell/xfChgPwdDlg.h"
 #include "shell/xfConnectionInfoDialog.h"
 #include "shell/xfGenericCommandPromptDialog.h"
@@ -101,6 +102,11 @@ void xfClientPopupServices::ShowHelpProperties(xfFormatViewport& viewport, xfFor
 void xfClientPopupServices::OpenFormatHelp(xfFormatModel* format)
 {
     xfOpenFormatHelp(format);
+}
+
+void xfClientPopupServices::SpeakText(const QString& text, bool repeat)
+{
+    xfSpeakText(text, repeat ? 1 : 0);
 }
 
 bool xfClientFrameCommandServices::RunInActiveJob(const QString& command)

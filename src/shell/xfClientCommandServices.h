@@ -45,6 +45,8 @@ public:
     // "Gestione Help" of a popup's format; its help in the help agent.
     void ShowHelpProperties(xfFormatViewport& viewport, xfFormatModel* format) override;
     void OpenFormatHelp(xfFormatModel* format) override;
+    // A popup's title, spoken (unless it repeats the last text).
+    void SpeakText(const QString& text, bool repeat) override;
 };
 
 xfClientFrameCommandServices& xfGetClientFrameCommandServices();

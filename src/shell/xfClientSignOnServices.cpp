@@ -6,6 +6,7 @@
 #include "shell/xfBaseWinApp.h"
 #include "bars/xfDialogRunner.h"
 #include "shell/xfChgPwdDlg.h"
+#include "shell/core/xfTextSpeaker.h"
 
 int xfClientSignOnServices::ParseCommandLineSwitches(QString& application, QString& session)
 {
@@ -49,4 +50,9 @@ bool xfClientSignOnServices::ChangePassword(const QString& oldPassword, QString&
         return false;
     newPassword = dialog.m_newPassword;
     return true;
+}
+
+void xfClientSignOnServices::Speak(const QString& text)
+{
+    xfSpeakText(text, 0);
 }

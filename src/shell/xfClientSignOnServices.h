@@ -16,6 +16,8 @@ public:
     void StartUpdater(int flag) override;
     // The password-change dialog over the password the sign-on holds.
     bool ChangePassword(const QString& oldPassword, QString& newPassword) override;
+    // The dialog's labels, spoken with "EnableSpeak".
+    void Speak(const QString& text) override;
 };
 
 // Installs the client's sign-on services for the process.

@@ -12,6 +12,7 @@
 #include "model/xfDisplayFile.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModel.h"
+#include "model/xfSubfileRow.h"
 #include "queries/core/xfJobModel.h"
 
 #include <QApplication>
@@ -152,7 +153,8 @@ void xfSoftwareNotificationDialog::TakeValues()
     if (m_subfile) {
         const int rows = m_subfile->GetRowCount();
         for (int row = 0; row < rows; ++row) {
-            xfFieldModel* line = m_subfile->FindRowFieldByName(row, text);
+            xfSubfileRow* r = m_subfile->GetRow(row);
+            xfFieldModel* line = r ? r->FindField(text) : nullptr;
             const QString value = line ? line->GetValue() : QString();
             if (row == 0)
                 m_noticeTitle = value;

@@ -56,6 +56,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         {"QVMENUFMTTITLE", 25, 1, 30, "Menu dimostrativo"},
         {"QVMENUFMTOPT1", 5, 4, 20, "1. Elenco clienti"},
         {"QVMENUFMTOPTDEMOCHOICE", 5, 6, 22, "3. Pulsanti e scelte"},
+        {"QVMENUFMTOPTDEMONEWS", 5, 10, 18, "7. Novità software"},
         {"QVMENUFMTOPT2", 5, 12, 20, "90. Fine lavoro"},
         {"QVMENUFMTERRMSG", 2, 22, 60, nullptr},
         {"QVMENUFMTKEYS", 2, 23, 40, "F3=Fine F12=Annulla"},

@@ -76,6 +76,8 @@ void xfTextSpeaker::SpeakThread()
         if (!text.isEmpty() && m_voiceAvailable && m_voice)
             m_voice->Speak(text);
     }
+    if (m_voice)
+        m_voice->Finish();
 }
 
 namespace {
@@ -104,6 +106,12 @@ xfTextSpeaker* xfGetTextSpeaker()
     if (!speaker())
         speaker() = std::make_unique<xfTextSpeaker>(voiceFactory() ? voiceFactory()() : nullptr);
     return speaker().get();
+}
+
+void xfForgetSpokenText()
+{
+    if (speaker())
+        speaker()->m_lastSpoken.clear();
 }
 
 void xfResetTextSpeaker()

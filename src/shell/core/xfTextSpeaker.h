@@ -17,6 +17,8 @@ class xfVoice
 public:
     virtual ~xfVoice() = default;
     virtual void Speak(const QString& text) = 0;
+    // The worker ends: what the engine made in its thread goes.
+    virtual void Finish() {}
 };
 
 // The one speech service of the process: callers hand it finished texts, it
@@ -68,6 +70,8 @@ private:
 void xfSetVoiceFactory(std::function<std::unique_ptr<xfVoice>()> factory);
 // The process-wide speaker, made on first use, destroyed at process end.
 xfTextSpeaker* xfGetTextSpeaker();
+// Empties the process-wide speaker's last text (when there is a speaker).
+void xfForgetSpokenText();
 // Destroys the process-wide speaker (the next use makes a new one).
 void xfResetTextSpeaker();
 
