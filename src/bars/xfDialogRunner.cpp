@@ -1,6 +1,7 @@
 #include "bars/xfDialogRunner.h"
 
 #include <QDialog>
+#include <QTimer>
 
 namespace {
 std::function<int(QDialog&)>& runner()
@@ -14,6 +15,11 @@ int xfRunModalDialog(QDialog& dialog)
 {
     if (runner())
         return runner()(dialog);
+    // With no window manager nobody else gives the new dialog the keyboard.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+    });
     return dialog.exec();
 }
 

@@ -187,8 +187,11 @@ void xfSoftwareNotificationDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    // With no window manager nobody else gives the dialog the keyboard.
+    raise();
+    activateWindow();
     if (QWidget* next = findChild<QWidget*>(QStringLiteral("ctl%1").arg(IdNext)))
-        next->setFocus();
+        next->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void xfSoftwareNotificationDialog::paintEvent(QPaintEvent* event)

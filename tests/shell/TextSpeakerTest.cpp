@@ -6,6 +6,11 @@
 #include "shell/core/xfSpokenPrompts.h"
 #include "shell/core/xfTextSpeaker.h"
 #include "shell/xfQtTextToSpeechVoice.h"
+#include "controls/xfFieldControlServices.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
+#include "model/xfSubfileModel.h"
+#include "shell/xfClientFieldControlServices.h"
 
 #include <QTest>
 
@@ -233,6 +238,77 @@ TEST_F(SpokenPromptsTest, TextsAreQueuedOnlyWithSpeechOnAndARepeatIsSpokenEveryS
         got.removeAll(QString());
         EXPECT_EQ(got, c.expected);
     }
+}
+
+TEST_F(SpokenPromptsTest, FieldsAreSpokenWithTheirDescriptionAndNonDisplayFieldsNever)
+{
+    m_env->m_EnableSpeak = 1;
+    xfSetFieldControlServices(&xfGetClientFieldControlServices());
+    // A subfile column, its title from the field's text.
+    auto* list = new xfSubfileModel;
+    list->m_Type = 2;
+    auto* name = new xfFieldModel;
+    name->SetName(QStringLiteral("NAME"));
+    name->SetDescription(QStringLiteral("Ragione sociale"));
+    list->AddField(name);
+    // A screen row: a label and the input field to its right.
+    xfFormatModel screen;
+    auto* label = new xfFieldModel;
+    label->SetName(QStringLiteral("LABEL"));
+    label->SetXPos(2);
+    label->SetYPos(5);
+    label->SetDisplayed(1);
+    label->SetValue(QStringLiteral("Cliente "), false);
+    auto* far = new xfFieldModel;
+    far->SetName(QStringLiteral("FAR"));
+    far->SetXPos(1);
+    far->SetYPos(5);
+    far->SetDisplayed(1);
+    far->SetValue(QStringLiteral("Lontano"), false);
+    auto* input = new xfFieldModel;
+    input->SetName(QStringLiteral("CODE"));
+    input->SetXPos(12);
+    input->SetYPos(5);
+    input->SetDisplayed(1);
+    for (xfFieldModel* f : {label, far, input})
+        screen.AddField(f);
+    screen.AddFormat(list);
+
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a subfile cell: the column title, then the text",
+         [&] { xfSpeakFieldContents(QStringLiteral("ROSSI"), name); },
+         {QStringLiteral("Ragione sociale"), QStringLiteral("ROSSI")}},
+        {"a screen field: the nearest output to its left, then the text",
+         [&] { xfSpeakFieldContents(QStringLiteral("42"), input); }, {QStringLiteral("Cliente"), QStringLiteral("42")}},
+        {"a typed character", [&] { xfSpeakCharacter(QLatin1Char('7'), input); },
+         {QStringLiteral("Cliente"), QStringLiteral("7")}},
+        {"a character typed into a non-display field",
+         [&] {
+             input->SetDisplayed(0);
+             xfSpeakCharacter(QLatin1Char('7'), input);
+             xfSpeakFieldContents(QStringLiteral("segreto"), input);
+             input->SetDisplayed(1);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xfTextSpeaker* speaker = xfGetTextSpeaker();
+        speaker->m_append = 0;
+        speaker->Say(QString());
+        speaker->m_append = 1;
+        speaker->m_lastSpoken.clear();
+        c.ask();
+        QStringList got = queued();
+        got.removeAll(QString());
+        EXPECT_EQ(got, c.expected);
+    }
+    xfSetFieldControlServices(nullptr);
 }
 
 } // namespace
