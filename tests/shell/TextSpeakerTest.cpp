@@ -280,8 +280,10 @@ TEST_F(SpokenPromptsTest, FieldsAreSpokenWithTheirDescriptionAndNonDisplayFields
         QStringList expected;
     };
     const Case cases[] = {
+        // The grid hands its cells to the services (non-display ones as
+        // "NULL"): a column field is never shown itself.
         {"a subfile cell: the column title, then the text",
-         [&] { xfSpeakFieldContents(QStringLiteral("ROSSI"), name); },
+         [&] { xfGetFieldControlServices().SpeakFieldContents(QStringLiteral("ROSSI"), name); },
          {QStringLiteral("Ragione sociale"), QStringLiteral("ROSSI")}},
         {"a screen field: the nearest output to its left, then the text",
          [&] { xfSpeakFieldContents(QStringLiteral("42"), input); }, {QStringLiteral("Cliente"), QStringLiteral("42")}},
