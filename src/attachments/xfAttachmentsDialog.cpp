@@ -2085,7 +2085,7 @@ void xfAttachmentsDialog::Sign()
     QString program;
     // A button that is enabled either signs or says why it cannot.
     if (!m_class || m_class->m_XP3LNK.isEmpty()) {
-        message(57490, QStringLiteral("Impossibile firmare: la classe del documento non ha una cartella per le copie firmate."),
+        message(57602, QStringLiteral("Impossibile firmare: la classe del documento non ha una cartella per le copie firmate."),
                 xfMbOk | xfMbIconWarning);
         return;
     }

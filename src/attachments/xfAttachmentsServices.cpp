@@ -30,15 +30,7 @@ xfTemplateChooser* g_chooser = nullptr;
 // host program, a library, a table) gives the default.
 QString nameSetting(const char* key, const char* def)
 {
-    const QString value = xfGetProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
-                                             QString::fromLatin1(key), QString::fromLatin1(def))
-                              .trimmed()
-                              .toUpper();
-    if (xfIsValidIbmiName(value))
-        return value;
-    xfTrace(QStringLiteral("Attachments: the setting %1 is not an IBM i name; %2 is used")
-                .arg(QString::fromLatin1(key), QString::fromLatin1(def)));
-    return QString::fromLatin1(def);
+    return xfGetIbmiNameSetting(key, def);
 }
 
 QString table(const char* key, const char* def)

@@ -2,6 +2,7 @@
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfQvCmdMap.h"
+#include "queries/core/xfObjectURL.h"
 
 namespace {
 
@@ -59,6 +60,13 @@ std::vector<const xfHostCommand*> xfEnvironmentFieldServices::GetCommands(const 
         m_commands.push_back(std::move(host));
     }
     return result;
+}
+
+bool xfEnvironmentFieldServices::GetURLBitmap(const QString& link, QString& bitmap) const
+{
+    int kind = 0;
+    xfObjectURL(link, QString()).GetURLBitmap(link, bitmap, kind);
+    return !bitmap.isEmpty();
 }
 
 xfEnvironmentFieldServices& xfGetEnvironmentFieldServices()

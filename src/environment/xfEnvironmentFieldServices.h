@@ -20,6 +20,9 @@ public:
     std::vector<const xfHostCommand*> GetCommands(const QString& category) const override;
     // The colours of the environment's drawing style (xfEnvironmentStyles.cpp).
     xfFieldStyleColours GetStyleColours(const QString& styleName) const override;
+    // The placeholder an image field shows for its link until the picture
+    // is there: the link's kind decides it.
+    bool GetURLBitmap(const QString& link, QString& bitmap) const override;
 
 private:
     mutable std::vector<std::unique_ptr<xfHostCommand>> m_commands;

@@ -1,5 +1,9 @@
 #include "environment/xfGatewayNames.h"
 
+#include "environment/xfProfileSettings.h"
+#include "environment/xfSettingsCatalogue.h"
+#include "environment/xfTrace.h"
+
 #include <QStringList>
 
 namespace {
@@ -60,4 +64,17 @@ QString xfQuoteLiteralText(const QString& text)
     QString out = text;
     out.replace(QLatin1Char('\''), QLatin1String("''"));
     return out;
+}
+
+QString xfGetIbmiNameSetting(const char* key, const char* def)
+{
+    const QString value = xfGetProfileString(QString::fromLatin1(xfSettings::kSectionApplications),
+                                             QString::fromLatin1(key), QString::fromLatin1(def))
+                              .trimmed()
+                              .toUpper();
+    if (xfIsValidIbmiName(value))
+        return value;
+    xfTrace(QStringLiteral("The setting %1 is not an IBM i name; %2 is used")
+                .arg(QString::fromLatin1(key), QString::fromLatin1(def)));
+    return QString::fromLatin1(def);
 }

@@ -15,3 +15,8 @@ bool xfIsValidIbmiName(const QString& name);
 
 // The text with every apostrophe doubled, for a quoted SQL or CL literal.
 QString xfQuoteLiteralText(const QString& text);
+
+// A name setting of "SezioneApplicazioni" (a display file, format, field,
+// program or library the client stands in for): upper-cased; one that is
+// not an IBM i name is traced and the default holds.
+QString xfGetIbmiNameSetting(const char* key, const char* def);

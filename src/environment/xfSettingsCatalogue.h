@@ -84,6 +84,29 @@ inline constexpr const char* kUseSystemProxy = "UseSystemProxy";
 // The file name (without extension, compared in upper case) of the server
 // image that object links show as the reserved placeholder; empty: none.
 inline constexpr const char* kReservedImageName = "ReservedImageName";
+// The software-notice dialog: the host's notice display file, its control
+// and subfile record formats and their seven fields (IBM i names; the
+// defaults are the demo's).
+inline constexpr const char* kNoticeDisplayFile = "NoticeDisplayFile";
+inline constexpr const char* kNoticeDisplayFileDefault = "DEMONEWS";
+inline constexpr const char* kNoticeControlFormat = "NoticeControlFormat";
+inline constexpr const char* kNoticeControlFormatDefault = "QVNEWSCTL";
+inline constexpr const char* kNoticeSubfileFormat = "NoticeSubfileFormat";
+inline constexpr const char* kNoticeSubfileFormatDefault = "QVNEWSSFL";
+inline constexpr const char* kNoticeDateField = "NoticeDateField";
+inline constexpr const char* kNoticeDateFieldDefault = "NWDATA";
+inline constexpr const char* kNoticeReleaseField = "NoticeReleaseField";
+inline constexpr const char* kNoticeReleaseFieldDefault = "NWREL";
+inline constexpr const char* kNoticeSectorField = "NoticeSectorField";
+inline constexpr const char* kNoticeSectorFieldDefault = "NWSETT";
+inline constexpr const char* kNoticeSeenField = "NoticeSeenField";
+inline constexpr const char* kNoticeSeenFieldDefault = "NWVISTO";
+inline constexpr const char* kNoticeTextField = "NoticeTextField";
+inline constexpr const char* kNoticeTextFieldDefault = "NWTESTO";
+inline constexpr const char* kNoticeIdField = "NoticeIdField";
+inline constexpr const char* kNoticeIdFieldDefault = "NWID";
+inline constexpr const char* kNoticePartField = "NoticePartField";
+inline constexpr const char* kNoticePartFieldDefault = "NWPART";
 // The attachments dialog: the display file it stands for, the host's
 // document-link programs and the library and names of their three tables
 // (each an IBM i name; the defaults are the demo's).

@@ -1,6 +1,7 @@
 #include "shell/CQuovane400App.h"
 
 #include "queries/xfDynamicSQLControl.h"
+#include "shell/xfClientFieldControlServices.h"
 #include "shell/xfWindowReactivation.h"
 
 #include "bars/core/xfMenuModel.h"
@@ -79,6 +80,7 @@ void CQuovane400App::InstallServices()
     static xfClientSessionEndServices sessionEnd;
     xfSetSessionEndServices(&sessionEnd);
     xfInstallClientCommandServices();
+    // Spoken output of the fields, through the desktop's speech engine.
     xfInstallClientFieldControlServices();
     // Field links, the answers' action queues, the job's pending messages
     // and the help agent's files reach the environment.

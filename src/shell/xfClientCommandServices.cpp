@@ -17,6 +17,13 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include "bars/xfDialogRunner.h"
+#include "shell/core/xfTextSpeaker.h"
+#include "shell/xfChgPwdDlg.h"
+#include "shell/xfConnectionInfoDialog.h"
+#include "shell/xfGenericCommandPromptDialog.h"
+#include "shell/xfSflSettingsSaveDlg.h"
+#include "shell/xfSyncCommandDlg.h"
 
 bool xfClientFrameCommandServices::Offers(int command) const
 {
@@ -30,6 +37,10 @@ bool xfClientFrameCommandServices::Offers(int command) const
     case 9070: // configuration
     case 9101: // cache management
     case 9091: // query sessions
+    case 9047: // command prompt
+    case 9054: // connection information
+    case 9117: // change password
+    case 9266: // save a synchronisation
         return true;
     case 9134: return xfGetLanguageSupport() != nullptr;
     case 9055: return xfGetUIEnvironment()->CanStartProgram(xf400UIEnvironmentControl::HelpAgentProgram);
@@ -111,6 +122,11 @@ void xfClientPopupServices::OpenFormatHelp(xfFormatModel* format)
     xfOpenFormatHelp(format);
 }
 
+void xfClientPopupServices::SpeakText(const QString& text, bool repeat)
+{
+    xfSpeakText(text, repeat ? 1 : 0);
+}
+
 bool xfClientFrameCommandServices::RunInActiveJob(const QString& command)
 {
     auto* job = dynamic_cast<xfJobModel*>(xfGetEnvironment()->m_activeSessionJob);
@@ -183,4 +199,57 @@ void xfClientFrameCommandServices::SelectLanguage(int command)
 {
     if (xfLanguageSupport* support = xfGetLanguageSupport())
         support->OnSelectLanguage(command, 0);
+// --- frame dialogs
+
+bool xfClientFrameCommandServices::PromptCommand(QWidget* parent, QString& text)
+{
+    xfGenericCommandPromptDialog dialog(parent);
+    dialog.m_command = text;
+    if (xfRunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    text = dialog.m_command;
+    return true;
+}
+
+void xfClientFrameCommandServices::ShowConnectionInfo(QWidget* parent)
+{
+    xfConnectionInfoDialog dialog(parent);
+    xfFillConnectionInfo(dialog);
+    xfRunModalDialog(dialog);
+}
+
+bool xfClientFrameCommandServices::ChangePassword(QWidget* parent, QString& password)
+{
+    xfChgPwdDlg dialog(parent);
+    if (xfRunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    password = dialog.m_newPassword;
+    return true;
+}
+
+bool xfClientFrameCommandServices::AskSyncCommands(QWidget* parent, int& pre, int& post)
+{
+    xfSyncCommandDlg dialog(parent);
+    dialog.m_pre = pre;
+    dialog.m_post = post;
+    if (xfRunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    pre = dialog.m_pre;
+    post = dialog.m_post;
+    return true;
+}
+
+bool xfClientFrameCommandServices::AskSyncSaveKey(QWidget* parent, const xfCustomKeys& keys, int flag, int,
+                                                  QString& key)
+{
+    // The keys are those the frame recorded; the level stays blank, so the
+    // dialog asks only for the name.
+    xfSflSettingsSaveDlg dialog(parent);
+    dialog.m_keys.CopyFrom(keys);
+    dialog.m_keys.m_standard = keys.m_standard;
+    dialog.m_hideDefault = flag;
+    if (xfRunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    key = dialog.m_description;
+    return true;
 }

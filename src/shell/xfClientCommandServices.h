@@ -40,6 +40,14 @@ public:
     // --- query sessions ---
     // "Generic Query Prompt": the statement typed into the query prompt.
     bool PromptQuery(QWidget* parent, QString& text) override;
+    // --- frame dialogs: command prompt, connection information, password,
+    // synchronisation keys and the name a synchronisation is saved under.
+    bool PromptCommand(QWidget* parent, QString& text) override;
+    void ShowConnectionInfo(QWidget* parent) override;
+    bool ChangePassword(QWidget* parent, QString& password) override;
+    bool AskSyncCommands(QWidget* parent, int& pre, int& post) override;
+    bool AskSyncSaveKey(QWidget* parent, const xfCustomKeys& keys, int flag, int syncSwitch, QString& key) override;
+    // --- end of the frame dialogs
 };
 
 class xfClientPopupServices : public xfPopupServices
@@ -48,6 +56,8 @@ public:
     // "Gestione Help" of a popup's format; its help in the help agent.
     void ShowHelpProperties(xfFormatViewport& viewport, xfFormatModel* format) override;
     void OpenFormatHelp(xfFormatModel* format) override;
+    // A popup's title, spoken (unless it repeats the last text).
+    void SpeakText(const QString& text, bool repeat) override;
 };
 
 xfClientFrameCommandServices& xfGetClientFrameCommandServices();

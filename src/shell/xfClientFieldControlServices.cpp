@@ -2,6 +2,8 @@
 
 #include "controls/xfEditControl.h"
 #include "controls/xfSubEditCBControl.h"
+#include "shell/core/xfSpokenPrompts.h"
+#include "shell/xfQtTextToSpeechVoice.h"
 
 std::unique_ptr<xfValueListWindow> xfClientFieldControlServices::CreateValueList(xfEditControl& owner,
                                                                                 const QStringList& entries)
@@ -16,6 +18,17 @@ std::unique_ptr<xfValueListWindow> xfClientFieldControlServices::CreateValueList
     return list;
 }
 
+void xfClientFieldControlServices::SpeakCharacter(QChar character, xfFieldModel* field)
+{
+    xfSpeakTypedCharacter(character, field);
+}
+
+void xfClientFieldControlServices::SpeakFieldContents(const QString& text, xfFieldModel* field)
+{
+    // A new field replaces what still waits of the last one.
+    xfSpeakFieldText(text, field, 0, 1);
+}
+
 xfClientFieldControlServices& xfGetClientFieldControlServices()
 {
     static xfClientFieldControlServices services;
@@ -24,5 +37,6 @@ xfClientFieldControlServices& xfGetClientFieldControlServices()
 
 void xfInstallClientFieldControlServices()
 {
+    xfInstallSystemVoice();
     xfSetFieldControlServices(&xfGetClientFieldControlServices());
 }

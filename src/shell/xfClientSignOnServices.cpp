@@ -4,6 +4,9 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "setup/core/xfSetupManager.h"
 #include "shell/xfBaseWinApp.h"
+#include "bars/xfDialogRunner.h"
+#include "shell/xfChgPwdDlg.h"
+#include "shell/core/xfTextSpeaker.h"
 
 int xfClientSignOnServices::ParseCommandLineSwitches(QString& application, QString& session)
 {
@@ -36,4 +39,20 @@ void xfInstallClientSignOnServices()
 {
     static xfClientSignOnServices services;
     xfSetSignOnServices(&services);
+}
+
+bool xfClientSignOnServices::ChangePassword(const QString& oldPassword, QString& newPassword)
+{
+    xfChgPwdDlg dialog(nullptr);
+    dialog.m_expectedCurrent = oldPassword;
+    dialog.m_expectedSet = true;
+    if (xfRunModalDialog(dialog) != QDialog::Accepted)
+        return false;
+    newPassword = dialog.m_newPassword;
+    return true;
+}
+
+void xfClientSignOnServices::Speak(const QString& text)
+{
+    xfSpeakText(text, 0);
 }

@@ -14,6 +14,10 @@ public:
     void UpdateUpdater(xfQuovane400Session& session) override;
     // The live-update program, started by the environment.
     void StartUpdater(int flag) override;
+    // The password-change dialog over the password the sign-on holds.
+    bool ChangePassword(const QString& oldPassword, QString& newPassword) override;
+    // The dialog's labels, spoken with "EnableSpeak".
+    void Speak(const QString& text) override;
 };
 
 // Installs the client's sign-on services for the process.

@@ -1,6 +1,7 @@
 // The session document: the road from a host command to a loaded display
 // file, the title, the close and the document's commands.
 #include "shell/xfDoc.h"
+#include "shell/xfSoftwareNotificationDialog.h"
 
 #include "attachments/xfAttachmentsServices.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
@@ -175,6 +176,13 @@ bool xfDoc::RunHostProgram(const QString& command)
             }
         }
         code = answer.m_actionCode;
+        // --- software notices hook: the notice display file is answered by
+        // its own dialog; the program goes on with the answer it leaves.
+        if (code == xfActionProceed && xfIsNoticeAnswer(answer.m_displayFileName, answer.m_displayFileLibrary)) {
+            xfRunSoftwareNotificationDialog(&m_job, m_job.GetSession(), answer, owner);
+            code = answer.m_actionCode;
+        }
+        // --- end of the software notices hook
         if (code == xfActionProceed)
             return LoadDisplayFile();
         if (code == xfActionQuit) {

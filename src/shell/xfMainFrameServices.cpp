@@ -1,4 +1,5 @@
 #include "shell/xfMainFrameServices.h"
+#include "shell/core/xfTextSpeaker.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 
 #include "bars/xfBarButton.h"
@@ -105,7 +106,11 @@ void xfMainFrameParts::ShowFieldHelp(xfBaseModel* field)
         ui->ShowFieldHelp(field);
 }
 
-void xfMainFrameParts::ForgetSpokenText() {}
+void xfMainFrameParts::ForgetSpokenText()
+{
+    // The same text is spoken again when the user comes back.
+    xfForgetSpokenText();
+}
 
 namespace {
 xfSessionViewServices* g_views = nullptr;

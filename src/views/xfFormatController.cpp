@@ -1,5 +1,6 @@
 // The format controller: messages, keys and commands of a form.
 #include "views/xfFormatController.h"
+#include "shell/core/xfTextSpeaker.h"
 
 #include "controls/xfFieldViewport.h"
 #include "environment/xf400EnvironmentControl.h"
@@ -702,8 +703,7 @@ void xfFormatController::EndSubfileWheelScrolling()
 
 void xfFormatController::SpeakText(const QString& text, bool repeat)
 {
-    (void)text;
-    (void)repeat;
+    xfSpeakText(text, repeat ? 1 : 0);
 }
 
 void xfFormatController::SendSubfileMessage(int id)

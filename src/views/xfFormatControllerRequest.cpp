@@ -24,6 +24,7 @@
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
+#include "shell/xfSoftwareNotificationDialog.h"
 #include "views/xfWaitCursor.h"
 
 #include <QApplication>
@@ -286,6 +287,16 @@ int xfFormatController::ProcessResponse(xfQuovane400ResponseEx& answer)
     QPointer<xfFormatController> self(this);
     switch (code) {
     case xfActionProceed:
+        // --- software notices hook: the notice display file is answered by
+        // its own dialog; the answer it leaves is processed in its place.
+        if (xfIsNoticeAnswer(answer.m_displayFileName, answer.m_displayFileLibrary)) {
+            QWidget* viewport = GetFormatViewport() ? GetFormatViewport()->GetWindow() : nullptr;
+            if (xfRunSoftwareNotificationDialog(j, j->GetSession(), answer, viewport ? viewport->window() : nullptr)
+                && self)
+                return ProcessResponse(answer);
+            return 0;
+        }
+        // --- end of the software notices hook
         DoActionProceed(answer);
         break;
     case xfActionNewFormat:

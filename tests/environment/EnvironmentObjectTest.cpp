@@ -2,6 +2,7 @@
 
 #include "environment/xfEnvironmentHelpers.h"
 #include "environment/xfProfileSettings.h"
+#include "model/xfFieldModel.h"
 #include "model/xfModelServices.h"
 #include "platform/Seams.h"
 
@@ -230,3 +231,27 @@ TEST_F(Environment, TimerEventWithPeriod998FiresAtTheFirstPollThenAfterMoreThan9
 
 } // namespace
 } // namespace qv::test
+
+TEST_F(Environment, ImageFieldsShowThePlaceholderOfTheirLinksKind)
+{
+    // The environment's field services answer the field models: an image
+    // link shows the missing-picture mark until it is fetched, a command
+    // link its own mark, the maker's reserved image its own.
+    xfWriteProfileString(QStringLiteral("SezioneApplicazioni"), QStringLiteral("ReservedImageName"),
+                         QStringLiteral("NOIMG"));
+    const struct {
+        const char* link;
+        const char* bitmap;
+    } cases[] = {
+        {"/QUOVANE400/IMAGES/LOGO.GIF", "#BMP(2029)"},
+        {"/QUOVANE400/IMAGES/NOIMG.GIF", "#BMP(2027)"},
+        {"exec://CALL PGM(X)", "#BMP(2025)"},
+        {"http://www.example.org/a.png", "#BMP(2029)"},
+    };
+    for (const auto& c : cases) {
+        xfFieldModel field;
+        QString bitmap;
+        field.FormatImageValue(bitmap, QString::fromLatin1(c.link), -1);
+        EXPECT_EQ(bitmap, QString::fromLatin1(c.bitmap)) << c.link;
+    }
+}

@@ -379,7 +379,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 26);
+    EXPECT_EQ(seen, 27);
 }
 
 // Choice 3: the screen of buttons and choices. A request carries only the
@@ -430,7 +430,7 @@ TEST_F(DemoApplicationSim, WrongChoicesShowTheMenuAgainWithOneMessage)
     start(menu);
     struct Case { const char* choice; const char* aid; const char* message; };
     const Case cases[] = {
-        {"7", "", "La scelta 7 non è valida."},
+        {"8", "", "La scelta 8 non è valida."},
         {"", "", "Immettere una scelta."},
         {"1x", "", "La scelta 1x non è valida."},
         {"<&>", "F1", "La scelta <&> non è valida."},

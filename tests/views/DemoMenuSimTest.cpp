@@ -57,6 +57,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         {"QVMENUFMTOPT1", 5, 4, 20, "1. Elenco clienti"},
         {"QVMENUFMTOPTDEMOCHOICE", 5, 6, 22, "3. Pulsanti e scelte"},
         {"QVMENUFMTOPTDEMOSQL", 5, 9, 20, "6. Query dinamica"},
+        {"QVMENUFMTOPTDEMONEWS", 5, 10, 22, "7. Novità software"},
         {"QVMENUFMTOPT2", 5, 12, 20, "90. Fine lavoro"},
         {"QVMENUFMTERRMSG", 2, 22, 60, nullptr},
         {"QVMENUFMTKEYS", 2, 23, 40, "F3=Fine F12=Annulla"},
@@ -88,7 +89,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         EXPECT_EQ(choice->geometry(), QRect(left - 4, top, right - 1 - (left - 4), bottom - 1 - top));
     }
     EXPECT_EQ(choice->maxLength(), 2);
-    EXPECT_EQ(host->findChildren<QWidget*>().size(), 8);
+    EXPECT_EQ(host->findChildren<QWidget*>().size(), 9);
     EXPECT_TRUE(host->findChildren<QAbstractButton*>().isEmpty());
     const auto inputLength = [](const QWidget* w) {
         const auto* edit = qobject_cast<const QLineEdit*>(w);

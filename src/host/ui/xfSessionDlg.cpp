@@ -1,6 +1,7 @@
 #include "host/ui/xfSessionDlg.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@ xfSessionDlg::xfSessionDlg(QWidget* parent)
     cancel->setObjectName(QStringLiteral("ctl%1").arg(IdCancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_list->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
@@ -52,4 +54,20 @@ QStringList xfSessionDlg::SelectedLines() const
         if (m_list->item(i)->isSelected())
             lines << m_list->item(i)->text();
     return lines;
+}
+
+bool xfSessionDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Up and Down move the one selected line with the caret; past either
+    // end nothing moves and the selection stays.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+            const int row = m_list->currentRow() + (key->key() == Qt::Key_Up ? -1 : 1);
+            if (row >= 0 && row < m_list->count())
+                m_list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+    }
+    return xfBaseDialog::eventFilter(watched, event);
 }

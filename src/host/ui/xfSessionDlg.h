@@ -28,6 +28,9 @@ public:
 
     QListWidget* list() const { return m_list; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QListWidget* m_list = nullptr;
 };

@@ -22,7 +22,12 @@
 // demo table whose statement declares the updatable columns NAME and CITY
 // (the client runs it itself); F12 goes back to the menu, F3 ends the job,
 // anything else shows it again.
-// Field and
+// Choice 7 shows the first of three software notices on DEMONEWS (control
+// record QVNEWSCTL, its subfile QVNEWSSFL holds the title and the text
+// lines); each PROCEED shows the next one, and after the third the menu
+// returns. The seen mark NWVISTO sent as "V" is noted in the log
+// ("NWVISTO=V"). DEMONEWS started as a program ends the job after the last
+// notice. Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
 #include "Attachments.h"
@@ -143,6 +148,7 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOCHOICE"), QStringLiteral("3. Pulsanti e scelte"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOSQL"), QStringLiteral("6. Query dinamica"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMONEWS"), QStringLiteral("7. Novità software"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT2"), QStringLiteral("90. Fine lavoro"))
                        + fieldElement(QStringLiteral("CHOICE"), choice)
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTERRMSG"), error)
@@ -456,6 +462,86 @@ void dynamicSqlRequest(ActionContext& c, DemoJob& job)
         answerMenu(c, job);
     else
         answerDynamicSql(c, job);
+// --- Software notices DEMONEWS ----------------------------------------------
+
+struct DemoNotice {
+    const char* date;
+    const char* release;
+    const char* sector;
+    QStringList lines; // the title first
+};
+
+const QList<DemoNotice>& demoNotices()
+{
+    static const QList<DemoNotice> notices{
+        {"15/12/2026", "R5.0.1", "Contabilita'",
+         {QStringLiteral("Nuova stampa del bilancio"), QStringLiteral("  La stampa del bilancio riporta ora  "),
+          QStringLiteral("i saldi dell'esercizio precedente"), QStringLiteral("   accanto a quelli correnti.")}},
+        {"16/12/2026", "R5.0.2", "Magazzino",
+         {QStringLiteral("Giacenze per lotto"), QStringLiteral("L'elenco articoli mostra le giacenze"),
+          QStringLiteral("  suddivise per lotto.  ")}},
+        {"17/12/2026", "R5.0.3", "Generale", {QStringLiteral("Manutenzione programmata sabato alle 8")}},
+    };
+    return notices;
+}
+
+void answerNotice(ActionContext& c, DemoJob& job)
+{
+    job.screen = DemoJob::Screen::News;
+    storeJob(job);
+    const DemoNotice& notice = demoNotices().at(qBound(1, job.notice, int(demoNotices().size())) - 1);
+    screenHeader(c, job, QStringLiteral("DEMONEWS"), QStringLiteral("QVNEWSCTL"), true, functionKeys({}));
+    c.answer.addHeaderFormatName(QStringLiteral("QVNEWSCTL"));
+    c.answer.addHeaderFormatName(QStringLiteral("QVNEWSSFL"));
+    QByteArray rows;
+    const QByteArray noIndicators = packedIndicators({});
+    for (int i = 0; i < notice.lines.size(); ++i) {
+        rows += "<QVROW>";
+        rows += fieldElement(QStringLiteral("QVNEWSSFLRRN"), QString::number(i + 1));
+        rows += fieldElement(QStringLiteral("QVNEWSSFLIND99"), QString::fromLatin1(noIndicators));
+        rows += fieldElement(QStringLiteral("QVNEWSSFLREADC"), QStringLiteral(" "));
+        rows += fieldElement(QStringLiteral("NWTESTO"), notice.lines.at(i));
+        rows += fieldElement(QStringLiteral("NWID"), QStringLiteral("NEWS%1").arg(job.notice));
+        rows += fieldElement(QStringLiteral("NWPART"), QString::number(i + 1));
+        rows += "</QVROW>";
+    }
+    const int n = int(notice.lines.size());
+    for (const auto& [name, value] : {std::pair{"SFLTOPRRN", 1}, std::pair{"SFLROLLTOP", 1}, std::pair{"SFLLASTRRN", n},
+                                      std::pair{"SFLLASTRSNT", n}, std::pair{"SFLLASTREC", n},
+                                      std::pair{"SFLAVAILRECS", n}, std::pair{"SFLPAG", n}})
+        rows += fieldElement(QLatin1String(name), QString::number(value));
+    rows += fieldElement(QStringLiteral("QVNEWSSFLEOF"), QStringLiteral("Y"));
+    c.answer.setFormatsXml(
+        formatElement(QStringLiteral("QVNEWSCTL"), {},
+                      fieldElement(QStringLiteral("NWDATA"), QString::fromLatin1(notice.date))
+                          + fieldElement(QStringLiteral("NWREL"), QString::fromLatin1(notice.release))
+                          + fieldElement(QStringLiteral("NWSETT"), QString::fromLatin1(notice.sector))
+                          + fieldElement(QStringLiteral("NWVISTO"), QString()))
+        + formatElement(QStringLiteral("QVNEWSSFL"), {}, rows));
+}
+
+// Each request goes on to the next notice; the seen mark is noted.
+void newsRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
+{
+    const QString seen = fieldValue(values.fields.value(QStringLiteral("QVNEWSCTL")), QStringLiteral("QVNEWSCTL"),
+                                    QStringLiteral("NWVISTO"))
+                             .trimmed();
+    if (c.action == QLatin1String("PROCEED") && seen == QLatin1String("V"))
+        setLogNote(QStringLiteral("NWVISTO=V"));
+    if (c.action != QLatin1String("PROCEED")) {
+        answerNotice(c, job);
+        return;
+    }
+    if (job.notice < int(demoNotices().size())) {
+        ++job.notice;
+        answerNotice(c, job);
+        return;
+    }
+    job.notice = 0;
+    if (job.startedOnNews)
+        answerQuit(c, job);
+    else
+        answerMenu(c, job);
 }
 
 void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
@@ -482,6 +568,9 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         answerChoices(c, job, QString());
     } else if (ok && n == 6) {
         answerDynamicSql(c, job);
+    } else if (ok && n == 7) {
+        job.notice = 1;
+        answerNotice(c, job);
     } else if (ok && n == 90) {
         answerQuit(c, job);
     } else if (choice.isEmpty()) {
@@ -749,6 +838,8 @@ void displayRequest(ActionContext& c)
         choiceRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Sql)
         dynamicSqlRequest(c, job);
+    else if (job.screen == DemoJob::Screen::News)
+        newsRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
         windowRequest(c, job);
     else
@@ -786,6 +877,13 @@ void startDemoJob(ActionContext& c)
         job.windowRecord = 1;
         job.startedOnAttach = true;
         answerAttachScreen(c, job);
+        return;
+    }
+    // DEMONEWS starts on the first software notice.
+    if (programOf(c.param(QStringLiteral("CMD"))) == QLatin1String("DEMONEWS")) {
+        job.notice = 1;
+        job.startedOnNews = true;
+        answerNotice(c, job);
         return;
     }
     answerMenu(c, job);

@@ -16,7 +16,7 @@ struct SubfileQuery;
 // One job of the demo application: started by START, driven by display
 // requests, found again by its job key K18 (and only by its own user).
 struct DemoJob {
-    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql };
+    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql, News };
     QString user;
     QString jobName;
     QString jobNumber;
@@ -33,6 +33,9 @@ struct DemoJob {
     QHash<QString, QString> choiceValues;
     // A job started on the attachment display file ends when it is left.
     bool startedOnAttach = false;
+    // The software notice shown (1 to 3) of DEMONEWS.
+    int notice = 0;
+    bool startedOnNews = false;
     // The customers (indexes into demoCustomers()) the list's subfile holds,
     // record 1 first, as the last READSUBFILE selected and sorted them; empty
     // while it holds every customer in code order (as the program writes it).
