@@ -229,9 +229,6 @@ TEST_F(Environment, TimerEventWithPeriod998FiresAtTheFirstPollThenAfterMoreThan9
     xfTimerEvent::SetClock({});
 }
 
-} // namespace
-} // namespace qv::test
-
 TEST_F(Environment, ImageFieldsShowThePlaceholderOfTheirLinksKind)
 {
     // The environment's field services answer the field models: an image
@@ -255,3 +252,6 @@ TEST_F(Environment, ImageFieldsShowThePlaceholderOfTheirLinksKind)
         EXPECT_EQ(bitmap, QString::fromLatin1(c.bitmap)) << c.link;
     }
 }
+
+} // namespace
+} // namespace qv::test

@@ -462,6 +462,8 @@ void dynamicSqlRequest(ActionContext& c, DemoJob& job)
         answerMenu(c, job);
     else
         answerDynamicSql(c, job);
+}
+
 // --- Software notices DEMONEWS ----------------------------------------------
 
 struct DemoNotice {
