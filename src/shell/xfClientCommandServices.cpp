@@ -1,5 +1,7 @@
 #include "shell/xfClientCommandServices.h"
 
+#include "controls/xfFieldController.h"
+
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfShellExecute.h"
 #include "environment/xf400EnvironmentControl.h"
@@ -115,4 +117,7 @@ void xfInstallClientCommandServices()
     xfSetFrameCommandServices(&xfGetClientFrameCommandServices());
     xfSetPopupServices(&xfGetClientPopupServices());
     xfInstallHelpOpeners();
+    // Field commands: context menus, command menus and the command-service
+    // bar's buttons reach the fields through their controllers.
+    xfInstallFieldController();
 }
