@@ -93,7 +93,8 @@ void xfShareCommandSlots(int commands, int links, int& commandSlots, int& linkSl
 std::vector<xfToolbarEntry> xfParseToolbarEntries(const QString& list)
 {
     std::vector<xfToolbarEntry> entries;
-    for (const xfCommandUseList::Entry& e : xfCommandUseList(list).Entries()) {
+    const xfCommandUseList parsed(list);
+    for (const xfCommandUseList::Entry& e : parsed.Entries()) {
         if (int(entries.size()) >= kMaxEntries)
             break;
         xfToolbarEntry entry;
