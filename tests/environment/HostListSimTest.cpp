@@ -144,8 +144,8 @@ TEST_F(HostListSimTest, DayTestedCachesAreFetchedOnceADay)
 
     xfQvCmdMap first;
     loadAll(first);
-    ASSERT_EQ(first.m_all.size(), 4u);
-    EXPECT_EQ(first.m_all[3]->m_id, 15003); // the first command of "qsfqrte.xml"
+    ASSERT_EQ(first.m_all.size(), 8u);
+    EXPECT_EQ(first.m_all[7]->m_id, 15007); // the first command of "qsfqrte.xml"
     EXPECT_EQ(requests(QStringLiteral("GETQVCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETFQCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETIMGTEXT")), 1);
@@ -155,7 +155,7 @@ TEST_F(HostListSimTest, DayTestedCachesAreFetchedOnceADay)
     // Later the same day: read from the files.
     xfQvCmdMap sameDay;
     loadAll(sameDay);
-    EXPECT_EQ(sameDay.m_all.size(), 4u);
+    EXPECT_EQ(sameDay.m_all.size(), 8u);
     EXPECT_EQ(requests(QStringLiteral("GETQVCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETFQCMD")), 1);
     EXPECT_EQ(requests(QStringLiteral("GETIMGTEXT")), 1);
