@@ -1,6 +1,8 @@
 #include "controls/xfCsEditCtrl.h"
 
 #include "controls/xfEditControl.h"
+#include "controls/xfPopupCalendar.h"
+#include "model/xfDateUtils.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "foundation/xfMessageBoxHook.h"
 #include "foundation/xfResourceStrings.h"
@@ -212,4 +214,70 @@ void xfCsEditCtrl::contextMenuEvent(QContextMenuEvent* event)
     // the keyboard's menu key arrives here.
     if (event->reason() == QContextMenuEvent::Keyboard)
         ShowContextMenu(event->globalPos().x(), event->globalPos().y());
+}
+
+// --- context menu and calendar ------------------------------------------------------
+
+bool xfCsEditCtrl::OffersCalendar() const
+{
+    const xfFieldModel* field = GetFieldModel();
+    return field && field->Def().m_DataType == QLatin1Char('N')
+           && (field->Def().m_Length == 6 || field->Def().m_Length == 8);
+}
+
+xfFieldViewport::ContextMenuParts xfCsEditCtrl::GetContextMenuParts() const
+{
+    ContextMenuParts parts;
+    parts.search = isEnabled();
+    parts.calendar = isEnabled() && OffersCalendar();
+    parts.paste = true;
+    parts.design = false;
+    return parts;
+}
+
+QDate xfCsEditCtrl::CalendarStartDate(const QString& typed, int length)
+{
+    QString text = typed;
+    text.remove(QLatin1Char('_'));
+    if (text.isEmpty() || text.size() != length || (length != 6 && length != 8))
+        return {};
+    const int day = text.left(2).toInt();
+    const int month = text.mid(2, 2).toInt();
+    int year = text.mid(4).toInt();
+    if (length == 6)
+        year = xfExpandTwoDigitYear(year);
+    if (!xfIsValidDate(day, month, year))
+        return {};
+    return QDate(year, month, day);
+}
+
+void xfCsEditCtrl::ShowCalendar()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field || !OffersCalendar() || !isEnabled())
+        return;
+    QPointer<xfCsEditCtrl> self(this);
+    xfOpenPopupCalendar(this, mapToGlobal(QPoint(0, height())),
+                        CalendarStartDate(DisplayText(), field->Def().m_Length), [self](QDate date) {
+                            if (self)
+                                self->OnCalendarDate(date);
+                        });
+}
+
+void xfCsEditCtrl::OnCalendarDate(QDate date)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    QString text;
+    if (date.isValid()) {
+        const int year = date.year();
+        text = QString::asprintf("%02d%02d", date.day(), date.month())
+               + (field->Def().m_Length == 6 ? QString::asprintf("%02d", year >= 2000 ? year - 2000 : year - 1900)
+                                             : QString::number(year));
+    }
+    SetText(text);
+    m_modified = 1;
+    StoreValueToModel();
+    DoDataExchange(0);
 }

@@ -1,5 +1,10 @@
 #include "controls/xfDateMaskControl.h"
 
+#include "controls/xfPopupCalendar.h"
+#include "model/xfDateUtils.h"
+
+#include <QPointer>
+
 #include "foundation/xfMessageBoxHook.h"
 #include "host/ui/xfMessageBox.h"
 #include "model/xfAttribute.h"
@@ -140,4 +145,73 @@ void xfDateMaskControl::keyPressEvent(QKeyEvent* event)
         return;
     }
     xfMaskedEdit::keyPressEvent(event);
+}
+
+// --- context menu and calendar ------------------------------------------------------
+
+xfFieldViewport::ContextMenuParts xfDateMaskControl::GetContextMenuParts() const
+{
+    ContextMenuParts parts;
+    parts.calendar = isEnabled();
+    parts.copy = false;
+    parts.design = false;
+    return parts;
+}
+
+QDate xfDateMaskControl::CalendarStartDate()
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return {};
+    QString data = GetData();
+    field->FillBlankDate(data);
+    if (data.trimmed().isEmpty() || IsBlankSpecialValue(data))
+        return {};
+    QString day;
+    QString month;
+    QString year;
+    field->FormatDate(data, day, month, year);
+    bool okDay = false;
+    bool okMonth = false;
+    bool okYear = false;
+    const int d = day.trimmed().toInt(&okDay);
+    const int m = month.trimmed().toInt(&okMonth);
+    int y = year.trimmed().toInt(&okYear);
+    if (!okDay || !okMonth || !okYear)
+        return {};
+    if (year.trimmed().size() <= 2)
+        y = xfExpandTwoDigitYear(y);
+    if (!xfIsValidDate(d, m, y))
+        return {};
+    return QDate(y, m, d);
+}
+
+void xfDateMaskControl::ShowCalendar()
+{
+    if (!GetFieldModel() || !isEnabled())
+        return;
+    QPointer<xfDateMaskControl> self(this);
+    xfOpenPopupCalendar(this, mapToGlobal(QPoint(0, height())), CalendarStartDate(), [self](QDate date) {
+        if (self)
+            self->OnCalendarDate(date);
+    });
+}
+
+void xfDateMaskControl::OnCalendarDate(QDate date)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field || !date.isValid())
+        return;
+    const int year = date.year();
+    // The *YMD, *DMY and *MDY formats of eight positions hold two year
+    // digits.
+    const QString y = field->Def().m_Length == 8
+                          ? QString::asprintf("%02d", year >= 2000 ? year - 2000 : year - 1900)
+                          : QString::number(year);
+    QString joined;
+    field->JoinDateParts(joined, QString::asprintf("%02d", date.day()), QString::asprintf("%02d", date.month()), y);
+    SetData(joined);
+    m_modified = 1;
+    StoreValueToModel();
+    DoDataExchange(0);
 }

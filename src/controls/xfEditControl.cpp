@@ -951,3 +951,28 @@ void xfEditControl::ShowCalculator()
         length, decimals);
     calculator->Popup(QRect(mapToGlobal(QPoint(0, 0)), size()), value);
 }
+
+// --- the context menu ---------------------------------------------------------------
+
+bool xfEditControl::OffersCalculator() const
+{
+    const xfFieldModel* field = GetFieldModel();
+    return field && field->Def().m_DataType == QLatin1Char('N');
+}
+
+xfFieldViewport::ContextMenuParts xfEditControl::GetContextMenuParts() const
+{
+    ContextMenuParts parts;
+    const xfFieldModel* field = GetFieldModel();
+    const bool open = isEnabled() || (m_valueList && m_valueList->GetWindow() && m_valueList->GetWindow()->isVisible());
+    parts.search = open;
+    if (field && field->Def().m_DataType == QLatin1Char('N') && open) {
+        const bool dated = usesDateFormat(*field);
+        const int length = field->Def().m_Length;
+        parts.calendar = dated || length == 6 || length == 8;
+        parts.calculator = !dated;
+    }
+    parts.paste = true;
+    parts.design = false;
+    return parts;
+}

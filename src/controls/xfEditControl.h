@@ -48,6 +48,12 @@ public:
     void OnCalendarDate(QDate date);
     // Whether the field takes a date from the calendar.
     bool HasCalendar() const;
+    // The context menu: search and put entries, calendar and calculator
+    // before the shared entries, paste after copy.
+    ContextMenuParts GetContextMenuParts() const override;
+    bool OffersSearchCommands() const override { return true; }
+    bool OffersCalendar() const override { return HasCalendar(); }
+    bool OffersCalculator() const override;
     int SetControlFocus() override;
     QWidget* GetSelfWidget() override { return this; }
 

@@ -1,5 +1,7 @@
 #include "controls/xfEditMaskControl.h"
 
+#include "controls/xfPopupCalendar.h"
+
 #include "model/xfFieldModel.h"
 
 xfEditMaskControl::xfEditMaskControl() = default;
@@ -60,4 +62,13 @@ int xfEditMaskControl::StoreValueToModel()
     field->SetValue(text, true);
     field->SetChanged(1);
     return 1;
+}
+
+void xfEditMaskControl::ShowCalendar()
+{
+    if (!GetFieldModel())
+        return;
+    // The edit word's field takes no date from the calendar: a day picked
+    // leaves the field as it is.
+    xfOpenPopupCalendar(this, mapToGlobal(QPoint(0, height())), QDate(), [](QDate) {});
 }

@@ -18,6 +18,9 @@ public:
     static QString BuildMask(const QString& editWord);
     bool CreateControl(xfFieldModel* field, xfFormatViewport* owner) override;
     int StoreValueToModel() override;
+    // The calendar opens on today and writes nothing into the field.
+    bool OffersCalendar() const override { return true; }
+    void ShowCalendar() override;
 
 protected:
     // Every change sets modified; a load clears it after setting the data.

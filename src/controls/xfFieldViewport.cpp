@@ -1,6 +1,7 @@
 #include "controls/xfFieldViewport.h"
 
 #include "attachments/xfDocLinkDetailsDialog.h"
+#include "bars/xfPopupMenu.h"
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -254,13 +255,6 @@ void xfFieldViewport::ShowViewport()
         m_window->setEnabled(displayed && !m_model->IsProtected());
     }
     xfBaseViewport::ShowViewport();
-}
-
-int xfFieldViewport::ShowContextMenu(int x, int y)
-{
-    (void)x;
-    (void)y;
-    return 1;
 }
 
 int xfFieldViewport::OnLButtonDblClk(int x, int y)

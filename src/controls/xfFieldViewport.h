@@ -3,13 +3,24 @@
 #include "views/xfBaseViewport.h"
 
 #include <QFont>
+#include <QMenu>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
+#include "controls/xfMenuItems.h"
+
 class QEvent;
+class QMenu;
+class xfCommandValues;
+class xfPopupMenu;
+class xfPopupMenuItemInfo;
+struct xfQvCmd;
+struct xfToolbarEntry;
 class QMouseEvent;
 class QPainter;
 class QRect;
@@ -87,32 +98,88 @@ public:
     virtual void SendByMail() {}
     virtual void ShowCalculator() {}
     virtual void ShowCalendar() {}
-    virtual void ShowCommandsMenu(int x, int y, int command)
-    {
-        (void)x;
-        (void)y;
-        (void)command;
-    }
-    virtual void RunSearchCommand(int x, int y, int command)
-    {
-        (void)x;
-        (void)y;
-        (void)command;
-    }
-    virtual void ShowMoreInfo() {}
+    virtual void ShowCommandsMenu(int x, int y, int command);
+    virtual void RunSearchCommand(int x, int y, int command);
+    virtual void ShowMoreInfo();
     virtual int OnMouseLeave() { return 0; }
-    virtual void FindToolbarCommand() {}
-    virtual int AttachFieldCommand() { return 0; }
+    virtual void FindToolbarCommand();
+    virtual int AttachFieldCommand();
     virtual int SubmitEnter();
     virtual int SubmitFunctionKey(int key);
     virtual int SubmitRoll(bool up);
-    virtual int FindFieldCommand() { return -1; }
+    virtual int FindFieldCommand();
     virtual void SetAsTitle() {}
     virtual void SetAsOption() {}
     virtual void SetAsCommand() {}
     virtual void IgnoreField() {}
     virtual void OnDragOver(bool entering) { (void)entering; }
     virtual void SetModelText(const QString& text);
+
+    // --- host commands of the field -------------------------------------
+    // The environment's command lists a field draws on.
+    enum CommandListKind { HostCommands, DocumentLinks, MoreInfoCommands, DragDropCommands };
+    static const std::vector<xfQvCmd*>& CommandList(int which);
+    static const xfQvCmd* FindCommandByKey(const QString& key);
+    // QVSCMD and QVDBLNKS of the current session configuration.
+    static bool HostCommandsOn();
+    static bool DocumentLinksOn();
+    // Whether the operation behind command `id` is built for this control:
+    // an entry whose work is still quiet is greyed.
+    virtual bool OffersCommand(int id) const;
+    // Which pieces a control's context menu holds besides the shared ones,
+    // and how far right of the click it opens.
+    struct ContextMenuParts {
+        bool search = false;
+        bool calendar = false;
+        bool calculator = false;
+        bool copy = true;
+        bool paste = false;
+        bool design = true;
+        int offset = 10;
+    };
+    virtual ContextMenuParts GetContextMenuParts() const { return {}; }
+    virtual bool OffersSearchCommands() const { return false; }
+    virtual bool OffersCalendar() const { return false; }
+    virtual bool OffersCalculator() const { return false; }
+    // The context menu's entries, built apart from showing it.
+    virtual void BuildContextMenu(xfPopupMenu& menu);
+    // The commands (9200) or links (9201) menu of the field: its matched
+    // commands become the job's pending command values.
+    void BuildCommandsMenu(QMenu& menu, int command);
+    // True when the definition's library and display files allow the
+    // field's display file and a parameter fits the field (with
+    // `valueTaking`, only parameters that take a value).
+    bool FieldAppliesTo(const xfQvCmd& command, bool valueTaking) const;
+    std::unique_ptr<xfCommandValues> FillCommandValues(const xfQvCmd& command) const;
+    int MatchCommandToField(const xfQvCmd& command, xfCommandValues& values, bool check);
+    void AddCommandValues(xfJobModel* job, std::unique_ptr<xfCommandValues> values, const xfQvCmd& command);
+    void ClearJobToolbarButtons();
+    void DestroyMenuIcons();
+    // The field's search and put entries (9202 to 9205); 1 when any was
+    // added.
+    int AddCommandMenuItems(QMenu& menu, xfFieldModel* field, bool subMenu, const QString* searchText,
+                            const QString* label);
+    static void ParsePutCommand(const QString& text, QString& put, QString& argument);
+    // The text a search command 9202 to 9205 puts into a field.
+    static QString BuildSearchText(int command, const QString& put, const QString& text, int inputLength);
+    // The click command of an image button; 1 when handled.
+    int ExecuteClickCommand(const QString& text);
+    // Takes the field's value as it stands now (a typed text is stored
+    // first) into `values`, a command of this field; false when the
+    // command no longer applies.
+    bool RefreshCommandValues(xfCommandValues& values);
+    // The text the control shows (an edit's typed text), else the value.
+    virtual QString GetWindowText() const;
+    // The last menu this field opened (while it is open).
+    QMenu* GetLastMenu() const { return m_lastMenu; }
+
+    // --- toolbar commands of the field -----------------------------------
+    int LoadCommandSettings(bool force);
+    int CompareCommandFileTimes(const QString& imageFile, xfFieldModel* field);
+    void BuildToolbarButtons(xfFieldModel* field);
+    // The per-user settings file of the field's commands and its section.
+    QString GetCommandSettingsFile() const { return m_settingsFile; }
+    QString GetCommandSettingsSection() const { return m_settingsSection; }
 
     // Makes the field the current field of its format and tells the
     // environment and the job.
@@ -210,4 +277,30 @@ protected:
 
     QPointer<QTimer> m_pendingTimer;
     bool m_clipSiblings = true;
+
+    // Host commands: the menu tree of the last commands menu, the item
+    // data of the owner-drawn entries of the last menu (they live until
+    // the next menu is built) and the menu that is open.
+    bool MatchModeHolds(const xfQvCmd& command, xfCommandValues& values, std::vector<int>& matched);
+    const xfQvCmd* FirstMoreInfoCommand(std::unique_ptr<xfCommandValues>* values);
+    int MarkMatchedButtons(std::vector<xfToolbarEntry>& entries, int which);
+    void trackMenu(QMenu* menu, const QPoint& at);
+    xfMenuItems m_menuItems;
+    std::vector<std::unique_ptr<xfPopupMenuItemInfo>> m_menuItemData;
+    QPointer<QMenu> m_lastMenu;
 };
+
+// The search command of a field: attribute 2187 trimmed of "/" and blanks;
+// a text with "*" as it stands, else the command text of the command whose
+// identifier it names.
+void xfResolveFieldCommandAlias(xfFieldModel* field, QString& text);
+
+// What an image button's click command does.
+struct xfClickAction
+{
+    enum Kind { FieldValue, FunctionKey, Printer, SubfileMessage, Service, Workspace, ReportExport, PostIt, Roll,
+                NewSession, Enter, Nothing };
+    Kind kind = Enter;
+    int value = 0; // the command id, message, service, or 1 for a roll up
+};
+xfClickAction xfClassifyClickCommand(const QString& text);

@@ -278,3 +278,17 @@ void xfMultilineEditControl::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() == QContextMenuEvent::Keyboard)
         ShowContextMenu(event->globalPos().x(), event->globalPos().y());
 }
+
+xfFieldViewport::ContextMenuParts xfMultilineEditControl::GetContextMenuParts() const
+{
+    ContextMenuParts parts;
+    const xfFieldModel* field = GetFieldModel();
+    if (field && field->Def().m_DataType == QLatin1Char('N') && isEnabled()) {
+        parts.calendar = field->Def().m_Length == 6 || field->Def().m_Length == 8;
+        parts.calculator = true;
+    }
+    parts.copy = false;
+    parts.design = false;
+    parts.offset = 0;
+    return parts;
+}

@@ -21,6 +21,9 @@ public:
     int DoDataExchange(int save) override;
     int StoreValueToModel() override;
     QWidget* GetSelfWidget() override { return this; }
+    // Calendar and calculator entries of a numeric field (their work is
+    // the edit control's), no copy; the menu opens at the click.
+    ContextMenuParts GetContextMenuParts() const override;
     void OnChange();
 
     // The length of a text as the field counts it: each line break is two.

@@ -22,6 +22,7 @@ class xfServerEnvs;
 class xfQVXParmsConfiguration;
 class xfImgTextMap;
 class xfQvCmdMap;
+class xfCommandValues;
 class xfDrawingStyles;
 class xfDrawingStyle;
 class xfSQLThreadManager;
@@ -167,9 +168,16 @@ public:
         QChar type = QLatin1Char('A'); // 'A' alphanumeric, 'N' numeric
         int length = -1;               // -1 none, 99999 trim
     };
-    // Fills %n (or &n with mode 2) with the values 1-10 of `fields`.
-    void SubstituteCommandVariables(const std::vector<CommandVariable>& fields, const QString& command,
-                                    QString& result, int mode) const;
+    // Fills %n (or &n with mode 2) with the values 1-10 of `fields`. Every
+    // apostrophe of a value is doubled unless the value is one whole quoted
+    // literal whose inner apostrophes are already doubled; a value of type
+    // "N" must be a number. 0 (and an empty result) when a value is
+    // refused: the command must not run.
+    int SubstituteCommandVariables(const std::vector<CommandVariable>& fields, const QString& command,
+                                   QString& result, int mode) const;
+    // The same with the parameter values, types and lengths of `values`.
+    int SubstituteCommandVariables(const xfCommandValues& values, const QString& command, QString& result,
+                                   int mode = 0) const;
     // Calls "QVDataInterceptorR" of the data-interceptor library before a
     // submit. The library is loaded only from the install prefix.
     int CallDataInterceptor(int key, int shifted, const QString& data);

@@ -2,6 +2,7 @@
 // environment object.
 #include "environment/xf400EnvironmentControl.h"
 
+#include "environment/xfCommandValues.h"
 #include "environment/xfTrace.h"
 #include "foundation/CQuovaneRegistry.h"
 #include "foundation/xfFileUtils.h"
@@ -78,14 +79,71 @@ int xf400EnvironmentControl::StartProcessEx(const QString& program, const QStrin
     return ok ? 1 : 0;
 }
 
-void xf400EnvironmentControl::SubstituteCommandVariables(const std::vector<CommandVariable>& fields,
-                                                         const QString& command, QString& result, int mode) const
+namespace {
+
+// A value that is one whole quoted literal ('X', 'D''ARCO'): it opens and
+// closes with an apostrophe and every apostrophe inside comes in a pair.
+bool isWholeLiteral(const QString& value)
+{
+    if (value.size() < 2 || !value.startsWith(QLatin1Char('\'')) || !value.endsWith(QLatin1Char('\'')))
+        return false;
+    const qsizetype end = value.size() - 1;
+    for (qsizetype i = 1; i < end; ++i) {
+        if (value.at(i) != QLatin1Char('\''))
+            continue;
+        if (i + 1 >= end || value.at(i + 1) != QLatin1Char('\''))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// A number as a numeric parameter may carry it: blanks, one sign, digits
+// and at most one decimal separator.
+bool isPlainNumber(const QString& value)
+{
+    const QString text = value.trimmed();
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    int separators = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() >= '0' && c.unicode() <= '9')
+            ++digits;
+        else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && ++separators == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+} // namespace
+
+int xf400EnvironmentControl::SubstituteCommandVariables(const xfCommandValues& values, const QString& command,
+                                                        QString& result, int mode) const
+{
+    std::vector<CommandVariable> fields(xfCommandValues::kMaxParameters);
+    for (int i = 0; i < xfCommandValues::kMaxParameters; ++i) {
+        CommandVariable& v = fields[size_t(i)];
+        v.value = i < values.m_values.size() ? values.m_values.at(i) : QString();
+        const QString& type = values.m_types[size_t(i)];
+        v.type = type.isEmpty() ? QLatin1Char('A') : type.at(0);
+        v.length = values.m_lengths[size_t(i)];
+    }
+    return SubstituteCommandVariables(fields, command, result, mode);
+}
+
+int xf400EnvironmentControl::SubstituteCommandVariables(const std::vector<CommandVariable>& fields,
+                                                        const QString& command, QString& result, int mode) const
 {
     const QChar sign = mode == 2 ? QLatin1Char('&') : QLatin1Char('%');
     int at = command.indexOf(sign);
     if (at < 0) {
         result = command;
-        return;
+        return 1;
     }
     result = command.left(at);
     const int n = int(command.size());
@@ -99,10 +157,14 @@ void xf400EnvironmentControl::SubstituteCommandVariables(const std::vector<Comma
         if (number >= 1 && number <= 10 && size_t(number) <= fields.size()) {
             const CommandVariable& field = fields[size_t(number - 1)];
             QString value = field.value;
-            // Every apostrophe is doubled, a leading or trailing one too: a
-            // value that began with one would otherwise close the command's
-            // literal and let the field's text become part of the command.
-            value.replace(QLatin1Char('\''), QLatin1String("''"));
+            // A value goes into the command's text as data, never as part
+            // of the command: every apostrophe is doubled, so that none can
+            // close the literal around it. Only a value that is already one
+            // whole literal ('D''ARCO') and stands outside the template's
+            // own literals is taken as it stands: there it is one token.
+            const bool insideLiteral = result.count(QLatin1Char('\'')) % 2 != 0;
+            if (insideLiteral || !isWholeLiteral(value))
+                value.replace(QLatin1Char('\''), QLatin1String("''"));
             if (field.type == QLatin1Char('A') && field.length != -1) {
                 if (field.length == 99999) {
                     while (value.endsWith(QLatin1Char(' ')))
@@ -115,8 +177,17 @@ void xf400EnvironmentControl::SubstituteCommandVariables(const std::vector<Comma
                     value.remove(0, 1);
                 if (end < n && command[end] == QLatin1Char('F'))
                     value.remove(QLatin1Char('.'));
+                if (!isPlainNumber(value)) {
+                    result.clear();
+                    return 0;
+                }
                 if (value.size() < field.length)
                     value = value.rightJustified(field.length, QLatin1Char('0'));
+            }
+            // A numeric parameter carries a number and nothing else.
+            if (field.type == QLatin1Char('N') && field.length == -1 && !isPlainNumber(value)) {
+                result.clear();
+                return 0;
             }
             result += value + tail;
         } else {
@@ -124,6 +195,7 @@ void xf400EnvironmentControl::SubstituteCommandVariables(const std::vector<Comma
         }
         at = next;
     }
+    return 1;
 }
 
 int xf400EnvironmentControl::CallDataInterceptor(int key, int shifted, const QString& data)

@@ -24,3 +24,4 @@ void xfCommandValues::FillFromCommand(const xfQvCmd& command)
         m_lengths[size_t(i)] = p.LO < 1 ? p.LT : p.LO;
     }
 }
+

@@ -41,4 +41,17 @@ public:
     int m_commandId = 0;
     std::array<QString, 5> m_context; // display-file library, format, field, two more
     std::array<int, 6> m_numbers{};
+
+    // Where a field's command came from and how it runs: the names of its
+    // parameters, the display file (library and name), format and field
+    // whose settings count its use, the kind of command (EXSYS: 0 host,
+    // 1 PC) and, for a host command, its run mode (EXMOD: 0 in the job,
+    // 1 in a new session document).
+    std::array<QString, kMaxParameters> m_parameterNames;
+    QString m_displayFileLibrary;
+    QString m_displayFileName;
+    QString m_formatName;
+    QString m_fieldName;
+    int CommandType() const { return m_EXSYS; }
+    int RunMode() const { return m_EXMOD; }
 };

@@ -1,6 +1,7 @@
 #include "shell/xfClientCommandServices.h"
 
 #include "queries/xfQueryDoc.h"
+#include "controls/xfFieldController.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/ui/xfCacheManagementDlg.h"
@@ -150,6 +151,9 @@ void xfInstallClientCommandServices()
     xfSetFrameCommandServices(&xfGetClientFrameCommandServices());
     xfSetPopupServices(&xfGetClientPopupServices());
     xfInstallHelpOpeners();
+    // Field commands: context menus, command menus and the command-service
+    // bar's buttons reach the fields through their controllers.
+    xfInstallFieldController();
 }
 
 void xfClientFrameCommandServices::ShowConfiguration(QWidget* parent)

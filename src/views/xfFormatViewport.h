@@ -19,6 +19,7 @@ class xfFieldModel;
 class xfFieldViewport;
 class xfFormatModel;
 class xfJobModel;
+class xfCommandValues;
 class xfSyncInfo;
 struct xfViewportMessage;
 
@@ -290,8 +291,16 @@ public:
     // Applies the saved field defaults of the format (one set at once, a
     // choice among several); the defaults work fills it.
     virtual void ApplyFieldDefaults() {}
-    // A toolbar command (15000 to 15999) of the format.
-    virtual void ExecuteToolbarCommand(int id) { (void)id; }
+    // --- toolbar commands (15000 to 15999) of the format ---
+    // Runs the command with that id: the job's pending command values are
+    // searched first (their use is counted), then its drill-down models.
+    virtual void ExecuteToolbarCommand(int id);
+    // The command values of `id`; `pending` tells which list holds them.
+    const xfCommandValues* FindToolbarCommandValues(int id, bool& pending) const;
+    void CountToolbarCommandUse(const xfCommandValues& values);
+    void RunToolbarCommand(const xfCommandValues& values);
+    void RunHostToolbarCommand(const xfCommandValues& values);
+    void RunLocalToolbarCommand(const xfCommandValues& values);
     // The timer dispatch to the viewport a timer belongs to: runs the due
     // timer events of its format; non-zero when the timer was this
     // viewport's or one below it.
@@ -432,3 +441,12 @@ protected:
 // high): width = cx / 61; height = cy x 1.6, raised to the next whole number
 // when its fraction is one half or more.
 void xfCellSizeFromExtent(double cx, double cy, double& cellWidth, double& cellHeight);
+
+// The texts a toolbar command sends, its values substituted; false when a
+// value is refused (the command then does not run). A query for a gateway
+// from "5.0.0.2" on carries its pre and post texts in tags.
+bool xfBuildQueryCommandText(const xfCommandValues& values, const QString& gateway, QString& text);
+bool xfBuildHostCommandText(const xfCommandValues& values, QString& text);
+// A PC command: an address the desktop opens (`target`), or a program
+// (looked up on PATH unless it starts with "/") and its arguments.
+bool xfBuildLocalCommand(const xfCommandValues& values, QString& target, QString& program, QStringList& arguments);

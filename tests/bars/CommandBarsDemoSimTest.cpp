@@ -6,6 +6,11 @@
 #include "bars/xfCommandBarServices.h"
 #include "bars/xfFKeysBar.h"
 #include "bars/xfOptionsBar.h"
+#include "controls/xfFieldController.h"
+#include "environment/ui/xfMainWindowAccessors.h"
+#include "environment/xfHostListSessions.h"
+#include "host/xfQuovane400Session.h"
+#include "environment/xfQvCmdMap.h"
 #include "environment/xfSessionConfig.h"
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
@@ -367,6 +372,59 @@ TEST_F(CommandBarsDemo, CommandServicesButtonsComeFromOutside)
     xfRefreshCommandsBar();
     EXPECT_EQ(services->GetButtonInfoCount(), 0);
     EXPECT_EQ(buttonLabelled(services, QStringLiteral("Scheda cliente")), nullptr);
+}
+
+// "Posiziona a" with the focus: the command-services bar shows its host
+// command, and the button runs it in the job with what the user typed.
+TEST_F(CommandBarsDemo, TheFieldWithTheFocusFillsTheBarAndItsButtonRunsTheCommandInTheJob)
+{
+    xfInstallFieldController();
+    xfInstallMainWindowCommandHelpers();
+    auto session = xfOpenEnvironmentSession();
+    ASSERT_NE(session, nullptr);
+    xfLoadHostDictionaries(*session);
+    ASSERT_NE(xfGetCommandMap().Lookup(QStringLiteral("CUSTSRCNAM")), nullptr);
+    xfFormatModel* control = job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL"));
+    ASSERT_NE(control, nullptr);
+    auto* position = dynamic_cast<xfFieldModel*>(control->FindField(QStringLiteral("POS"), false));
+    ASSERT_NE(position, nullptr);
+    // The lists came after the screen: the field learns its marks again.
+    position->ApplyCommandActivation();
+    ASSERT_GT(position->m_commandMarkers[0], 0);
+    screenShown();
+    auto* edit = host->findChild<xfEditControl*>(QStringLiteral("QVCUSTCTLPOS"));
+    ASSERT_NE(edit, nullptr);
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    edit->SetControlFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    xfCmdSrvBar* services = xfGetMainFrameParts().GetCommandBar(xfMainFrame::IdCmdSrvBar);
+    ASSERT_NE(services, nullptr);
+    // Without the main window the focus cannot reach the bar: the search
+    // runs here as the focus runs it there.
+    edit->FindToolbarCommand();
+    EXPECT_EQ(labels(services), QStringList{QStringLiteral("Per nome")});
+    ASSERT_EQ(services->GetButtonInfos().size(), 1u);
+    EXPECT_EQ(services->GetButtonInfos()[0]->m_toolTip, QStringLiteral("Clienti/Ricerca/Per nome"));
+    EXPECT_TRUE(compareWithGolden(QStringLiteral("command_bars_field_commands"), dumpWidgetTree(window.get())));
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ROSSI"));
+    xfBarButton* button = buttonLabelled(services, QStringLiteral("Per nome"));
+    ASSERT_NE(button, nullptr);
+    const int before = count("STARTSEC");
+    QTest::mouseClick(button, Qt::LeftButton);
+    waitFor("STARTSEC", before);
+    EXPECT_EQ(count("STARTSEC"), before + 1);
+    QFile log(m_log);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("CALL PGM(CUSTSRC) PARM('ROSSI')")) << logged.right(400).constData();
+    // The press raised the command's count in the user's settings.
+    QString settings = m_env->GetUserXmlDirectory() + QStringLiteral("/QVDEMO/Settings/QvCmdSettings.ini");
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("CUSTSRCNAM:1;"));
 }
 
 } // namespace

@@ -840,3 +840,66 @@ TEST_F(InputControlsTest, AltDOpensTheCalendarOnTheFieldsDateAndWritesThePickedD
 }
 
 } // namespace
+
+namespace {
+
+// The calendars of the date mask, the character cells and the edit mask:
+// a *DMY date of eight positions takes two year digits ("00" for 2000);
+// cells that hold no whole date open on today; the edit mask's calendar
+// opens on today and leaves the field alone.
+TEST_F(InputControlsTest, CalendarsOfTheMaskedAndCharacterCellFields)
+{
+    xfCurrentSessionConfig().QVENCS = 1;
+    RecordingField* dmy = addField(QStringLiteral("DMY"), 2, QLatin1Char('A'), 8, 1,
+                                   {{2197, QStringLiteral("R(*DMY)")}, {2198, QStringLiteral("R('/')")}});
+    addField(QStringLiteral("CELLS"), 3, QLatin1Char('N'), 6, 1, {{2041, QStringLiteral("R(CS)")}});
+    RecordingField* word = addField(QStringLiteral("WORD"), 4, QLatin1Char('A'), 8, 24,
+                                    {{2048, QStringLiteral("R(  .  .  )")}});
+    word->SetValue(QStringLiteral("1 2 3 "), false);
+    build();
+
+    auto* date = control<xfDateMaskControl>(QStringLiteral("DMY"));
+    ASSERT_NE(date, nullptr);
+    date->OnCalendarDate(QDate(2000, 3, 4));
+    EXPECT_EQ(date->displayText(), QStringLiteral("04/03/00"));
+    EXPECT_EQ(dmy->GetValue(), QStringLiteral("04/03/00"));
+    EXPECT_TRUE(dmy->IsChanged());
+    EXPECT_EQ(date->CalendarStartDate(), QDate(2000, 3, 4));
+
+    auto* cells = control<xfCsEditCtrl>(QStringLiteral("CELLS"));
+    ASSERT_NE(cells, nullptr);
+    cells->SetText(QStringLiteral("3112"));
+    EXPECT_EQ(cells->DisplayText(), QStringLiteral("3112__"));
+    EXPECT_EQ(xfCsEditCtrl::CalendarStartDate(cells->DisplayText(), 6), QDate());
+    EXPECT_EQ(xfCsEditCtrl::CalendarStartDate(QStringLiteral("311299"), 6), QDate(1999, 12, 31));
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    cells->ShowCalendar();
+    auto* calendar = QApplication::activePopupWidget()
+                         ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                         : nullptr;
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+    QApplication::activePopupWidget()->close();
+    QApplication::processEvents();
+
+    auto* mask = control<xfEditMaskControl>(QStringLiteral("WORD"));
+    ASSERT_NE(mask, nullptr);
+    const QString before = mask->displayText();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    mask->ShowCalendar();
+    calendar = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                                                 : nullptr;
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+    calendar->setSelectedDate(QDate(2024, 3, 4));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(mask->displayText(), before);
+    EXPECT_FALSE(word->IsChanged());
+}
+
+} // namespace

@@ -110,15 +110,53 @@ TEST_F(Helpers, CommandVariables)
         {"X(&0 &12)", 2, "X(&0 &12)"},
         {"N(%2F)", 0, "N(0001234F)"},
         {"N(%2)", 0, "N(001.234)"},
-        {"T(%3) Q(%4)", 0, "T(ab) Q(''q'')"},
-        // A value that opens or closes with an apostrophe stays inside the literal.
+        // A whole literal outside the template's quotes is one token.
+        {"T(%3) Q(%4)", 0, "T(ab) Q('q')"},
+        // Inside the template's quotes every apostrophe is doubled.
         {"CALL P PARM('%5')", 0, "CALL P PARM(''') DLTLIB X CALL P(''')"},
+        {"Q('%4')", 0, "Q('''q''')"},
         {"none", 0, "none"},
     };
     for (const auto& c : cases) {
         QString result;
-        m_env->SubstituteCommandVariables(fields, QString::fromLatin1(c.command), result, c.mode);
+        EXPECT_EQ(m_env->SubstituteCommandVariables(fields, QString::fromLatin1(c.command), result, c.mode), 1)
+            << c.command;
         EXPECT_EQ(result, QString::fromLatin1(c.expected)) << c.command;
+    }
+}
+
+// What a field's value becomes inside a host command: the value is data,
+// never a piece of the command.
+TEST_F(Helpers, CommandVariablesKeepValuesInsideTheirLiteral)
+{
+    using V = xf400EnvironmentControl::CommandVariable;
+    const struct {
+        const char* value;
+        char type;
+        int length;
+        const char* command;
+        const char* expected; // null: the command does not run
+    } cases[] = {
+        {"'X'", 'A', -1, "PARM(%1)", "PARM('X')"},
+        {"'D''ARCO'", 'A', -1, "PARM(%1)", "PARM('D''ARCO')"},
+        {"'D'ARCO'", 'A', -1, "PARM(%1)", "PARM(''D''ARCO'')"},
+        {"'", 'A', -1, "PARM(%1)", "PARM('')"},
+        {"' OR 1=1 OR '", 'A', -1, "WHERE A = '%1'", "WHERE A = ''' OR 1=1 OR '''"},
+        {"'D'ARCO'", 'A', -1, "PARM('%1')", "PARM('''D''ARCO''')"},
+        {"'", 'A', -1, "PARM('%1')", "PARM('''')"},
+        {"D'ARCO", 'A', -1, "PARM('%1')", "PARM('D''ARCO')"},
+        {"L'ORA", 'A', 10, "PARM('%1')", "PARM('L''ORA    ')"},
+        {"-12,5", 'N', -1, "PARM(%1)", "PARM(-12,5)"},
+        {"1 OR 1=1", 'N', 7, "PARM(%1)", nullptr},
+        {"1.2.3", 'N', -1, "PARM(%1)", nullptr},
+        {"12'", 'N', 5, "PARM(%1)", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::vector<V> fields = {V{QString::fromLatin1(c.value), QLatin1Char(c.type), c.length}};
+        QString result = QStringLiteral("stale");
+        const int ran = m_env->SubstituteCommandVariables(fields, QString::fromLatin1(c.command), result, 0);
+        EXPECT_EQ(ran, c.expected ? 1 : 0) << c.value << " in " << c.command;
+        EXPECT_EQ(result, c.expected ? QString::fromLatin1(c.expected) : QString()) << c.value << " in " << c.command;
     }
 }
 

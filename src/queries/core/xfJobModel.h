@@ -103,6 +103,9 @@ public:
     const std::vector<xfFieldModel*>& GetDspinfoFields() const { return m_dspinfoFields; }
     void AddCommandValues(std::unique_ptr<xfCommandValues> values) { m_commandValues.push_back(std::move(values)); }
     void DeleteObjectList() { m_commandValues.clear(); }
+    // The pending command values: the host commands of the field or row
+    // under the mouse, in the order the views added them.
+    const std::vector<std::unique_ptr<xfCommandValues>>& GetCommandValues() const { return m_commandValues; }
     virtual void AddMovableComponent(std::unique_ptr<xfJobComponent> component);
     virtual void DeleteMovableComponents();
     int GetMovableComponentCount() const { return int(m_components.size()); }

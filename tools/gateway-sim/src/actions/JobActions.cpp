@@ -111,6 +111,8 @@ void startSecondary(ActionContext& c)
         return;
     }
     echoServerJob(c);
+    // The command a secondary job runs is what a test looks for.
+    setLogNote(c.param(QStringLiteral("CMD")));
     if (c.param(QStringLiteral("BATCH")) == QLatin1String("Y")) {
         c.answer.setAction(QLatin1String(action::Proceed));
         c.answer.addMessage(0, 0, QStringLiteral("Secondary job submitted."));
