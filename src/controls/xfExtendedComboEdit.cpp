@@ -1,5 +1,6 @@
 #include "controls/xfExtendedComboEdit.h"
 
+#include "controls/xfButtonControl.h"
 #include "controls/xfExtendedComboBox.h"
 #include "controls/xfFieldControlServices.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -144,6 +145,12 @@ int xfExtendedComboEdit::ValidateInput()
 
 void xfExtendedComboEdit::ShowViewport()
 {
+    // A field of a record the last answer did not write is not on the screen.
+    if (GetFieldModel() && !xfIsRecordWritten(GetOwningFormat())) {
+        setEnabled(false);
+        hide();
+        return;
+    }
     xfFieldViewport::ShowViewport();
 }
 
@@ -228,6 +235,10 @@ void xfExtendedComboEdit::DrawDropButton()
 int xfExtendedComboEdit::DrawBackground(int focused)
 {
     (void)focused;
+    if (GetFieldModel() && !xfIsRecordWritten(GetOwningFormat())) {
+        hide();
+        return 1;
+    }
     update();
     return 1;
 }

@@ -203,6 +203,8 @@ void xfClientFrameCommandServices::SelectLanguage(int command)
 {
     if (xfLanguageSupport* support = xfGetLanguageSupport())
         support->OnSelectLanguage(command, 0);
+}
+
 // --- frame dialogs
 
 bool xfClientFrameCommandServices::PromptCommand(QWidget* parent, QString& text)

@@ -12,6 +12,7 @@
 #include "environment/ui/xf400UIEnvironmentControl.h"
 #include "environment/xfEnvironmentLocks.h"
 #include "environment/xfSessionConfig.h"
+#include "model/xfFieldModel.h"
 #include "model/xfModelMessage.h"
 #include "queries/core/xfJobModel.h"
 #include "shell/xfBaseWinApp.h"
@@ -326,6 +327,29 @@ void xf400UIEnvironmentControl::ReloadHostMenu(int force)
     }
 }
 
+namespace {
+
+// The subfile model of a format's first dynamic SQL field (kind 47) that
+// holds one: its grid keeps the model beside the field, named after it.
+xfFormatModel* dynamicSqlSubfileOf(xfFormatModel& format)
+{
+    const xfBaseModelList& members = format.GetMembers();
+    for (qsizetype i = 0; i < members.GetCount(); ++i) {
+        auto* field = dynamic_cast<xfFieldModel*>(members.GetAt(i));
+        if (!field || field->GetControlType() != 47)
+            continue;
+        const QString name = QStringLiteral("DSF_") + field->m_Name;
+        for (qsizetype j = 0; j < members.GetCount(); ++j) {
+            auto* model = dynamic_cast<xfFormatModel*>(members.GetAt(j));
+            if (model && model->IsSubfile() && model->m_Name == name)
+                return model;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void xf400UIEnvironmentControl::SendSubfileMessage(int code)
 {
     auto* job = dynamic_cast<xfJobModel*>(m_activeSessionJob);
@@ -345,8 +369,9 @@ void xf400UIEnvironmentControl::SendSubfileMessage(int code)
         const xfBaseModelList& members = screen->GetMembers();
         for (qsizetype i = 0; !target && i < members.GetCount(); ++i) {
             auto* child = dynamic_cast<xfFormatModel*>(members.GetAt(i));
-            if (child && child->IsSubfile() && screen->IsShownFormatName(child->m_Name))
-                target = child;
+            if (!child || !screen->IsShownFormatName(child->m_Name))
+                continue;
+            target = child->IsSubfile() ? child : dynamicSqlSubfileOf(*child);
         }
     }
     if (!target)
