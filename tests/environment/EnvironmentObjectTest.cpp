@@ -233,15 +233,12 @@ TEST_F(Environment, ImageFieldsShowThePlaceholderOfTheirLinksKind)
 {
     // The environment's field services answer the field models: an image
     // link shows the missing-picture mark until it is fetched, a command
-    // link its own mark, the maker's reserved image its own.
-    xfWriteProfileString(QStringLiteral("SezioneApplicazioni"), QStringLiteral("ReservedImageName"),
-                         QStringLiteral("NOIMG"));
+    // link its own mark (the link's own rules are the link object's tests).
     const struct {
         const char* link;
         const char* bitmap;
     } cases[] = {
         {"/QUOVANE400/IMAGES/LOGO.GIF", "#BMP(2029)"},
-        {"/QUOVANE400/IMAGES/NOIMG.GIF", "#BMP(2027)"},
         {"exec://CALL PGM(X)", "#BMP(2025)"},
         {"http://www.example.org/a.png", "#BMP(2029)"},
     };

@@ -454,7 +454,7 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
     showMenu();
     ASSERT_FALSE(recorder.answered.isEmpty()) << "no refusal";
     const QString refusal = xfFormatMessageText(xfLoadResourceString(64130), {job->GetRootFormat()->m_Name,
-                                                                             QStringLiteral("100008"), // the added fields and the demo's eight
+                                                                             QStringLiteral("100009"), // the added fields and the demo's nine
                                                                              QString::number(xfMaxWindowFields())});
     EXPECT_TRUE(recorder.answered.contains(refusal)) << recorder.answered.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(recorder.answered.count(refusal), 1) << "told once";

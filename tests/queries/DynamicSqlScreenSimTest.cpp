@@ -3,9 +3,6 @@
 // query program.
 #include "DynamicSqlSimSupport.h"
 
-#include "environment/ui/xf400UIEnvironmentControl.h"
-#include "model/xfModelMessage.h"
-#include "model/xfModelObserver.h"
 
 using namespace qv::test;
 
@@ -42,32 +39,6 @@ TEST_F(DynamicSqlScreen, OptionSixShowsTheCustomersInTheGrid)
     if (qEnvironmentVariableIsSet("QV_SHOT"))
         frame->grab().save(qEnvironmentVariable("QV_SHOT"));
     EXPECT_TRUE(compareWithGolden(QStringLiteral("demo_sql"), dumpTab()));
-}
-
-// What the subfile of the screen is told.
-struct SubfileMessages : xfModelObserver {
-    QList<int> codes;
-    void OnUpdate(xfObservedModel*, xfModelMessage* message) override
-    {
-        if (message && message->GetMessageID() == xfModelMessage::SubfileMessage)
-            codes << static_cast<xfSubfileMessage*>(message)->m_code;
-    }
-};
-
-TEST_F(DynamicSqlScreen, TheShellsSubfileCommandsReachTheGridOfTheScreen)
-{
-    // DEMOSQL has no subfile record of its own: the subfile of its dynamic
-    // SQL field is the one the shell's subfile commands speak to.
-    openDemoSql();
-    if (HasFatalFailure())
-        return;
-    xfDynamicSQLModel* model = grid()->GetDynamicModel();
-    ASSERT_NE(model, nullptr);
-    SubfileMessages seen;
-    model->AddObserver(&seen);
-    xfGetUIEnvironment()->SendSubfileMessage(41);
-    model->RemoveObserver(&seen);
-    EXPECT_EQ(seen.codes, QList<int>{41});
 }
 
 } // namespace

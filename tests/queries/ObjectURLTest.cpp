@@ -245,6 +245,27 @@ protected:
 
     QString ifsFile(const QString& hostPath) const { return m_data + QStringLiteral("/ifs") + hostPath; }
 
+    // The object broker's command-line file for `link`, as the environment
+    // writes it (its TIF flag too); empty when it could not be written.
+    QString writeBrokerCommandFile(const xfObjectURL& link) const
+    {
+        QString commandFile;
+        xfGetTempFileName(commandFile, QStringLiteral("@HP"));
+        xfXmlCmdLine line;
+        line.AddArgument(QStringLiteral("OBJ"), link.m_link);
+        line.AddArgumentA("HOST", link.m_hostAndPort);
+        line.AddArgumentA("USR", link.m_user);
+        line.AddArgumentA("PWD", link.m_password);
+        line.AddArgumentA("LIBRARY", link.m_library);
+        line.AddArgument(QStringLiteral("CGI"), link.m_program);
+        line.AddArgument(QStringLiteral("CACHE"), link.m_cacheFolder);
+        line.AddArgument(QStringLiteral("INST"), m_env->GetInstallDirectory());
+        line.AddArgumentA("APP", m_env->GetCurrentApplication());
+        line.AddArgumentA("SSL", QStringLiteral("N"));
+        line.AddArgumentA("TIF", link.m_tifFlag ? QStringLiteral("Y") : QStringLiteral("N"));
+        return !commandFile.isEmpty() && line.SaveToFile(commandFile) == 1 ? commandFile : QString();
+    }
+
     int count(const QString& action) const { return simtest::countRequests(m_log, action); }
 
     // The log lines of requests for `path`.
@@ -475,23 +496,8 @@ TEST_F(ObjectURLSimTest, TheObjectBrokerFetchesWhatTheLinkRequested)
     EXPECT_EQ(waiting.ResolveURL(object, path, kind), 2);
 
     // The broker's command-line file, as the environment writes it.
-    QString commandFile;
-    xfGetTempFileName(commandFile, QStringLiteral("@HP"));
+    const QString commandFile = writeBrokerCommandFile(link);
     ASSERT_FALSE(commandFile.isEmpty());
-    {
-        xfXmlCmdLine line;
-        line.AddArgument(QStringLiteral("OBJ"), link.m_link);
-        line.AddArgumentA("HOST", link.m_hostAndPort);
-        line.AddArgumentA("USR", link.m_user);
-        line.AddArgumentA("PWD", link.m_password);
-        line.AddArgumentA("LIBRARY", link.m_library);
-        line.AddArgument(QStringLiteral("CGI"), link.m_program);
-        line.AddArgument(QStringLiteral("CACHE"), link.m_cacheFolder);
-        line.AddArgument(QStringLiteral("INST"), m_env->GetInstallDirectory());
-        line.AddArgumentA("APP", m_env->GetCurrentApplication());
-        line.AddArgumentA("SSL", QStringLiteral("N"));
-        ASSERT_EQ(line.SaveToFile(commandFile), 1);
-    }
     EXPECT_EQ(modeOf(commandFile), 0600);
     EXPECT_EQ(modeOf(QFileInfo(commandFile).absolutePath()), 0700);
 
@@ -544,22 +550,8 @@ TEST_F(ObjectURLSimTest, WithTheTifFlagTheBrokerNamesCacheAndMarkerAsTheWaitingC
     link.BuildMarkerFileName(cache, QStringLiteral(".rdy"), ready);
     EXPECT_TRUE(ready.endsWith(QLatin1String("LOGO.TIF.rdy"))) << qPrintable(ready);
 
-    QString commandFile;
-    xfGetTempFileName(commandFile, QStringLiteral("@HP"));
+    const QString commandFile = writeBrokerCommandFile(link);
     ASSERT_FALSE(commandFile.isEmpty());
-    {
-        xfXmlCmdLine line;
-        line.AddArgument(QStringLiteral("OBJ"), link.m_link);
-        line.AddArgumentA("HOST", link.m_hostAndPort);
-        line.AddArgumentA("USR", link.m_user);
-        line.AddArgumentA("PWD", link.m_password);
-        line.AddArgumentA("LIBRARY", link.m_library);
-        line.AddArgument(QStringLiteral("CGI"), link.m_program);
-        line.AddArgument(QStringLiteral("CACHE"), link.m_cacheFolder);
-        line.AddArgumentA("SSL", QStringLiteral("N"));
-        line.AddArgumentA("TIF", QStringLiteral("Y"));
-        ASSERT_EQ(line.SaveToFile(commandFile), 1);
-    }
     QProcess process;
     process.start(QStringLiteral(QV_OBJBROKER_PATH), {QStringLiteral("/F") + commandFile});
     ASSERT_TRUE(process.waitForFinished(60000));
