@@ -158,38 +158,33 @@ bool xfExtendedComboEditBase::IsDefaultValue(xfFieldModel* field)
     return field->GetValue() == trimLeft(rule);
 }
 
-void xfExtendedComboEditBase::SelectNext(xfFieldModel* field)
+void xfExtendedComboEditBase::StepSelection(xfFieldModel* field, int step)
 {
     if (IsLockedByCondition(field) || !m_keyCycling || m_items.empty())
         return;
+    // The first selected item gives way to its neighbour, round the ends;
+    // with none selected, Down starts at the first and Up at the last.
+    const int count = int(m_items.size());
     int first = -1;
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->m_selected) {
-            first = int(i);
-            break;
-        }
+    for (int i = 0; i < count && first < 0; ++i)
+        if (m_items[size_t(i)]->m_selected)
+            first = i;
     if (first >= 0)
         m_items[size_t(first)]->m_selected = 0;
-    const int next = first < 0 || first + 1 >= int(m_items.size()) ? 0 : first + 1;
-    m_items[size_t(next)]->m_selected = 1;
+    const int target = step > 0 ? (first < 0 || first + 1 >= count ? 0 : first + 1)
+                                : (first <= 0 ? count - 1 : first - 1);
+    m_items[size_t(target)]->m_selected = 1;
     NotifyChanged(0);
+}
+
+void xfExtendedComboEditBase::SelectNext(xfFieldModel* field)
+{
+    StepSelection(field, 1);
 }
 
 void xfExtendedComboEditBase::SelectPrevious(xfFieldModel* field)
 {
-    if (IsLockedByCondition(field) || !m_keyCycling || m_items.empty())
-        return;
-    int first = -1;
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->m_selected) {
-            first = int(i);
-            break;
-        }
-    if (first >= 0)
-        m_items[size_t(first)]->m_selected = 0;
-    const int previous = first <= 0 ? int(m_items.size()) - 1 : first - 1;
-    m_items[size_t(previous)]->m_selected = 1;
-    NotifyChanged(0);
+    StepSelection(field, -1);
 }
 
 void xfExtendedComboEditBase::CycleOnClick(xfFieldModel* field)

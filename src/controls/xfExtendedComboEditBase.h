@@ -107,6 +107,8 @@ public:
     xfFieldModel* GetListSourceField() const { return m_listSource; }
 
 protected:
+    // One step of the selection, +1 down or -1 up, round the ends.
+    void StepSelection(xfFieldModel* field, int step);
     // Hides a drop-down and deletes it once its own events are over.
     static void retireWindow(QPointer<xfExtendedComboBox>& box);
 
