@@ -21,12 +21,9 @@ protected:
         DynamicSqlSimTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
-        ASSERT_TRUE(typeKeys(tab(), QStringLiteral("6")));
-        ASSERT_TRUE(pressKey(tab(), Qt::Key_Return));
-        grid = tab()->findChild<xfDynamicSQLControl*>();
-        ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(waitForAnswer(grid));
+        openDemoSql(grid);
+        if (HasFatalFailure())
+            return;
         model = grid->GetDynamicModel();
         format = grid->GetOwnerFormat();
         ASSERT_NE(format, nullptr);

@@ -54,6 +54,18 @@ protected:
         QApplication::processEvents();
         return grid != nullptr;
     }
+    // The demo menu, then option 6: `grid` is DEMOSQL's grid once its rows
+    // are in.
+    void openDemoSql(xfDynamicSQLControl*& grid)
+    {
+        grid = nullptr;
+        ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+        ASSERT_TRUE(typeKeys(tab(), QStringLiteral("6")));
+        ASSERT_TRUE(pressKey(tab(), Qt::Key_Return));
+        grid = tab()->findChild<xfDynamicSQLControl*>();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(waitForAnswer(grid));
+    }
     static int rowCount(xfDynamicSQLControl* grid)
     {
         return grid && grid->GetDynamicModel() ? grid->GetDynamicModel()->GetAllRows().GetSize() : -1;
