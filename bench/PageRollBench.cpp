@@ -7,10 +7,15 @@
 //
 // Scrolling by the scroll bar: the same list in the mode where the client
 // reads the subfile's pages itself has a grid row for every customer; the
-// bar dragged to the end reads the customers behind the first page, then the
-// bar is moved a screen at a time from record 1 to record 100 000, each
-// screen drawn. Pass mark: a screen of that scroll takes at most 2 times a
+// bar dragged to the end reads the last page, then the bar is moved a screen
+// at a time from record 1 to record 100 000, each screen drawn (and the
+// pages not read yet read as they come into view). Pass mark: a screen of that scroll takes at most 2 times a
 // page step at record 100, measured in the same run.
+//
+// The drag to the end: the bar of that list dragged from the first page to
+// its end reads the page that ends with customer 100 000 (the customers
+// between stay unread) and draws it. Pass mark: at most 2 times a page step
+// at record 100, measured in the same run.
 #include "OffscreenBenchMain.h"
 #include "views/DemoSimSupport.h"
 
@@ -208,7 +213,7 @@ void BM_ScrollBarScreens(benchmark::State& state)
     double screenMs = 0;
     int screens = 0;
     for (auto _ : state) {
-        // The drag to the end reads what the first page left out.
+        // The drag to the end reads the last page.
         QElapsedTimer clock;
         clock.start();
         bar->setValue(bar->maximum());
@@ -228,7 +233,7 @@ void BM_ScrollBarScreens(benchmark::State& state)
     }
     const int last = grid->LastVisibleRecord();
     state.counters["grid_rows"] = grid->GetRowCount();
-    state.counters["loaded"] = model->GetRowCount();
+    state.counters["loaded"] = model->GetLoadedRowCount();
     state.counters["last_shown"] = last;
     state.counters["load_ms"] = loadMs;
     state.counters["screens"] = screens;
@@ -240,6 +245,56 @@ void BM_ScrollBarScreens(benchmark::State& state)
     state.counters["pass"] = step > 0 && screens > 0 && ratio <= 2 && last == 100000 ? 1 : 0;
 }
 BENCHMARK(BM_ScrollBarScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DragToTheEnd(benchmark::State& state)
+{
+    double step = 0;
+    {
+        QTemporaryDir folder;
+        Demo demo;
+        if (!folder.isValid() || !openList(demo, folder.path())) {
+            state.SkipWithError("the demo list did not open");
+            return;
+        }
+        int top = 0;
+        step = pageStepMs(demo, 100, top);
+    }
+    QTemporaryDir folder;
+    Demo demo;
+    if (!folder.isValid() || !openList(demo, folder.path(), true)) {
+        state.SkipWithError("the demo list did not open in the page-reading mode");
+        return;
+    }
+    auto* grid = demo.host->findChild<xfSubfileControl*>();
+    xfSubfileModel* model = grid ? grid->GetSubfileModel() : nullptr;
+    if (!model) {
+        state.SkipWithError("no subfile model");
+        return;
+    }
+    QScrollBar* bar = grid->verticalScrollBar();
+    const int before = simtest::countRequests(demo.log, QStringLiteral("READSUBFILE"));
+    double dragMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        grid->viewport()->repaint();
+        dragMs = double(clock.nsecsElapsed()) / 1e6;
+    }
+    const int reads = simtest::countRequests(demo.log, QStringLiteral("READSUBFILE")) - before;
+    const int last = grid->LastVisibleRecord();
+    state.counters["read_requests"] = reads;
+    state.counters["loaded"] = model->GetLoadedRowCount();
+    state.counters["last_shown"] = last;
+    state.counters["drag_ms"] = dragMs;
+    state.counters["step_ms_100"] = step;
+    const double ratio = step > 0 ? dragMs / step : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["pass_mark"] = 2;
+    state.counters["pass"] = step > 0 && ratio <= 2 && reads == 1 && last == 100000 ? 1 : 0;
+}
+BENCHMARK(BM_DragToTheEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

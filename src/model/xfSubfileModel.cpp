@@ -1,4 +1,5 @@
 #include "model/xfSubfileModel.h"
+#include "model/xfSubfileModelEx.h"
 
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
@@ -10,7 +11,29 @@
 #include "model/xfSubfileLocalStore.h"
 #include "model/xfSubfileServices.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+#include <iterator>
+
+namespace {
+
+// How a model's rows stand after reads by the visible range, kept beside
+// the model as its local store is, and gone with its rows.
+struct RowPlacing
+{
+    bool byRecordNumber = false;
+    int lastRangeFrom = 0;
+};
+
+QHash<const xfSubfileModel*, RowPlacing>& rowPlacings()
+{
+    static QHash<const xfSubfileModel*, RowPlacing> placings;
+    return placings;
+}
+
+} // namespace
 
 xfSubfileModel::xfSubfileModel()
 {
@@ -107,6 +130,7 @@ void xfSubfileModel::DeleteAllRows()
 {
     // Rows held ahead of the shown page belong to the rows that go.
     xfSubfileLocalStore::Forget(this);
+    rowPlacings().remove(this);
     m_rows.RemoveAll();
     m_ownedRows.clear();
 }
@@ -135,6 +159,12 @@ xfSubfileRow* xfSubfileModel::AddRow(int recordNumber)
 
 xfSubfileRow* xfSubfileModel::FindRowByRecordNumber(int recordNumber, int* index)
 {
+    if (IsPlacedByRecordNumber()) {
+        xfSubfileRow* row = GetRow(recordNumber - 1);
+        if (index)
+            *index = row ? recordNumber - 1 : -1;
+        return row;
+    }
     xfSubfileRows& rows = GetRows();
     for (int i = 0; i < rows.GetSize(); ++i)
         if (rows.GetAt(i)->m_recordNumber == recordNumber) {
@@ -165,7 +195,24 @@ void xfSubfileModel::BuildColumnTable()
 
 xfSubfileRow* xfSubfileModel::GetRow(int index)
 {
-    return GetRows().GetAt(index);
+    xfSubfileRows& rows = GetRows();
+    if (!IsPlacedByRecordNumber())
+        return rows.GetAt(index);
+    // The rows read are in record order: the one numbered index + 1, if read.
+    const int wanted = index + 1;
+    int low = 0;
+    int high = rows.GetSize() - 1;
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        xfSubfileRow* row = rows.GetAt(mid);
+        if (row->m_recordNumber == wanted)
+            return row;
+        if (row->m_recordNumber < wanted)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return nullptr;
 }
 
 xfFieldModel* xfSubfileModel::FindRowFieldByName(int row, const QString& name)
@@ -227,7 +274,21 @@ int xfSubfileModel::GetColumnCount()
 
 int xfSubfileModel::GetRowCount()
 {
-    return GetRows().GetSize();
+    xfSubfileRows& rows = GetRows();
+    if (IsPlacedByRecordNumber() && rows.GetSize() > 0)
+        return rows.GetAt(rows.GetSize() - 1)->m_recordNumber;
+    return rows.GetSize();
+}
+
+bool xfSubfileModel::IsPlacedByRecordNumber() const
+{
+    const auto it = rowPlacings().constFind(this);
+    return it != rowPlacings().constEnd() && it->byRecordNumber;
+}
+
+int xfSubfileModel::GetLastRangeFrom() const
+{
+    return rowPlacings().value(this).lastRangeFrom;
 }
 
 // --- paging by the visible range ------------------------------------------------
@@ -241,7 +302,7 @@ bool xfSubfileModel::PagesByVisibleRange()
     // host's records in order: folders and totals break that. Rows a read
     // brought ahead of the page wait in the local store for the page rolls,
     // which give them out first.
-    return GetPagingValue(SflLastRecord) > GetRowCount() && GetTopFormat() && GetParentFormat()
+    return GetPagingValue(SflLastRecord) > GetLoadedRowCount() && GetTopFormat() && GetParentFormat()
            && xfSubfileLocalStore::HeldRowCount(this) == 0;
 }
 
@@ -258,27 +319,67 @@ int xfSubfileModel::NotifyVisibleRange(int record, int value, int visibleCount)
     m_visibleCount = visibleCount;
     if (m_pagingByRange || !PagesByVisibleRange())
         return 0;
-    const int loaded = GetRowCount();
     const int held = GetPagingValue(SflLastRecord);
-    const int last = qMin(held, qMax(1, value) + qMax(1, visibleCount) - 1);
-    if (last <= loaded)
+    const int first = qBound(1, value, held);
+    const int last = qMin(held, first + qMax(1, visibleCount) - 1);
+    int from = 0;
+    int to = 0;
+    if (!rangeToRead(first, last, from, to))
         return 0;
-    // Whole pages: a range scrolled line by line asks once a page.
-    const int length = GetPagingValue(SflPageLength);
-    const int page = qMax(length > 0 ? length : 100, GetPagingValue(SflPage));
-    const int from = loaded + 1;
-    const int to = qMin(held, qMax(last, from + page - 1));
     m_pagingByRange = 1;
+    rowPlacings()[this].lastRangeFrom = from;
     const int added = readRange(from, to);
     m_pagingByRange = 0;
     return added > 0 ? 1 : 0;
+}
+
+bool xfSubfileModel::rangeToRead(int first, int last, int& from, int& to)
+{
+    int missing = first;
+    while (missing <= last && holdsRecord(missing))
+        ++missing;
+    if (missing > last)
+        return false;
+    int lastMissing = last;
+    while (holdsRecord(lastMissing))
+        --lastMissing;
+    // Whole pages: a range scrolled line by line asks once a page.
+    const int held = GetPagingValue(SflLastRecord);
+    const int length = GetPagingValue(SflPageLength);
+    const int page = qMax(length > 0 ? length : 100, GetPagingValue(SflPage));
+    if (missing > 1 && holdsRecord(missing - 1)) {
+        // Scrolled down past a block read: the page after it.
+        from = missing;
+        to = from + page - 1;
+    } else if (lastMissing < held && holdsRecord(lastMissing + 1)) {
+        // Scrolled up into the gap above a block: the page before it.
+        to = lastMissing;
+        from = to - page + 1;
+    } else {
+        // A jump into records never read: the page around the view.
+        from = first - (page - (last - first + 1)) / 2;
+        to = from + page - 1;
+    }
+    if (to > held) {
+        from -= to - held;
+        to = held;
+    }
+    if (from < 1) {
+        to = qMin(held, to + 1 - from);
+        from = 1;
+    }
+    while (from <= to && holdsRecord(from))
+        ++from;
+    while (to >= from && holdsRecord(to))
+        --to;
+    return from <= to;
 }
 
 int xfSubfileModel::readRange(int from, int to)
 {
     xfFormatModel* top = GetTopFormat();
     xfFormatModel* parent = GetParentFormat();
-    const int before = GetRowCount();
+    const int before = GetLoadedRowCount();
     if (!top || !parent || !top->RequestSubfileRows(this, from, to, to - from + 1, QString()))
         return 0;
     auto* session = dynamic_cast<xfQuovane400Session*>(GetSession() ? GetSession() : parent->GetSession());
@@ -291,7 +392,82 @@ int xfSubfileModel::readRange(int from, int to)
     page.DecodeHostResponseBuffer(session->GetBuffer(), session->GetBodyLength(), parent);
     m_pageLoadMode = mode;
     top->m_queryText = page.m_query;
-    return qMax(0, GetRowCount() - before);
+    return placeReadRows(before);
+}
+
+int xfSubfileModel::placeReadRows(int firstNew)
+{
+    auto* extended = dynamic_cast<xfSubfileModelEx*>(this);
+    xfSubfileRows& rows = GetRows();
+    const int size = rows.GetSize();
+    if (firstNew < 0 || firstNew >= size)
+        return 0;
+    const auto byNumber = [](const xfSubfileRow* a, const xfSubfileRow* b) {
+        return a->m_recordNumber < b->m_recordNumber;
+    };
+    const auto isData = [](const xfSubfileRow* r) { return r && !r->m_folder && !r->m_summary; };
+    std::vector<xfSubfileRow*> held;
+    held.reserve(size_t(size));
+    for (int i = 0; i < firstNew; ++i)
+        held.push_back(rows.GetAt(i));
+    std::vector<xfSubfileRow*> fresh;
+    for (int i = firstNew; i < size; ++i)
+        fresh.push_back(rows.GetAt(i));
+    // Rows out of record order (folders, totals, another order) stay where
+    // they came.
+    if (!extended || !std::all_of(held.begin(), held.end(), isData) || !std::all_of(fresh.begin(), fresh.end(), isData)
+        || !std::is_sorted(held.begin(), held.end(), byNumber))
+        return size - firstNew;
+    std::stable_sort(fresh.begin(), fresh.end(), byNumber);
+    // A record held already keeps its row (it may carry what the user
+    // typed); a record sent twice counts once.
+    std::vector<xfSubfileRow*> doomed;
+    std::vector<xfSubfileRow*> kept;
+    for (xfSubfileRow* row : fresh) {
+        if (std::binary_search(held.begin(), held.end(), row, byNumber)
+            || (!kept.empty() && kept.back()->m_recordNumber == row->m_recordNumber))
+            doomed.push_back(row);
+        else
+            kept.push_back(row);
+    }
+    for (xfSubfileRow* row : doomed)
+        extended->DeleteRow(row);
+    // Both lists got the new rows at their ends: each takes them in their
+    // places (the all-rows list as it is, when it is in record order).
+    const QSet<const xfSubfileRow*> keptSet(kept.begin(), kept.end());
+    for (xfSubfileRows* list : {&rows, &extended->GetAllRows()}) {
+        std::vector<xfSubfileRow*> before;
+        for (int i = 0; i < list->GetSize(); ++i)
+            if (xfSubfileRow* row = list->GetAt(i); !keptSet.contains(row))
+                before.push_back(row);
+        std::vector<xfSubfileRow*> placed;
+        placed.reserve(before.size() + kept.size());
+        if (std::is_sorted(before.begin(), before.end(), byNumber)) {
+            std::merge(before.begin(), before.end(), kept.begin(), kept.end(), std::back_inserter(placed), byNumber);
+        } else {
+            placed = before;
+            placed.insert(placed.end(), kept.begin(), kept.end());
+        }
+        list->RemoveAll();
+        list->Reserve(int(placed.size()));
+        for (xfSubfileRow* row : placed)
+            list->AddRow(row);
+    }
+    // Records 1 to n read without a gap are the rows received; with a gap
+    // after them the rows stand at their record numbers.
+    int low = 0;
+    int high = rows.GetSize();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (rows.GetAt(mid)->m_recordNumber == mid + 1)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    const bool gaps = low < rows.GetSize();
+    rowPlacings()[this].byRecordNumber = gaps;
+    SetPagingValue(SflLastRecordSent, low);
+    return int(kept.size());
 }
 
 // --- column layout ---------------------------------------------------------------

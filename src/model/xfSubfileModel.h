@@ -299,12 +299,36 @@ public:
     int GetKnownRecordCount();
     // Set while a page read by the visible range runs.
     int m_pagingByRange = 0;
+    // The first record the last read by the visible range brought (0 none).
+    int GetLastRangeFrom() const;
+    // The rows are placed by record number: a read by the visible range
+    // left records unread between rows it holds (a drag to the end of a
+    // long list reads the end, not what lies between). Row index i is then
+    // record i + 1, null while that record is not read; the row count is
+    // the highest record number held; GetRows() lists the rows read, in
+    // record order; the rows received (SFLLASTRSNT) are those read from
+    // record 1 on without a gap. Ends once every record up to the highest
+    // is read, and with the rows.
+    bool IsPlacedByRecordNumber() const;
+    // The rows read, whatever their placing.
+    int GetLoadedRowCount() { return GetRows().GetSize(); }
 
 private:
     // Reads records `from` to `to` (1-based) from the host behind the rows
     // held; the number of rows added (0 when the read failed: the rows are
     // left as they were).
     int readRange(int from, int to);
+    // The range of records to read so that records `first` to `last` are
+    // shown: a page forward from a block above, backward from a block below,
+    // else around the view; records held are not read again at its ends.
+    // False when every record of the view is held.
+    bool rangeToRead(int first, int last, int& from, int& to);
+    bool holdsRecord(int number) { return GetRow(number - 1) != nullptr; }
+    // Rows added behind position `firstNew` of the rows (a read in record
+    // order) go to their record number's place; a record read again keeps
+    // the row held before (it may carry what the user typed). Answers the
+    // rows kept.
+    int placeReadRows(int firstNew);
 
 public:
 

@@ -288,7 +288,7 @@ xfFieldModel* xfSubfileModelEx::FindColumnCell(const QString& name)
 
 xfFieldModel* xfSubfileModelEx::GetRowField(int row, int index)
 {
-    xfSubfileRow* r = m_displayRows.GetAt(row);
+    xfSubfileRow* r = GetRow(row);
     return r ? r->GetField(index) : nullptr;
 }
 
@@ -296,7 +296,7 @@ xfFieldModel* xfSubfileModelEx::GetCellField(int row, int column)
 {
     if (!m_flatArrangement)
         return xfSubfileModel::GetCellField(row, column);
-    xfSubfileRow* r = m_displayRows.GetAt(row);
+    xfSubfileRow* r = GetRow(row);
     if (!r || column < 0 || column >= m_displayColumnCount || column >= r->GetCellCount())
         return nullptr;
     return r->GetCell(column)->GetActiveField();
@@ -314,7 +314,7 @@ xfFieldModel* xfSubfileModelEx::GetCellLinkedField(int row, int index)
 
 xfFieldModel* xfSubfileModelEx::FindRowFieldByName(int row, const QString& name)
 {
-    xfSubfileRow* r = m_displayRows.GetAt(row);
+    xfSubfileRow* r = GetRow(row);
     if (!r)
         return nullptr;
     for (int c = 0; c < m_displayColumnCount; ++c) {
@@ -333,7 +333,7 @@ int xfSubfileModelEx::GetColumnCount()
 
 int xfSubfileModelEx::GetRowCount()
 {
-    return m_displayRows.GetSize();
+    return xfSubfileModel::GetRowCount();
 }
 
 void xfSubfileModelEx::BuildColumnTable()

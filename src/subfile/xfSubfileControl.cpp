@@ -900,7 +900,9 @@ bool xfSubfileControl::OnWheelSteps(int steps)
         const bool down = steps < 0;
         if (records && down && bar->value() >= bar->maximum()) {
             xfSubfileModel* model = GetSubfileModel();
-            if (model && !model->IsComplete() && LastVisibleRecord() >= LoadedRecordCount())
+            // A list read by its visible range has read its end already.
+            if (model && !model->IsComplete() && !model->PagesByVisibleRange()
+                && LastVisibleRecord() >= LoadedRecordCount())
                 SendScrollToController(1);
             break;
         }

@@ -627,9 +627,8 @@ void xfSubfileControl::OnScrolled()
     if (xfSubfileModel* model = GetSubfileModel()) {
         const int record = GetRecordIndex(qMax(row, 0), col);
         xfSubfileRow* current = model->GetRow(record);
-        const int loaded = model->GetRowCount();
         if (model->NotifyVisibleRange(current ? current->m_recordNumber : record + 1, top + 1, visible))
-            OnRowsArrived(loaded);
+            OnRowsArrived(qMax(0, model->GetLastRangeFrom() - 1));
     }
     PlaceFrozenColsLine();
 }

@@ -53,8 +53,7 @@ xfSubfileModel* subfileOfControl(xfFormatModel* root, xfFormatModel* record)
 // whole subfile was loaded, or the host has sent every record it holds.
 bool isComplete(const xfSubfileModel& subfile)
 {
-    const int held = subfile.GetPagingValue(xfFormatModel::SflLastRecord);
-    return subfile.m_allRowsLoaded || (held > 0 && subfile.GetPagingValue(xfFormatModel::SflLastRecordSent) >= held);
+    return subfile.IsComplete();
 }
 
 bool rollUpTest(const xfFormatModel* record)

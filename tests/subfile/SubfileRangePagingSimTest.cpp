@@ -72,7 +72,7 @@ protected:
     xfSubfileModelEx* model = nullptr;
 };
 
-TEST_F(SubfileRangePaging, TheScrollBarStandsForEveryCustomerAndTheEndReadsTheLastOnes)
+TEST_F(SubfileRangePaging, TheEndIsOnePageReadAndTheGapStaysUnread)
 {
     const int loaded = model->GetRowCount();
     ASSERT_GT(loaded, 0);
@@ -80,27 +80,59 @@ TEST_F(SubfileRangePaging, TheScrollBarStandsForEveryCustomerAndTheEndReadsTheLa
     EXPECT_EQ(model->GetPagingValue(xfFormatModel::SflLastRecord), kCustomers);
     // Two header rows, a row a customer, the closing row.
     EXPECT_EQ(grid->GetRowCount(), kCustomers + 3);
+    const QList<qvsim::DemoCustomer> all = qvsim::generateDemoCustomers(kCustomers);
     const auto before = pageRequests();
 
-    // Dragged to the end: the rows behind the loaded ones up to the last
-    // customer, in one read.
+    // Dragged to the end: one read of a page that ends with the last
+    // customer; the customers between the first page and it are not read.
     scrollTo(grid->verticalScrollBar()->maximum());
-    const auto after = pageRequests();
+    auto after = pageRequests();
     ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_EQ(after.last(), qMakePair(loaded + 1, kCustomers));
-    const QList<qvsim::DemoCustomer> all = qvsim::generateDemoCustomers(kCustomers);
-    const QList<int> shown = codes();
-    ASSERT_EQ(shown.size(), kCustomers);
-    EXPECT_EQ(shown.last(), all.last().code);
-    EXPECT_EQ(shown.at(loaded), all.at(loaded).code);
-    EXPECT_TRUE(model->IsComplete());
-    // The grid still stands for the same customers and shows the last one.
+    const QPair<int, int> end = after.last();
+    EXPECT_EQ(end.second, kCustomers);
+    const int page = end.second - end.first + 1;
+    EXPECT_GE(page, grid->LastVisibleRecord() - grid->FirstVisibleRecord() + 1);
+    EXPECT_LE(page, 2 * loaded);
+    EXPECT_EQ(model->GetRow(loaded), nullptr);
+    EXPECT_EQ(model->GetRow(end.first - 2), nullptr);
+    EXPECT_FALSE(model->IsComplete());
+    // The rows stand at their record numbers: the list holds the first page
+    // and the last one, the grid still stands for every customer.
+    EXPECT_EQ(model->GetLoadedRowCount(), loaded + page);
+    EXPECT_EQ(model->GetRowCount(), kCustomers);
     EXPECT_EQ(grid->GetRowCount(), kCustomers + 3);
+    for (int record : {1, loaded, end.first, kCustomers}) {
+        xfSubfileRow* row = model->GetRow(record - 1);
+        ASSERT_NE(row, nullptr) << record;
+        EXPECT_EQ(row->m_recordNumber, record);
+        EXPECT_EQ(row->FindField(QStringLiteral("CODE"))->GetValue().trimmed().toInt(), all.at(record - 1).code);
+    }
     EXPECT_EQ(grid->LastVisibleRecord(), kCustomers);
     EXPECT_EQ(grid->Model().GetCellStyle(grid->GetFirstRowOfRecord(kCustomers - 1), 0).GetValue(), QString::number(kCustomers));
 
-    // Back to the top and down again: everything is loaded, nothing asked.
+    // Up a line at a time from the end: the line that shows the record
+    // before that page reads the page before it.
+    while (pageRequests().size() == after.size() && grid->FirstVisibleRecord() > 1)
+        scrollTo(grid->verticalScrollBar()->value() - 1);
+    after = pageRequests();
+    ASSERT_EQ(after.size(), before.size() + 2);
+    EXPECT_EQ(after.last(), qMakePair(end.first - page, end.first - 1));
+
+    // A jump into the middle reads the page around the customers shown.
     scrollTo(kCustomers / 2);
+    after = pageRequests();
+    ASSERT_EQ(after.size(), before.size() + 3);
+    EXPECT_LE(after.last().first, grid->FirstVisibleRecord());
+    EXPECT_GE(after.last().second, grid->LastVisibleRecord());
+    EXPECT_LT(after.last().first, kCustomers / 2 - 5);
+    for (int record = grid->FirstVisibleRecord(); record <= grid->LastVisibleRecord(); ++record) {
+        xfSubfileRow* row = model->GetRow(record - 1);
+        ASSERT_NE(row, nullptr) << record;
+        EXPECT_EQ(row->FindField(QStringLiteral("CODE"))->GetValue().trimmed().toInt(), all.at(record - 1).code);
+    }
+
+    // Back to the top and down to the end again: all of it is read, nothing
+    // is asked.
     scrollTo(0);
     scrollTo(grid->verticalScrollBar()->maximum());
     EXPECT_EQ(pageRequests().size(), after.size());
@@ -146,15 +178,18 @@ TEST_F(SubfileRangePaging, PagesReadAfterASortKeepItsOrder)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     QApplication::processEvents();
-    ASSERT_LT(model->GetRowCount(), kCustomers);
+    const int loaded = model->GetRowCount();
+    ASSERT_LT(loaded, kCustomers);
 
     scrollTo(grid->verticalScrollBar()->maximum());
+    // The first page and the last one, in the host's order.
     QStringList names;
     for (int r = 0; r < model->GetRowCount(); ++r)
         if (xfSubfileRow* row = model->GetRow(r))
             if (xfFieldModel* f = row->FindField(QStringLiteral("NAME")))
                 names << f->GetValue().trimmed();
-    ASSERT_EQ(names.size(), kCustomers);
+    ASSERT_GT(names.size(), loaded);
+    ASSERT_NE(model->GetRow(kCustomers - 1), nullptr);
     QStringList sorted = names;
     std::stable_sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names, sorted);
