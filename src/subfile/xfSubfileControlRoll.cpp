@@ -110,6 +110,9 @@ void xfSubfileControl::ConnectRollScrolling()
         QTimer::singleShot(0, this, [this, bar] {
             if (bar->value() < bar->maximum() || !ShowsRecords())
                 return;
+            // A list read by its visible range reads its end itself.
+            if (xfSubfileModel* model = GetSubfileModel(); model && model->PagesByVisibleRange())
+                return;
             SendScrollToController(1); // line down
         });
     });
