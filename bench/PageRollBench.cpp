@@ -20,6 +20,7 @@
 #include "views/DemoSimSupport.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "host/xfSystemCredentials.h"
 #include "host/xfUserProfileRequest.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModel.h"
@@ -98,6 +99,8 @@ bool openList(Demo& demo, const QString& root, bool readsPages = false)
     // profile, read under the gateway's system user, has QVMODE "T".
     if (readsPages) {
         demo.env->SetSystemPassword(QStringLiteral("system"));
+        // The password belongs to the gateway it was given for.
+        xfBindSystemPassword(QStringLiteral("127.0.0.1:%1").arg(demo.sim.port()), true);
         xf400LoadUserProfile(QStringLiteral("127.0.0.1:%1").arg(demo.sim.port()), QStringLiteral("QVDEMO"));
         if (!demo.env->IsPivoraMode()) {
             fprintf(stderr, "the demo user's profile did not turn the reading mode on\n");
