@@ -133,6 +133,40 @@ TEST_F(GridKit, HeaderBandStaysWhileTheRowsScroll)
     EXPECT_EQ(grid->FrozenTopView()->columnAt(1), 2);
 }
 
+// Both bars start at the start, and each arrow moves the cells the way it
+// points: down and right bring later rows and columns in.
+TEST_F(GridKit, ScrollBarsStartAtTheStartAndStepTheWayTheyPoint)
+{
+    QScrollBar* rows = grid->verticalScrollBar();
+    QScrollBar* cols = grid->horizontalScrollBar();
+    ASSERT_GT(cols->maximum(), cols->minimum());
+    EXPECT_EQ(rows->value(), rows->minimum());
+    EXPECT_EQ(cols->value(), cols->minimum());
+    const int top = grid->GetTopRow();
+    const int left = grid->GetLeftCol();
+    struct Step
+    {
+        QScrollBar* bar;
+        QAbstractSlider::SliderAction action;
+        int rowMove;
+        int colMove;
+    };
+    for (const Step& step : {Step{rows, QAbstractSlider::SliderSingleStepAdd, 1, 0},
+                             Step{rows, QAbstractSlider::SliderSingleStepSub, 0, 0},
+                             Step{cols, QAbstractSlider::SliderSingleStepAdd, 0, 1},
+                             Step{cols, QAbstractSlider::SliderSingleStepSub, 0, 0}}) {
+        step.bar->triggerAction(step.action);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->GetTopRow(), top + step.rowMove) << step.action;
+        EXPECT_EQ(grid->GetLeftCol(), left + step.colMove) << step.action;
+    }
+    // SetLeftCol and GetLeftCol agree, as far as the bar reaches.
+    grid->SetLeftCol(left + 1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetLeftCol(), left + 1) << cols->maximum();
+    EXPECT_EQ(cols->value(), cols->minimum() + 1);
+}
+
 TEST_F(GridKit, HiddenRowsAndFrozenColumns)
 {
     grid->HideRows(0, 1, true);

@@ -26,6 +26,8 @@
 #include "shell/xfScreenTextDump.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QStringList>
 
 #include <cstdio>
@@ -151,6 +153,13 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quovane400"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_STRING));
+    // Scroll bars show their thumb darker than the track: with the style's
+    // own colours the light thumb reads as the empty part of the bar, and
+    // a bar seems to run backwards.
+    QPalette scrollBars = QApplication::palette();
+    scrollBars.setColor(QPalette::Button, QColor(0xA8, 0xA8, 0xA8));
+    scrollBars.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2));
+    QApplication::setPalette(scrollBars, "QScrollBar");
     // The walks read the screen's texts through a dump on request.
     xfInstallScreenTextDump();
     // Replacements of our own files left for the next start go in now,
