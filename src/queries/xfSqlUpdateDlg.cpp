@@ -1,5 +1,6 @@
 #include "queries/xfSqlUpdateDlg.h"
 
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfGatewayNames.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfFileHelpers.h"
@@ -15,6 +16,7 @@
 #include "model/xfSubfileRows.h"
 #include "queries/core/xfDynamicSQLModel.h"
 #include "queries/core/xfJobModel.h"
+#include "shell/xfDrawingAndFormatting.h"
 #include "subfile/grid/CellControl.h"
 #include "subfile/grid/GridDelegate.h"
 
@@ -24,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -255,24 +258,55 @@ void xfSqlUpdateGrid::StartEditFirstEditable()
         }
 }
 
+bool xfSqlUpdateGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return GridView::event(event);
+}
+
 void xfSqlUpdateGrid::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
         CommitCurrentEditor();
-        if (!moveToEditable(forward)) {
-            // Past the last (first) one the grid starts again and the
-            // keyboard moves on to the next (previous) control.
-            if (forward)
-                StartEditFirstEditable();
-            else
-                moveToEditable(false);
-            focusNextPrevChild(forward);
-        }
+        tabStep(forward);
         event->accept();
         return;
     }
     GridView::keyPressEvent(event);
+}
+
+void xfSqlUpdateGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool step = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    GridView::closeEditor(editor, step ? QAbstractItemDelegate::NoHint : hint);
+    if (step)
+        tabStep(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+void xfSqlUpdateGrid::tabStep(bool forward)
+{
+    if (moveToEditable(forward))
+        return;
+    // Past the last (first) one the grid starts again and the keyboard
+    // moves on to the next (previous) control.
+    if (forward) {
+        StartEditFirstEditable();
+    } else {
+        for (int r = m_gridRows; r >= 1; --r)
+            if (IsEditableColumn(columnOfRow(r))) {
+                SetCurrentCell(r, 3);
+                break;
+            }
+    }
+    focusNextPrevChild(forward);
 }
 
 QByteArray xfSqlUpdateGrid::BuildUpdateDocument() const
@@ -508,6 +542,7 @@ int xfSqlUpdateDlg::OnInitDialog()
     SetControlText(IdExit, 58158, QStringLiteral("&Esci"));
     m_group->setTitle(xfLoadResourceString(58159).isEmpty() ? QStringLiteral("Dettaglio Record")
                                                             : xfLoadResourceString(58159));
+    loadNavigationIcons();
     UpdateNavigation();
     m_save->setEnabled(false);
     const bool declared = ParseUpdateParms();
@@ -524,13 +559,51 @@ int xfSqlUpdateDlg::OnInitDialog()
     return 1;
 }
 
+void xfSqlUpdateDlg::loadNavigationIcons()
+{
+    xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+    const QString folder = xfGetEnvironment()->GetResourceDirectory();
+    const auto load = [&](const QString& name) {
+        return drawing ? drawing->LoadServerIcon(folder + QLatin1Char('/') + name, QStringLiteral("/Res/") + name, 32,
+                                                 32)
+                       : QPixmap();
+    };
+    m_leftGreen = load(QStringLiteral("nav_left_green.zdf"));
+    m_rightGreen = load(QStringLiteral("nav_right_green.zdf"));
+    m_leftGray = xfDrawingAndFormatting::CreateGrayIcon(m_leftGreen);
+    m_rightGray = xfDrawingAndFormatting::CreateGrayIcon(m_rightGreen);
+    const auto place = [this](QLabel* icon, QPushButton* button, const QPixmap& green) {
+        icon->setFixedSize(32, 32);
+        icon->setVisible(!green.isNull());
+        button->setVisible(!green.isNull());
+        icon->installEventFilter(this);
+    };
+    place(m_previousIcon, m_previous, m_leftGreen);
+    place(m_nextIcon, m_next, m_rightGreen);
+}
+
 void xfSqlUpdateDlg::UpdateNavigation()
 {
     const int last = m_model ? m_model->GetRows().GetSize() - 1 : -1;
-    m_previous->setEnabled(m_row > 0);
-    m_previousIcon->setEnabled(m_row > 0);
-    m_next->setEnabled(m_row < last);
-    m_nextIcon->setEnabled(m_row < last);
+    const bool back = m_row > 0;
+    const bool forward = m_row < last;
+    m_previous->setEnabled(back);
+    m_previousIcon->setEnabled(back);
+    m_previousIcon->setPixmap(back ? m_leftGreen : m_leftGray);
+    m_next->setEnabled(forward);
+    m_nextIcon->setEnabled(forward);
+    m_nextIcon->setPixmap(forward ? m_rightGreen : m_rightGray);
+}
+
+bool xfSqlUpdateDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_previousIcon || watched == m_nextIcon) && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (static_cast<QWidget*>(watched)->isEnabled())
+            move(watched == m_previousIcon ? -1 : 1);
+        return true;
+    }
+    return xfBaseDialog::eventFilter(watched, event);
 }
 
 void xfSqlUpdateDlg::move(int step)

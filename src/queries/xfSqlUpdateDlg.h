@@ -4,6 +4,7 @@
 #include "subfile/grid/GridView.h"
 
 #include <QGroupBox>
+#include <QPixmap>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -67,9 +68,18 @@ public:
     bool StoreCellValue(int row, int col, const QString& value) override;
 
 protected:
+    // Tab and Shift+Tab are the grid's own keys (a widget would hand them
+    // to the focus chain before its key handler sees them).
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab in an open editor ends the edit with a next (previous) hint: it
+    // steps as Tab on the grid does.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // Tab (forward) or Shift+Tab: the next editable value, else round to
+    // the first (last) one and the keyboard on to the next control.
+    void tabStep(bool forward);
     xfFieldModel* columnField(int column) const;
     xfFieldModel* cellOf(xfSubfileRow* row, int column) const;
     // The result column a grid row shows (odd rows), else -1.
@@ -128,8 +138,16 @@ public:
     // Cancel and the close of the window: the declaration goes.
     void reject() override;
 
+protected:
+    // A click on an enabled navigation icon steps as its button does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void move(int step);
+    // The green arrows from the client's resource folder (fetched from the
+    // gateway when missing) and their grey copies; a side whose arrow
+    // cannot be had loses its icon and its button.
+    void loadNavigationIcons();
 
     xfDynamicSQLModel* m_model = nullptr;
     int m_row = -1;
@@ -142,4 +160,5 @@ private:
     QLabel* m_previousIcon = nullptr;
     QLabel* m_nextIcon = nullptr;
     xfGenericGroupbox* m_group = nullptr;
+    QPixmap m_leftGreen, m_leftGray, m_rightGreen, m_rightGray;
 };

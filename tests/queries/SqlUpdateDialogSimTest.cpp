@@ -8,6 +8,7 @@
 #include "model/xfFormatModel.h"
 #include "queries/xfSqlUpdateDlg.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -45,6 +46,10 @@ protected:
     // with the dialog shown. False when no dialog opened.
     bool doubleClickRecord(int record, const std::function<void(xfSqlUpdateDlg&)>& body)
     {
+        return doubleClickGridRow(grid->GetFirstRowOfRecord(record), body);
+    }
+    bool doubleClickGridRow(int gridRow, const std::function<void(xfSqlUpdateDlg&)>& body)
+    {
         bool opened = false;
         xfSetSqlUpdateDialogRunner([&](xfSqlUpdateDlg& dialog) {
             opened = true;
@@ -54,7 +59,7 @@ protected:
             dialog.reject();
         });
         QTableView* headers = grid->FrozenLeftView();
-        const QModelIndex index = grid->Model().index(grid->GetFirstRowOfRecord(record), 0);
+        const QModelIndex index = grid->Model().index(gridRow, 0);
         QTableView* view = headers && headers->isVisible() ? headers : grid;
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         xfSetSqlUpdateDialogRunner({});
@@ -71,6 +76,14 @@ protected:
                 return r;
         }
         return -1;
+    }
+    // The simulator's answers to the paths of its resource folder.
+    int iconRequests(const char* name) const
+    {
+        int n = 0;
+        for (const QJsonObject& o : simtest::readRequestLog(m_log))
+            n += o.value(QStringLiteral("path")).toString() == QString(QStringLiteral("/QUOVANE400/RES/") + QLatin1String(name));
+        return n;
     }
     QString cell(int record, const char* name) const
     {
@@ -216,6 +229,110 @@ TEST_F(SqlUpdateDialog, SavedChangesReachTheTableAndAFailedUploadKeepsThem)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Nessun record modificato."));
     EXPECT_EQ(count("EXECSCMD"), 1);
+}
+
+// The record arrows come from the gateway's resource folder once: grey
+// where the records end, green where a click steps.
+TEST_F(SqlUpdateDialog, TheArrowsComeFromTheGatewayAndAreGreyWhereTheRecordsEnd)
+{
+    const auto pixel = [](QLabel* icon, int x, int y) { return icon->pixmap().toImage().pixelColor(x, y); };
+    const QColor green(13, 128, 38);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_TRUE(doubleClickRecord(0, [&](xfSqlUpdateDlg& dialog) {
+            auto* left = dialog.findChild<QLabel*>(QStringLiteral("ctl7273"));
+            auto* right = dialog.findChild<QLabel*>(QStringLiteral("ctl7274"));
+            ASSERT_TRUE(left && right);
+            ASSERT_TRUE(left->isVisible());
+            ASSERT_TRUE(right->isVisible());
+            EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("ctl7184"))->isVisible());
+            EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("ctl7276"))->isVisible());
+            // On the first record the left arrow is grey, the right one
+            // green; around the arrows the ground is transparent.
+            const QColor grey = pixel(left, 22, 15);
+            EXPECT_EQ(grey.red(), grey.green());
+            EXPECT_EQ(grey.green(), grey.blue());
+            EXPECT_NE(grey, QColor(Qt::black));
+            EXPECT_EQ(pixel(right, 9, 15), green);
+            EXPECT_EQ(pixel(right, 0, 0).alpha(), 0);
+            EXPECT_FALSE(left->isEnabled());
+
+            // A click on the grey arrow does nothing, on the green one steps.
+            QTest::mouseClick(left, Qt::LeftButton);
+            EXPECT_EQ(dialog.GetRowIndex(), 0);
+            QTest::mouseClick(right, Qt::LeftButton);
+            EXPECT_EQ(dialog.GetRowIndex(), 1);
+            EXPECT_EQ(pixel(left, 22, 15), green);
+            QTest::mouseClick(left, Qt::LeftButton);
+            EXPECT_EQ(dialog.GetRowIndex(), 0);
+        }));
+    }
+    // Kept in the resource folder: the second dialog asks nothing more.
+    EXPECT_EQ(iconRequests("NAV_LEFT_GREEN.ZDF"), 1);
+    EXPECT_EQ(iconRequests("NAV_RIGHT_GREEN.ZDF"), 1);
+}
+
+TEST_F(SqlUpdateDialog, WithoutItsArrowASideLosesItsButton)
+{
+    fault("count=1&status=404&path=/QUOVANE400/RES/NAV_LEFT_GREEN.ZDF");
+    EXPECT_TRUE(doubleClickRecord(1, [](xfSqlUpdateDlg& dialog) {
+        EXPECT_FALSE(dialog.findChild<QLabel*>(QStringLiteral("ctl7273"))->isVisible());
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("ctl7184"))->isVisible());
+        EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("ctl7274"))->isVisible());
+        auto* next = dialog.findChild<QPushButton*>(QStringLiteral("ctl7276"));
+        EXPECT_TRUE(next->isVisible());
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(dialog.GetRowIndex(), 2);
+    }));
+}
+
+// Tab steps through the values that may be changed; past the last one the
+// grid starts again and the keyboard goes on to the buttons, Shift+Tab the
+// other way.
+TEST_F(SqlUpdateDialog, TabWrapsOverTheChangeableValuesAndLeavesTheGrid)
+{
+    EXPECT_TRUE(doubleClickRecord(1, [this](xfSqlUpdateDlg& dialog) {
+        dialog.activateWindow();
+        QApplication::processEvents();
+        xfSqlUpdateGrid* updateGrid = dialog.GetGrid();
+        const int name = gridRowOf(dialog, model->GetFormatField(1)->GetColumnTitle());
+        const int city = gridRowOf(dialog, model->GetFormatField(2)->GetColumnTitle());
+        ASSERT_GT(name, 0);
+        ASSERT_GT(city, name);
+        const auto current = [&] {
+            int row = -1, col = -1;
+            updateGrid->GetCurrentCell(row, col);
+            return std::pair{row, col};
+        };
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, key, modifiers);
+            QApplication::processEvents();
+        };
+        updateGrid->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(current(), std::pair(name, 3));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(current(), std::pair(city, 3));
+        EXPECT_TRUE(updateGrid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == updateGrid);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(current(), std::pair(name, 3));
+        QWidget* after = QApplication::focusWidget();
+        ASSERT_NE(after, nullptr);
+        EXPECT_FALSE(after == updateGrid || updateGrid->isAncestorOf(after)) << after->objectName().toStdString();
+        EXPECT_TRUE(qobject_cast<QPushButton*>(after)) << after->metaObject()->className();
+
+        // Back in the grid, Shift+Tab before the first value wraps to the
+        // last and leaves the grid the other way.
+        updateGrid->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(current(), std::pair(city, 3));
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_NE(before, nullptr);
+        EXPECT_FALSE(before == updateGrid || updateGrid->isAncestorOf(before));
+    }));
 }
 
 } // namespace

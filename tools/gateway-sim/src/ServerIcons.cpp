@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cmath>
+#include <functional>
 #include <mutex>
 
 namespace qvsim {
@@ -26,7 +28,9 @@ void le32(QByteArray& out, quint32 v)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
 
-QByteArray bitmapOf(int size, int r, int g, int b)
+// `inside` says which pixels (x from the left, y from the top) are drawn;
+// without it the whole square is.
+QByteArray bitmapOf(int size, int r, int g, int b, const std::function<bool(int, int)>& inside = {})
 {
     QByteArray dib;
     le32(dib, 40);
@@ -36,9 +40,22 @@ QByteArray bitmapOf(int size, int r, int g, int b)
     le16(dib, 32);
     for (int i = 0; i < 6; ++i)
         le32(dib, 0);
-    for (int i = 0; i < size * size; ++i)
-        dib.append(char(b)).append(char(g)).append(char(r)).append(char(0xFF));
-    dib.append(QByteArray(((size + 31) / 32) * 4 * size, '\0')); // all opaque
+    // Rows run from the bottom up, in the colour and then in the mask
+    // (a set mask bit is a transparent pixel).
+    const int maskStride = ((size + 31) / 32) * 4;
+    QByteArray mask(maskStride * size, '\0');
+    for (int row = 0; row < size; ++row) {
+        const int y = size - 1 - row;
+        for (int x = 0; x < size; ++x) {
+            if (!inside || inside(x, y)) {
+                dib.append(char(b)).append(char(g)).append(char(r)).append(char(0xFF));
+            } else {
+                dib.append(QByteArray(4, '\0'));
+                mask[row * maskStride + x / 8] = char(mask[row * maskStride + x / 8] | (0x80 >> (x % 8)));
+            }
+        }
+    }
+    dib.append(mask);
     return dib;
 }
 
@@ -72,8 +89,49 @@ QByteArray demoPhotoJpeg()
         "FQEBAQAAAAAAAAAAAAAAAAAABwj/xAAUEQEAAAAAAAAAAAAAAAAAAAAA/9oADAMBAAIRAxEAPwCNAKlBj//Z");
 }
 
+// An icon file of the images, one per size.
+QByteArray iconFileOf(const QList<int>& sizes, const QList<QByteArray>& images)
+{
+    QByteArray out;
+    le16(out, 0);
+    le16(out, 1);
+    le16(out, quint16(images.size()));
+    quint32 offset = quint32(6 + 16 * images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        out.append(char(sizes[i] % 256)).append(char(sizes[i] % 256)).append('\0').append('\0');
+        le16(out, 1);
+        le16(out, 32);
+        le32(out, quint32(images[i].size()));
+        le32(out, offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray& image : images)
+        out += image;
+    return out;
+}
+
+// A green arrow of 32 x 32 pointing left (or right) on a transparent
+// ground: the record navigation of the SQL update dialog.
+QByteArray navigationArrow(bool left)
+{
+    constexpr int size = 32;
+    const auto inside = [left](int x, int y) {
+        const int u = left ? x : size - 1 - x;
+        const double fromMiddle = std::abs(y - 15.5);
+        const bool head = u >= 3 && u < 16 && fromMiddle <= u - 3 + 0.5;
+        const bool shaft = u >= 16 && u <= 28 && y >= 11 && y <= 20;
+        return head || shaft;
+    };
+    QList<QByteArray> images{bitmapOf(size, 13, 128, 38, inside)};
+    return iconFileOf({size}, images);
+}
+
 QByteArray buildAnswer(const QString& name)
 {
+    if (name == QLatin1String("NAV_LEFT_GREEN.ZDF"))
+        return containerOf(QStringLiteral("nav_left_green.ico"), navigationArrow(true));
+    if (name == QLatin1String("NAV_RIGHT_GREEN.ZDF"))
+        return containerOf(QStringLiteral("nav_right_green.ico"), navigationArrow(false));
     if (name == QLatin1String("OK.ZDF"))
         return containerOf(QStringLiteral("ok.ico"), makeIconFile({16, 24}, 13, 128, 38));
     if (name == QLatin1String("OK32.ZDF"))
@@ -101,22 +159,7 @@ QByteArray makeIconFile(const QList<int>& sizes, int r, int g, int b)
     QList<QByteArray> images;
     for (int size : sizes)
         images << bitmapOf(size, r, g, b);
-    QByteArray out;
-    le16(out, 0);
-    le16(out, 1);
-    le16(out, quint16(images.size()));
-    quint32 offset = quint32(6 + 16 * images.size());
-    for (int i = 0; i < images.size(); ++i) {
-        out.append(char(sizes[i] % 256)).append(char(sizes[i] % 256)).append('\0').append('\0');
-        le16(out, 1);
-        le16(out, 32);
-        le32(out, quint32(images[i].size()));
-        le32(out, offset);
-        offset += quint32(images[i].size());
-    }
-    for (const QByteArray& image : images)
-        out += image;
-    return out;
+    return iconFileOf(sizes, images);
 }
 
 ServerIconAnswer serveServerIcon(const QString& name)

@@ -16,6 +16,9 @@ namespace qvsim {
 //   PHOTO.ZDF   photo.jpg, a 16 x 16 JPEG in blue (a picture, no icon)
 //   BROKEN.ZDF  broken.ico whose directory entry runs past the file's end
 //   JUNK.ZDF    bytes that are no container
+//   NAV_LEFT_GREEN.ZDF, NAV_RIGHT_GREEN.ZDF  nav_left_green.ico and
+//               nav_right_green.ico, 32 x 32, a green arrow pointing left
+//               (right) on a transparent ground
 struct ServerIconAnswer {
     int status = 404;
     QByteArray body;
