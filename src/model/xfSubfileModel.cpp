@@ -11,29 +11,11 @@
 #include "model/xfSubfileLocalStore.h"
 #include "model/xfSubfileServices.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <iterator>
 
-namespace {
-
-// How a model's rows stand after reads by the visible range, kept beside
-// the model as its local store is, and gone with its rows.
-struct RowPlacing
-{
-    bool byRecordNumber = false;
-    int lastRangeFrom = 0;
-};
-
-QHash<const xfSubfileModel*, RowPlacing>& rowPlacings()
-{
-    static QHash<const xfSubfileModel*, RowPlacing> placings;
-    return placings;
-}
-
-} // namespace
 
 xfSubfileModel::xfSubfileModel()
 {
@@ -130,7 +112,8 @@ void xfSubfileModel::DeleteAllRows()
 {
     // Rows held ahead of the shown page belong to the rows that go.
     xfSubfileLocalStore::Forget(this);
-    rowPlacings().remove(this);
+    m_rowsByRecordNumber = false;
+    m_lastRangeFrom = 0;
     m_rows.RemoveAll();
     m_ownedRows.clear();
 }
@@ -282,13 +265,12 @@ int xfSubfileModel::GetRowCount()
 
 bool xfSubfileModel::IsPlacedByRecordNumber() const
 {
-    const auto it = rowPlacings().constFind(this);
-    return it != rowPlacings().constEnd() && it->byRecordNumber;
+    return m_rowsByRecordNumber;
 }
 
 int xfSubfileModel::GetLastRangeFrom() const
 {
-    return rowPlacings().value(this).lastRangeFrom;
+    return m_lastRangeFrom;
 }
 
 // --- paging by the visible range ------------------------------------------------
@@ -327,7 +309,7 @@ int xfSubfileModel::NotifyVisibleRange(int record, int value, int visibleCount)
     if (!rangeToRead(first, last, from, to))
         return 0;
     m_pagingByRange = 1;
-    rowPlacings()[this].lastRangeFrom = from;
+    m_lastRangeFrom = from;
     const int added = readRange(from, to);
     m_pagingByRange = 0;
     return added > 0 ? 1 : 0;
@@ -465,7 +447,7 @@ int xfSubfileModel::placeReadRows(int firstNew)
             high = mid;
     }
     const bool gaps = low < rows.GetSize();
-    rowPlacings()[this].byRecordNumber = gaps;
+    m_rowsByRecordNumber = gaps;
     SetPagingValue(SflLastRecordSent, low);
     return int(kept.size());
 }

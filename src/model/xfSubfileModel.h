@@ -329,6 +329,8 @@ private:
     // the row held before (it may carry what the user typed). Answers the
     // rows kept.
     int placeReadRows(int firstNew);
+    bool m_rowsByRecordNumber = false;
+    int m_lastRangeFrom = 0;
 
 public:
 
