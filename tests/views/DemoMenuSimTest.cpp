@@ -55,6 +55,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
     const Expected fields[] = {
         {"QVMENUFMTTITLE", 25, 1, 30, "Menu dimostrativo"},
         {"QVMENUFMTOPT1", 5, 4, 20, "1. Elenco clienti"},
+        {"QVMENUFMTOPTDEMOINFO", 5, 5, 21, "2. Immagini e grafici"},
         {"QVMENUFMTOPTDEMOCHOICE", 5, 6, 22, "3. Pulsanti e scelte"},
         {"QVMENUFMTOPTDEMOSQL", 5, 9, 20, "6. Query dinamica"},
         {"QVMENUFMTOPTDEMONEWS", 5, 10, 22, "7. Novità software"},
