@@ -5,6 +5,7 @@
 #include "environment/xfDrawingStyle.h"
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
+#include "model/xfInd99Model.h"
 #include "views/xfFormatViewport.h"
 #include "model/xfFormatModel.h"
 #include "views/xfViewportHelpers.h"
@@ -80,16 +81,15 @@ void xfStaticHyperlink::ComputeColors(QColor& text, QColor& back) const
         back = palette().color(QPalette::Window);
         return;
     }
-    quint32 t = 0;
+    quint32 t = field->GetTextColor();
     quint32 b = field->GetBackColor();
-    // A display attribute overrides the link colours.
-    quint32 conditioned = t;
-    quint32 conditionedBack = b;
-    ApplyConditionedColors(conditioned, conditionedBack);
-    const bool attributes = conditioned != t || conditionedBack != b;
-    if (attributes) {
-        text = toColor(conditioned);
-        back = toColor(conditionedBack);
+    // A display attribute (or a colour keyword) overrides the link colours.
+    const xfInd99Model& indicators = field->GetConditionIndicators();
+    const quint32 attributes = field->GetActiveDisplayAttributes(indicators) & ~quint32(xfBaseModel::DspCS);
+    if (attributes != 0 || field->GetActiveColor(indicators) != 0) {
+        ApplyConditionedColors(t, b);
+        text = toColor(t);
+        back = toColor(b);
         return;
     }
     back = toColor(b);

@@ -110,7 +110,8 @@ QSize xfStaticImageControl::IconSizeFor(int width, int height)
 
 QString xfStaticImageControl::LinkOfValue(const QString& value)
 {
-    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    // A drive letter's ":" (index 1) stays; the first one after it cuts.
+    const qsizetype colon = value.indexOf(QLatin1Char(':'), 2);
     return colon >= 2 ? value.left(colon) : value;
 }
 

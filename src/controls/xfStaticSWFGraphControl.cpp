@@ -105,6 +105,8 @@ void xfChartStandIn::SetBackgroundColor(const QString& rgbHex)
 {
     if (QChart* chart = GetChart())
         chart->setBackgroundBrush(QColor(QLatin1Char('#') + rgbHex));
+    if (m_view)
+        m_view->setBackgroundBrush(QColor(QLatin1Char('#') + rgbHex));
 }
 
 void xfChartStandIn::play()
@@ -126,8 +128,11 @@ void xfChartStandIn::play()
     chart->setTitle(m_data.title);
     if (!m_data.backgroundColour.isEmpty()) {
         const QColor colour(QLatin1Char('#') + m_data.backgroundColour);
-        if (colour.isValid())
+        if (colour.isValid()) {
             chart->setBackgroundBrush(colour);
+            chart->setBackgroundRoundness(0);
+            m_view->setBackgroundBrush(colour);
+        }
     }
     auto* bars = new QBarSeries(chart);
     for (const xfChartSeries& series : m_data.series) {

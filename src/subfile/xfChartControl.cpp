@@ -137,15 +137,19 @@ bool xfChartControl::LoadData()
         return true;
     xfSubfileModel* model = GetSubfileModel();
     xfFormatModel* reference = model ? model->GetReferenceFormat() : nullptr;
+    // Without a reference set the subfile's own definition names the fields.
+    if (model && !reference)
+        reference = model;
     if (!model || !reference)
         return false;
     QString title;
-    if (!fieldText(*reference, QStringLiteral("QVGRAPHTL"), title))
+    if (!fieldText(*reference, QStringLiteral("QVGRAPHTL"), title)
+        && !fieldText(*model, QStringLiteral("QVGRAPHTL"), title))
         title = model->m_Description;
     m_indexField = IndexFieldName();
     m_seriesFields.clear();
     QString group;
-    if (fieldText(*reference, QStringLiteral("QVGRAPHGRP"), group))
+    if (fieldText(*reference, QStringLiteral("QVGRAPHGRP"), group) || fieldText(*model, QStringLiteral("QVGRAPHGRP"), group))
         for (const QString& name : group.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             m_seriesFields << name.trimmed();
     m_seriesFields << FixedSeries1() << FixedSeries2();
@@ -232,7 +236,7 @@ void xfChartControl::rebuild()
 
 void xfChartControl::paintEvent(QPaintEvent* event)
 {
-    if (!m_dataLoaded)
-        LoadData();
+    if (!m_dataLoaded && LoadData() && m_view)
+        m_view->update(); // the chart's own view draws what was just read
     xfStaticControl::paintEvent(event);
 }

@@ -156,9 +156,12 @@ bool xfSplitterControl::WantsChartPane(xfFormatModel& subfile)
 {
     auto* model = dynamic_cast<xfSubfileModel*>(&subfile);
     xfFormatModel* reference = model ? model->GetReferenceFormat() : nullptr;
-    return reference
-           && (reference->FindField(QStringLiteral("QVGRAPHTL"), false)
-               || reference->FindField(QStringLiteral("QVGRAPHGRP"), false));
+    for (xfFormatModel* format : {reference, &subfile})
+        if (format
+            && (format->FindField(QStringLiteral("QVGRAPHTL"), false)
+                || format->FindField(QStringLiteral("QVGRAPHGRP"), false)))
+            return true;
+    return false;
 }
 
 xfFiltersGrid* xfSplitterControl::GetFiltersGrid() const

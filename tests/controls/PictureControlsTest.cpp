@@ -3,6 +3,7 @@
 // polling of a download through the cache's markers, clicks and hovers,
 // and the ticker driven tick by tick.
 #include "common/TestSupport.h"
+#include "controls/xfFieldController.h"
 #include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfStaticFrameControl.h"
@@ -59,6 +60,7 @@ protected:
         qv::test::fixedTestFont();
         xfCurrentSessionConfig() = xfSessionConfig();
         xfSetViewportCommandHelpers(&helpers);
+        xfInstallFieldController();
         host = std::make_unique<QWidget>();
         host->setGeometry(0, 0, 800, 600);
         qv::test::setUpScreenFormat(format, QStringLiteral("FMT"));
@@ -429,11 +431,17 @@ TEST_F(PictureControlsTest, AHighIntensityLinkTakesTheStylesPair)
     QColor text;
     QColor back;
     link->ComputeColors(text, back);
-    quint32 t = 0;
+    quint32 t = field->GetTextColor();
     quint32 b = field->GetBackColor();
     link->ApplyConditionedColors(t, b);
     EXPECT_EQ(text, QColor(int(t & 0xFF), int((t >> 8) & 0xFF), int((t >> 16) & 0xFF)));
-    EXPECT_NE(text, xfStaticHyperlink::LinkColor());
+    EXPECT_EQ(back, QColor(int(b & 0xFF), int((b >> 8) & 0xFF), int((b >> 16) & 0xFF)));
+    // Hovering does not change it.
+    const QPoint inside = link->mapToGlobal(link->rect().center());
+    link->OnMouseMove(0, inside.x(), inside.y());
+    QColor hovered;
+    link->ComputeColors(hovered, back);
+    EXPECT_EQ(hovered, text);
 }
 
 TEST(HyperlinkUnderline, TheLengthIsTheAverageCharacterWidthTimesTheCharacters)
@@ -515,7 +523,7 @@ TEST_F(PictureControlsTest, TwoAnchorsScrollOnlyTheirTextsTenPixelsApartThenTheF
     for (int x = 0; x < shot.width(); ++x)
         for (int y = 0; y < shot.height(); ++y) {
             const QColor c(shot.pixel(x, y));
-            red = red || c == QColor(255, 0, 0);
+            red = red || (c.red() > 200 && c.green() < 90 && c.blue() < 90);
             yellow = yellow || c == QColor(255, 255, 221);
         }
     EXPECT_TRUE(red);

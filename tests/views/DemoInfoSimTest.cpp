@@ -9,6 +9,7 @@
 #include "common/KeyboardSupport.h"
 #include "common/SimHarness.h"
 #include "common/UiTestSupport.h"
+#include "controls/xfFieldController.h"
 #include "controls/xfStaticImageControl.h"
 #include "controls/xfStaticSWFGraphControl.h"
 #include "environment/xfDrawingStyle.h"
@@ -63,6 +64,7 @@ class DemoInfoSim : public DemoViewSimTest
 protected:
     void openInfo()
     {
+        xfInstallFieldController();
         ASSERT_TRUE(openDemoMenu(job));
         viewport = std::make_unique<xfFormatViewport>();
         showInHost(host, *viewport, job->GetRootFormat());
