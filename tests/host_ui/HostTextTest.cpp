@@ -281,10 +281,11 @@ TEST_F(HostTextUi, PictureLinkAndTickerFieldsShowHostTextLiterally)
     ASSERT_TRUE(imageControl && linkControl && newsControl);
     for (const QString& text : hostile) {
         SCOPED_TRACE(text.toStdString());
-        // An icon's description is its tip, shown as written.
+        // An icon's description (up to the next ":") is its tip, shown as
+        // written.
         image->SetValue(QStringLiteral("LOGO.ZDF:") + text, false);
         imageControl->UpdateView();
-        EXPECT_EQ(tipShows(imageControl->toolTip()), text);
+        EXPECT_EQ(tipShows(imageControl->toolTip()), text.section(QLatin1Char(':'), 0, 0));
         EXPECT_FALSE(imageControl->toolTip().contains(QLatin1String("<img"))) << "markup reaches the tip";
         // The link and the ticker draw the text itself.
         link->SetValue(text, false);
