@@ -1,7 +1,8 @@
 // The picture decoders: the first byte of the input chooses the road, the
 // rest is the picture. 0: a JPEG through libjpeg (and the picture object's
 // own loading); 1: a PNG through Qt's reader; 2: an icon file (its
-// directory and entries, PNG entries decoded through Qt). Whatever the
+// directory and entries, PNG entries decoded through Qt); 3: a PCX picture
+// through our own reader. Whatever the
 // bytes, nothing faults, and no picture past the client's dimension limits
 // is ever decoded: those are refused from their headers, before a buffer
 // for their pixels exists. Run the libFuzzer program with a memory limit,
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray body = qv::fuzz::bytes(data + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: {
         checkWithinLimits(xfPicture::DecodeJpeg(body), "a JPEG past the limits was decoded");
         xfPicture picture;
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1:
         checkWithinLimits(readPng(body), "a PNG past the limits was decoded");
+        break;
+    case 3:
+        checkWithinLimits(xfPicture::DecodePcx(body), "a PCX past the limits was decoded");
         break;
     default: {
         const auto icon = xfDrawingAndFormatting::ReadIconBytes(body, QStringLiteral("fuzz.ico"));

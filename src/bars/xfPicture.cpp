@@ -183,6 +183,75 @@ QImage xfPicture::DecodeJpeg(const QByteArray& bytes)
     return image;
 }
 
+bool xfPicture::IsPcx(const QByteArray& bytes)
+{
+    return bytes.size() >= 128 && quint8(bytes[0]) == 0x0A && quint8(bytes[2]) == 1;
+}
+
+QImage xfPicture::DecodePcx(const QByteArray& bytes)
+{
+    if (!IsPcx(bytes))
+        return QImage();
+    const auto u8 = [&bytes](int at) { return int(quint8(bytes[at])); };
+    const auto u16 = [&](int at) { return u8(at) | (u8(at + 1) << 8); };
+    const int bitsPerPixel = u8(3);
+    const int planes = u8(65);
+    const qint64 width = qint64(u16(8)) - u16(4) + 1;
+    const qint64 height = qint64(u16(10)) - u16(6) + 1;
+    const qint64 bytesPerLine = u16(66);
+    const bool paletted = bitsPerPixel == 8 && planes == 1;
+    const bool trueColour = bitsPerPixel == 8 && planes == 3;
+    if (!paletted && !trueColour)
+        return QImage();
+    if (width <= 0 || height <= 0 || !xfPictureSizeAllowed(width, height)) {
+        xfTrace(QStringLiteral("xfPicture: PCX of %1 x %2 pixels refused").arg(width).arg(height));
+        return QImage();
+    }
+    // A line holds at least the picture's width and, padded, little more.
+    if (bytesPerLine < width || bytesPerLine > width + 16)
+        return QImage();
+    // The 8-bit palette: 0x0C and 768 bytes at the end of the file.
+    const qsizetype paletteAt = bytes.size() - 769;
+    if (paletted && (paletteAt < 128 || quint8(bytes[paletteAt]) != 0x0C))
+        return QImage();
+    const qsizetype dataEnd = paletted ? paletteAt : bytes.size();
+    const qint64 lineBytes = bytesPerLine * planes;
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    QByteArray line(lineBytes, '\0');
+    qsizetype at = 128;
+    for (int y = 0; y < height; ++y) {
+        // Runs may go on from one plane into the next within a line.
+        qint64 filled = 0;
+        while (filled < lineBytes) {
+            if (at >= dataEnd)
+                return QImage(); // cut short
+            int value = u8(int(at++));
+            int count = 1;
+            if ((value & 0xC0) == 0xC0) {
+                count = value & 0x3F;
+                if (at >= dataEnd)
+                    return QImage();
+                value = u8(int(at++));
+            }
+            for (int i = 0; i < count && filled < lineBytes; ++i)
+                line[filled++] = char(value);
+        }
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (paletted) {
+                const int index = quint8(line[x]);
+                const qsizetype p = paletteAt + 1 + index * 3;
+                row[x] = qRgb(quint8(bytes[p]), quint8(bytes[p + 1]), quint8(bytes[p + 2]));
+            } else {
+                row[x] = qRgb(quint8(line[x]), quint8(line[bytesPerLine + x]), quint8(line[2 * bytesPerLine + x]));
+            }
+        }
+    }
+    return image;
+}
+
 bool xfPicture::LoadFile(const QString& fileName)
 {
     Clear();
@@ -201,6 +270,8 @@ bool xfPicture::LoadFromBuffer(const QByteArray& bytes)
     QImage image;
     if (isJpeg(bytes)) {
         image = DecodeJpeg(bytes);
+    } else if (IsPcx(bytes)) {
+        image = DecodePcx(bytes);
     } else {
         QBuffer buffer;
         buffer.setData(bytes);

@@ -50,6 +50,12 @@ public:
     // JPEG bytes decoded with libjpeg; a null image when libjpeg cannot read
     // them (a stream cut short after its header is drawn as far as it goes).
     static QImage DecodeJpeg(const QByteArray& bytes);
+    // A PCX picture: 8-bit with its 256-colour palette, or 24-bit in three
+    // planes, run-length encoded. The header's dimensions are checked
+    // against the picture limits before any pixel buffer exists; other
+    // kinds, and files cut short, give a null image.
+    static QImage DecodePcx(const QByteArray& bytes);
+    static bool IsPcx(const QByteArray& bytes);
     // Reads the reader's picture only when its header tells dimensions
     // within the client's limits (an unknown size is left to the reader's
     // allocation limit, set here to the same bound); else a null image.

@@ -1,6 +1,8 @@
 #include "controls/xfFieldController.h"
 
 #include "controls/xfFieldViewport.h"
+#include "model/xfBaseModel.h"
+#include "model/xfTimerEvent.h"
 #include "views/xfFormatViewport.h"
 
 #include <QCursor>
@@ -61,6 +63,22 @@ bool xfFieldController::OnCommand(int id)
         return true;
     }
     return false;
+}
+
+void xfFieldController::OnViewportTimer(xfBaseViewport* target)
+{
+    (void)target;
+    xfFieldViewport* field = GetFieldViewport();
+    xfBaseModel* model = field ? field->GetModel() : nullptr;
+    if (!model)
+        return;
+    std::vector<xfTimerEvent*> polls;
+    for (const auto& event : model->GetTimerEvents())
+        if (event->GetKind() == 1)
+            polls.push_back(event.get());
+    for (xfTimerEvent* event : polls)
+        if (field->TimerEventExecute(event))
+            model->RemoveTimerEvent(event);
 }
 
 void xfInstallFieldController()

@@ -18,6 +18,9 @@ public:
     // Whether the operation behind `id` does something for this field:
     // an entry whose work is not built stays greyed.
     bool IsCommandAvailable(int id) const;
+    // The viewport timer: each polling event (kind 1) of the field goes to
+    // the control, and one the control carried out leaves the list.
+    void OnViewportTimer(xfBaseViewport* target) override;
 };
 
 // Makes every new field viewport get an `xfFieldController`.

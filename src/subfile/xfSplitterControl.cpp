@@ -8,6 +8,7 @@
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileModel.h"
 #include "queries/core/xfJobModel.h"
+#include "subfile/xfChartControl.h"
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfViewportEvents.h"
@@ -126,8 +127,41 @@ int xfSplitterControl::CreateFiltersPane(int row, int col, int idealWidth, int i
 
 int xfSplitterControl::CreateChartPane(int row, int col, int idealWidth, int idealHeight, xfFormatModel* subfile)
 {
-    (void)row, (void)col, (void)idealWidth, (void)idealHeight, (void)subfile;
+    auto* model = dynamic_cast<xfSubfileModel*>(subfile);
+    QWidget* parent = parentWidget();
+    if (!model || !parent)
+        return 1;
+    // The chart stands beside the splitter, in the format's window: the
+    // splitter's own panes stay the filter and subfile grids.
+    const QRect area = geometry();
+    const int width = qBound(0, idealWidth, area.width());
+    const QRect chartRect(area.right() + 1 - width, area.top(), width, idealHeight > 0 ? idealHeight : area.height());
+    auto chart = std::make_unique<xfChartControl>();
+    if (!chart->Create(model, chartRect, kSplitterId + row * 16 + col, parent))
+        return 1;
+    setGeometry(area.adjusted(0, 0, -width, 0));
+    AddComponent(chart.release());
     return 1;
+}
+
+xfChartControl* xfSplitterControl::GetChartPane() const
+{
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (auto* chart = dynamic_cast<xfChartControl*>(GetComponent(i)))
+            return chart;
+    return nullptr;
+}
+
+bool xfSplitterControl::WantsChartPane(xfFormatModel& subfile)
+{
+    auto* model = dynamic_cast<xfSubfileModel*>(&subfile);
+    xfFormatModel* reference = model ? model->GetReferenceFormat() : nullptr;
+    for (xfFormatModel* format : {reference, &subfile})
+        if (format
+            && (format->FindField(QStringLiteral("QVGRAPHTL"), false)
+                || format->FindField(QStringLiteral("QVGRAPHGRP"), false)))
+            return true;
+    return false;
 }
 
 xfFiltersGrid* xfSplitterControl::GetFiltersGrid() const
@@ -438,6 +472,10 @@ xfBaseViewport* xfCreateSplitterPane(xfFormatViewport& owner, xfFormatModel& for
         const xfPixelRect& rect = format.GetPixelRect();
         raw->setGeometry(rect.left, rect.top, qMax(0, rect.right - rect.left), qMax(0, rect.bottom - rect.top));
         raw->SetFilterPaneHeight(0);
+        // A subfile that names a chart shows it beside its grid, in the
+        // right half of its rectangle.
+        if (xfSplitterControl::WantsChartPane(format))
+            raw->CreateChartPane(1, 1, raw->width() / 2, 0, &format);
         raw->show();
         return raw;
 }

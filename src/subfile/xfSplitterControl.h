@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class xfChartControl;
 class xfFiltersGrid;
 class xfFormatModel;
 class xfSubfileControl;
@@ -33,8 +34,13 @@ public:
     // the pane was made.
     int CreateSubfilePane(int row, int col, int idealWidth, int idealHeight, xfFormatModel* subfile);
     int CreateFiltersPane(int row, int col, int idealWidth, int idealHeight, xfFormatModel* subfile);
-    // No chart pane yet: the chart comes with its own work.
+    // The chart of the subfile's records beside its grid (the pane's id
+    // from `row` and `col`); `idealWidth` is its width in pixels.
     int CreateChartPane(int row, int col, int idealWidth, int idealHeight, xfFormatModel* subfile);
+    xfChartControl* GetChartPane() const;
+    // Whether the subfile asks for a chart: its reference format carries a
+    // chart title (QVGRAPHTL) or series list (QVGRAPHGRP).
+    static bool WantsChartPane(xfFormatModel& subfile);
 
     void SetFilterPaneHeight(int height);
     int GetFilterPaneHeight() const;

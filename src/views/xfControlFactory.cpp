@@ -11,6 +11,11 @@
 #include "controls/xfExtendedComboEdit.h"
 #include "controls/xfGroupboxControl.h"
 #include "controls/xfMultilineEditControl.h"
+#include "controls/xfStaticFrameControl.h"
+#include "controls/xfStaticHyperlink.h"
+#include "controls/xfStaticImageControl.h"
+#include "controls/xfStaticSWFGraphControl.h"
+#include "controls/xfStaticScroll.h"
 #include "controls/xfStaticTextControl.h"
 #include "subfile/xfSplitterControl.h"
 
@@ -66,6 +71,25 @@ struct Registry
         };
         controls[size_t(xfControlClass::CheckBox)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfCheckBoxControl>();
+        };
+        // Pictures, frames, links and the news ticker.
+        controls[size_t(xfControlClass::StaticImage)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticImageControl>();
+        };
+        controls[size_t(xfControlClass::ButtonImage)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticBtnImageControl>();
+        };
+        controls[size_t(xfControlClass::Frame)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticFrameControl>();
+        };
+        controls[size_t(xfControlClass::Hyperlink)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticHyperlink>();
+        };
+        controls[size_t(xfControlClass::Scroll)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticScroll>();
+        };
+        controls[size_t(xfControlClass::SWFGraph)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticSWFGraphControl>();
         };
         for (xfControlClass cls : {xfControlClass::GroupBox, xfControlClass::PushButtonGroup,
                                    xfControlClass::RadioButtonGroup, xfControlClass::CheckButtonGroup})

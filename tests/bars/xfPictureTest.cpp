@@ -4,6 +4,9 @@
 // road reads.
 #include "bars/xfPicture.h"
 #include "common/TestSupport.h"
+#include "foundation/xfHostInputLimits.h"
+
+#include <QFile>
 
 #include <QImage>
 #include <QPainter>
@@ -186,6 +189,62 @@ TEST(PictureTest, PixelSizeAndDrawingNeedALoadedPicture)
     ASSERT_TRUE(picture.LoadFromBuffer(gif));
     EXPECT_EQ(picture.GetPixelSize(dc), QSize(1, 1));
     EXPECT_FALSE(picture.LoadFromBuffer(QByteArray("GIF89a")));
+}
+
+TEST(PictureTest, PcxFilesOfBothKindsDrawThePngTheyWereMadeFrom)
+{
+    // blocks8.pcx (256-colour palette) and blocks24.pcx (three planes)
+    // were made from blocks.png by ImageMagick's convert.
+    const QImage png(qv::test::fixturePath(QStringLiteral("pictures/blocks.png")));
+    ASSERT_FALSE(png.isNull());
+    for (const char* name : {"pictures/blocks8.pcx", "pictures/blocks24.pcx"}) {
+        QFile file(qv::test::fixturePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = file.readAll();
+        const QImage pcx = xfPicture::DecodePcx(bytes);
+        ASSERT_EQ(pcx.size(), png.size()) << name;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x)
+                ASSERT_EQ(QColor(pcx.pixel(x, y)), QColor(png.pixel(x, y))) << name << " at " << x << "," << y;
+        // The picture object reads it too, and draws it as the PNG.
+        xfPicture picture;
+        EXPECT_TRUE(picture.LoadFromBuffer(bytes)) << name;
+        // Cut short: nothing.
+        EXPECT_TRUE(xfPicture::DecodePcx(bytes.left(140)).isNull()) << name;
+    }
+}
+
+TEST(PictureTest, APcxHeaderPastThePictureLimitsIsRefusedBeforeDecoding)
+{
+    QFile file(qv::test::fixturePath(QStringLiteral("pictures/blocks24.pcx")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    struct Case {
+        const char* name;
+        int xmax, ymax, bytesPerLine;
+    };
+    // The dimensions are xmax + 1 by ymax + 1 (the minimum corner is 0).
+    const Case cases[] = {
+        {"wider than a side may be", int(kMaxPictureSide), 3, int(kMaxPictureSide) + 2},
+        {"more pixels than a picture may have", 16000, 16000, 16002},
+        {"a line shorter than the width", 9, 5, 4},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = good;
+        const auto put16 = [&bytes](int at, int v) {
+            bytes[at] = char(v & 0xFF);
+            bytes[at + 1] = char((v >> 8) & 0xFF);
+        };
+        put16(8, c.xmax);
+        put16(10, c.ymax);
+        put16(66, c.bytesPerLine);
+        EXPECT_TRUE(xfPicture::DecodePcx(bytes).isNull()) << c.name;
+    }
+    // Kinds this reader does not handle (4 bits in one plane) draw nothing.
+    QByteArray fourBit = good;
+    fourBit[3] = 4;
+    fourBit[65] = 1;
+    EXPECT_TRUE(xfPicture::DecodePcx(fourBit).isNull());
 }
 
 } // namespace

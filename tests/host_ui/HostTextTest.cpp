@@ -8,6 +8,12 @@
 #include "controls/xfButtonXP.h"
 #include "controls/xfCheckBoxControl.h"
 #include "controls/xfGroupboxControl.h"
+#include "controls/xfStaticHyperlink.h"
+#include "controls/xfStaticImageControl.h"
+#include "controls/xfStaticScroll.h"
+#include "common/UiTestForm.h"
+#include "model/xfFieldModel.h"
+#include "model/xfFormatModel.h"
 #include "foundation/ZDFFile.h"
 #include "foundation/xfHostInputLimits.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -233,6 +239,69 @@ TEST_F(HostTextUi, HostileTextsShowLiterallyInBoxesTipsLabelsAndLines)
     EXPECT_TRUE(xdg.calls(300).isEmpty()) << "a program was started";
 }
 
+TEST_F(HostTextUi, PictureLinkAndTickerFieldsShowHostTextLiterally)
+{
+    XdgOpenRecorder xdg;
+    const QStringList hostile{
+        kLink,
+        QStringLiteral("<img src=\"/etc/hostname\">"),
+        QStringLiteral("Campo errato <b>x</b>"),
+        QStringLiteral("&lt;"),
+    };
+    qv::test::fixedTestFont();
+    QWidget window;
+    window.resize(700, 400);
+    xfFormatModel format;
+    qv::test::setUpScreenFormat(format, QStringLiteral("FMT"));
+    format.m_answerFormats << QStringLiteral("FMT");
+    const auto add = [&format](const char* name, int type, int row) {
+        auto field = std::make_unique<xfFieldModel>(QLatin1String(name), QLatin1Char('A'));
+        field->DefW().m_XPos = 2;
+        field->DefW().m_YPos = row;
+        field->DefW().m_Width = 60;
+        field->DefW().m_Height = 1;
+        field->DefW().m_Length = 2000;
+        field->DefW().m_ControlType = type;
+        xfFieldModel* raw = field.get();
+        format.AddMember(field.release());
+        return raw;
+    };
+    xfFieldModel* image = add("IMG", 35, 2);
+    xfFieldModel* link = add("LINK", 36, 4);
+    xfFieldModel* news = add("NEWS", 46, 6);
+    xfFormatViewport viewport;
+    viewport.Create(&window, nullptr);
+    viewport.SetModel(&format);
+    viewport.OnInitialUpdate();
+    viewport.ShowViewport();
+    window.show();
+    auto* imageControl = window.findChild<xfStaticImageControl*>(QStringLiteral("FMTIMG"));
+    auto* linkControl = window.findChild<xfStaticHyperlink*>(QStringLiteral("FMTLINK"));
+    auto* newsControl = window.findChild<xfStaticScroll*>(QStringLiteral("FMTNEWS"));
+    ASSERT_TRUE(imageControl && linkControl && newsControl);
+    for (const QString& text : hostile) {
+        SCOPED_TRACE(text.toStdString());
+        // An icon's description (up to the next ":") is its tip, shown as
+        // written.
+        image->SetValue(QStringLiteral("LOGO.ZDF:") + text, false);
+        imageControl->UpdateView();
+        EXPECT_EQ(tipShows(imageControl->toolTip()), text.section(QLatin1Char(':'), 0, 0));
+        EXPECT_FALSE(imageControl->toolTip().contains(QLatin1String("<img"))) << "markup reaches the tip";
+        // The link and the ticker draw the text itself.
+        link->SetValue(text, false);
+        (void)linkControl->grab();
+        EXPECT_EQ(linkControl->GetLink(), text);
+        news->SetValue(text, false);
+        newsControl->DoDataExchange(0);
+        ASSERT_EQ(newsControl->GetPieces().size(), 1u);
+        EXPECT_EQ(newsControl->GetPieces().front()->m_text, text);
+        EXPECT_TRUE(newsControl->GetPieces().front()->m_link.isEmpty());
+        (void)window.grab();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(xdg.calls(300).isEmpty()) << "a program was started";
+}
+
 TEST(HostText, AQuestionKeepsTheStandardBoxWithBothButtons)
 {
     BoxRecorder recorder;
@@ -454,7 +523,7 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
     showMenu();
     ASSERT_FALSE(recorder.answered.isEmpty()) << "no refusal";
     const QString refusal = xfFormatMessageText(xfLoadResourceString(64130), {job->GetRootFormat()->m_Name,
-                                                                             QStringLiteral("100009"), // the added fields and the demo's nine
+                                                                             QStringLiteral("100010"), // the added fields and the demo's ten
                                                                              QString::number(xfMaxWindowFields())});
     EXPECT_TRUE(recorder.answered.contains(refusal)) << recorder.answered.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(recorder.answered.count(refusal), 1) << "told once";

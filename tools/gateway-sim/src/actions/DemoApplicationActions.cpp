@@ -14,6 +14,14 @@
 // a PROCEED with function key 1 (K01) or 5 (K05) set in QVIND24 leaves it
 // for the list (the log notes which), any other request shows it again.
 // DEMOATT starts on that display file and ends the job when it is left.
+// Choice 2 shows DEMOINFO (record QVINFO): a frame around a picture of the
+// IFS (/QVDEMO/IMMAGINI/BLOCCHI.JPG, four colour blocks), a strip of icon
+// codes and a link; a chart field whose data document is
+// /QUOVANE400/QVDEMO/GRAFICI/VENDITE.XML (its movie QVCHART.SWF in
+// /QUOVANE400/Res, where a one-use document QVRESI.XML lies too), a
+// news ticker with two anchors, and a small sales list (QVINFOSFL, four
+// months) charted beside its grid. F12 goes back to the menu, F3 ends the
+// job, anything else shows it again.
 // Choice 3 shows DEMOCHOICE (record QVCHOICE), a screen of buttons, a check
 // box and push, radio and check groups: Enter shows it again with the
 // values received in its message line (and the log's note), F5 (its push
@@ -146,6 +154,7 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
         indicators.insert(kIndErrorMessage);
     QByteArray inner = formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTTITLE"), QStringLiteral("Menu dimostrativo"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOINFO"), QStringLiteral("2. Immagini e grafici"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOCHOICE"), QStringLiteral("3. Pulsanti e scelte"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOSQL"), QStringLiteral("6. Query dinamica"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMONEWS"), QStringLiteral("7. Novità software"))
@@ -435,6 +444,74 @@ void choiceRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     answerChoices(c, job, received);
 }
 
+// --- Pictures and charts DEMOINFO -------------------------------------------
+
+// The sales list: month, sales, returns.
+struct DemoSales {
+    const char* month;
+    int sales;
+    int returns;
+};
+
+const DemoSales kDemoSales[] = {{"Gennaio", 120, 20}, {"Febbraio", 180, 35}, {"Marzo", 750, 60}, {"Aprile", 240, 15}};
+
+void answerInfo(ActionContext& c, DemoJob& job)
+{
+    job.screen = DemoJob::Screen::Info;
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("DEMOINFO"), QStringLiteral("QVINFOCTL"), true, functionKeys({3, 12}));
+    for (const char* f : {"QVINFO", "QVINFOCTL", "QVINFOSFL", "QVINFOFTR"})
+        c.answer.addHeaderFormatName(QLatin1String(f));
+    const QString info = QStringLiteral("QVINFO");
+    const QByteArray top =
+        formatFieldElement(info, QStringLiteral("TITLE"), QStringLiteral("Immagini e grafici"))
+        + formatFieldElement(info, QStringLiteral("IMMAGINE"), QStringLiteral("/QVDEMO/IMMAGINI/BLOCCHI.JPG"))
+        + formatFieldElement(info, QStringLiteral("ICONE"), QStringLiteral("#0001;#0002;#0003"))
+        + formatFieldElement(info, QStringLiteral("COLLEG"), QStringLiteral("www.quovane400.it"))
+        + formatFieldElement(info, QStringLiteral("GRAFICO"), QStringLiteral("QVCHART.SWF;/QVDEMO/GRAFICI/VENDITE.XML"))
+        + formatFieldElement(info, QStringLiteral("NOTIZIE"),
+                             QStringLiteral("<A HREF=\"www.quovane400.it/listino\" tc=\"RED\" bc=\"YLW\">Nuovo listino "
+                                            "prezzi</A><A HREF=\"www.quovane400.it/orari\">Orari delle feste</A>"));
+    QByteArray rows;
+    const QByteArray noIndicators = packedIndicators({});
+    const int n = int(std::size(kDemoSales));
+    for (int i = 0; i < n; ++i) {
+        rows += "<QVROW>";
+        rows += fieldElement(QStringLiteral("QVINFOSFLRRN"), QString::number(i + 1));
+        rows += fieldElement(QStringLiteral("QVINFOSFLIND99"), QString::fromLatin1(noIndicators));
+        rows += fieldElement(QStringLiteral("QVINFOSFLREADC"), QStringLiteral(" "));
+        rows += fieldElement(QStringLiteral("QVGRAPHIDX"), QString::fromLatin1(kDemoSales[i].month));
+        rows += fieldElement(QStringLiteral("QVGRAPHS1"), QString::number(kDemoSales[i].sales));
+        rows += fieldElement(QStringLiteral("QVGRAPHS2"), QString::number(kDemoSales[i].returns));
+        rows += "</QVROW>";
+    }
+    for (const auto& [name, value] : {std::pair{"SFLTOPRRN", 1}, std::pair{"SFLROLLTOP", 1}, std::pair{"SFLLASTRRN", n},
+                                      std::pair{"SFLLASTRSNT", n}, std::pair{"SFLLASTREC", n},
+                                      std::pair{"SFLAVAILRECS", n}, std::pair{"SFLPAG", n}})
+        rows += fieldElement(QLatin1String(name), QString::number(value));
+    rows += fieldElement(QStringLiteral("QVINFOSFLEOF"), QStringLiteral("Y"));
+    c.answer.setFormatsXml(
+        formatElement(info, {}, top)
+        + formatElement(QStringLiteral("QVINFOCTL"), {},
+                        formatFieldElement(QStringLiteral("QVINFOCTL"), QStringLiteral("QVINFOCTLTEXT"),
+                                           QStringLiteral("Vendite del trimestre")))
+        + formatElement(QStringLiteral("QVINFOSFL"), {}, rows)
+        + formatElement(QStringLiteral("QVINFOFTR"), {},
+                        formatFieldElement(QStringLiteral("QVINFOFTR"), QStringLiteral("QVINFOFTRKEYS"),
+                                           QStringLiteral("F3=Fine F12=Indietro"))));
+}
+
+void infoRequest(ActionContext& c, DemoJob& job)
+{
+    const int aid = aidOf(c);
+    if (aid == kAidF3)
+        answerQuit(c, job);
+    else if (aid == kAidF12)
+        answerMenu(c, job);
+    else
+        answerInfo(c, job);
+}
+
 // --- The dynamic SQL screen DEMOSQL ------------------------------------------
 
 // The statement of its grid: the demo table, NAME and CITY updatable.
@@ -565,6 +642,8 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     if (ok && n == 1) {
         job.top = 1;
         answerList(c, job, false);
+    } else if (ok && n == 2) {
+        answerInfo(c, job);
     } else if (ok && n == 3) {
         job.choiceValues.clear();
         answerChoices(c, job, QString());
@@ -840,6 +919,8 @@ void displayRequest(ActionContext& c)
         choiceRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Sql)
         dynamicSqlRequest(c, job);
+    else if (job.screen == DemoJob::Screen::Info)
+        infoRequest(c, job);
     else if (job.screen == DemoJob::Screen::News)
         newsRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
