@@ -16,6 +16,7 @@
 #include "help/core/xfHelpEditor.h"
 #include "help/xfHelpPropertiesDialog.h"
 #include "help/xfHelpServices.h"
+#include "model/xfAttribute.h"
 #include "model/xfDisplayFile.h"
 #include "model/xfFieldModel.h"
 #include "queries/core/xfObjectURL.h"
@@ -385,38 +386,43 @@ TEST_F(FieldOperationsSim, ScreenCustomisationWritesItsRuleAndTheHostRedraws)
     struct Case
     {
         int id;
-        QStringList rules; // "type rule" of each QVWRTATR, in order
+        int writes; // QVWRTATR requests
         bool program;
     };
-    const Case cases[] = {
-        {9243, {QStringLiteral("3001 T();R();E();")}, false},
-        {9248, {QStringLiteral("2322 T();R();E();"), QStringLiteral("2196 T();R(CUSTSFL);E();")}, true},
-        {9247, {QStringLiteral("2323 T();R();E();")}, true},
-        {9249, {QStringLiteral("2324 T();R();E();")}, true},
-    };
+    const Case cases[] = {{9243, 1, false}, {9248, 2, true}, {9247, 1, true}, {9249, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         xfFieldViewport* position = field("QVCUSTCTLQVCUSTCTLPOS");
         ASSERT_NE(position, nullptr);
         const int from = logSize();
         command(position, c.id);
-        QStringList rules;
-        QStringList order;
         const QList<QJsonObject> log = simtest::readRequestLog(m_log);
+        QStringList order;
+        bool ran = false;
         for (int i = from; i < log.size(); ++i) {
-            const QString action = log[i].value(QStringLiteral("action")).toString();
-            order << action;
+            order << log[i].value(QStringLiteral("action")).toString();
+            ran = ran || log[i].value(QStringLiteral("object")).toString().contains(QStringLiteral("QVRUNFMTRP"));
         }
-        EXPECT_EQ(order.count(QStringLiteral("QVWRTATR")), c.rules.size()) << order.join(u' ').toStdString();
-        EXPECT_EQ(order.contains(QStringLiteral("UPDDSPD")), true);
-        const bool ran = std::any_of(log.begin() + from, log.end(), [](const QJsonObject& o) {
-            return o.value(QStringLiteral("note")).toString().contains(QStringLiteral("QVRUNFMTRP"));
-        });
-        EXPECT_EQ(ran, c.program) << order.join(u' ').toStdString();
-        // Enter went to the host after the writes.
-        EXPECT_GT(order.lastIndexOf(QStringLiteral("PROCEED")) , order.lastIndexOf(QStringLiteral("UPDDSPD")))
-            << order.join(u' ').toStdString();
+        const std::string seen = order.join(u' ').toStdString();
+        EXPECT_EQ(order.count(QStringLiteral("QVWRTATR")), c.writes) << seen;
+        EXPECT_LT(order.lastIndexOf(QStringLiteral("QVWRTATR")), order.indexOf(QStringLiteral("UPDDSPD"))) << seen;
+        EXPECT_EQ(ran, c.program) << seen;
+        // Enter goes to the host after the writes, so that it redraws.
+        EXPECT_GT(order.lastIndexOf(QStringLiteral("PROCEED")), order.indexOf(QStringLiteral("UPDDSPD"))) << seen;
     }
+    // The definition the host serves now carries the field's rules.
+    xfFormatModel root;
+    xfDisplayFile file;
+    ASSERT_EQ(file.Load(job->GetSession(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
+    auto* position = dynamic_cast<xfFieldModel*>(root.FindField(QStringLiteral("QVCUSTCTLPOS"), true));
+    ASSERT_NE(position, nullptr);
+    for (int attribute : {3001, 2322, 2323, 2324})
+        EXPECT_NE(position->FindAttribute(attribute), nullptr) << attribute;
+    const xfAttribute* list = position->FindAttribute(2196);
+    ASSERT_NE(list, nullptr);
+    QString condition, value, event;
+    list->SplitRule(condition, value, event);
+    EXPECT_EQ(value, QStringLiteral("CUSTSFL"));
 }
 
 } // namespace

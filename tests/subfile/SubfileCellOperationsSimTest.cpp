@@ -257,18 +257,8 @@ TEST_F(SubfileCellOperationsSim, VerifyStartsTheComponentWithThreeArguments)
 TEST_F(SubfileCellOperationsSim, CommandsOfACellAndTheFirstFieldCommand)
 {
     ASSERT_FALSE(HasFatalFailure());
-    QFile list(m_data + QStringLiteral("/lists/qvcmd.xml"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    list.write(kCommands);
-    list.close();
-    xfQvCmdMap& map = xfGetCommandMap();
-    if (!map.m_commandsPath.isEmpty())
-        QFile::remove(map.m_commandsPath);
-    map.RemoveAll();
-    auto session = xfOpenEnvironmentSession();
-    ASSERT_TRUE(session);
-    xfLoadHostDictionaries(*session);
-    ASSERT_FALSE(xfGetCommandMap().m_all.empty());
+    loadHostCommands(m_data, kCommands);
+    ASSERT_FALSE(HasFatalFailure());
 
     const int code = columnOf("QVCUSTSFLCODE");
     QMenu menu;
