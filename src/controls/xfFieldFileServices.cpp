@@ -78,9 +78,10 @@ bool xfResolveLinkedFile(const QString& link, const QString& library, xfLinkedFi
         return false;
     xfObjectURL url(link, library);
     url.LoadConnectionSettings();
-    // Fetched afresh: the copy serves this operation only.
-    url.m_skipCache = 1;
-    url.m_noRefresh = 1;
+    // Fetched through the gateway now, not later by the object broker: the
+    // copy serves this operation only.
+    url.m_httpFirst = 0;
+    url.m_synchronisedImage = 1;
     QString path;
     int kind = 0;
     if (url.ResolveURL(link, path, kind) != 3 || path.isEmpty() || !QFileInfo(path).isFile())
