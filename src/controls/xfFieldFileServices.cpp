@@ -167,7 +167,7 @@ int xfMailLinkedFiles(const QStringList& links, const QString& library)
     return 0;
 }
 
-QString xfFieldLinkText(xfFieldModel* field, int row)
+QString xfFieldLinkText(xfFieldModel* field, int row, xfFieldModel* cell)
 {
     if (!field)
         return QString();
@@ -179,7 +179,7 @@ QString xfFieldLinkText(xfFieldModel* field, int row)
         link->SplitRule(condition, value, event);
         return value.trimmed();
     }
-    return field->GetValue().trimmed();
+    return (cell ? cell : field)->GetValue().trimmed();
 }
 
 void xfReportUnsavableLink()

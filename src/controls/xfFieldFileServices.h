@@ -56,8 +56,9 @@ int xfMailLinkedFiles(const QStringList& links, const QString& library);
 QString xfSafeBaseName(const QString& path);
 
 // The link of `field` in subfile record `row` (-1 outside a subfile):
-// attribute 2202's text (the value of the field it names, else the text
-// itself), else the field's value.
-QString xfFieldLinkText(xfFieldModel* field, int row);
+// attribute 2202's text (the value of the field it names in that record,
+// else the text itself), else the value of the record's `cell` of the
+// field (of `field` itself without one).
+QString xfFieldLinkText(xfFieldModel* field, int row, xfFieldModel* cell = nullptr);
 // Message 57382: a link that gives no file to save.
 void xfReportUnsavableLink();

@@ -69,7 +69,7 @@ QStringList xfSubfileControl::SelectedLinks()
         NavigationCell cell;
         if (!GetNavigationCell(row, m_currentCol, cell))
             continue;
-        const QString link = xfFieldLinkText(cell.cell ? cell.cell : cell.column, cell.record);
+        const QString link = xfFieldLinkText(cell.column, cell.record, cell.cell);
         if (!link.isEmpty())
             links << link;
     }
@@ -111,7 +111,7 @@ void xfSubfileControl::VerifyDocumentSignature()
         || !GetNavigationCell(m_currentRow, m_currentCol, cell))
         return;
     xfWaitCursor wait;
-    const QString link = xfFieldLinkText(cell.cell ? cell.cell : cell.column, cell.record);
+    const QString link = xfFieldLinkText(cell.column, cell.record, cell.cell);
     xfLinkedFile file;
     if (link.isEmpty()
         || !xfResolveLinkedFile(link, m_formatModel->GetTopFormat()->m_header[xfFormatModel::DisplayFileLibrary],
