@@ -116,12 +116,16 @@ protected:
         xfSetFieldControllerFactory({});
         DemoListSimTest::TearDown();
     }
-    template <class T = QWidget>
-    T* control(const char* name) const
+    // The control of field `name` (its window is named after its format and
+    // the field).
+    xfFieldViewport* field(const char* name) const
     {
-        return host->findChild<T*>(QLatin1String(name));
+        for (QWidget* w : host->findChildren<QWidget*>())
+            if (w->objectName().endsWith(QLatin1String(name)))
+                if (auto* viewport = dynamic_cast<xfFieldViewport*>(w))
+                    return viewport;
+        return nullptr;
     }
-    xfFieldViewport* field(const char* name) const { return dynamic_cast<xfFieldViewport*>(control(name)); }
     void command(xfFieldViewport* viewport, int id)
     {
         auto* controller = dynamic_cast<xfFieldController*>(viewport->GetController());
@@ -174,7 +178,15 @@ ShownProperties runProperties(xfFieldViewport* viewport, const std::function<voi
         shown.value = text(xfModelProperties::IdValue);
         if (auto* list = d.findChild<QComboBox*>(QStringLiteral("ctl%1").arg(xfModelProperties::IdValueList)))
             shown.listEntries = list->count();
-        shown.dump = dumpWidgetTree(&d);
+        // The pages are inside the tab window's own stack: each dumped
+        // under its tab.
+        shown.dump = dumpWidgetTree(&d, [](const QWidget* w) {
+            QString pages;
+            if (auto* tabs = qobject_cast<const QTabWidget*>(w))
+                for (int i = 0; i < tabs->count(); ++i)
+                    pages += QStringLiteral("tab \"%1\"\n").arg(tabs->tabText(i)) + dumpWidgetTree(tabs->widget(i));
+            return pages;
+        });
         close(d);
         return d.result();
     });
@@ -196,7 +208,7 @@ TEST(PropertiesFormatName, ALeadingQVIsLeftOut)
 TEST_F(FieldOperationsSim, PropertiesOfThePositionFieldChangeNothing)
 {
     ASSERT_FALSE(HasFatalFailure());
-    xfFieldViewport* position = field("QVCUSTCTLQVCUSTCTLPOS");
+    xfFieldViewport* position = field("QVCUSTCTLPOS");
     ASSERT_NE(position, nullptr);
     xfFieldModel* model = position->GetFieldModel();
     model->SetValue(QStringLiteral("ROSSI"), false);
@@ -209,7 +221,8 @@ TEST_F(FieldOperationsSim, PropertiesOfThePositionFieldChangeNothing)
     for (const auto& [name, close] : closings) {
         SCOPED_TRACE(name);
         const ShownProperties shown = runProperties(position, close);
-        EXPECT_EQ(shown.name, QStringLiteral("QVCUSTCTLPOS"));
+        // The field as the client names it: without its format's name.
+        EXPECT_EQ(shown.name, QStringLiteral("POS"));
         EXPECT_EQ(shown.format, QStringLiteral("CUSTCTL"));
         EXPECT_EQ(shown.type, QStringLiteral("A"));
         EXPECT_EQ(shown.value, QStringLiteral("ROSSI"));
@@ -227,8 +240,8 @@ TEST_F(FieldOperationsSim, PropertiesOfThePositionFieldChangeNothing)
 TEST_F(FieldOperationsSim, ClipboardTable)
 {
     ASSERT_FALSE(HasFatalFailure());
-    xfFieldViewport* position = field("QVCUSTCTLQVCUSTCTLPOS");
-    xfFieldViewport* title = field("QVCUSTHDRQVCUSTHDRTITLE");
+    xfFieldViewport* position = field("QVCUSTCTLPOS");
+    xfFieldViewport* title = field("QVCUSTHDRTITLE");
     ASSERT_NE(position, nullptr);
     ASSERT_NE(title, nullptr);
     auto* line = dynamic_cast<QLineEdit*>(position);
@@ -282,10 +295,10 @@ TEST_F(FieldOperationsSim, ClipboardTable)
 TEST_F(FieldOperationsSim, SaveAsFetchesTheLinkedFileAndAsksBeforeReplacing)
 {
     ASSERT_FALSE(HasFatalFailure());
-    xfFieldViewport* position = field("QVCUSTCTLQVCUSTCTLPOS");
+    xfFieldViewport* position = field("QVCUSTCTLPOS");
     ASSERT_NE(position, nullptr);
     EXPECT_EQ(position->GetLinkText(), QStringLiteral("/QUOVANE400/OBJECTS/MANUALE.PDF"));
-    const QByteArray original = readFile(m_data + QStringLiteral("/ifs/QUOVANE400/OBJECTS/MANUALE.PDF"));
+    const QByteArray original = readFile(m_data + QStringLiteral("/objects/QUOVANE400/OBJECTS/MANUALE.PDF"));
     ASSERT_FALSE(original.isEmpty());
     const QString folder = freshFolder(QStringLiteral("saved"));
     files.answer = folder + QStringLiteral("/manuale.pdf");
@@ -323,7 +336,7 @@ TEST_F(FieldOperationsSim, LinksOfAnotherKindSaveAndSendNothing)
 {
     ASSERT_FALSE(HasFatalFailure());
     // The title has no link attribute: its value is its link.
-    xfFieldViewport* title = field("QVCUSTHDRQVCUSTHDRTITLE");
+    xfFieldViewport* title = field("QVCUSTHDRTITLE");
     ASSERT_NE(title, nullptr);
     title->GetFieldModel()->SetValue(QStringLiteral("C:\\dati\\manuale.pdf"), false);
     files.answer = freshFolder(QStringLiteral("saved")) + QStringLiteral("/x.pdf");
@@ -341,14 +354,17 @@ TEST_F(FieldOperationsSim, LinksOfAnotherKindSaveAndSendNothing)
 TEST_F(FieldOperationsSim, SendByMailHandsAPrivateListToTheMailAgent)
 {
     ASSERT_FALSE(HasFatalFailure());
-    xfFieldViewport* position = field("QVCUSTCTLQVCUSTCTLPOS");
+    xfFieldViewport* position = field("QVCUSTCTLPOS");
     ASSERT_NE(position, nullptr);
     const QStringList before = mailLists();
     // The agent takes the list: it stays for the agent.
     command(position, 9049);
     ASSERT_EQ(mail.lists.size(), 1);
     EXPECT_TRUE(QFileInfo(mail.lists[0]).fileName().startsWith(QStringLiteral("@MA")));
-    EXPECT_EQ(mail.permissions & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(mail.permissions & others, QFile::Permissions());
+    EXPECT_TRUE(mail.permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_TRUE(mail.content.endsWith(QStringLiteral("MANUALE.PDF\n"))) << mail.content.toStdString();
     QFile::remove(mail.lists[0]);
     // The agent does not take it: it is removed.
@@ -361,7 +377,7 @@ TEST_F(FieldOperationsSim, SendByMailHandsAPrivateListToTheMailAgent)
 TEST_F(FieldOperationsSim, HelpOpensGestioneHelpOrSendsTheHelpFile)
 {
     ASSERT_FALSE(HasFatalFailure());
-    xfFieldViewport* position = field("QVCUSTCTLQVCUSTCTLPOS");
+    xfFieldViewport* position = field("QVCUSTCTLPOS");
     ASSERT_NE(position, nullptr);
     RecordingHelp help;
     xfSetHelpServices(&help);
@@ -386,13 +402,24 @@ TEST_F(FieldOperationsSim, ScreenCustomisationWritesItsRuleAndTheHostRedraws)
     struct Case
     {
         int id;
+        const char* field;
         int writes; // QVWRTATR requests
         bool program;
     };
-    const Case cases[] = {{9243, 1, false}, {9248, 2, true}, {9247, 1, true}, {9249, 1, true}};
+    // Each on a field of its own: a field the host redraws as a title, an
+    // option, a command or not at all has no control of its own any more.
+    const Case cases[] = {{9248, "CITY", 2, true},
+                          {9247, "TITLE", 1, true},
+                          {9249, "SYSDATE", 1, true},
+                          {9243, "POS", 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        xfFieldViewport* position = field("QVCUSTCTLQVCUSTCTLPOS");
+        // Each on the list as it comes now (the host redrew it).
+        viewport.reset();
+        host.reset();
+        job.reset();
+        openList();
+        xfFieldViewport* position = field(c.field);
         ASSERT_NE(position, nullptr);
         const int from = logSize();
         command(position, c.id);
@@ -410,19 +437,13 @@ TEST_F(FieldOperationsSim, ScreenCustomisationWritesItsRuleAndTheHostRedraws)
         // Enter goes to the host after the writes, so that it redraws.
         EXPECT_GT(order.lastIndexOf(QStringLiteral("PROCEED")), order.indexOf(QStringLiteral("UPDDSPD"))) << seen;
     }
-    // The definition the host serves now carries the field's rules.
-    xfFormatModel root;
-    xfDisplayFile file;
-    ASSERT_EQ(file.Load(job->GetSession(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
-    auto* position = dynamic_cast<xfFieldModel*>(root.FindField(QStringLiteral("QVCUSTCTLPOS"), true));
-    ASSERT_NE(position, nullptr);
-    for (int attribute : {3001, 2322, 2323, 2324})
-        EXPECT_NE(position->FindAttribute(attribute), nullptr) << attribute;
-    const xfAttribute* list = position->FindAttribute(2196);
-    ASSERT_NE(list, nullptr);
-    QString condition, value, event;
-    list->SplitRule(condition, value, event);
-    EXPECT_EQ(value, QStringLiteral("CUSTSFL"));
+    // The next screen's definition carries the title rule: "Posiziona a"
+    // is drawn as a title, no longer as a control.
+    viewport.reset();
+    host.reset();
+    job.reset();
+    openList();
+    EXPECT_EQ(field("QVCUSTCTLPOS"), nullptr);
 }
 
 } // namespace

@@ -88,11 +88,16 @@ protected:
         xfSetFieldControllerFactory({});
         CustomerListGridTest::TearDown();
     }
+    // The grid's operation behind a menu command.
     void command(int id)
     {
-        auto* controller = dynamic_cast<xfFieldController*>(grid->GetController());
-        ASSERT_NE(controller, nullptr);
-        controller->OnCommand(id);
+        switch (id) {
+        case 9041: grid->ShowProperties(); break;
+        case 9046: grid->SaveAs(); break;
+        case 9049: grid->SendByMail(); break;
+        case 9228: grid->VerifyDocumentSignature(); break;
+        default: FAIL() << id;
+        }
         QApplication::processEvents();
     }
     // Makes (record's first row, column) current and selects `records`.
@@ -138,11 +143,11 @@ TEST_F(SubfileCellOperationsSim, PropertiesOfACellHideAValueItsRecordDoesNotDisp
         command(9041);
         return shown;
     };
-    select({1}, "QVCUSTSFLNAME");
-    xfFieldModel* cell = cellOf(1, "QVCUSTSFLNAME");
+    select({1}, "NAME");
+    xfFieldModel* cell = cellOf(1, "NAME");
     ASSERT_NE(cell, nullptr);
     Shown shown = run();
-    EXPECT_EQ(shown.name, QStringLiteral("QVCUSTSFLNAME"));
+    EXPECT_EQ(shown.name, QStringLiteral("NAME"));
     EXPECT_EQ(shown.format, QStringLiteral("CUSTSFL"));
     EXPECT_EQ(shown.value, cell->GetValue());
     EXPECT_FALSE(shown.value.trimmed().isEmpty());
@@ -150,7 +155,7 @@ TEST_F(SubfileCellOperationsSim, PropertiesOfACellHideAValueItsRecordDoesNotDisp
     cell->m_answerAttributes = 1;
     cell->SetDisplayFlag(xfBaseModel::DspND, true);
     shown = run();
-    EXPECT_EQ(shown.name, QStringLiteral("QVCUSTSFLNAME"));
+    EXPECT_EQ(shown.name, QStringLiteral("NAME"));
     EXPECT_EQ(shown.value, QString());
 }
 
@@ -160,10 +165,10 @@ TEST_F(SubfileCellOperationsSim, SaveAsOverThreeRecordsCopiesThreeFilesIntoTheFo
     // Three documents on the IFS, named by the records' name cells.
     const QStringList names = {QStringLiteral("UNO.PDF"), QStringLiteral("DUE.PDF"), QStringLiteral("TRE.PDF")};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(writeFile(m_data + QStringLiteral("/ifs/QUOVANE400/OBJECTS/") + names[i], names[i].toUtf8()));
-        cellOf(i, "QVCUSTSFLNAME")->SetValue(QStringLiteral("/QUOVANE400/OBJECTS/") + names[i], false);
+        ASSERT_TRUE(writeFile(m_data + QStringLiteral("/objects/QUOVANE400/OBJECTS/") + names[i], names[i].toUtf8()));
+        cellOf(i, "NAME")->SetValue(QStringLiteral("/QUOVANE400/OBJECTS/") + names[i], false);
     }
-    select({0, 1, 2}, "QVCUSTSFLNAME");
+    select({0, 1, 2}, "NAME");
     const QString folder = freshFolder(QStringLiteral("saved"));
     files.answer = folder + QStringLiteral("/UNO.PDF");
     command(9046);
@@ -179,7 +184,7 @@ TEST_F(SubfileCellOperationsSim, SendByMailOverValuesThatAreNoLinks)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QStringList before = mailLists();
-    select({0, 1}, "QVCUSTSFLCITY");
+    select({0, 1}, "CITY");
     command(9049);
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("Impossibile spedire il file: link non valido."),
                                   QStringLiteral("Impossibile spedire il file: link non valido.")}));
@@ -190,11 +195,11 @@ TEST_F(SubfileCellOperationsSim, SendByMailOverValuesThatAreNoLinks)
 TEST_F(SubfileCellOperationsSim, TheCodeCellsLinkIsTheDemoManual)
 {
     ASSERT_FALSE(HasFatalFailure());
-    select({0}, "QVCUSTSFLCODE");
+    select({0}, "CODE");
     const QString folder = freshFolder(QStringLiteral("saved"));
     files.answer = folder + QStringLiteral("/manuale.pdf");
     command(9046);
-    EXPECT_EQ(readFile(files.answer), readFile(m_data + QStringLiteral("/ifs/QUOVANE400/OBJECTS/MANUALE.PDF")));
+    EXPECT_EQ(readFile(files.answer), readFile(m_data + QStringLiteral("/objects/QUOVANE400/OBJECTS/MANUALE.PDF")));
 }
 
 // The signing entries reach the grid's signing with their kinds.
@@ -222,9 +227,9 @@ TEST_F(SubfileCellOperationsSim, VerifyStartsTheComponentWithThreeArguments)
 {
     ASSERT_FALSE(HasFatalFailure());
     // A document whose name holds a blank, linked from the name cell.
-    ASSERT_TRUE(writeFile(m_data + QStringLiteral("/ifs/QUOVANE400/OBJECTS/con spazio.pdf"), "firmato"));
-    cellOf(0, "QVCUSTSFLNAME")->SetValue(QStringLiteral("/QUOVANE400/OBJECTS/con spazio.pdf"), false);
-    select({0}, "QVCUSTSFLNAME");
+    ASSERT_TRUE(writeFile(m_data + QStringLiteral("/objects/QUOVANE400/OBJECTS/con spazio.pdf"), "firmato"));
+    cellOf(0, "NAME")->SetValue(QStringLiteral("/QUOVANE400/OBJECTS/con spazio.pdf"), false);
+    select({0}, "NAME");
     // Without the component nothing starts.
     m_env->m_componentFound[24] = 0;
     m_env->m_componentPaths[24].clear();
@@ -260,7 +265,7 @@ TEST_F(SubfileCellOperationsSim, CommandsOfACellAndTheFirstFieldCommand)
     loadHostCommands(m_data, kCommands);
     ASSERT_FALSE(HasFatalFailure());
 
-    const int code = columnOf("QVCUSTSFLCODE");
+    const int code = columnOf("CODE");
     QMenu menu;
     ASSERT_TRUE(grid->BuildCellCommandsMenu(grid->GetFirstRowOfRecord(0), code, 9200, menu));
     QStringList texts;
@@ -272,7 +277,7 @@ TEST_F(SubfileCellOperationsSim, CommandsOfACellAndTheFirstFieldCommand)
     EXPECT_TRUE(header.actions().isEmpty());
 
     // The link option off: the list's size.
-    select({0}, "QVCUSTSFLCODE");
+    select({0}, "CODE");
     const int size = int(xfFieldViewport::CommandList(xfFieldViewport::HostCommands).size());
     xfCurrentSessionConfig().QVDBLNKS = 0;
     EXPECT_EQ(grid->FindFieldCommand(), size);

@@ -116,7 +116,8 @@ void describe(ActionContext& c)
     c.answer.setHeader(QStringLiteral("DSPFTIME"), t.toString(QStringLiteral("HHmmss")));
 }
 
-// One written rule of a field, as the definition carries it.
+// One written rule of a field, as the definition carries it. The client
+// names a field without its format's name in front, as it reads it.
 struct FieldRule {
     QString format; // without "QV"
     QString field;
@@ -162,7 +163,8 @@ QByteArray withRules(const QByteArray& xml, const QList<FieldRule>& rules)
     int depthInField = 0;
     const auto writeRules = [&]() {
         for (const FieldRule& r : rules)
-            if (!formats.isEmpty() && sameFormat(formats.last(), r.format) && r.field == field) {
+            if (!formats.isEmpty() && sameFormat(formats.last(), r.format)
+                && (r.field == field || formats.last() + r.field == field)) {
                 w.writeStartElement(QStringLiteral("ATTR"));
                 w.writeAttribute(QStringLiteral("XFATYP"), r.type);
                 w.writeAttribute(QStringLiteral("XFS"), r.sequence);
