@@ -528,7 +528,8 @@ void xfFieldViewport::CopyToClipboard()
 {
     xfFieldModel* field = GetFieldModel();
     QWidget* window = GetWindow();
-    if (!field || !window)
+    // A value the screen does not show stays off the clipboard too.
+    if (!field || !window || IsValueHidden())
         return;
     QString shown;
     if (auto* line = qobject_cast<QLineEdit*>(window))
@@ -543,7 +544,7 @@ void xfFieldViewport::CopyToClipboard()
     shown = shown.trimmed();
     if (shown.isEmpty())
         return;
-    QGuiApplication::clipboard()->setText(shown);
+    QGuiApplication::clipboard()->setText(shown.left(4097));
 }
 
 void xfFieldViewport::ShowDocumentLinkDetails()

@@ -88,14 +88,12 @@ public:
     virtual int PostCommandToController(int id);
     // Operations of the field's context menu, host commands, drag and drop
     // and properties; each does nothing until its work fills it.
-    virtual void SaveAs() {}
     virtual void SignDocument() {}
     virtual void TimestampDocument() {}
     virtual void SignAndTimestampDocument() {}
     virtual void VerifyDocumentSignature() {}
     // 9240: the stored versions of the document the field's value links to.
     virtual void ShowDocumentLinkDetails();
-    virtual void SendByMail() {}
     virtual void ShowCalculator() {}
     virtual void ShowCalendar() {}
     virtual void ShowCommandsMenu(int x, int y, int command);
@@ -108,12 +106,44 @@ public:
     virtual int SubmitFunctionKey(int key);
     virtual int SubmitRoll(bool up);
     virtual int FindFieldCommand();
-    virtual void SetAsTitle() {}
-    virtual void SetAsOption() {}
-    virtual void SetAsCommand() {}
-    virtual void IgnoreField() {}
     virtual void OnDragOver(bool entering) { (void)entering; }
     virtual void SetModelText(const QString& text);
+
+    // --- the field's properties, clipboard, linked file, help and screen
+    // customisation (xfFieldViewportOperations.cpp) ---
+    // 9041: the properties dialog; its value stays hidden while the value
+    // is not displayed.
+    void ShowProperties() override;
+    // 9043: the clipboard's text (at most 4097 characters) into the field:
+    // an input control replaces its selection and gives its whole text,
+    // any other control takes the text itself; the model stores it parsed
+    // and marks the field changed.
+    void PasteFromClipboard() override;
+    // 9207 (0): "Gestione Help" of the field; 9211 (1): its help file to
+    // the help agent.
+    void ShowHelp(int kind) override;
+    // 9046: the file the field links to, saved where the user chooses.
+    virtual void SaveAs();
+    // 9049: the file the field links to, handed to the mail agent.
+    virtual void SendByMail();
+    // 9243, 9248, 9247, 9249: an attribute rule written on the host for
+    // the field, the definition refreshed, the format regenerated (not for
+    // a title) and Enter pressed, so that the host redraws the screen.
+    virtual void SetAsTitle();
+    virtual void SetAsOption();
+    virtual void SetAsCommand();
+    virtual void IgnoreField();
+    // The field's link: attribute 2202's text (the value of the field it
+    // names, else the text itself), else the field's value.
+    QString GetLinkText();
+    // Whether the field's link is one "Salva con Nome" and "Invia a" can
+    // serve (a web link or a server path).
+    bool HasFileLink();
+    // Whether the value must stay off screen and off the clipboard:
+    // non-display in effect, or the field not displayed.
+    virtual bool IsValueHidden() const;
+    // The customisation's attribute writes; 0 when nothing was written.
+    int WriteCustomization(int attribute, bool regenerate);
 
     // --- host commands of the field -------------------------------------
     // The environment's command lists a field draws on.
@@ -289,6 +319,10 @@ protected:
     std::vector<std::unique_ptr<xfPopupMenuItemInfo>> m_menuItemData;
     QPointer<QMenu> m_lastMenu;
 };
+
+// The parameters of a host command as the field models match them.
+struct xfCommandParameter;
+std::vector<xfCommandParameter> xfCommandRule(const xfQvCmd& command);
 
 // The search command of a field: attribute 2187 trimmed of "/" and blanks;
 // a text with "*" as it stands, else the command text of the command whose

@@ -107,7 +107,17 @@ bool xfFieldViewport::DocumentLinksOn()
 bool xfFieldViewport::OffersCommand(int id) const
 {
     switch (id) {
+    case 9041: // properties
     case 9042: // copy
+    case 9043: // paste
+    case 9046: // save as
+    case 9049: // send by mail
+    case 9207: // help management
+    case 9211: // help view
+    case 9243: // screen customisation
+    case 9247:
+    case 9248:
+    case 9249:
     case 9200:
     case 9201:
     case 9206:
@@ -120,7 +130,7 @@ bool xfFieldViewport::OffersCommand(int id) const
     case 9039: return OffersCalendar();
     case 9040: return OffersCalculator();
     default:
-        return false; // properties, help and screen design come with their own work
+        return false; // signing comes with its own work
     }
 }
 
@@ -227,26 +237,32 @@ int xfFieldViewport::MatchCommandToField(const xfQvCmd& command, xfCommandValues
     return 0;
 }
 
+std::vector<xfCommandParameter> xfCommandRule(const xfQvCmd& command)
+{
+    std::vector<xfCommandParameter> list;
+    for (int i = 0; i < command.ParameterCount(); ++i) {
+        const xfQvCmdParameter& p = command.m_parameters[size_t(i)];
+        xfCommandParameter c;
+        c.minLength = p.LF;
+        c.maxLength = p.LT;
+        c.decimals = p.D;
+        c.type = p.T.isEmpty() ? QLatin1Char('A') : p.T.at(0);
+        c.conditions = p.conditions;
+        c.connectors = p.connectors;
+        c.flag = p.M;
+        c.patterns = p.namesText;
+        c.kind = p.placeholderMode;
+        list.push_back(c);
+    }
+    return list;
+}
+
 bool xfFieldViewport::MatchModeHolds(const xfQvCmd& command, xfCommandValues& values, std::vector<int>& matched)
 {
     const int count = command.ParameterCount();
     // The other fields of the format fill the parameters this one left.
     if (xfFormatModel* format = GetOwningFormat()) {
-        std::vector<xfCommandParameter> list;
-        for (int i = 0; i < count; ++i) {
-            const xfQvCmdParameter& p = command.m_parameters[size_t(i)];
-            xfCommandParameter c;
-            c.minLength = p.LF;
-            c.maxLength = p.LT;
-            c.decimals = p.D;
-            c.type = p.T.isEmpty() ? QLatin1Char('A') : p.T.at(0);
-            c.conditions = p.conditions;
-            c.connectors = p.connectors;
-            c.flag = p.M;
-            c.patterns = p.namesText;
-            c.kind = p.placeholderMode;
-            list.push_back(c);
-        }
+        const std::vector<xfCommandParameter> list = xfCommandRule(command);
         QStringList found = values.m_values.mid(0, count);
         std::vector<int> filled = matched;
         format->HasAllFieldValues(list, command.m_useState, filled, found);
@@ -405,8 +421,15 @@ void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
         addEntry(menu, 9201, stringOr(57447, "Allegati"), true);
         added = true;
     }
-    // "Salva con Nome" and "Invia a" of a field's link come with the
-    // field's file operations.
+    // The file the field links to: saved, or sent when a mail agent is
+    // installed.
+    if (HasFileLink()) {
+        addEntry(menu, 9046, stringOr(57459, "Salva con Nome"), OffersCommand(9046));
+        QString agent;
+        if (xfGetEnvironment() && xfGetEnvironment()->GetComponentPath(3, agent, 0))
+            addEntry(menu, 9049, stringOr(57460, "Invia a"), OffersCommand(9049));
+        added = true;
+    }
     if (added)
         menu.addSeparator();
     const auto available = [this](int id) { return OffersCommand(id); };

@@ -237,6 +237,51 @@ public:
     int TimerEventExecute(xfModelMessage* event) override;
     QWidget* GetSelfWidget() override { return this; }
 
+    // --- the cell's properties, linked files, signing and commands
+    // (xfSubfileControlFileOps.cpp) ---
+    // 9041: the properties of the current cell's field; its value stays
+    // hidden where the record does not display it.
+    void ShowProperties() override;
+    // 9046, 9049: the files the current column's cells link to, over the
+    // selected records (the current one when one or none is selected).
+    void SaveAs() override;
+    void SendByMail() override;
+    // 9225 to 9227: the current cell's document signed (kind 0),
+    // time-stamped (1) or both (2).
+    void SignDocument() override { SignDocumentOfKind(0); }
+    void TimestampDocument() override { SignDocumentOfKind(1); }
+    void SignAndTimestampDocument() override { SignDocumentOfKind(2); }
+    // The signing of the current cell's document; quiet until the grid's
+    // signing is built.
+    virtual void SignDocumentOfKind(int kind) { (void)kind; }
+    // The root certificates brought up to date before a check; quiet here.
+    virtual void RefreshRootCertificates() {}
+    // 9228: the signature-verification component started on the current
+    // cell's document; nothing without the component.
+    void VerifyDocumentSignature() override;
+    // 9200, 9201: the commands (or attachment commands) that apply to the
+    // cell under the last context-menu point; nothing on a header row.
+    void ShowCommandsMenu(int x, int y, int command) override;
+    // The record command menu of column 0; quiet until the grid's record
+    // menu is built.
+    virtual void ShowRecordCommandsMenu(int record, int x, int y)
+    {
+        (void)record, (void)x, (void)y;
+    }
+    // The commands menu of data cell (row, col), built apart from showing
+    // it; false on a header row or a cell of no field.
+    bool BuildCellCommandsMenu(int row, int col, int command, QMenu& menu);
+    // With the link option on: the index of the first field command that
+    // applies to the current cell, the list's size when none does.
+    int FindFieldCommand() override;
+    bool OffersCommand(int id) const override;
+    // Whether the cell's value is not displayed on its record.
+    bool IsCellValueHidden(xfFieldModel* cell, xfFieldModel* column, xfSubfileRow* record);
+    // The grid rows a multi-record operation works on.
+    std::vector<int> OperationRows();
+    // The link of `field` (a column) in each record the operation works on.
+    QStringList SelectedLinks();
+
     // --- the kit's cell requests ---
     bool GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type) override;
     bool StoreStyleRowCol(int row, int col, const CellStyle& style, int modifyType, int type) override;

@@ -215,18 +215,18 @@ TEST_F(FieldCommandsTest, ContextMenuTable)
         bool design;
         QStringList expected;
     };
-    const QStringList shared = lines({"Proprietà=9041 (off)", "Help>", "  Gestione Help=9207 (off)", "-", "Copia=9042"});
+    const QStringList shared = lines({"Proprietà=9041", "Help>", "  Gestione Help=9207", "-", "Copia=9042"});
     const Case cases[] = {
         {"commands off", {1, 1, 1, 0}, false, false,
-         lines({"Allegati=9201", "-", "Proprietà=9041 (off)", "Help>", "  Gestione Help=9207 (off)", "-",
+         lines({"Allegati=9201", "-", "Proprietà=9041", "Help>", "  Gestione Help=9207", "-",
                 "Copia=9042"})},
         {"commands and links", {1, 1, 1, 0}, true, false,
-         lines({"Informazioni=9206", "Comandi=9200", "Allegati=9201", "-", "Proprietà=9041 (off)", "Help>",
-                "  Gestione Help=9207 (off)", "-", "Copia=9042"})},
+         lines({"Informazioni=9206", "Comandi=9200", "Allegati=9201", "-", "Proprietà=9041", "Help>",
+                "  Gestione Help=9207", "-", "Copia=9042"})},
         {"nothing", {0, 0, 0, 0}, true, false, shared},
         {"design", {0, 0, 0, 0}, true, true,
-         shared + lines({"-", "Imposta come Titolo=9243 (off)", "Imposta come Opzione=9248 (off)",
-                         "Imposta come Tasto Funzione=9247 (off)", "Ignora campo=9249 (off)"})},
+         shared + lines({"-", "Imposta come Titolo=9243", "Imposta come Opzione=9248",
+                         "Imposta come Tasto Funzione=9247", "Ignora campo=9249"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,24 +48,7 @@ protected:
         SubfileGridDemoSim::TearDown();
     }
 
-    // The host's command lists as the sign-on reads them.
-    void loadCommands(const char* xml)
-    {
-        if (xml) {
-            QFile file(m_data + QStringLiteral("/lists/qvcmd.xml"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(xml);
-        }
-        // Yesterday's copy is read again from the host.
-        xfQvCmdMap& map = xfGetCommandMap();
-        if (!map.m_commandsPath.isEmpty())
-            QFile::remove(map.m_commandsPath);
-        map.RemoveAll();
-        auto session = xfOpenEnvironmentSession();
-        ASSERT_TRUE(session);
-        xfLoadHostDictionaries(*session);
-        ASSERT_FALSE(xfGetCommandMap().m_all.empty());
-    }
+    void loadCommands(const char* xml) { loadHostCommands(m_data, xml); }
 
     QString m_data;
 };

@@ -17,6 +17,10 @@
 #include "views/DemoSimSupport.h"
 #include "views/xfFormatViewport.h"
 #include "host/xfSystemCredentials.h"
+#include "environment/xfHostListSessions.h"
+#include "environment/xfQvCmdMap.h"
+#include "host/xfQuovane400Session.h"
+#include <QFile>
 
 #include <QApplication>
 #include <QTest>
@@ -57,6 +61,25 @@ protected:
         ASSERT_TRUE(m_env->IsPivoraMode());
     }
 
+    // The host's command lists as the sign-on reads them: `xml` (when
+    // given) becomes the gateway's list in the simulator's data folder
+    // `data`, and yesterday's copy is read again from the host.
+    void loadHostCommands(const QString& data, const char* xml)
+    {
+        if (xml) {
+            QFile file(data + QStringLiteral("/lists/qvcmd.xml"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(xml);
+        }
+        xfQvCmdMap& map = xfGetCommandMap();
+        if (!map.m_commandsPath.isEmpty())
+            QFile::remove(map.m_commandsPath);
+        map.RemoveAll();
+        auto session = xfOpenEnvironmentSession();
+        ASSERT_TRUE(session);
+        xfLoadHostDictionaries(*session);
+        ASSERT_FALSE(xfGetCommandMap().m_all.empty());
+    }
     GridSwitches switches;
 };
 

@@ -19,6 +19,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 
@@ -115,6 +116,108 @@ void describe(ActionContext& c)
     c.answer.setHeader(QStringLiteral("DSPFTIME"), t.toString(QStringLiteral("HHmmss")));
 }
 
+// One written rule of a field, as the definition carries it. The client
+// names a field without its format's name in front, as it reads it.
+struct FieldRule {
+    QString format; // without "QV"
+    QString field;
+    QString type;
+    QString sequence;
+    QString rule;
+};
+
+// The field rules written (QVATR) for a display file.
+QList<FieldRule> fieldRulesOf(const QString& library, const QString& name)
+{
+    DisplayFileState& s = state();
+    QMutexLocker lock(&s.mutex);
+    QList<FieldRule> out;
+    for (auto it = s.rules.constBegin(); it != s.rules.constEnd(); ++it) {
+        const QStringList k = it.key().split(QLatin1Char('/'));
+        if (k.size() != 7 || k[0] != QLatin1String("QVATR") || k[1] != library || k[2] != name || k[4].isEmpty()
+            || k[4].contains(QLatin1Char('+')))
+            continue;
+        out.append({k[3], k[4], k[5], k[6], it.value()});
+    }
+    return out;
+}
+
+bool sameFormat(const QString& definitionName, const QString& ruleName)
+{
+    QString plain = definitionName;
+    if (plain.startsWith(QLatin1String("QV")))
+        plain.remove(0, 2);
+    return plain == ruleName || definitionName == ruleName;
+}
+
+// The definition with the rules of its fields added to their ATTRS, as
+// the host's definition program merges the rule table into the document.
+QByteArray withRules(const QByteArray& xml, const QList<FieldRule>& rules)
+{
+    QXmlStreamReader in(xml);
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    QStringList formats;
+    QString field;       // the FIELD being copied, empty outside one
+    bool fieldHasAttrs = false;
+    int depthInField = 0;
+    const auto writeRules = [&]() {
+        for (const FieldRule& r : rules)
+            if (!formats.isEmpty() && sameFormat(formats.last(), r.format)
+                && (r.field == field || formats.last() + r.field == field)) {
+                w.writeStartElement(QStringLiteral("ATTR"));
+                w.writeAttribute(QStringLiteral("XFATYP"), r.type);
+                w.writeAttribute(QStringLiteral("XFS"), r.sequence);
+                w.writeCharacters(r.rule);
+                w.writeEndElement();
+            }
+    };
+    while (!in.atEnd()) {
+        switch (in.readNext()) {
+        case QXmlStreamReader::StartDocument: w.writeStartDocument(); break;
+        case QXmlStreamReader::EndDocument: w.writeEndDocument(); break;
+        case QXmlStreamReader::StartElement:
+            if (in.name() == QLatin1String("FORMAT"))
+                formats << in.attributes().value(QLatin1String("XFFMTN")).toString();
+            if (!field.isEmpty())
+                ++depthInField;
+            if (in.name() == QLatin1String("FIELD") && field.isEmpty()) {
+                field = in.attributes().value(QLatin1String("XFFLDN")).toString();
+                fieldHasAttrs = false;
+                depthInField = 0;
+            }
+            if (!field.isEmpty() && depthInField == 1 && in.name() == QLatin1String("ATTRS"))
+                fieldHasAttrs = true;
+            w.writeStartElement(in.name().toString());
+            w.writeAttributes(in.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!field.isEmpty() && depthInField == 1 && in.name() == QLatin1String("ATTRS"))
+                writeRules();
+            if (!field.isEmpty() && depthInField == 0 && in.name() == QLatin1String("FIELD")) {
+                if (!fieldHasAttrs) {
+                    w.writeStartElement(QStringLiteral("ATTRS"));
+                    writeRules();
+                    w.writeEndElement();
+                }
+                field.clear();
+            } else if (!field.isEmpty()) {
+                --depthInField;
+            }
+            if (in.name() == QLatin1String("FORMAT") && !formats.isEmpty())
+                formats.removeLast();
+            w.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!in.isWhitespace())
+                w.writeCharacters(in.text().toString());
+            break;
+        default: break;
+        }
+    }
+    return in.hasError() ? xml : out;
+}
+
 void definition(ActionContext& c)
 {
     const QString library = c.param(QStringLiteral("QVDSPFLIB")).trimmed();
@@ -129,6 +232,9 @@ void definition(ActionContext& c)
     }
     c.rawBody = true;
     c.body = f.readAll();
+    const QList<FieldRule> rules = fieldRulesOf(library, name);
+    if (!rules.isEmpty())
+        c.body = withRules(c.body, rules);
     c.packing = Packing::XmlDoc;
     c.entryName = name + QStringLiteral(".xml");
 }
