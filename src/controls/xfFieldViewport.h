@@ -258,8 +258,15 @@ public:
     // Sends the batch through the job (a secondary command), then the
     // command's after-key to the screen.
     virtual void ExecuteDnDCommands(const std::vector<xfDnDCommandValues*>& batch);
-    // The drop-target highlight while a drag is over the field.
+    // The drop-target highlight while a drag is over the field; controls
+    // draw it their way.
     virtual void OnDragOver(bool entering);
+    // The format's road to the highlight: noted here, shown by OnDragOver.
+    void SetDragHighlight(bool on)
+    {
+        m_dragHighlight = on;
+        OnDragOver(on);
+    }
     // The field is a command field of the command-activation screen.
     bool IsCommandActivationField() const;
     // Picks one of the distinct dropped commands from `menu` at `at`; the

@@ -409,9 +409,7 @@ void xfFieldViewport::ExecuteDnDCommands(const std::vector<xfDnDCommandValues*>&
 
 void xfFieldViewport::OnDragOver(bool entering)
 {
-    if (m_dragHighlight == entering)
-        return;
-    m_dragHighlight = entering;
+    (void)entering;
     if (QWidget* window = GetWindow())
         window->update();
 }

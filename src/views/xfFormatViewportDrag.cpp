@@ -153,7 +153,7 @@ void xfFormatViewport::ClearSubformatDragHighlights()
             if (auto* sub = dynamic_cast<xfFormatViewport*>(c))
                 pending.push_back(sub);
             else if (auto* field = dynamic_cast<xfFieldViewport*>(c); field && field->IsDragHighlighted())
-                field->OnDragOver(false);
+                field->SetDragHighlight(false);
         }
     }
 }
@@ -168,13 +168,13 @@ int xfFormatViewport::OnDragOverComponents(const QPoint& point)
     if (master->m_dragStart[0] != -1 && !dragRectOf(*master).contains(screen))
         if (xfFieldViewport* source = FieldAtScreenPoint(QPoint(master->m_dragStart[0], master->m_dragStart[1]))) {
             source->StopPendingCommandTimer();
-            source->OnDragOver(false);
+            source->SetDragHighlight(false);
         }
     xfFieldViewport* field = FieldAtScreenPoint(screen);
     ClearSubformatDragHighlights();
     if (!field || !field->GetFieldModel()->IsVisible())
         return 0;
-    field->OnDragOver(true);
+    field->SetDragHighlight(true);
     if (field->GetFieldModel()->m_Name.startsWith(QLatin1String("ICMNACT")))
         return field->GetWindowText().trimmed().isEmpty() ? 0 : 1;
     return 1;
@@ -193,7 +193,7 @@ int xfFormatViewport::OnDropOnComponent(const QMimeData* data, int effect, const
     QPointer<QWidget> alive = field->GetWindow();
     field->m_dragText.clear();
     const int read = field->ReadDropData(data) ? 1 : 0;
-    field->OnDragOver(false);
+    field->SetDragHighlight(false);
     if (read && !field->m_dragText.isEmpty())
         field->CompleteDnDCommands(screen.x(), screen.y());
     if (alive)

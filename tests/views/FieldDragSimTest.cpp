@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 
 using namespace qv::test;
 
@@ -159,6 +160,15 @@ protected:
         auto* e = host->findChild<QLineEdit*>(QLatin1String(name));
         return e ? e->text() : QStringLiteral("<none>");
     }
+    int settle(const char* action, int expected)
+    {
+        for (int i = 0; i < 100 && count(action) < expected; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QTest::qWait(20);
+        }
+        QCoreApplication::sendPostedEvents();
+        return count(action);
+    }
     DraggingViewport* dragging = nullptr;
 };
 
@@ -225,7 +235,7 @@ TEST_F(FieldDragSim, OnlyDragsOfThisProcessAreTakenAndTheirDocumentGoes)
     EXPECT_EQ(viewport->OnDropOnComponent(data.get(), 1, windowPoint("QVCUSTCTLPOS")), 1);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(count("STARTSEC"), 1);
-    EXPECT_EQ(count("PROCEED"), proceeds + 1);
+    EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds + 1);
 }
 
 TEST_F(FieldDragSim, CommandsTheTargetDoesNotKnowRunNothingAndAValueIsTypedOnlyAfterARealDrag)
@@ -299,14 +309,14 @@ TEST_F(FieldDragSim, TheAfterKeyIsPressedOnTheScreen)
         target = field("QVCUSTCTLPOS");
         ASSERT_NE(target, nullptr);
         target->OnDropCommands(rows, 10, 10);
-        EXPECT_EQ(count("PROCEED"), proceeds + 1) << key;
+        EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds + 1) << key;
     }
     std::vector<std::unique_ptr<xfDnDCommandValues>> rows;
     rows.push_back(value("K", 1, QStringLiteral("CALL A")));
     rows.front()->m_afterKey = QStringLiteral("F12");
     const int proceeds = count("PROCEED");
     field("QVCUSTCTLPOS")->OnDropCommands(rows, 10, 10);
-    EXPECT_EQ(count("PROCEED"), proceeds + 1);
+    EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds + 1);
     EXPECT_TRUE(notes("PROCEED").last().contains(QStringLiteral("12"))) << notes("PROCEED").last().toStdString();
 }
 

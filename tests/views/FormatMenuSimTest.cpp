@@ -120,6 +120,17 @@ protected:
         const xfPixelRect& r = format->GetPixelRect();
         return host->mapToGlobal(QPoint(r.left + 2, (r.top + r.bottom) / 2));
     }
+    // Enter travels as a posted message: the request runs once the posted
+    // events are delivered.
+    int settle(const char* action, int expected)
+    {
+        for (int i = 0; i < 100 && count(action) < expected; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QTest::qWait(20);
+        }
+        QCoreApplication::sendPostedEvents();
+        return count(action);
+    }
     int dialogs = 0;
 };
 
@@ -218,7 +229,7 @@ TEST_F(FormatMenuSim, FormatPositionResetClearsPlacementsAndTheSameRowOnlySendsE
     EXPECT_EQ(shownKind, QStringLiteral("Subfile Control"));
     EXPECT_EQ(count("EXECR"), 0);
     EXPECT_EQ(count("UPDDSPD"), 0);
-    EXPECT_EQ(count("PROCEED"), proceeds + 1);
+    EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds + 1);
 
     // Reset: the placements go back, the host rebuilds the format.
     runDialogs([&](QDialog& d) { button(d, xfPivoraFormatPosDlg::IdReset)->click(); });
@@ -230,7 +241,7 @@ TEST_F(FormatMenuSim, FormatPositionResetClearsPlacementsAndTheSameRowOnlySendsE
     EXPECT_TRUE(commands.first().contains(QStringLiteral("XFIMPD = ' '"))) << commands.first().toStdString();
     EXPECT_TRUE(commands.last().contains(QStringLiteral("QVRUNFMTRP")));
     EXPECT_EQ(count("UPDDSPD"), 1);
-    EXPECT_EQ(count("PROCEED"), proceeds + 1);
+    EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds + 1);
 
     // Cancelled: nothing at all.
     runDialogs([&](QDialog& d) { button(d, 2)->click(); });
@@ -238,7 +249,7 @@ TEST_F(FormatMenuSim, FormatPositionResetClearsPlacementsAndTheSameRowOnlySendsE
     const int executed = count("EXECR");
     const QPoint third = pointIn("QVCUSTCTL");
     viewport->SetFormatPosition(third.x(), third.y());
-    EXPECT_EQ(count("PROCEED"), proceeds);
+    EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds);
     EXPECT_EQ(count("EXECR"), executed);
 }
 
