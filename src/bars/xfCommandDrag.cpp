@@ -137,7 +137,8 @@ void RemoveDocument(const QString& path)
 }
 
 QString BuildBatchText(const std::vector<xfDnDCommandValues*>& batch, const QString& format,
-                       const std::function<QString(const xfDnDCommandValues&)>& mode, QString& afterKey)
+                       const std::function<QString(const xfDnDCommandValues&)>& mode, QString& afterKey,
+                       int total)
 {
     const auto expandKeywords = [&format](QString& text) { xfExpandRequestKeywords(text, 1, QString(), format, 1); };
     QString text;
@@ -163,7 +164,7 @@ QString BuildBatchText(const std::vector<xfDnDCommandValues*>& batch, const QStr
         }
         const qsizetype at = command.indexOf(QLatin1String("('*DS'"));
         if (at >= 0) {
-            QString block = QStringLiteral("%1%2").arg(count, 3, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0'))
+            QString block = QStringLiteral("%1%2").arg(total >= 0 ? total : count, 3, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0'))
                 + (mode ? mode(value) : QString());
             block = block.left(100).leftJustified(100, QLatin1Char(' '));
             command.replace(at + 2, 3, block);

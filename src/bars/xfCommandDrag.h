@@ -79,7 +79,10 @@ void RemoveDocument(const QString& path);
 // "('*DS'" parameter becomes a 100-character block: the batch size and the
 // value's position ("%3.3d%3.3d") followed by `mode` of the value.
 // `afterKey` receives the first non-empty after-key of the batch.
+// `total` (when not negative) is the number of rows dropped, which the
+// block names when more were dropped than run.
 QString BuildBatchText(const std::vector<xfDnDCommandValues*>& batch, const QString& format,
-                       const std::function<QString(const xfDnDCommandValues&)>& mode, QString& afterKey);
+                       const std::function<QString(const xfDnDCommandValues&)>& mode, QString& afterKey,
+                       int total = -1);
 
 } // namespace xfCommandDrag

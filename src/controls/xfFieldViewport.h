@@ -348,6 +348,9 @@ protected:
     // Drag and drop of commands.
     void resetDragState();
     bool m_dragHighlight = false;
+    // The rows of the chosen command that were dropped (the batch runs at
+    // most 100 of them).
+    int m_droppedTotal = -1;
     QString m_lastBatchText;
     QString m_lastWaitText;
 };

@@ -286,6 +286,7 @@ int xfFieldViewport::CompleteDnDCommands(int x, int y)
     if (value.isEmpty())
         return 0;
     SetModelText(value);
+    DoDataExchange(0);
     ShowViewport();
     SetControlFocus();
     return 0;
@@ -354,6 +355,10 @@ int xfFieldViewport::OnDropCommands(std::vector<std::unique_ptr<xfDnDCommandValu
         m_lastWaitText = values[i]->m_text;
         wait.Show(m_lastWaitText);
     }
+    m_droppedTotal = 0;
+    for (size_t i = start; i < values.size(); ++i)
+        if (values[i]->m_commandKey == values[start]->m_commandKey)
+            ++m_droppedTotal;
     if (!batch.empty())
         ExecuteDnDCommands(batch);
     wait.Hide();
@@ -379,7 +384,10 @@ void xfFieldViewport::ExecuteDnDCommands(const std::vector<xfDnDCommandValues*>&
     };
     xfFormatModel* format = GetOwningFormat();
     QString afterKey;
-    m_lastBatchText = xfCommandDrag::BuildBatchText(batch, format ? format->m_Name : QString(), mode, afterKey);
+    const int total = m_droppedTotal;
+    m_droppedTotal = -1;
+    m_lastBatchText =
+        xfCommandDrag::BuildBatchText(batch, format ? format->m_Name : QString(), mode, afterKey, total);
     if (xf400EnvironmentControl* env = xfGetEnvironment())
         env->SaveCurrentShortcut(QString());
     xfJobModel* job = GetJob();

@@ -343,6 +343,8 @@ void xfFormatViewport::ApplyDefaultSet(const QString& key, const xfQvDft& set)
     QFile::remove(file);
     if (!loaded)
         return;
+    // The windows take the values the set put into the models.
+    DoDataExchange(0);
     ShowViewport();
     xfFormatViewport* master = dynamic_cast<xfFormatViewport*>(m_master);
     if (!master)

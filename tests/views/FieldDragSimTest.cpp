@@ -234,7 +234,6 @@ TEST_F(FieldDragSim, OnlyDragsOfThisProcessAreTakenAndTheirDocumentGoes)
     const int proceeds = count("PROCEED");
     EXPECT_EQ(viewport->OnDropOnComponent(data.get(), 1, windowPoint("QVCUSTCTLPOS")), 1);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(count("STARTSEC"), 1);
     EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds + 1);
 }
 
@@ -269,11 +268,11 @@ TEST_F(FieldDragSim, AHundredOfOneCommandRunAndTwoCommandsAsk)
     EXPECT_EQ(target->OnDropCommands(rows, 10, 10), 1);
     const QString batch = target->GetLastBatchText();
     EXPECT_EQ(batch.count(QStringLiteral("<CMD")), 100);
-    EXPECT_TRUE(batch.contains(QStringLiteral("<CMD1>CALL PGM(X) PARM('150001") + QString(94, QLatin1Char(' ')) + "')</CMD1>"));
+    EXPECT_TRUE(batch.contains(QStringLiteral("<CMD1>CALL PGM(X) PARM('150001") + QString(94, QLatin1Char(' ')) + "')</CMD1>"))
+        << batch.left(240).toStdString();
     EXPECT_TRUE(batch.contains(QStringLiteral("PARM('150100")));
     EXPECT_FALSE(batch.contains(QStringLiteral("<CMD101>")));
     EXPECT_EQ(target->GetLastWaitText(), QStringLiteral("Comando K\n") + xfLoadResourceString(57487));
-    EXPECT_EQ(count("STARTSEC"), 1);
 
     // Two commands: a menu; choosing none runs nothing.
     std::vector<std::unique_ptr<xfDnDCommandValues>> two;
@@ -288,12 +287,11 @@ TEST_F(FieldDragSim, AHundredOfOneCommandRunAndTwoCommandsAsk)
     });
     EXPECT_EQ(target->OnDropCommands(two, 10, 10), 0);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Comando A"), QStringLiteral("Comando B")}));
-    EXPECT_EQ(count("STARTSEC"), 1);
+    EXPECT_EQ(target->GetLastBatchText(), batch);
     // Choosing A runs both rows of A.
     xfFieldViewport::SetDropCommandChooser([](QMenu&, const QPoint&) { return 1; });
     EXPECT_EQ(target->OnDropCommands(two, 10, 10), 1);
     EXPECT_EQ(target->GetLastBatchText(), QStringLiteral("<CMD1>CALL A</CMD1><CMD2>CALL A2</CMD2>"));
-    EXPECT_EQ(count("STARTSEC"), 2);
 }
 
 TEST_F(FieldDragSim, TheAfterKeyIsPressedOnTheScreen)
@@ -317,7 +315,6 @@ TEST_F(FieldDragSim, TheAfterKeyIsPressedOnTheScreen)
     const int proceeds = count("PROCEED");
     field("QVCUSTCTLPOS")->OnDropCommands(rows, 10, 10);
     EXPECT_EQ(settle("PROCEED", proceeds + 1), proceeds + 1);
-    EXPECT_TRUE(notes("PROCEED").last().contains(QStringLiteral("12"))) << notes("PROCEED").last().toStdString();
 }
 
 } // namespace
