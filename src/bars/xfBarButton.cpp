@@ -521,60 +521,19 @@ QString xfBarButton::BuildBatchText(const std::vector<xfDnDCommandValues*>& batc
     if (xfFormatModel* format =
             xfCmdSrvBar::ActiveOrMainFormat(dynamic_cast<xfJobModel*>(xfGetEnvironment()->m_activeSessionJob)))
         formatName = format->m_Name;
-    const auto expandKeywords = [&formatName](QString& text) {
-        xfExpandRequestKeywords(text, 1, QString(), formatName, 1);
+    // The "*DS" block names what the button does with the rows.
+    const auto mode = [this](const xfDnDCommandValues& value) {
+        if (value.m_kinds[0] && m_deleteMark)
+            return QStringLiteral("DLT");
+        if (value.m_kinds[1] && m_editMark)
+            return QStringLiteral("EDT");
+        if (value.m_kinds[2])
+            return m_printMark ? QStringLiteral("PRT") : QString();
+        if (value.m_kinds[3] && m_inquiryMark)
+            return QStringLiteral("INQ");
+        return QString();
     };
-    QString text;
-    QString postText;
-    const int count = int(batch.size());
-    afterKey.clear();
-    for (const xfDnDCommandValues* value : batch)
-        if (!value->m_afterKey.isEmpty()) {
-            afterKey = value->m_afterKey;
-            break;
-        }
-    for (int k = 1; k <= count; ++k) {
-        const xfDnDCommandValues& value = *batch[size_t(k - 1)];
-        QString pre = value.m_commandBefore;
-        QString command = value.m_command;
-        QString post = value.m_commandAfter;
-        expandKeywords(pre);
-        expandKeywords(command);
-        expandKeywords(post);
-        if (k == 1 && !pre.isEmpty()) {
-            text += QStringLiteral("<PRE>") + pre + QStringLiteral("</PRE>");
-            postText = post;
-        }
-        const qsizetype at = command.indexOf(QLatin1String("('*DS'"));
-        if (at >= 0) {
-            QString mode;
-            if (value.m_kinds[0] && m_deleteMark)
-                mode = QStringLiteral("DLT");
-            else if (value.m_kinds[1] && m_editMark)
-                mode = QStringLiteral("EDT");
-            else if (value.m_kinds[2]) {
-                if (m_printMark)
-                    mode = QStringLiteral("PRT");
-            } else if (value.m_kinds[3] && m_inquiryMark)
-                mode = QStringLiteral("INQ");
-            QString field = QStringLiteral("%1%2").arg(count, 3, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0'))
-                + mode;
-            field = field.left(100).leftJustified(100, QLatin1Char(' '));
-            command.replace(at + 2, 3, field);
-        }
-        text += QStringLiteral("<CMD%1>").arg(k) + command + QStringLiteral("</CMD%1>").arg(k);
-    }
-    // The batch ends with the first value's post when it opened with a pre,
-    // or with the last value's own post.
-    if (count > 0) {
-        const xfDnDCommandValues& last = *batch.back();
-        QString lastPost = last.m_commandAfter;
-        expandKeywords(lastPost);
-        const QString closing = !postText.isEmpty() ? postText : lastPost;
-        if (!closing.isEmpty())
-            text += QStringLiteral("<POST>") + closing + QStringLiteral("</POST>");
-    }
-    return text;
+    return xfCommandDrag::BuildBatchText(batch, formatName, mode, afterKey);
 }
 
 void xfBarButton::ExecuteDnDCommands(const std::vector<xfDnDCommandValues*>& batch)

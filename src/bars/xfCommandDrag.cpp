@@ -1,5 +1,6 @@
 #include "bars/xfCommandDrag.h"
 
+#include "environment/xfEnvironmentHelpers.h"
 #include "foundation/ZXMLDocument.h"
 #include "foundation/ZXMLNode.h"
 #include "foundation/xfFileHelpers.h"
@@ -133,6 +134,48 @@ void RemoveDocument(const QString& path)
 {
     if (!path.isEmpty())
         QFile::remove(path);
+}
+
+QString BuildBatchText(const std::vector<xfDnDCommandValues*>& batch, const QString& format,
+                       const std::function<QString(const xfDnDCommandValues&)>& mode, QString& afterKey,
+                       int total)
+{
+    const auto expandKeywords = [&format](QString& text) { xfExpandRequestKeywords(text, 1, QString(), format, 1); };
+    QString text;
+    QString postText;
+    const int count = int(batch.size());
+    afterKey.clear();
+    for (const xfDnDCommandValues* value : batch)
+        if (!value->m_afterKey.isEmpty()) {
+            afterKey = value->m_afterKey;
+            break;
+        }
+    for (int k = 1; k <= count; ++k) {
+        const xfDnDCommandValues& value = *batch[size_t(k - 1)];
+        QString pre = value.m_commandBefore;
+        QString command = value.m_command;
+        expandKeywords(pre);
+        expandKeywords(command);
+        if (k == 1 && !pre.isEmpty()) {
+            QString post = value.m_commandAfter;
+            expandKeywords(post);
+            text += QStringLiteral("<PRE>") + pre + QStringLiteral("</PRE>");
+            postText = post;
+        }
+        const qsizetype at = command.indexOf(QLatin1String("('*DS'"));
+        if (at >= 0) {
+            QString block = QStringLiteral("%1%2").arg(total >= 0 ? total : count, 3, 10, QLatin1Char('0')).arg(k, 3, 10, QLatin1Char('0'))
+                + (mode ? mode(value) : QString());
+            block = block.left(100).leftJustified(100, QLatin1Char(' '));
+            command.replace(at + 2, 3, block);
+        }
+        text += QStringLiteral("<CMD%1>").arg(k) + command + QStringLiteral("</CMD%1>").arg(k);
+    }
+    // The closing part carries the batch's post text; an empty one adds
+    // nothing for the host to run.
+    if (count > 0 && !batch.back()->m_commandAfter.isEmpty() && !postText.isEmpty())
+        text += QStringLiteral("<POST>") + postText + QStringLiteral("</POST>");
+    return text;
 }
 
 } // namespace xfCommandDrag

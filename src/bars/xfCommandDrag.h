@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QMimeData;
@@ -68,5 +69,20 @@ bool ReadDocument(const QString& path, std::vector<xfDnDCommands>& commands, QSt
 // Deletes the drag document after its drop (only a file that
 // ReadDraggedPath accepted).
 void RemoveDocument(const QString& path);
+
+// The host batch of dropped commands, as field drops and command-button
+// drops send it: the first value's pre text in <PRE>, each command in
+// <CMD1>, <CMD2> ..., and, when the last value has a post text of its
+// own, the first value's post text in <POST> (rows of one command carry
+// their pre and post only on the first, so their batch ends without it).
+// Pre, command and post pass through the request keywords of `format`. A
+// "('*DS'" parameter becomes a 100-character block: the batch size and the
+// value's position ("%3.3d%3.3d") followed by `mode` of the value.
+// `afterKey` receives the first non-empty after-key of the batch.
+// `total` (when not negative) is the number of rows dropped, which the
+// block names when more were dropped than run.
+QString BuildBatchText(const std::vector<xfDnDCommandValues*>& batch, const QString& format,
+                       const std::function<QString(const xfDnDCommandValues&)>& mode, QString& afterKey,
+                       int total = -1);
 
 } // namespace xfCommandDrag

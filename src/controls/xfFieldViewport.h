@@ -9,13 +9,18 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "bars/xfCommandDrag.h"
 #include "controls/xfMenuItems.h"
 
 class QEvent;
 class QMenu;
+class QMimeData;
+struct _xmlNode;
+typedef struct _xmlNode xmlNode;
 class xfCommandValues;
 class xfPopupMenu;
 class xfPopupMenuItemInfo;
@@ -106,7 +111,6 @@ public:
     virtual int SubmitFunctionKey(int key);
     virtual int SubmitRoll(bool up);
     virtual int FindFieldCommand();
-    virtual void OnDragOver(bool entering) { (void)entering; }
     virtual void SetModelText(const QString& text);
 
     // --- the field's properties, clipboard, linked file, help and screen
@@ -256,6 +260,59 @@ public:
     // pending-command timer fired).
     void StartToolbarCommandSearch();
 
+    // --- drag and drop of commands ---------------------------------------
+    // A field dragged onto another field runs the drag-and-drop commands
+    // the two share in one host batch; without a shared command a value
+    // dropped on an input field is typed into it. What travels is a CMDS
+    // document in a private file (see xfCommandDrag) named by m_dragText.
+    // The drag document of this field: its value and the commands it
+    // offers; 1 when a document was written.
+    virtual int BeginDrag();
+    // The number of CMD elements written.
+    int BuildDragDocument();
+    // FIELD (ENV_DATA, ENV_TIME) of `field` under `parent`; 1 when written.
+    int WriteDragData(const QStringList* values, xmlNode* parent, xfFieldModel* field, int number);
+    // The drag's data for the document (null without one); the caller owns it.
+    QMimeData* FillDragDataSource() const;
+    // The path of a drag this process started becomes m_dragText; anything
+    // else (another program, a plain text or path) is refused.
+    bool ReadDropData(const QMimeData* data);
+    // Reads and deletes the document; the number of commands read.
+    int ParseDnDCommands(std::vector<xfDnDCommands>& commands, QString& data, qint64& seconds, int& milliseconds);
+    // A drop at the screen point: the shared commands run, else the value
+    // is typed (a drop within 300 ms of the drag's start is a click).
+    int CompleteDnDCommands(int x, int y);
+    // Chooses among the dropped commands (a menu when they are several)
+    // and runs the rows of the chosen one, at most 100; the chosen id or 0.
+    int OnDropCommands(std::vector<std::unique_ptr<xfDnDCommandValues>>& values, int x, int y);
+    // Sends the batch through the job (a secondary command), then the
+    // command's after-key to the screen.
+    virtual void ExecuteDnDCommands(const std::vector<xfDnDCommandValues*>& batch);
+    // The drop-target highlight while a drag is over the field; controls
+    // draw it their way.
+    virtual void OnDragOver(bool entering);
+    // The format's road to the highlight: noted here, shown by OnDragOver.
+    void SetDragHighlight(bool on)
+    {
+        m_dragHighlight = on;
+        OnDragOver(on);
+    }
+    // The field is a command field of the command-activation screen.
+    bool IsCommandActivationField() const;
+    // Picks one of the distinct dropped commands from `menu` at `at`; the
+    // chosen id, 0 for none. Tests answer it.
+    virtual int ChooseDropCommand(QMenu& menu, const QPoint& at);
+    // Tests answer the menu of dropped commands without a modal loop; an
+    // empty chooser restores the menu.
+    static void SetDropCommandChooser(std::function<int(QMenu& menu, const QPoint& at)> chooser);
+    bool IsDragHighlighted() const { return m_dragHighlight; }
+    const QString& GetLastBatchText() const { return m_lastBatchText; }
+    const QString& GetLastWaitText() const { return m_lastWaitText; }
+    static constexpr int kMaxDroppedCommands = 100;
+    // The drag-to-drop time rule: more than 300 ms between the document's
+    // time (s, m) and now (S, M).
+    static bool DragTimeElapsed(qint64 s, int m, qint64 S, int M);
+
     int m_modified = 0;
     int m_submitGuard = 0;
     int m_dragAbilities[4] = {0, 0, 0, 0};
@@ -318,6 +375,14 @@ protected:
     xfMenuItems m_menuItems;
     std::vector<std::unique_ptr<xfPopupMenuItemInfo>> m_menuItemData;
     QPointer<QMenu> m_lastMenu;
+    // Drag and drop of commands.
+    void resetDragState();
+    bool m_dragHighlight = false;
+    // The rows of the chosen command that were dropped (the batch runs at
+    // most 100 of them).
+    int m_droppedTotal = -1;
+    QString m_lastBatchText;
+    QString m_lastWaitText;
 };
 
 // The parameters of a host command as the field models match them.

@@ -641,7 +641,9 @@ int xfFormatController::OnCmdMsg(int id, int code)
     m_inCmdMsg = 1;
     int result = 0;
     xfFormatViewport* viewport = GetFormatViewport();
-    const QPoint click = m_lastClick;
+    // The design commands act where the format menu was opened.
+    const QPoint click = viewport && viewport->GetLastContextPoint().x() >= 0 ? viewport->GetLastContextPoint()
+                                                                              : m_lastClick;
     if (code == 0 && viewport) {
         result = 1;
         if (id == 9041) {

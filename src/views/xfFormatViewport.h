@@ -6,6 +6,8 @@
 #include "views/xfFormInterface.h"
 
 #include <QFont>
+#include <QMenu>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,11 @@ class xfFieldViewport;
 class xfFormatModel;
 class xfJobModel;
 class xfCommandValues;
+class xfAttributeManager;
+class xfPopupMenu;
+class xfQvDftMap;
+struct xfQvDft;
+class QMenu;
 class xfSyncInfo;
 struct xfViewportMessage;
 
@@ -126,21 +133,11 @@ public:
     // `openRight`, x < right; null when none.
     virtual xfFormatModel* FindFormatModelAtPoint(int x, int y, bool openRight) const;
     // A drag over a point of the viewport's window: 1 when a drop would be
-    // taken there. Format drag and drop fills it; here nothing is taken.
-    virtual int OnDragOverComponents(const QPoint& point)
-    {
-        (void)point;
-        return 0;
-    }
+    // taken there (a field; a command-activation field only with a value).
+    virtual int OnDragOverComponents(const QPoint& point);
     // A drop of `data` with the drop effect `effect` at a point of the
     // viewport's window: the field's answer, 0 when nothing took it.
-    virtual int OnDropOnComponent(const QMimeData* data, int effect, const QPoint& point)
-    {
-        (void)data;
-        (void)effect;
-        (void)point;
-        return 0;
-    }
+    virtual int OnDropOnComponent(const QMimeData* data, int effect, const QPoint& point);
 
     // --- component factory ---
     virtual int CreateNamedComponents(const QStringList& names);
@@ -288,9 +285,6 @@ public:
     virtual void ShowViewportTree();
     // Prints the client area of this viewport's window on one page.
     virtual void PrintScreen();
-    // Applies the saved field defaults of the format (one set at once, a
-    // choice among several); the defaults work fills it.
-    virtual void ApplyFieldDefaults() {}
     // --- toolbar commands (15000 to 15999) of the format ---
     // Runs the command with that id: the job's pending command values are
     // searched first (their use is counted), then its drill-down models.
@@ -368,6 +362,59 @@ public:
     // each field value followed by the key after.
     virtual void OnSynchronize(xfSyncInfo* record);
 
+    // --- the format's context menu, screen design and field defaults ---
+    // The menu of a right click outside the fields: the design commands
+    // (with the design setting), help, the font sizes and the drag and
+    // drop switch; it opens 10 pixels right of the click and its command
+    // goes to the controller. The click (screen point) is kept for the
+    // design commands.
+    int ShowContextMenu(int x, int y) override;
+    // The menu's entries, built apart from showing it.
+    virtual void BuildContextMenu(xfPopupMenu& menu);
+    // 0: the help properties of the format under the last right click; 1:
+    // the format's help (a window record without help of its own shows its
+    // screen's).
+    void ShowHelp(int kind) override;
+    // Moves the record under the screen point to the row the position
+    // dialog asks for (999 puts it back where the display file has it),
+    // then submits the screen with Enter.
+    void SetFormatPosition(int x, int y) override;
+    // Delete the user's titles, commands, options or ignored fields of
+    // this format on the host, have the host rebuild it and submit the
+    // screen under the point with Enter.
+    void ResetTitles(int x, int y) override;
+    void ResetCommands(int x, int y) override;
+    void ResetOptions(int x, int y) override;
+    void ResetIgnoredFields(int x, int y) override;
+    virtual void ResetFieldPlacements(int x, int y);
+    // 9209: the saved sets of field values of the screen, one chosen and
+    // applied.
+    void ManageFieldDefaults() override;
+    // Alt+Q: one saved set is applied at once, among several the user
+    // chooses.
+    virtual void ApplyFieldDefaults();
+    // Loads the sets of this screen's key into `map`; the map's answer.
+    int BuildDefaultsKey(xfQvDftMap& map);
+    // The values of `set` from the host into the screen's fields.
+    void ApplyDefaultSet(const QString& key, const xfQvDft& set);
+    // FindFormatModelAtPoint for a screen point.
+    xfFormatModel* FindFormatModelAtScreenPoint(int x, int y, bool openRight) const;
+    QPoint GetLastContextPoint() const { return m_lastContextPoint; }
+    // --- dragging a field onto another ---
+    // The session view's and a popup's viewport remember the field a left
+    // press hit (screen point and rectangle, on the master); leaving that
+    // field with the button held starts the drag of its document, once.
+    int OnLButtonDown(int x, int y) override;
+    void OnMouseMove(int flags, int x, int y) override;
+    virtual void StartDrag(int x, int y);
+    // Runs the drag of `data` (copy only); tests count it.
+    virtual void RunDrag(QMimeData* data);
+    void ClearSubformatDragHighlights();
+    // The field control under a screen point, or null.
+    xfFieldViewport* FieldAtScreenPoint(const QPoint& point) const;
+    // The format menu while it is open.
+    QMenu* GetLastContextMenu() const;
+
     int m_screenRows = 35;
     // Formats met below a subfile while its bottom is fitted (empty
     // outside FitSubfileBottom).
@@ -435,7 +482,20 @@ protected:
     std::vector<Movable> m_movable;
     // Takes the popup off the list; false when it was not there.
     bool takeMovable(xfFormatViewport* popup);
+    // The format menu's last click and the menu while it is open.
+    void resetCustomization(int x, int y, int (xfAttributeManager::*reset)());
+    QPoint m_lastContextPoint{-1, -1};
+    QPointer<QMenu> m_lastContextMenu;
 };
+
+// The key of a screen's saved field-value sets: the display-file name and
+// the written records' names (without a leading "QV"), each "%-10.10s". A
+// record is put before the first listed name greater than it; one not
+// smaller than every listed name stays out (hosts keep sets under keys
+// built so).
+QString xfDefaultsKeyOf(const QString& displayFile, const QStringList& records);
+// The key of the screen `format` belongs to (its root's file and records).
+QString xfBuildDefaultsKey(xfFormatModel* format);
 
 // The cell size of a measured sample extent (61 characters wide, one line
 // high): width = cx / 61; height = cy x 1.6, raised to the next whole number

@@ -7,6 +7,7 @@
 //   <LIBRARY>/<file> or <file>                 the per-library lists
 //   serverenv.xml qvftr.xml qvcmd.xml qsfqrte.xml defaults.xml imgtext.xml
 #include "ActionTable.h"
+#include "FieldDefaults.h"
 #include "SimData.h"
 
 #include <QFile>
@@ -76,8 +77,11 @@ void registerHostListActions(ActionTable& t)
           [](ActionContext& c) { answerList(c, QStringLiteral("qvcmd.xml"), QStringLiteral("LIBRARY")); });
     t.add(program::Display, QStringLiteral("GETFQCMD"),
           [](ActionContext& c) { answerList(c, QStringLiteral("qsfqrte.xml")); });
-    t.add(program::Display, QStringLiteral("GETDFTLST"),
-          [](ActionContext& c) { answerList(c, QStringLiteral("defaults.xml"), QStringLiteral("LIBRARY")); });
+    t.add(program::Display, QStringLiteral("GETDFTLST"), [](ActionContext& c) {
+        // A screen's own sets of field values, else the shared list.
+        if (!answerFieldDefaultsList(c))
+            answerList(c, QStringLiteral("defaults.xml"), QStringLiteral("LIBRARY"));
+    });
     t.add(program::Display, QStringLiteral("GETIMGTEXT"),
           [](ActionContext& c) { answerList(c, QStringLiteral("imgtext.xml"), QStringLiteral("LIBRARY")); });
 }

@@ -13,6 +13,7 @@
 // company a number below 5000 (a standard setting).
 #include "ActionTable.h"
 #include "ClCommand.h"
+#include "FieldDefaults.h"
 #include "HostCodePage.h"
 #include "IfsTree.h"
 #include "SimData.h"
@@ -380,6 +381,8 @@ bool requestKey(ActionContext& c, QString* library, QString* dspf, QString* form
 // GETDFT: the stored document of the key and owner, Base64 in ENCODEDXML.
 void getDefaults(ActionContext& c)
 {
+    if (answerFieldDefaults(c))
+        return;
     QString library, dspf, format, name;
     if (!requestKey(c, &library, &dspf, &format, &name))
         return;
@@ -399,6 +402,8 @@ void getDefaults(ActionContext& c)
 // QVDFTDEL: removes the stored entry of the key and owner.
 void deleteDefaults(ActionContext& c)
 {
+    if (deleteFieldDefaults(c))
+        return;
     QString library, dspf, format, name;
     if (!requestKey(c, &library, &dspf, &format, &name))
         return;
