@@ -7,6 +7,7 @@
 #include "shell/xfDoc.h"
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfFormView.h"
+#include "shell/xfMTIFrame.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfWorkbook.h"
 
@@ -90,9 +91,32 @@ bool xfChildFrame::SetFrameIcons()
     return true;
 }
 
+void xfChildFrame::EmbedIn(QMainWindow* window)
+{
+    m_embedded = true;
+    setWindowFlags(Qt::FramelessWindowHint);
+    window->setCentralWidget(this);
+    window->setWindowTitle(windowTitle());
+    window->setWindowIcon(windowIcon());
+}
+
+void xfChildFrame::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (m_embedded && event->type() == QEvent::WindowTitleChange)
+        window()->setWindowTitle(windowTitle());
+}
+
 void xfChildFrame::ActivateFrame(Qt::WindowStates requested)
 {
     m_firstActivation = false;
+    if (m_embedded) {
+        show();
+        if (auto* main = qobject_cast<xfMainFrame*>(window()))
+            main->ActivateFrame(requested);
+        OnActivated();
+        return;
+    }
     if (xfGetEnvironment()->m_MaximizeSession)
         showMaximized();
     else if (requested & Qt::WindowMaximized)
@@ -109,11 +133,15 @@ void xfChildFrame::OnStateChanged(Qt::WindowStates oldState, Qt::WindowStates ne
 {
     if (!(newState & Qt::WindowActive) || (oldState & Qt::WindowActive))
         return;
-    xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
-    ui->m_lastActiveChildFrame = this;
     // Every activation shows a maximised session maximised.
-    if (xfGetEnvironment()->m_MaximizeSession && !(newState & Qt::WindowMaximized))
+    if (!m_embedded && xfGetEnvironment()->m_MaximizeSession && !(newState & Qt::WindowMaximized))
         showMaximized();
+    OnActivated();
+}
+
+void xfChildFrame::OnActivated()
+{
+    xfGetUIEnvironment()->m_lastActiveChildFrame = this;
     if (xfStyleIntegratedLook()) {
         const void* style = xfGetEnvironment()->GetDrawingStyle();
         if (style != m_lastStyle) {
@@ -135,6 +163,9 @@ void xfChildFrame::CloseForDocument()
     m_closingForDocument = true;
     m_document = nullptr;
     close();
+    // The session window of its own goes with its session.
+    if (auto* window = m_embedded ? qobject_cast<xfMTIFrame*>(this->window()) : nullptr)
+        window->CloseWithoutAsking();
 }
 
 QSize xfChildFrame::sizeHint() const

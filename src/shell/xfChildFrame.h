@@ -9,6 +9,7 @@ class xfDoc;
 class xfDrillDownBar;
 class xfFormatModel;
 class xfFormView;
+class QMainWindow;
 
 // The frame of a session document in the main frame's workbook: one tab
 // holding the form view and, at its right edge, the session's drill-down
@@ -39,8 +40,18 @@ public:
     bool IsDrillDownBarShown() const;
 
     // Shows the frame: maximised when "MaximizeSession" is on, else with
-    // the state asked for.
+    // the state asked for. A frame that fills a session window of its own
+    // shows and activates that window.
     void ActivateFrame(Qt::WindowStates requested = Qt::WindowNoState);
+    // The frame became the active one: it is the last active frame, takes
+    // the current drawing style and activates its view.
+    void OnActivated();
+
+    // Makes the frame the whole client area of `window` (a session window
+    // of its own): no caption or border of its own; its title is the
+    // window's.
+    void EmbedIn(QMainWindow* window);
+    bool IsEmbedded() const { return m_embedded; }
     bool IsFirstActivation() const { return m_firstActivation; }
 
     // The document closes its frames itself: no question is asked then.
@@ -58,6 +69,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void OnStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
@@ -67,6 +79,7 @@ private:
     QWidget* m_client = nullptr;
     xfDrillDownBar* m_drillDownBar = nullptr;
     bool m_firstActivation = true;
+    bool m_embedded = false;
     bool m_closingForDocument = false;
     const void* m_lastStyle = nullptr;
     int m_styleRedraws = 0;

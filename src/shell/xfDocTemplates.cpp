@@ -15,9 +15,6 @@ xfDocumentCommandServices* g_commandServices = nullptr;
 
 std::unique_ptr<xfDocumentTemplate> xfCreateDocumentTemplate(xfTemplateKind kind, xfMainFrame* mainFrame)
 {
-    // Sessions of the top-level template open as workbook tabs until the
-    // top-level session frame exists: the command still runs where the
-    // user sees it.
     xfInstallFormViewServices();
     if (kind == xfTemplateKind::Query)
         return std::make_unique<xfQueryDocTemplate>(mainFrame);

@@ -68,7 +68,8 @@ void xfFrameTimer::Step()
         return;
     Flash();
     UpdateApplicationBox();
-    UpdateWorkspaceBar();
+    if (m_workspaceStep)
+        UpdateWorkspaceBar();
     if (env->m_queryRunner)
         env->m_queryRunner->StartPendingThreads();
     RefreshCommandsBar();

@@ -33,6 +33,10 @@ public:
     // runs (through a modal loop the step opened) does nothing.
     void Step();
     void Stop();
+    // Whether the step shows the workspace bar again when no session is
+    // open (on; a session window of its own has no workspace bar).
+    void SetWorkspaceStep(bool on) { m_workspaceStep = on; }
+    bool HasWorkspaceStep() const { return m_workspaceStep; }
     QTimer* GetTimer() const { return m_timer; }
 
     xfQuovane400Session* GetNotificationSession() const { return m_notificationSession.get(); }
@@ -57,6 +61,7 @@ private:
     QMainWindow& m_frame;
     QTimer* m_timer = nullptr;
     bool m_inStep = false;
+    bool m_workspaceStep = true;
     bool m_flash = false;
     QString m_currentFieldKey;
     std::unique_ptr<xfQuovane400Session> m_notificationSession;

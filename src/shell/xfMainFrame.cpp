@@ -19,6 +19,7 @@
 #include "queries/core/xfSQLThreadManager.h"
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfFrameTimer.h"
+#include "shell/xfMTIFrame.h"
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfOutputControlBar.h"
 #include "shell/xfServicesToolBar.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMoveEvent>
@@ -97,15 +99,22 @@ QString trimmedOrBlank(const QString& text)
 } // namespace
 
 xfMainFrame::xfMainFrame(QWidget* parent)
-    : QMainWindow(parent)
+    : xfMainFrame(parent, Kind::Main)
 {
-    setObjectName(QStringLiteral("xfMainFrame"));
+}
+
+xfMainFrame::xfMainFrame(QWidget* parent, Kind kind)
+    : QMainWindow(parent), m_topLevel(kind == Kind::TopLevelSession)
+{
+    setObjectName(m_topLevel ? QStringLiteral("xfMTIFrame") : QStringLiteral("xfMainFrame"));
     setWindowTitle(QStringLiteral("Quovane400"));
     setDockNestingEnabled(true);
     setGeometry(0, 0, 800, 550);
     m_userMenu = std::make_unique<xfMenuModel>();
-    m_workbook = new xfWorkbook(this);
-    setCentralWidget(m_workbook);
+    if (!m_topLevel) {
+        m_workbook = new xfWorkbook(this);
+        setCentralWidget(m_workbook);
+    }
     for (xfBarPosition& p : m_remembered)
         p = {-1, -1, -1, -1.0, -1};
 }
@@ -173,8 +182,15 @@ int xfMainFrame::Create()
     if (env->m_queryRunner)
         env->m_queryRunner->LoadConnectionSettings();
 
+    // One notification poll serves every frame: a session window opened
+    // beside the main frame does not ask the gateway a second time.
     const bool agent = xfGetProfileBool(S(xfSettings::kSectionUser), S(xfSettings::kUseNotificationAgent), false);
-    env->AddTimerEvent(std::make_unique<xfTimerEvent>(3, 0, 0, nullptr, NotificationPollPeriod(agent), 0, 0));
+    const auto& events = env->GetTimerEvents();
+    const bool polling = std::any_of(events.begin(), events.end(), [](const auto& event) {
+        return event && event->GetKind() == xfFrameTimer::KindNotificationPoll;
+    });
+    if (!m_topLevel || !polling)
+        env->AddTimerEvent(std::make_unique<xfTimerEvent>(3, 0, 0, nullptr, NotificationPollPeriod(agent), 0, 0));
 
     CreateStatusBar();
 
@@ -209,18 +225,21 @@ int xfMainFrame::Create()
     commandBar(IdFKeysBar, xfBarKeys::kFKeysBar, xfBarKeys::DefaultFKeysBar());
     commandBar(IdOptionsBar, xfBarKeys::kOptionsBar, xfBarKeys::DefaultOptionsBar());
 
-    // The workspace bar shows the user's host menu.
-    LoadUserMenu();
     // Read as the settings have it; the workspace bar always starts at the right.
     xfBarPosition menuBar = xfBarKeys::DefaultMenuBar();
     xfReadBarPosition(menuBar, S(xfBarKeys::kMenuBar));
-    if (CreateBar(IdWorkspaceBar, QString())) {
-        places.append({IdWorkspaceBar, xfBarKeys::DefaultMenuBar()});
-        if (!ui->m_workspaceBarFlag)
-            hidden.append(IdWorkspaceBar);
+    // A session window of its own has neither the workspace bar with the
+    // user's host menu nor the output bar.
+    if (!m_topLevel) {
+        LoadUserMenu();
+        if (CreateBar(IdWorkspaceBar, QString())) {
+            places.append({IdWorkspaceBar, xfBarKeys::DefaultMenuBar()});
+            if (!ui->m_workspaceBarFlag)
+                hidden.append(IdWorkspaceBar);
+        }
+        if (CreateBar(IdOutputBar, QStringLiteral("Finestra messaggi")))
+            places.append({IdOutputBar, {0, 0, xfBarPosition::Bottom, 0.75, 100}});
     }
-    if (CreateBar(IdOutputBar, QStringLiteral("Finestra messaggi")))
-        places.append({IdOutputBar, {0, 0, xfBarPosition::Bottom, 0.75, 100}});
 
     DockBars(places);
     for (int id : hidden)
@@ -228,10 +247,11 @@ int xfMainFrame::Create()
 
     ApplyHiddenStart();
 
-    if (env->m_WorkBookMode)
+    if (env->m_WorkBookMode && m_workbook)
         m_workbook->SetWorkbookMode(true);
 
     m_frameTimer = new xfFrameTimer(*this);
+    m_frameTimer->SetWorkspaceStep(!m_topLevel);
     m_timer = m_frameTimer->GetTimer();
     connect(m_timer, &QTimer::timeout, this, [this] { xfGetMainFrameParts().TimerStep(*this); });
 
@@ -250,7 +270,9 @@ void xfMainFrame::ApplyHiddenStart()
     if (!config.QVWRID)
         return;
     xf400EnvironmentControl* env = xfGetEnvironment();
-    if (!m_userMenu->FindDefaultNode() && env->m_startCommand.isEmpty()) {
+    // A session window of its own always starts hidden in this mode: it
+    // has its session already.
+    if (!m_topLevel && !m_userMenu->FindDefaultNode() && env->m_startCommand.isEmpty()) {
         config.QVWRID = 0;
         return;
     }
@@ -425,7 +447,7 @@ xfBarState xfMainFrame::BarState(int id) const
     std::sort(columns.begin(), columns.end());
     p.row = state.visible ? int(rows.indexOf(across(dock))) : 0;
     p.column = state.visible ? int(columns.indexOf(along(dock))) : 0;
-    const int sideLength = horizontal ? width() : centralWidget()->height();
+    const int sideLength = horizontal ? width() : (centralWidget() ? centralWidget()->height() : height());
     const int length = horizontal ? dock->width() : dock->height();
     p.fraction = sideLength > 0 ? std::min(1.0, std::round(100.0 * length / sideLength) / 100.0) : 1.0;
     p.height = horizontal ? dock->height() : dock->width();
@@ -623,14 +645,15 @@ void xfMainFrame::ClipToDockedBar(QDockWidget* bar, const QRect& r, QRect& area)
 QRect xfMainFrame::GetSessionArea()
 {
     xf400EnvironmentControl* env = xfGetEnvironment();
-    if (xfGetSessionViewServices().IsFitToWindow()) {
-        QRect r = m_workbook->rect();
+    if (xfGetSessionViewServices().IsFitToWindow() && centralWidget()) {
+        QWidget* client = centralWidget();
+        QRect r = client->rect();
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
         r.translate(0, caption);
-        if (env->m_WorkBookMode)
+        if (env->m_WorkBookMode && m_workbook)
             if (QTabBar* tabs = m_workbook->TabBar())
                 r.setBottom(r.bottom() - tabs->height());
-        return QRect(m_workbook->mapToGlobal(r.topLeft()), r.size());
+        return QRect(client->mapToGlobal(r.topLeft()), r.size());
     }
     xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
     if (drawing->GetScreenWidth() <= 0)
@@ -1015,7 +1038,7 @@ void xfMainFrame::OnUpdate(xfObservedModel*, xfModelMessage* message)
         }
         break;
     case xfModelMessage::ShowMessage:
-        if (ui->m_workspaceBarFlag)
+        if (ui->m_workspaceBarFlag && !m_topLevel)
             if (QDockWidget* bar = GetBar(IdWorkspaceBar)) {
                 if (code == 1 && !ui->m_uiSwitches[7])
                     bar->hide();
@@ -1080,29 +1103,47 @@ void xfMainFrame::moveEvent(QMoveEvent* event)
         xfGetDrawingAndFormatting()->UpdateScreenSize(frameGeometry());
 }
 
-void xfMainFrame::closeEvent(QCloseEvent* event)
+void xfMainFrame::SavePlacement()
 {
-    m_closing = true;
-    xf400EnvironmentControl* env = xfGetEnvironment();
-    const QString section = env->GetSettingsSection();
+    const QString section = xfGetEnvironment()->GetSettingsSection();
     const QRect r = frameGeometry();
     xfWriteProfileInt(section, QStringLiteral("MainWindowPosX"), r.left());
     xfWriteProfileInt(section, QStringLiteral("MainWindowPosY"), r.top());
     xfWriteProfileInt(section, QStringLiteral("MainWindowSizeX"), r.width());
     xfWriteProfileInt(section, QStringLiteral("MainWindowSizeY"), r.height());
+}
 
-    if (xfGetSessionViewServices().GetOpenSessionViewCount() > 0 && !xfGetUIEnvironment()->m_confirmDocumentClose) {
-        if (xfShowMessageBox(this, xfLoadResourceString(57373), kOkCancelStop) != xfSignOnServices::Ok) {
-            // The client stays open and keeps running as before.
-            m_closing = false;
-            event->ignore();
-            return;
-        }
-    }
-    SaveBarPositions();
-    env->RemoveAllObservers();
+bool xfMainFrame::ConfirmUnexpectedClose()
+{
+    return xfShowMessageBox(this, xfLoadResourceString(57373), kOkCancelStop) == xfSignOnServices::Ok;
+}
+
+void xfMainFrame::StopTimer()
+{
     if (m_timer)
         m_timer->stop();
-    m_workbook->closeAllSubWindows();
+}
+
+void xfMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    SavePlacement();
+    if (xfGetSessionViewServices().GetOpenSessionViewCount() > 0 && !xfGetUIEnvironment()->m_confirmDocumentClose
+        && !ConfirmUnexpectedClose()) {
+        // The client stays open and keeps running as before.
+        m_closing = false;
+        event->ignore();
+        return;
+    }
+    SaveBarPositions();
+    xfGetEnvironment()->RemoveAllObservers();
+    StopTimer();
+    if (m_workbook)
+        m_workbook->closeAllSubWindows();
+    // The sessions in windows of their own go with the client.
+    if (!m_topLevel)
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<xfMTIFrame*>(widget); window && !window->IsClosing())
+                window->CloseWithoutAsking();
     event->accept();
 }

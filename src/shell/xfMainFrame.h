@@ -47,6 +47,9 @@ public:
     explicit xfMainFrame(QWidget* parent = nullptr);
     ~xfMainFrame() override;
 
+    // A session window of its own (xfMTIFrame) rather than the workbook.
+    bool IsTopLevelSession() const { return m_topLevel; }
+
     // The creation steps: status bar, bars at their recorded places,
     // hidden start, workbook mode, timer. 0, or -1 when a bar that has
     // content cannot be made.
@@ -96,7 +99,7 @@ public:
     // Cuts `area` by a visible docked bar according to its side.
     void ClipToDockedBar(QDockWidget* bar, const QRect& barRect, QRect& area) const;
     bool HasCommandBars() const;
-    void ToggleWorkspace();
+    virtual void ToggleWorkspace();
     // The place the docking gives a bar now (side Floating when it floats).
     xfBarState BarState(int id) const;
     // Docks bars at their places, rows and columns in order.
@@ -143,7 +146,7 @@ public:
     xfMenuModel& GetUserMenu() const { return *m_userMenu; }
     // The node whose shortcut or program is `text` (upper-cased first);
     // null when none matches or the menu is empty.
-    xfMenuNode* FindMenuCommand(const QString& text) const;
+    virtual xfMenuNode* FindMenuCommand(const QString& text) const;
     // `node` itself when it is a leaf that matches, else its first child
     // that matches, depth first; null when none does.
     static xfMenuNode* FindMenuNode(xfMenuNode* node, const QString& text);
@@ -163,6 +166,19 @@ public:
     void OnStatusBarClick(const QPoint& point);
 
 protected:
+    // The frame of a top-level session: no workbook, no workspace or
+    // output bar, and a timer without the workspace step.
+    enum class Kind { Main, TopLevelSession };
+    xfMainFrame(QWidget* parent, Kind kind);
+
+    // The window's place and size under the main frame's keys.
+    void SavePlacement();
+    // The warning of closing while sessions are open; false when the user
+    // keeps the window.
+    bool ConfirmUnexpectedClose();
+    void StopTimer();
+    void SetClosing(bool on) { m_closing = on; }
+
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -183,6 +199,7 @@ private:
     // event was looked at.
     void TrackSubfileSettingsBar(QEvent* event);
 
+    bool m_topLevel = false;
     xfStatusBar* m_statusBar = nullptr;
     xfWorkbook* m_workbook = nullptr;
     QTimer* m_timer = nullptr;

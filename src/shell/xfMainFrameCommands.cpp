@@ -201,7 +201,10 @@ xfMainFrameCommands* xfInstallMainFrameCommands(xfMainFrame& frame)
     if (commands)
         return commands;
     commands = new xfMainFrameCommands(frame);
-    commands->BuildMenu();
+    // A session window of its own shows no menu: its commands are its
+    // bars' (and, for every window, their keys).
+    if (!frame.IsTopLevelSession())
+        commands->BuildMenu();
     commands->ConnectToolBar();
     return commands;
 }
@@ -362,6 +365,16 @@ QString xfMainFrameCommands::GatewayVersion()
 
 bool xfMainFrameCommands::UpdateCommand(int id, QAction* action)
 {
+    // A session window of its own has no file manager, no output bar and
+    // no workspace: those items stay as they are and do nothing.
+    if (m_frame.IsTopLevelSession()) {
+        switch (id) {
+        case 9271: action->setEnabled(false); return true;
+        case 9025:
+        case 9036: return true;
+        default: break;
+        }
+    }
     const bool ruled = UpdateRule(id, action);
     // What the services must do for these is not built while they do not
     // offer it: the item waits, disabled, instead of doing nothing.
@@ -573,6 +586,14 @@ bool xfMainFrameCommands::OnCommand(int id, const QPoint& at)
     const xfFrameCommandSettings& settings = xfGetFrameCommandSettings();
     if (m_frame.OnSharedCommand(id) || OnStandardCommand(id))
         return true;
+    if (m_frame.IsTopLevelSession()) {
+        switch (id) {
+        case 9271: return false;
+        case 9036:
+        case 9050: return true;
+        default: break;
+        }
+    }
     switch (id) {
     case 9025: m_frame.ToggleWorkspace(); return true;
     case 9026: ToggleFormatBars(); return true;
@@ -1044,6 +1065,10 @@ void xfMainFrameCommands::OnApplicationChanged(QComboBox* box)
     config.QVCPRMPT = 1;
     ui->m_workspaceBarFlag = 1;
     ui->m_shellFlags = {0, 0, 0};
+    // A session window of its own keeps its session: no menu to load again,
+    // no start program and no workspace bar.
+    if (m_frame.IsTopLevelSession())
+        return;
     xfMenuModel& menu = m_frame.GetUserMenu();
     menu.LoadFromHost(ui->GetInformationSystem(), config, false);
     xfGetFrameCommandServices().ReloadMenuTree();

@@ -63,7 +63,10 @@ QWidget* xfMainFrameParts::CreateBarContent(int barId, QWidget* parent)
         bar = new xfCmdSrvBar(parent);
     // The bars follow the environment: its active job and its screens.
     xfGetEnvironment()->AddObserver(bar);
-    *slot = bar;
+    // The main frame's bars keep their slot while a session window of its
+    // own shows bars of the same ids beside them.
+    if (!*slot)
+        *slot = bar;
     return bar;
 }
 

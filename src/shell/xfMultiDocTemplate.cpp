@@ -8,6 +8,7 @@
 #include "shell/xfChildFrame.h"
 #include "shell/xfDoc.h"
 #include "shell/xfFormView.h"
+#include "shell/xfMTIFrame.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfWorkbook.h"
 
@@ -69,6 +70,19 @@ xfDoc* xfMultiDocTemplate::OpenSessionDocument(const QString& command, bool make
 
 xfChildFrame* xfMultiDocTemplate::CreateNewFrame(xfDoc* document)
 {
+    if (m_kind == xfTemplateKind::TopLevelSession) {
+        // A window of its own with the main frame's bars around the session.
+        auto* window = new xfMTIFrame;
+        if (window->Create() != 0) {
+            delete window;
+            return nullptr;
+        }
+        auto* frame = new xfChildFrame(document);
+        frame->SetView(NewView(document));
+        window->SetSessionFrame(frame);
+        document->SetFrame(frame);
+        return frame;
+    }
     xfWorkbook* workbook = m_mainFrame ? m_mainFrame->GetWorkbook() : nullptr;
     if (!workbook)
         return nullptr;
@@ -90,6 +104,8 @@ void xfMultiDocTemplate::InitialUpdateFrame(xfChildFrame* frame, xfDoc* document
         frame->ActivateFrame();
         if (view)
             view->OnFirstShow();
+        if (auto* window = frame->IsEmbedded() ? qobject_cast<xfMTIFrame*>(frame->window()) : nullptr)
+            window->FitToSession();
     }
 }
 

@@ -17,8 +17,9 @@ class xfMainFrame;
 // The session template: OpenDocumentFile takes a host command where a file
 // name would stand. The document runs the host program before any frame
 // exists; only a document that loaded its display file gets its child
-// frame (a workbook tab of the main frame) and its form view. The template
-// owns its open documents.
+// frame (a workbook tab of the main frame, or for the top-level kind the
+// client area of a window of its own, xfMTIFrame) and its form view. The
+// template owns its open documents.
 class xfMultiDocTemplate : public xfDocumentTemplate
 {
 public:
@@ -48,7 +49,7 @@ protected:
 
 private:
     // The child frame and the view around an opened document; null when
-    // the main frame has no workbook.
+    // the main frame has no workbook (or a top-level window cannot be made).
     xfChildFrame* CreateNewFrame(xfDoc* document);
     void InitialUpdateFrame(xfChildFrame* frame, xfDoc* document, bool makeVisible);
 

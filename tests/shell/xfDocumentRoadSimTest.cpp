@@ -192,7 +192,7 @@ TEST_F(DocumentRoadSim, ADisplayFileThatCannotLoadLeavesNoDocumentAndEndsTheJob)
     EXPECT_EQ(count("QUIT"), 1);
 }
 
-TEST_F(DocumentRoadSim, TheQueryTemplateOpensASessionWithoutAProgramAndTheTopLevelOneOpensATab)
+TEST_F(DocumentRoadSim, TheQueryTemplateOpensASessionWithoutAProgramAndTheTopLevelOneAWindow)
 {
     // A query session runs no host program: its screen is the client's.
     queryTemplate->OpenDocumentFile(QStringLiteral("SELECT * FROM QGPL/X"), true);
@@ -200,9 +200,14 @@ TEST_F(DocumentRoadSim, TheQueryTemplateOpensASessionWithoutAProgramAndTheTopLev
     EXPECT_EQ(count("START"), 0);
     ASSERT_EQ(tabs().size(), 1);
     EXPECT_EQ(tabs().first()->windowTitle(), QStringLiteral("QUOVANE400 Query Session"));
+    // The top-level template's session is a window of its own, not a tab.
     topLevelTemplate->OpenDocumentFile(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"), true);
     QApplication::processEvents();
-    EXPECT_EQ(tabs().size(), 2);
+    EXPECT_EQ(tabs().size(), 1);
+    int windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        windows += widget->inherits("xfMTIFrame") && widget->isVisible() ? 1 : 0;
+    EXPECT_EQ(windows, 1);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -56,7 +56,8 @@ QMainWindow* xfGetMainWnd()
         return app->GetMainWindow();
     // Without the application object (tests), the one main frame shown.
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* frame = qobject_cast<xfMainFrame*>(widget); frame && !frame->IsClosing())
+        if (auto* frame = qobject_cast<xfMainFrame*>(widget);
+            frame && !frame->IsClosing() && !frame->IsTopLevelSession())
             return frame;
     return nullptr;
 }
