@@ -304,7 +304,8 @@ TEST_F(FormatMenuSim, AltQWithTwoSetsAsksAndTheTypedCodeChooses)
     QApplication::processEvents();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(notes("GETDFT"), QStringList{QStringLiteral("set B2")});
-    EXPECT_EQ(fieldText("QVMENUFMTCHOICE"), QStringLiteral("3"));
+    // A numeric field shows its value right-aligned.
+    EXPECT_EQ(fieldText("QVMENUFMTCHOICE").trimmed(), QStringLiteral("3"));
 }
 
 TEST_F(FormatMenuSim, ASetLeavesTheListOnlyWhenTheHostDeletedIt)
