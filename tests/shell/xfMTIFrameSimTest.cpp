@@ -121,6 +121,10 @@ TEST_F(MTIFrameSim, TheWorkbookFlagOffOpensAWindowOfItsOwnWithTheMainFramesBars)
     QWidget* focus = keyboardFocus(window);
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->objectName(), QStringLiteral("QVMENUFMTCHOICE"));
+    // The tool bar's application box follows the open sessions on the
+    // window timer's step: one step, as 400 ms of a session would bring,
+    // so that the dump does not depend on how busy the machine is.
+    window->GetFrameTimer()->Step();
     if (qEnvironmentVariableIsSet("QV_SHOT"))
         window->grab().save(qEnvironmentVariable("QV_SHOT"));
     EXPECT_TRUE(compareWithGolden(QStringLiteral("mti_frame_demo_menu"), dump(window) + dump(view->GetSurface())));
