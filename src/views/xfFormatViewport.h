@@ -397,6 +397,9 @@ public:
     int BuildDefaultsKey(xfQvDftMap& map);
     // The values of `set` from the host into the screen's fields.
     void ApplyDefaultSet(const QString& key, const xfQvDft& set);
+    // "Gestione Defaults" over the sets of `map`: the chosen set's index,
+    // -1 when the user chose none.
+    int chooseDefaultSet(xfQvDftMap& map, xfFormatModel* root);
     // FindFormatModelAtPoint for a screen point.
     xfFormatModel* FindFormatModelAtScreenPoint(int x, int y, bool openRight) const;
     QPoint GetLastContextPoint() const { return m_lastContextPoint; }

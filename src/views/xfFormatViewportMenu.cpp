@@ -277,19 +277,27 @@ void xfFormatViewport::ManageFieldDefaults()
     xfFormatModel* root = format->GetTopFormat();
     xfQvDftMap map;
     BuildDefaultsKey(map);
+    const int chosen = chooseDefaultSet(map, root);
+    if (chosen < 0)
+        return;
+    xfFormatViewport* master = dynamic_cast<xfFormatViewport*>(m_master);
+    if (!master)
+        master = this;
+    master->m_defaultsInProgress = 1;
+    ApplyDefaultSet(map.m_selectionKey, *map.m_list[size_t(chosen)]);
+    master->m_defaultsInProgress = 0;
+}
+
+int xfFormatViewport::chooseDefaultSet(xfQvDftMap& map, xfFormatModel* root)
+{
     xfDefaultsManagmentDialog dialog(GetWindow());
     dialog.m_list = &map.m_list;
     dialog.m_session = sessionOf(root);
     dialog.m_root = root;
     if (xfRunModalDialog(dialog) != QDialog::Accepted || dialog.m_chosen < 0 || map.m_list.empty()
         || dialog.m_chosen >= int(map.m_list.size()))
-        return;
-    xfFormatViewport* master = dynamic_cast<xfFormatViewport*>(m_master);
-    if (!master)
-        master = this;
-    master->m_defaultsInProgress = 1;
-    ApplyDefaultSet(map.m_selectionKey, *map.m_list[size_t(dialog.m_chosen)]);
-    master->m_defaultsInProgress = 0;
+        return -1;
+    return dialog.m_chosen;
 }
 
 void xfFormatViewport::ApplyFieldDefaults()
@@ -305,14 +313,9 @@ void xfFormatViewport::ApplyFieldDefaults()
         return;
     int chosen = 0;
     if (map.m_list.size() > 1) {
-        xfDefaultsManagmentDialog dialog(GetWindow());
-        dialog.m_list = &map.m_list;
-        dialog.m_session = sessionOf(root);
-        dialog.m_root = root;
-        if (xfRunModalDialog(dialog) != QDialog::Accepted || dialog.m_chosen < 0 || map.m_list.empty()
-            || dialog.m_chosen >= int(map.m_list.size()))
+        chosen = chooseDefaultSet(map, root);
+        if (chosen < 0)
             return;
-        chosen = dialog.m_chosen;
     }
     xfFormatViewport* master = dynamic_cast<xfFormatViewport*>(m_master);
     if (!master)
