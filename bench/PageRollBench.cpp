@@ -186,31 +186,47 @@ void BM_PageRollStep(benchmark::State& state)
 }
 BENCHMARK(BM_PageRollStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollBarScreens(benchmark::State& state)
+// The floor of the page-reading marks: one page step at record 100 of the
+// list the host pages (-1, the benchmark skipped, when the list did not open).
+double pageStepAtRecord100(benchmark::State& state)
 {
-    double step = 0;
-    {
-        QTemporaryDir folder;
-        Demo demo;
-        if (!folder.isValid() || !openList(demo, folder.path())) {
-            state.SkipWithError("the demo list did not open");
-            return;
-        }
-        int top = 0;
-        step = pageStepMs(demo, 100, top);
-    }
     QTemporaryDir folder;
     Demo demo;
+    if (!folder.isValid() || !openList(demo, folder.path())) {
+        state.SkipWithError("the demo list did not open");
+        return -1;
+    }
+    int top = 0;
+    return pageStepMs(demo, 100, top);
+}
+
+// The demo list's grid where the grid reads its own pages (null, the
+// benchmark skipped, when it did not open).
+xfSubfileControl* pageReadingGrid(benchmark::State& state, Demo& demo, const QTemporaryDir& folder)
+{
     if (!folder.isValid() || !openList(demo, folder.path(), true)) {
         state.SkipWithError("the demo list did not open in the page-reading mode");
-        return;
+        return nullptr;
     }
     auto* grid = demo.host->findChild<xfSubfileControl*>();
-    xfSubfileModel* model = grid ? grid->GetSubfileModel() : nullptr;
-    if (!model) {
+    if (!grid || !grid->GetSubfileModel()) {
         state.SkipWithError("no subfile model");
-        return;
+        return nullptr;
     }
+    return grid;
+}
+
+void BM_ScrollBarScreens(benchmark::State& state)
+{
+    const double step = pageStepAtRecord100(state);
+    if (step < 0)
+        return;
+    QTemporaryDir folder;
+    Demo demo;
+    xfSubfileControl* grid = pageReadingGrid(state, demo, folder);
+    if (!grid)
+        return;
+    xfSubfileModel* model = grid->GetSubfileModel();
     QScrollBar* bar = grid->verticalScrollBar();
     double loadMs = 0;
     double screenMs = 0;
@@ -251,29 +267,15 @@ BENCHMARK(BM_ScrollBarScreens)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DragToTheEnd(benchmark::State& state)
 {
-    double step = 0;
-    {
-        QTemporaryDir folder;
-        Demo demo;
-        if (!folder.isValid() || !openList(demo, folder.path())) {
-            state.SkipWithError("the demo list did not open");
-            return;
-        }
-        int top = 0;
-        step = pageStepMs(demo, 100, top);
-    }
+    const double step = pageStepAtRecord100(state);
+    if (step < 0)
+        return;
     QTemporaryDir folder;
     Demo demo;
-    if (!folder.isValid() || !openList(demo, folder.path(), true)) {
-        state.SkipWithError("the demo list did not open in the page-reading mode");
+    xfSubfileControl* grid = pageReadingGrid(state, demo, folder);
+    if (!grid)
         return;
-    }
-    auto* grid = demo.host->findChild<xfSubfileControl*>();
-    xfSubfileModel* model = grid ? grid->GetSubfileModel() : nullptr;
-    if (!model) {
-        state.SkipWithError("no subfile model");
-        return;
-    }
+    xfSubfileModel* model = grid->GetSubfileModel();
     QScrollBar* bar = grid->verticalScrollBar();
     const int before = simtest::countRequests(demo.log, QStringLiteral("READSUBFILE"));
     double dragMs = 0;
