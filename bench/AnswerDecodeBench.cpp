@@ -1,13 +1,16 @@
 // Decoding a subfile answer of 1 000, 10 000 and 100 000 rows into the demo
 // customer list, against a bare libxml2 parse of the same bytes:
-//   - streaming decode into the models      <= 2.5 x a SAX parse with counting callbacks
+//   - streaming decode into the models      <= 1.2 x the fastest bare parse with
+//     counting callbacks (first-generation SAX, SAX2 or the text reader), at
+//     10 000 and 100 000 rows; <= 2.5 x the first-generation SAX parse at 1 000
 //   - header pass, then model pass           <= 3   x the same SAX parse
 //   - tree decode into the models            <= 3   x xmlReadMemory + xmlFreeDoc
 //   - tree decode of 100 000 rows            <= 12  x that of 10 000 rows,
 //     each size timed in a fresh child process
-// and, in a child process per size, the peak memory that decoding 10 000 and
-// 100 000 rows adds, per row: <= 4 x the answer's bytes per row, and the
-// same per row at both sizes (within a quarter).
+// and, in a child process per size, the memory that decoding 10 000 and
+// 100 000 rows adds, per row: at its peak <= 3 x the answer's bytes per row,
+// kept by the models once the decoder is gone <= 2 x, and both the same per
+// row at both sizes (within a quarter).
 //
 // The answers are those of the simulator's READSUBFILE, built with its own
 // customer generator and row writer. Every mark is a ratio of processor
@@ -21,6 +24,7 @@
 // and their baselines interleaved in random order, and its fastest run
 // counts: what a busy machine adds to a run is never less than nothing.
 #include "AnswerDocument.h"
+#include "BenchDisplayFile.h"
 #include "DemoCustomers.h"
 #include "actions/DemoScreens.h"
 
@@ -43,6 +47,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlreader.h>
 
 #include <algorithm>
 #include <array>
@@ -99,30 +104,16 @@ const QByteArray& answerOf(int rows)
 // --- the display file ---------------------------------------------------------
 
 // The demo's customer list parsed from its definition, as the client keeps it.
-struct DisplayFile
+struct DisplayFile : qvbench::BenchDisplayFile
 {
-    DisplayFile()
+    DisplayFile() : BenchDisplayFile(QStringLiteral(QV_SOURCE_DIR "/tools/gateway-sim/data/dspf/QVDEMO/CUSTLIST.xml"))
     {
-        const QString definition = QStringLiteral(QV_SOURCE_DIR "/tools/gateway-sim/data/dspf/QVDEMO/CUSTLIST.xml");
-        const QString container = folder.path() + QStringLiteral("/CUSTLIST.zdf");
-        ZDFFile zdf;
-        if (zdf.Open(container, ZDFFile::modeCreate | ZDFFile::modeWrite | ZDFFile::shareDenyWrite)) {
-            zdf.StoreContent(definition);
-            zdf.Close();
-        }
-        xfDisplayFile file;
-        if (file.ParseFile(container, &root) != 1) {
-            std::fprintf(stderr, "the display file %s cannot be parsed\n", qPrintable(definition));
-            std::exit(2);
-        }
         subfile = dynamic_cast<xfSubfileModel*>(root.FindFormatByName(QStringLiteral("QVCUSTSFL")));
         if (!subfile) {
             std::fprintf(stderr, "the display file has no subfile QVCUSTSFL\n");
             std::exit(2);
         }
     }
-    QTemporaryDir folder;
-    xfFormatModel root;
     xfSubfileModel* subfile = nullptr;
 };
 
@@ -199,6 +190,78 @@ void saxParse(const QByteArray& bytes, Counts& counts)
     ctxt->replaceEntities = 1;
     xmlParseDocument(ctxt);
     xmlFreeParserCtxt(ctxt);
+}
+
+// The same with the second-generation handlers (namespaced element events,
+// attributes as pointer ranges into the input).
+void sax2Parse(const QByteArray& bytes, Counts& counts)
+{
+    xmlSAXHandler sax {};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = [](void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                            int attributes, int, const xmlChar**) {
+        auto* c = static_cast<Counts*>(ctx);
+        ++c->elements;
+        c->attributes += attributes;
+    };
+    sax.endElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*) {};
+    sax.characters = [](void* ctx, const xmlChar*, int length) { static_cast<Counts*>(ctx)->characters += length; };
+    sax.ignorableWhitespace = sax.characters;
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.constData(), int(bytes.size()));
+    *ctxt->sax = sax;
+    ctxt->userData = &counts;
+    ctxt->replaceEntities = 1;
+    xmlParseDocument(ctxt);
+    xmlFreeParserCtxt(ctxt);
+}
+
+// The pull parser: one read per node, elements and attributes counted and
+// the text's length taken.
+void readerParse(const QByteArray& bytes, Counts& counts)
+{
+    xmlTextReaderPtr reader = xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                                                 XML_PARSE_NONET | XML_PARSE_NOENT);
+    if (!reader)
+        return;
+    while (xmlTextReaderRead(reader) == 1) {
+        switch (xmlTextReaderNodeType(reader)) {
+        case XML_READER_TYPE_ELEMENT:
+            ++counts.elements;
+            counts.attributes += xmlTextReaderAttributeCount(reader);
+            break;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            if (const xmlChar* text = xmlTextReaderConstValue(reader))
+                counts.characters += long(std::strlen(reinterpret_cast<const char*>(text)));
+            break;
+        default:
+            break;
+        }
+    }
+    xmlFreeTextReader(reader);
+}
+
+template <void (*Parse)(const QByteArray&, Counts&)>
+void bareParse(benchmark::State& state)
+{
+    freshHeap();
+    const QByteArray& answer = answerOf(int(state.range(0)));
+    for (auto _ : state) {
+        Counts counts;
+        Parse(answer, counts);
+        benchmark::DoNotOptimize(counts);
+    }
+    setCounters(state, int(state.range(0)));
+}
+
+void BM_Sax2Parse(benchmark::State& state)
+{
+    bareParse<sax2Parse>(state);
+}
+
+void BM_ReaderParse(benchmark::State& state)
+{
+    bareParse<readerParse>(state);
 }
 
 void BM_SaxParse(benchmark::State& state)
@@ -310,6 +373,8 @@ void sizes(benchmark::internal::Benchmark* b)
 // freed, every later decode of this process measured 15-25 % slower, even
 // from a trimmed heap, so they would tax whichever decoder came next.
 BENCHMARK(BM_SaxParse)->Apply(sizes);
+BENCHMARK(BM_Sax2Parse)->Apply(sizes);
+BENCHMARK(BM_ReaderParse)->Apply(sizes);
 BENCHMARK(BM_StreamingDecode)->Apply(sizes);
 BENCHMARK(BM_HeaderThenModel)->Apply(sizes);
 BENCHMARK(BM_HeaderPass)->Apply(sizes);
@@ -378,7 +443,22 @@ void timeMarks(const RecordingReporter& reporter, Marks& marks)
     };
     for (int rows : kSizes) {
         const std::string n = std::to_string(rows) + " rows";
-        ratio("streaming decode / SAX parse, " + n, "BM_StreamingDecode", rows, "BM_SaxParse", rows, 2.5);
+        if (rows < 10000) {
+            ratio("streaming decode / SAX parse, " + n, "BM_StreamingDecode", rows, "BM_SaxParse", rows, 2.5);
+        } else {
+            // The floor is whichever bare parse of the three is fastest here.
+            const char* floors[] = {"BM_SaxParse", "BM_Sax2Parse", "BM_ReaderParse"};
+            const char* fastest = nullptr;
+            for (const char* f : floors)
+                if (time(f, rows) > 0 && (!fastest || time(f, rows) < time(fastest, rows)))
+                    fastest = f;
+            // Times in the benchmarks' unit, milliseconds.
+            std::printf("fastest bare parse of %d rows: %s %.2f ms (SAX %.2f, SAX2 %.2f, text reader %.2f)\n", rows,
+                        fastest ? fastest : "none", fastest ? time(fastest, rows) : -1.0, time("BM_SaxParse", rows),
+                        time("BM_Sax2Parse", rows), time("BM_ReaderParse", rows));
+            ratio("streaming decode / fastest bare parse, " + n, "BM_StreamingDecode", rows,
+                  fastest ? fastest : "BM_SaxParse", rows, 1.2);
+        }
         ratio("header pass + model pass / SAX parse, " + n, "BM_HeaderThenModel", rows, "BM_SaxParse", rows, 3.0);
         ratio("tree decode / xmlReadMemory + xmlFreeDoc, " + n, "BM_TreeDecode", rows, "BM_TreeParse", rows, 3.0);
     }
@@ -510,6 +590,7 @@ struct MemoryFigures
 {
     static constexpr int rowsOf[2] = {10000, 100000};
     double growth[2] = {-1, -1};
+    double kept[2] = {-1, -1};
 };
 
 // Measured first, while this process has decoded nothing yet.
@@ -521,6 +602,7 @@ MemoryFigures measureMemory()
         answerOf(rows); // built before the child starts measuring
         double kept = -1;
         figures.growth[i] = peakGrowth(rows, &kept);
+        figures.kept[i] = kept;
         std::printf("memory: %d rows, answer %.0f bytes a row, peak growth %.0f bytes a row, "
                     "kept by the models after the decode %.0f bytes a row\n",
                     rows, double(answerOf(rows).size()) / rows, figures.growth[i] / rows, kept / rows);
@@ -529,37 +611,33 @@ MemoryFigures measureMemory()
     return figures;
 }
 
-void memoryMarks(const MemoryFigures& figures, Marks& marks)
+// One memory figure against the answer's bytes per row at both sizes, and
+// its linearity: the same per row at both (within a quarter).
+void memoryMark(const char* what, const double (&bytes)[2], double limit, Marks& marks)
 {
     double perRow[2] = {-1, -1};
     for (int i = 0; i < 2; ++i) {
         const int rows = MemoryFigures::rowsOf[i];
         const double answerPerRow = double(answerOf(rows).size()) / rows;
-        const std::string what = "peak memory per row / answer bytes per row, " + std::to_string(rows) + " rows";
-        if (figures.growth[i] < 0) {
-            marks.missing(what);
+        const std::string name = std::string(what) + " per row / answer bytes per row, " + std::to_string(rows) + " rows";
+        if (bytes[i] < 0) {
+            marks.missing(name);
             continue;
         }
-        perRow[i] = figures.growth[i] / rows;
-        marks.check(what, perRow[i] / answerPerRow, 4.0);
+        perRow[i] = bytes[i] / rows;
+        marks.check(name, perRow[i] / answerPerRow, limit);
     }
-    if (perRow[0] > 0 && perRow[1] > 0) {
-        const double spread = perRow[1] > perRow[0] ? perRow[1] / perRow[0] : perRow[0] / perRow[1];
-        marks.check("peak memory per row, larger / smaller of 10 000 and 100 000 rows", spread, 1.25);
-    } else {
-        marks.missing("peak memory per row alike at 10 000 and 100 000 rows");
-    }
+    const std::string alike = std::string(what) + " per row, larger / smaller of 10 000 and 100 000 rows";
+    if (perRow[0] > 0 && perRow[1] > 0)
+        marks.check(alike, perRow[1] > perRow[0] ? perRow[1] / perRow[0] : perRow[0] / perRow[1], 1.25);
+    else
+        marks.missing(alike);
 }
 
-// The client's folders in a fresh place, so that nothing of the user's is read
-// or written.
-void isolate(const QString& root)
+void memoryMarks(const MemoryFigures& figures, Marks& marks)
 {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"}) {
-        const QString path = root + QLatin1Char('/') + QLatin1String(name);
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
+    memoryMark("peak memory", figures.growth, 3.0, marks);
+    memoryMark("memory kept", figures.kept, 2.0, marks);
 }
 
 } // namespace
@@ -569,7 +647,7 @@ int main(int argc, char** argv)
     // The client's heap policy, as the decoders run under it.
     qv::platform::KeepFreedMemory();
     QTemporaryDir root;
-    isolate(root.path());
+    qvbench::isolate(root.path());
     QCoreApplication app(argc, argv);
     xfSetEnvironment(nullptr);
     xfSetXmlUtf8Mode(1);
@@ -630,7 +708,7 @@ int main(int argc, char** argv)
             for (int rows : kSizes)
                 benchmark::RunSpecifiedBenchmarks(
                     &reporter,
-                    "BM_(SaxParse|StreamingDecode|HeaderThenModel|HeaderPass)/" + std::to_string(rows) + "$");
+                    "BM_(SaxParse|Sax2Parse|ReaderParse|StreamingDecode|HeaderThenModel|HeaderPass)/" + std::to_string(rows) + "$");
             benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Tree");
         }
         benchmark::Shutdown();

@@ -37,6 +37,8 @@ void RequestLog::write(const LogEntry& e)
         o[QStringLiteral("object")] = e.object;
     if (!e.note.isEmpty())
         o[QStringLiteral("note")] = e.note;
+    if (e.micros >= 0)
+        o[QStringLiteral("us")] = e.micros;
     const QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     std::lock_guard lock(m_mutex);
     if (!m_file.isOpen())

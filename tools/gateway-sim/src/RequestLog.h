@@ -9,7 +9,8 @@ namespace qvsim {
 
 // One JSON line per request: time, method, path (no query string), ACTION,
 // user, status, content type, the fault applied and how a POSTed document
-// was coded, and the IFS object an IFS action names. Nothing else of the
+// was coded, the IFS object an IFS action names and the time the handler
+// took (`us`, microseconds: what a client's benchmark takes off its wait). Nothing else of the
 // request is written: no password, no Authorization header, no body.
 struct LogEntry {
     QString method;
@@ -23,6 +24,7 @@ struct LogEntry {
     QString bodyCoding; // "ebcdic" or "utf-8" for a POSTed document
     QString object;     // the IFS object an IFS action names (IFSOBJNAME, PATH)
     QString note;       // what the handler noted (setLogNote)
+    qint64 micros = -1; // the handler's own time, without the transfer
 };
 
 class RequestLog {

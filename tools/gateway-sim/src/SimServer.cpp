@@ -420,6 +420,8 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     }
 
     LogEntry log;
+    QElapsedTimer handling;
+    handling.start();
     (void)takeLogNote();
     log.method = QString::fromStdString(req.method);
     log.path = path;
@@ -591,6 +593,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     log.status = res.status;
     log.contentType = QString::fromStdString(res.get_header_value("Content-Type"));
     log.note = takeLogNote();
+    log.micros = handling.nsecsElapsed() / 1000;
     m_log.write(log);
 }
 
