@@ -405,7 +405,7 @@ void xfFormView::FitFrameToGrownArea()
     CalcFormSize();
     ScrollToOrigin();
     if (QWidget* focus = QApplication::focusWidget(); focus && m_surface->isAncestorOf(focus))
-        ensureWidgetVisible(focus);
+        m_shownFocus = focus;
 }
 
 int xfFormView::GetFormRoomHeight() const
@@ -734,7 +734,8 @@ void xfFormView::GotoControl(QWidget* window)
     if (!window)
         return;
     window->setFocus(Qt::TabFocusReason);
-    ensureWidgetVisible(window);
+    if (!keepsOriginFor(window))
+        ensureWidgetVisible(window);
 }
 
 QPoint xfFormView::GetScrollOffset() const
@@ -746,11 +747,27 @@ void xfFormView::ScrollToOrigin()
 {
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    m_originKept = true;
+    m_shownFocus = nullptr;
+}
+
+bool xfFormView::keepsOriginFor(QWidget* window)
+{
+    // A screen opens at its top left, its title in sight, wherever the
+    // control it gives the focus to lies; once the focus moves on to
+    // another control, the view follows the focus.
+    if (m_originKept && !m_shownFocus)
+        m_shownFocus = window;
+    if (m_originKept && window == m_shownFocus)
+        return true;
+    m_originKept = false;
+    m_shownFocus = nullptr;
+    return false;
 }
 
 void xfFormView::ScrollToComponent(xfBaseViewport* component)
 {
-    if (QWidget* w = component ? component->GetWindow() : nullptr)
+    if (QWidget* w = component ? component->GetWindow() : nullptr; w && !keepsOriginFor(w))
         ensureWidgetVisible(w);
 }
 

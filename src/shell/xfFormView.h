@@ -173,6 +173,11 @@ private:
     // frame even when the user chose its size.
     QSize m_frameWanted;
     bool m_frameCut = false;
+    // Whether the view stays at the origin a screen's show scrolled it to,
+    // and the control that screen gave the focus to (see keepsOriginFor).
+    bool keepsOriginFor(QWidget* window);
+    bool m_originKept = false;
+    QPointer<QWidget> m_shownFocus;
     bool m_closePosted = false;
     bool m_suppressHide = false;
     bool m_inChart = false;

@@ -12,6 +12,7 @@
 #include "queries/core/xfJobModel.h"
 #include "queries/core/xfSQLThreadManager.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfMainFrameCommands.h"
 #include "shell/xfMainFrameServices.h"
 #include "shell/xfServicesToolBar.h"
 #include "views/xfViewportHelpers.h"
@@ -213,7 +214,9 @@ bool xfFrameTimer::RunNotifiedCommand(const QString& action, const QString& comm
 
 void xfFrameTimer::RunCommand(const QString& command)
 {
-    // With or without an active job the command opens as a new session
-    // document in the workbook.
+    // With an active job the command runs as its linked program (a new
+    // session that carries the job's keys); else as a session of its own.
+    if (xfGetEnvironment()->m_activeSessionJob && xfGetFrameCommandServices().RunInActiveJob(command))
+        return;
     xfGetUIEnvironment()->OpenDocument(command, 1);
 }

@@ -3,6 +3,7 @@
 #include "bars/xfStatusBar.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -85,6 +87,18 @@ void dumpWidget(QWidget* w, QStringList& lines)
         add(combo->currentText());
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         add(withoutMnemonic(button->text()));
+    } else if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+        // Where a bar's thumb stands, named by the view it scrolls: a walk
+        // reads whether an arrow or the wheel moved it.
+        QWidget* area = w->parentWidget();
+        while (area && !qobject_cast<QAbstractScrollArea*>(area))
+            area = area->parentWidget();
+        if (area)
+            add(QStringLiteral("%1 %2 %3/%4")
+                    .arg(QString::fromLatin1(area->metaObject()->className()),
+                         bar->orientation() == Qt::Vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal"))
+                    .arg(bar->value())
+                    .arg(bar->maximum()));
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
         add(plain->toPlainText().right(4000));
     } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {

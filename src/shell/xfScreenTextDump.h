@@ -11,7 +11,8 @@ class QWidget;
 // top-level window with its title, the one
 // that is active marked, and the texts its visible widgets show: labels,
 // buttons, edits, combo boxes, status bar messages and panes, the output
-// window's lines, message boxes. A field whose characters are hidden (a
+// window's lines, message boxes, where each scroll bar's thumb stands
+// ("VIEWCLASS vertical VALUE/MAXIMUM"). A field whose characters are hidden (a
 // password, a non-display field) shows as asterisks. Without the variable
 // nothing is installed.
 inline constexpr const char* xfScreenDumpVariable = "QV_SCREEN_DUMP";

@@ -10,7 +10,9 @@
 #include "common/RequestGuardSupport.h"
 #include "queries/core/xfJobModel.h"
 #include "model/xfTimerEvent.h"
+#include "shell/xfClientCommandServices.h"
 #include "shell/xfFormView.h"
+#include "shell/xfMainFrameCommands.h"
 #include "shell/xfFrameTimer.h"
 #include "shell/xfOutputControlBar.h"
 #include "shell/xfServicesToolBar.h"
@@ -113,6 +115,43 @@ TEST_F(FrameTimerSim, TheGatewayPollRunsAQueuedProgramButNotTheUsersOwnName)
     EXPECT_EQ(count("QVRTVMSG"), 2);
     EXPECT_EQ(count("START"), 1);
     EXPECT_EQ(tabs().size(), 1);
+}
+
+// The client's frame services, with the linked programs the active job ran
+// recorded.
+class LinkRecordingServices : public xfClientFrameCommandServices
+{
+public:
+    bool RunInActiveJob(const QString& command) override
+    {
+        const bool ran = xfClientFrameCommandServices::RunInActiveJob(command);
+        if (ran)
+            linked << command;
+        return ran;
+    }
+    QStringList linked;
+};
+
+TEST_F(FrameTimerSim, ANotifiedCommandRunsInTheActiveJobElseAsASessionOfItsOwn)
+{
+    xfFrameCommandServices& installed = xfGetFrameCommandServices();
+    LinkRecordingServices services;
+    xfSetFrameCommandServices(&services);
+    const QString command = QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)");
+    // No session: the command opens a session of its own.
+    ASSERT_TRUE(m_sim.notify(m_env->GetUser(), command));
+    addDueEvent(xfFrameTimer::KindNotificationPoll);
+    timer().Step();
+    EXPECT_TRUE(services.linked.isEmpty());
+    EXPECT_EQ(count("START"), 1);
+    // With that session's job active, the next runs as its linked program
+    // (the job asks the environment to open it, with its keys).
+    ASSERT_NE(m_env->m_activeSessionJob, nullptr);
+    ASSERT_TRUE(m_sim.notify(m_env->GetUser(), command));
+    addDueEvent(xfFrameTimer::KindNotificationPoll);
+    timer().Step();
+    EXPECT_EQ(services.linked, QStringList{command});
+    xfSetFrameCommandServices(&installed);
 }
 
 TEST_F(FrameTimerSim, APollThatFallsDueWhileMinimisedIsUsedUpWithoutAPoll)

@@ -247,13 +247,14 @@ TEST_F(SessionWindowSim, AFreeSessionWindowShowsTheWholeScreenWhenThereIsRoomAnd
     QWidget* surface = view()->GetSurface();
     QWidget* area = frame->GetWorkbook()->viewport();
     // No room for the whole menu: the window stays inside the document
-    // area, and the choice the focus is in is in view.
+    // area and opens at its top left, the menu's title in sight, while the
+    // focus is in the choice below.
     EXPECT_LT(tab()->height(), surface->height());
     QWidget* choice = field("QVMENUFMTCHOICE");
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), choice);
-    const QRect choiceInView(choice->mapTo(view()->viewport(), QPoint(0, 0)), choice->size());
-    EXPECT_TRUE(view()->viewport()->rect().contains(choiceInView));
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(view()->horizontalScrollBar()->value(), 0);
 
     // The vertical scroll bar moves the content up as it goes down.
     view()->verticalScrollBar()->setValue(0);
