@@ -11,6 +11,7 @@
 #include "model/xfAttributeManager.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "platform/VirtualKeys.h"
 #include "queries/core/xfObjectURL.h"
 #include "views/xfWaitCursor.h"
 
@@ -97,6 +98,15 @@ void xfFieldViewport::ShowHelp(int kind)
         return;
     }
     xfShowHelpProperties(GetWindow(), field, GetOwningFormat());
+}
+
+int xfFieldViewport::OnUnhandledFunctionKey(int key, int modifiers)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (key != qv::platform::VK_F1 || modifiers != 0 || !field || field->GetHelpDocuments().empty())
+        return 0;
+    ShowHelp(1);
+    return 1;
 }
 
 QString xfFieldViewport::GetLinkText()
