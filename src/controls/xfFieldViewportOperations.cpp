@@ -97,7 +97,8 @@ void xfFieldViewport::ShowHelp(int kind)
             xfSendToHelpAgent(file);
         return;
     }
-    xfShowHelpProperties(GetWindow(), field, GetOwningFormat());
+    // The field's own pages: its format's help would take their place.
+    xfShowHelpProperties(GetWindow(), field, nullptr);
 }
 
 int xfFieldViewport::OnUnhandledFunctionKey(int key, int modifiers)

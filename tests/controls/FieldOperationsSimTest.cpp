@@ -84,9 +84,11 @@ public:
     {
         dialog.show();
         models.push_back(dialog.m_model);
+        secondFormats.push_back(dialog.m_secondFormat);
         dialog.reject();
     }
     std::vector<xfBaseModel*> models;
+    std::vector<xfBaseModel*> secondFormats;
 };
 
 class FieldOperationsSim : public DemoListSimTest
@@ -389,6 +391,8 @@ TEST_F(FieldOperationsSim, HelpOpensGestioneHelpOrSendsTheHelpFile)
     command(position, 9207);
     ASSERT_EQ(help.models.size(), 1u);
     EXPECT_EQ(help.models[0], position->GetFieldModel());
+    // The field's own pages: no format stands in for it.
+    EXPECT_EQ(help.secondFormats[0], nullptr);
     QString expected;
     ASSERT_TRUE(position->GetFieldModel()->WriteHelpCommandFile(expected));
     command(position, 9211);
