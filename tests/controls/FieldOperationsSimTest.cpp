@@ -310,7 +310,8 @@ TEST_F(FieldOperationsSim, SaveAsFetchesTheLinkedFileAndAsksBeforeReplacing)
     EXPECT_EQ(files.asked, 1);
     EXPECT_EQ(files.lastName, QStringLiteral("MANUALE.PDF"));
     EXPECT_EQ(files.lastExtension, QStringLiteral("PDF"));
-    EXPECT_EQ(files.lastFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(files.lastFolder, QFileInfo(documents).isDir() ? documents : QDir::homePath());
     EXPECT_EQ(readFile(files.answer), original);
     EXPECT_TRUE(actionsSince(from).contains(QStringLiteral("GETIFSOBJ"))) << actionsSince(from).join(u' ').toStdString();
     // The fetched copy is gone; the IFS's own file stays.
