@@ -108,7 +108,11 @@ int xfSaveLinkedFiles(QWidget* parent, const std::vector<xfLinkedFile>& files)
         extension = first.mid(first.lastIndexOf(QLatin1Char('.')) + 1).toUpper();
     QString title = textOr(58134, "Save As");
     title.remove(QLatin1Char('&'));
-    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The user's documents folder; without one the home folder, never the
+    // folder the program happens to run in.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
     const QString chosen = xfGetFieldFileServices().SaveFileName(parent, title, start, first, extension);
     int copied = 0;
     if (!chosen.isEmpty()) {

@@ -126,6 +126,9 @@ public:
     // 9207 (0): "Gestione Help" of the field; 9211 (1): its help file to
     // the help agent.
     void ShowHelp(int kind) override;
+    // F1 that no key of the screen takes opens the field's help, when the
+    // field has help pages; otherwise the key stays unhandled.
+    int OnUnhandledFunctionKey(int key, int modifiers) override;
     // 9046: the file the field links to, saved where the user chooses.
     virtual void SaveAs();
     // 9049: the file the field links to, handed to the mail agent.

@@ -472,13 +472,21 @@ void xfFieldViewport::trackMenu(QMenu* menu, const QPoint& at)
     // entry's id reaches the field's controller.
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> self = GetWindow();
+    // The command runs once the menu has finished with the key or click
+    // that chose it: a command that opens a modal dialog spins the events,
+    // which delete the closed menu under its own key handling.
     QObject::connect(menu, &QMenu::triggered, menu, [this, self](QAction* action) {
         bool ok = false;
         const int id = action->data().toInt(&ok);
         if (!self || !ok || id == 0)
             return;
-        if (auto* controller = dynamic_cast<xfFieldController*>(GetController()))
-            controller->OnCommand(id);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [this, id] {
+                if (auto* controller = dynamic_cast<xfFieldController*>(GetController()))
+                    controller->OnCommand(id);
+            },
+            Qt::QueuedConnection);
     });
     m_lastMenu = menu;
     menu->popup(at);

@@ -11,6 +11,7 @@
 #include "model/xfAttributeManager.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "platform/VirtualKeys.h"
 #include "queries/core/xfObjectURL.h"
 #include "views/xfWaitCursor.h"
 
@@ -96,7 +97,17 @@ void xfFieldViewport::ShowHelp(int kind)
             xfSendToHelpAgent(file);
         return;
     }
-    xfShowHelpProperties(GetWindow(), field, GetOwningFormat());
+    // The field's own pages: its format's help would take their place.
+    xfShowHelpProperties(GetWindow(), field, nullptr);
+}
+
+int xfFieldViewport::OnUnhandledFunctionKey(int key, int modifiers)
+{
+    xfFieldModel* field = GetFieldModel();
+    if (key != qv::platform::VK_F1 || modifiers != 0 || !field || field->GetHelpDocuments().empty())
+        return 0;
+    ShowHelp(1);
+    return 1;
 }
 
 QString xfFieldViewport::GetLinkText()

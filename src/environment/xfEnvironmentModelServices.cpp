@@ -1,7 +1,10 @@
 #include "environment/xfEnvironmentModelServices.h"
 
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfHostListSessions.h"
 #include "environment/xfTrace.h"
+#include "host/xfQuovane400Session.h"
+#include "host/xfRequestConfig.h"
 
 QChar xfEnvironmentModelServices::DecimalSeparator() const
 {
@@ -47,4 +50,18 @@ QString xfEnvironmentModelServices::GetApplicationName() const
 bool xfEnvironmentModelServices::IsHttps() const
 {
     return xfGetEnvironment()->IsSSL() != 0;
+}
+
+bool xfEnvironmentModelServices::GetHelpDocumentPath(const QString& key, const QString& library, QString& path)
+{
+    if (key.isEmpty())
+        return false;
+    auto session = xfOpenEnvironmentSession();
+    if (!session)
+        return false;
+    QString found;
+    if (session->GetHelpDocument(xfCurrentRequestConfig(), key, library, found) <= 0 || found.isEmpty())
+        return false;
+    path = found;
+    return true;
 }

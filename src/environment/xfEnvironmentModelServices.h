@@ -21,6 +21,7 @@ public:
     QString GetHelpRootPath() const override { return m_helpRootPath; }
     bool IsHttps() const override;
     QString GetLanguageId() const override { return m_languageId; }
+    bool GetHelpDocumentPath(const QString& key, const QString& library, QString& path) override;
 
     bool m_cursorHighlight = false;
     QString m_sessionName;

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -229,6 +230,17 @@ void xfHelpPropertiesDialog::OnAdd()
         link->Copy(editor.m_editor.m_document.m_link);
         m_model->AddAttribute(std::move(link));
         m_tree->Refresh();
+        // The new page is chosen, with the keys in the tree, ready to be
+        // changed or viewed.
+        const QString key = editor.m_editor.m_document.m_key;
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            const xfQVHDC* document = xfHelpTreeView::DocumentOf(*it);
+            if (document && !key.isEmpty() && document->m_key == key) {
+                m_tree->setCurrentItem(*it);
+                m_tree->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
     } else if (result == xfHelpEditDialog::ResultAttached) {
         for (qsizetype i = 0; i < editor.m_links.GetSize(); ++i) {
             auto link = std::make_unique<xfAttribute>();

@@ -444,9 +444,13 @@ int xfFormatController::KeyboardEventHandler(const xfViewportMessage& message, x
     if (!current)
         return 1;
     if (!key) {
-        const int handled = viewport ? viewport->OnUnhandledFunctionKey(code, modifiers) : 0;
-        // F1 where the screen defines no help key: the user learns it, rather than
-        // pressing a key that seems dead.
+        int handled = viewport ? viewport->OnUnhandledFunctionKey(code, modifiers) : 0;
+        // The field the user is on may have help of its own.
+        xfBaseViewport* current = field ? field : (viewport ? viewport->GetCurrentControl() : nullptr);
+        if (!handled && current && current != viewport)
+            handled = current->OnUnhandledFunctionKey(code, modifiers);
+        // F1 where neither the screen nor the field has help: the user learns
+        // it, rather than pressing a key that seems dead.
         if (!handled && code == VK_F1 && modifiers == 0)
             xfShowStatusNote(xfNoHelpText());
         return 1;

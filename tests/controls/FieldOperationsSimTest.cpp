@@ -84,9 +84,11 @@ public:
     {
         dialog.show();
         models.push_back(dialog.m_model);
+        secondFormats.push_back(dialog.m_secondFormat);
         dialog.reject();
     }
     std::vector<xfBaseModel*> models;
+    std::vector<xfBaseModel*> secondFormats;
 };
 
 class FieldOperationsSim : public DemoListSimTest
@@ -308,7 +310,8 @@ TEST_F(FieldOperationsSim, SaveAsFetchesTheLinkedFileAndAsksBeforeReplacing)
     EXPECT_EQ(files.asked, 1);
     EXPECT_EQ(files.lastName, QStringLiteral("MANUALE.PDF"));
     EXPECT_EQ(files.lastExtension, QStringLiteral("PDF"));
-    EXPECT_EQ(files.lastFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(files.lastFolder, QFileInfo(documents).isDir() ? documents : QDir::homePath());
     EXPECT_EQ(readFile(files.answer), original);
     EXPECT_TRUE(actionsSince(from).contains(QStringLiteral("GETIFSOBJ"))) << actionsSince(from).join(u' ').toStdString();
     // The fetched copy is gone; the IFS's own file stays.
@@ -389,6 +392,8 @@ TEST_F(FieldOperationsSim, HelpOpensGestioneHelpOrSendsTheHelpFile)
     command(position, 9207);
     ASSERT_EQ(help.models.size(), 1u);
     EXPECT_EQ(help.models[0], position->GetFieldModel());
+    // The field's own pages: no format stands in for it.
+    EXPECT_EQ(help.secondFormats[0], nullptr);
     QString expected;
     ASSERT_TRUE(position->GetFieldModel()->WriteHelpCommandFile(expected));
     command(position, 9211);
