@@ -15,5 +15,6 @@ void xfSubfileControl::OpenFieldHelp(int view, xfFieldModel* field)
             xfSendToHelpAgent(file);
         return;
     }
-    xfShowHelpProperties(this, field, dynamic_cast<xfFormatModel*>(field->GetOwnerModel()));
+    // The cell's own pages: its format's help would take their place.
+    xfShowHelpProperties(this, field, nullptr);
 }

@@ -14,6 +14,8 @@
 #include "environment/xfQvCmdMap.h"
 #include "host/xfQuovane400Session.h"
 #include "foundation/xfFileHelpers.h"
+#include "help/xfHelpPropertiesDialog.h"
+#include "help/xfHelpServices.h"
 #include "subfile/xfSubfileControlEx.h"
 
 #include <QDir>
@@ -157,6 +159,33 @@ TEST_F(SubfileCellOperationsSim, PropertiesOfACellHideAValueItsRecordDoesNotDisp
     shown = run();
     EXPECT_EQ(shown.name, QStringLiteral("NAME"));
     EXPECT_EQ(shown.value, QString());
+}
+
+// Gestione Help of a cell shows the cell's own pages: no format stands in.
+class RecordingCellHelp : public xfHelpServices
+{
+public:
+    void RunProperties(xfHelpPropertiesDialog& dialog) override
+    {
+        models.push_back(dialog.m_model);
+        secondFormats.push_back(dialog.m_secondFormat);
+    }
+    std::vector<xfBaseModel*> models;
+    std::vector<xfBaseModel*> secondFormats;
+};
+
+TEST_F(SubfileCellOperationsSim, GestioneHelpOfACellShowsTheCellsOwnPages)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    RecordingCellHelp help;
+    xfSetHelpServices(&help);
+    select({1}, "NAME");
+    grid->ShowHelp(0);
+    QApplication::processEvents();
+    xfSetHelpServices(nullptr);
+    ASSERT_EQ(help.models.size(), 1u);
+    EXPECT_EQ(help.models[0], cellOf(1, "NAME"));
+    EXPECT_EQ(help.secondFormats[0], nullptr);
 }
 
 TEST_F(SubfileCellOperationsSim, SaveAsOverThreeRecordsCopiesThreeFilesIntoTheFolder)
