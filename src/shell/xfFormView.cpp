@@ -734,6 +734,14 @@ void xfFormView::GotoControl(QWidget* window)
     if (!window)
         return;
     window->setFocus(Qt::TabFocusReason);
+    // A control larger than the view (a grid) shows where it begins.
+    const QWidget* surface = widget();
+    if (surface && surface->isAncestorOf(window)
+        && (window->width() > viewport()->width() || window->height() > viewport()->height())) {
+        const QPoint origin = window->mapTo(surface, QPoint(0, 0));
+        ensureVisible(origin.x(), origin.y(), 50, 50);
+        return;
+    }
     ensureWidgetVisible(window);
 }
 
