@@ -451,6 +451,26 @@ void choiceRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 
 // --- Pictures and charts DEMOINFO -------------------------------------------
 
+// The rows of a small subfile sent whole on one page: each record's fields
+// (`records`) with its record number, no indicators and a blank READC, then
+// the paging values and the end-of-file mark.
+QByteArray wholeSubfileRows(const QString& subfile, const QList<QByteArray>& records)
+{
+    QByteArray rows;
+    const QByteArray noIndicators = packedIndicators({});
+    const int n = int(records.size());
+    for (int i = 0; i < n; ++i)
+        rows += "<QVROW>" + fieldElement(subfile + QStringLiteral("RRN"), QString::number(i + 1))
+                + fieldElement(subfile + QStringLiteral("IND99"), QString::fromLatin1(noIndicators))
+                + fieldElement(subfile + QStringLiteral("READC"), QStringLiteral(" ")) + records.at(i) + "</QVROW>";
+    for (const auto& [name, value] : {std::pair{"SFLTOPRRN", 1}, std::pair{"SFLROLLTOP", 1}, std::pair{"SFLLASTRRN", n},
+                                      std::pair{"SFLLASTRSNT", n}, std::pair{"SFLLASTREC", n},
+                                      std::pair{"SFLAVAILRECS", n}, std::pair{"SFLPAG", n}})
+        rows += fieldElement(QLatin1String(name), QString::number(value));
+    rows += fieldElement(subfile + QStringLiteral("EOF"), QStringLiteral("Y"));
+    return rows;
+}
+
 // The sales list: month, sales, returns.
 struct DemoSales {
     const char* month;
@@ -477,24 +497,12 @@ void answerInfo(ActionContext& c, DemoJob& job)
         + formatFieldElement(info, QStringLiteral("NOTIZIE"),
                              QStringLiteral("<A HREF=\"www.quovane400.it/listino\" tc=\"RED\" bc=\"YLW\">Nuovo listino "
                                             "prezzi</A><A HREF=\"www.quovane400.it/orari\">Orari delle feste</A>"));
-    QByteArray rows;
-    const QByteArray noIndicators = packedIndicators({});
-    const int n = int(std::size(kDemoSales));
-    for (int i = 0; i < n; ++i) {
-        rows += "<QVROW>";
-        rows += fieldElement(QStringLiteral("QVINFOSFLRRN"), QString::number(i + 1));
-        rows += fieldElement(QStringLiteral("QVINFOSFLIND99"), QString::fromLatin1(noIndicators));
-        rows += fieldElement(QStringLiteral("QVINFOSFLREADC"), QStringLiteral(" "));
-        rows += fieldElement(QStringLiteral("QVGRAPHIDX"), QString::fromLatin1(kDemoSales[i].month));
-        rows += fieldElement(QStringLiteral("QVGRAPHS1"), QString::number(kDemoSales[i].sales));
-        rows += fieldElement(QStringLiteral("QVGRAPHS2"), QString::number(kDemoSales[i].returns));
-        rows += "</QVROW>";
-    }
-    for (const auto& [name, value] : {std::pair{"SFLTOPRRN", 1}, std::pair{"SFLROLLTOP", 1}, std::pair{"SFLLASTRRN", n},
-                                      std::pair{"SFLLASTRSNT", n}, std::pair{"SFLLASTREC", n},
-                                      std::pair{"SFLAVAILRECS", n}, std::pair{"SFLPAG", n}})
-        rows += fieldElement(QLatin1String(name), QString::number(value));
-    rows += fieldElement(QStringLiteral("QVINFOSFLEOF"), QStringLiteral("Y"));
+    QList<QByteArray> records;
+    for (const DemoSales& sales : kDemoSales)
+        records << fieldElement(QStringLiteral("QVGRAPHIDX"), QString::fromLatin1(sales.month))
+                       + fieldElement(QStringLiteral("QVGRAPHS1"), QString::number(sales.sales))
+                       + fieldElement(QStringLiteral("QVGRAPHS2"), QString::number(sales.returns));
+    const QByteArray rows = wholeSubfileRows(QStringLiteral("QVINFOSFL"), records);
     c.answer.setFormatsXml(
         formatElement(info, {}, top)
         + formatElement(QStringLiteral("QVINFOCTL"), {},
@@ -549,22 +557,10 @@ void answerDynamicSqlByCity(ActionContext& c, DemoJob& job)
     screenHeader(c, job, QStringLiteral("DEMOSQLCIT"), QStringLiteral("QVCITCTL"), true, functionKeys({3, 12}));
     for (const char* f : {"QVCITTOP", "QVCITCTL", "QVCITSFL", "QVCITSQL", "QVCITFTR"})
         c.answer.addHeaderFormatName(QLatin1String(f));
-    QByteArray rows;
-    const QByteArray noIndicators = packedIndicators({});
-    const int n = int(std::size(kDemoSqlCities));
-    for (int i = 0; i < n; ++i) {
-        rows += "<QVROW>";
-        rows += fieldElement(QStringLiteral("QVCITSFLRRN"), QString::number(i + 1));
-        rows += fieldElement(QStringLiteral("QVCITSFLIND99"), QString::fromLatin1(noIndicators));
-        rows += fieldElement(QStringLiteral("QVCITSFLREADC"), QStringLiteral(" "));
-        rows += fieldElement(QStringLiteral("CITY"), QString::fromLatin1(kDemoSqlCities[i]));
-        rows += "</QVROW>";
-    }
-    for (const auto& [name, value] : {std::pair{"SFLTOPRRN", 1}, std::pair{"SFLROLLTOP", 1}, std::pair{"SFLLASTRRN", n},
-                                      std::pair{"SFLLASTRSNT", n}, std::pair{"SFLLASTREC", n},
-                                      std::pair{"SFLAVAILRECS", n}, std::pair{"SFLPAG", n}})
-        rows += fieldElement(QLatin1String(name), QString::number(value));
-    rows += fieldElement(QStringLiteral("QVCITSFLEOF"), QStringLiteral("Y"));
+    QList<QByteArray> records;
+    for (const char* city : kDemoSqlCities)
+        records << fieldElement(QStringLiteral("CITY"), QString::fromLatin1(city));
+    const QByteArray rows = wholeSubfileRows(QStringLiteral("QVCITSFL"), records);
     c.answer.setFormatsXml(
         formatElement(QStringLiteral("QVCITTOP"), {},
                       formatFieldElement(QStringLiteral("QVCITTOP"), QStringLiteral("TITLE"),
