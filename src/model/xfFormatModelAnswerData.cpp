@@ -19,10 +19,10 @@ xfFormatMessageState& xfFormatModel::EnsureMessageState()
 
 bool xfFormatModel::IsShownFormatName(const QString& name) const
 {
-    if (m_shownFormatNames.contains(name))
+    if (m_answerFormats.contains(name))
         return true;
     const xfFormatModel* parent = GetParentFormat();
-    return parent && parent != this && parent->m_shownFormatNames.contains(name);
+    return parent && parent != this && parent->m_answerFormats.contains(name);
 }
 
 xfBaseModel* xfFormatModel::FindSecondaryField(const QString& name) const

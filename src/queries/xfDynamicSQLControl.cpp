@@ -296,6 +296,24 @@ void xfDynamicSQLControl::OnViewportTimer()
 {
     xfSubfileControlEx::OnViewportTimer();
     OnTimerEvent();
+    followSelectedRow();
+}
+
+void xfDynamicSQLControl::followSelectedRow()
+{
+    xfDynamicSQLModel* model = GetDynamicModel();
+    xfFormatModel* top = model ? model->GetParentFormat() : nullptr;
+    // A tab page runs its statement when its page is chosen.
+    if (!top || m_tabPage || m_inExchange || !model->m_ownerField || !model->IsDisplayed())
+        return;
+    QString text = model->m_ownerField->GetValue();
+    if (!text.contains(QLatin1Char('&')))
+        return;
+    int subfileFlag = 0;
+    int row = -1;
+    SubstituteStatement(*top, text, subfileFlag, row);
+    if (subfileFlag && row >= 0 && row != m_lastSubfileRow)
+        RefreshQuery();
 }
 
 int xfDynamicSQLControl::OnTimerEvent()
@@ -601,7 +619,11 @@ namespace {
 
 int createDynamicSqlControl(xfFormatViewport& owner, xfFieldModel& field)
 {
-    auto* format = dynamic_cast<xfFormatModel*>(owner.GetModel());
+    // The grid's model is a record of the field's own format, beside the
+    // field: that is where the screen's subfile commands look for it.
+    auto* format = dynamic_cast<xfFormatModel*>(field.GetOwnerModel());
+    if (!format)
+        format = dynamic_cast<xfFormatModel*>(owner.GetModel());
     if (!format)
         return 0;
     const QString name = QStringLiteral("DSF_") + field.m_Name;

@@ -112,6 +112,9 @@ private:
     void showOutcome(const QString& text);
     // The row-and-column layout after an answer or a reset.
     void runStatement(const QString& text, const QString& jobName, const QString& k18, const QString& kpgm18);
+    // A statement that names a list's selected row runs again once another
+    // row of that list is selected (checked on the grid's timer).
+    void followSelectedRow();
 
     xfSQLThread* m_currentRun = nullptr;
     xfFormatModel* m_ownerFormat = nullptr;

@@ -95,6 +95,11 @@ bool CQuovane400App::InitInstance()
     InstallServices();
     if (!InitApplication(QString::fromLatin1(kApplicationName)))
         return false;
+    // Loading the settings made the environment current, which installed
+    // its own format and subfile services over the grids': the grids wrap
+    // them again (a field reference to a list's row reads the grid's
+    // selected row through them).
+    xfInstallSubfileGrid();
     // The client's own texts are Italian: Qt's standard buttons follow.
     xfInstallQtTranslation(QStringLiteral("it"));
     ApplyPendingSecrets();

@@ -734,8 +734,17 @@ void xfFormView::GotoControl(QWidget* window)
     if (!window)
         return;
     window->setFocus(Qt::TabFocusReason);
-    if (!keepsOriginFor(window))
-        ensureWidgetVisible(window);
+    if (keepsOriginFor(window))
+        return;
+    // A control larger than the view (a grid) shows where it begins.
+    const QWidget* surface = widget();
+    if (surface && surface->isAncestorOf(window)
+        && (window->width() > viewport()->width() || window->height() > viewport()->height())) {
+        const QPoint origin = window->mapTo(surface, QPoint(0, 0));
+        ensureVisible(origin.x(), origin.y(), 50, 50);
+        return;
+    }
+    ensureWidgetVisible(window);
 }
 
 QPoint xfFormView::GetScrollOffset() const

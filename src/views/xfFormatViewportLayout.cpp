@@ -322,7 +322,7 @@ void xfFormatViewport::CalcComponentsLayout()
     int margin = 5;
     if (window) {
         bool showsSubfile = false;
-        for (const QString& name : root->m_shownFormatNames) {
+        for (const QString& name : root->m_answerFormats) {
             xfFormatModel* shown = root->FindFormat(name);
             if (shown && shown->m_Type == 2)
                 showsSubfile = true;

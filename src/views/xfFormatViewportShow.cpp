@@ -212,6 +212,25 @@ xfBaseViewport* gridPaneForFocus(xfFormatViewport* subfile, bool haveControl, in
     return pane;
 }
 
+// The first shown dynamic SQL grid ("DSF_" record) of `viewport`'s
+// components and their sub-formats, or null.
+xfBaseViewport* firstDynamicSqlGrid(const xfFormatViewport* viewport, int depth = 0)
+{
+    for (int i = 0; viewport && depth < 16 && i < viewport->GetComponentCount(); ++i) {
+        xfBaseViewport* component = viewport->GetComponent(i);
+        auto* format = component ? dynamic_cast<xfFormatModel*>(component->GetModel()) : nullptr;
+        if (!format || !format->IsVisible())
+            continue;
+        if (auto* sub = dynamic_cast<xfFormatViewport*>(component)) {
+            if (xfBaseViewport* grid = firstDynamicSqlGrid(sub, depth + 1))
+                return grid;
+        } else if (format->m_Name.startsWith(QLatin1String("DSF_")) && component->GetWindow()) {
+            return component;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void xfFormatViewport::FindInitialControl()
@@ -328,6 +347,10 @@ void xfFormatViewport::SetCurrentControl()
     xfFormatModel* format = GetFormatModel();
     if (format && (!m_master || format->m_Type == 6)) {
         FindInitialControl();
+        // A screen without a field to type in gives the keys to its dynamic
+        // SQL grid, so that they scroll its rows rather than fall on the form.
+        if (!m_currentControl)
+            m_currentControl = firstDynamicSqlGrid(this);
         if (m_currentControl) {
             GotoControl(m_currentControl->GetWindow());
             if (auto* field = dynamic_cast<xfFieldViewport*>(m_currentControl.get()))

@@ -296,7 +296,7 @@ TEST_F(MainWindowAccessorsTest, WithARecordFormatCurrentTheSubfileTheScreenShows
         screen.AddFormat(subfile);
         screen.m_hasSubfile = c.hasSubfile ? 1 : 0;
         if (c.shown)
-            screen.m_shownFormatNames << QStringLiteral("CUSTSFL");
+            screen.m_answerFormats << QStringLiteral("CUSTSFL");
         SubfileMessages heard;
         subfile->AddObserver(&heard);
         xfFormatModel own;

@@ -639,7 +639,7 @@ TEST_F(FormatDataTest, AShownMessageFieldBecomesAMessage)
             auto r = loadOrders();
             ASSERT_NE(r, nullptr);
             if (shown)
-                r->FindFormatByName(QStringLiteral("ORDHDR"))->m_shownFormatNames << QStringLiteral("ORDHDR");
+                r->FindFormatByName(QStringLiteral("ORDHDR"))->m_answerFormats << QStringLiteral("ORDHDR");
             Decoders d;
             d.load(streaming, answer("<ORDHDR><MSGLINE>Order saved</MSGLINE></ORDHDR>"), *r);
             xfQuovane400MessageList& messages = d.messages(streaming);

@@ -151,6 +151,45 @@ TEST_F(SqlUpdateDialog, APendingRunOpensNoDialog)
     EXPECT_FALSE(doubleClickRecord(0, [](xfSqlUpdateDlg&) {}));
 }
 
+// A statement ordered and grouped by a column shows one group row per value,
+// folded unless the statement opens a level ("C:1"), then with that value's
+// records after it; a double click on a group row opens nothing, on a
+// record row the dialog of that record.
+TEST_F(SqlUpdateDialog, AGroupRowOpensNoDialog)
+{
+    const auto groupCities = [this] {
+        QStringList cities;
+        xfSubfileRows& shown = model->GetRows();
+        for (int i = 0; i < shown.GetSize(); ++i)
+            if (xfSubfileModel::IsGroupRow(shown.GetAt(i)))
+                cities << shown.GetAt(i)->FindField(QStringLiteral("CITY"))->GetValue().trimmed();
+        return cities;
+    };
+    runStatement(QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS  <?602=CITY;603=CITY;?>"));
+    ASSERT_TRUE(waitForAnswer(grid));
+    EXPECT_EQ(model->GetAllRows().GetSize(), 300);
+    QStringList cities = groupCities();
+    // The demo customers live in ten cities, each a group of its own.
+    EXPECT_EQ(cities.size(), 10) << cities.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(cities.removeDuplicates(), 0);
+    const int foldedRows = grid->GetRowCount();
+    EXPECT_FALSE(doubleClickRecord(0, [](xfSqlUpdateDlg&) {}));
+
+    runStatement(QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS  <?602=CITY;603=CITY;C:1;?>"));
+    ASSERT_TRUE(waitForAnswer(grid));
+    cities = groupCities();
+    EXPECT_EQ(cities.size(), 10);
+    // Folded, the grid showed the group rows alone; open, the records too.
+    EXPECT_EQ(grid->GetRowCount() - foldedRows, 300);
+    ASSERT_TRUE(xfSubfileModel::IsGroupRow(model->GetRow(0)));
+    ASSERT_FALSE(xfSubfileModel::IsGroupRow(model->GetRow(1)));
+    EXPECT_FALSE(doubleClickRecord(0, [](xfSqlUpdateDlg&) {}));
+    int opened = -1;
+    EXPECT_TRUE(doubleClickRecord(1, [&](xfSqlUpdateDlg& dialog) { opened = dialog.GetRowIndex(); }));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(cell(1, "CITY"), cities.value(0));
+}
+
 TEST_F(SqlUpdateDialog, TheUpdateDocumentSendsTheChangedRows)
 {
     model->m_extraText = QStringLiteral("650=(QVDEMO/CUSTOMERS:NAME; ORDERS : CITY ;)");

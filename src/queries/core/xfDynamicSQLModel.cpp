@@ -267,6 +267,9 @@ void xfDynamicSQLModel::BuildColumnLayout()
         layout += entry;
     }
     m_columnLayout = layout;
+    // The group columns are known before the outline handling looks at
+    // them: it turns grouping on and puts them first.
+    RebuildGroupFields();
     AdjustColumnList(columns);
     ArrangeColumns(columns);
     RebuildGroupFields();

@@ -338,9 +338,16 @@ QByteArray sqlAnswerDocument(const QString& text, const QList<DemoCustomer>& cus
         return document(statement, diagnostics(QStringLiteral("-206"), QString(), 0));
     const QString literal = m.capturedStart(3) >= 0 ? m.captured(3).replace(QStringLiteral("''"), QStringLiteral("'"))
                                                     : m.captured(4);
+    // Character columns compare as the host compares them: trailing blanks
+    // do not count (a field's value comes padded to its length).
+    const auto unpadded = [](QString text) {
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
+    };
     QList<DemoCustomer> selected;
     for (const DemoCustomer& c : customers)
-        if (demoCellText(c, column) == literal)
+        if (unpadded(demoCellText(c, column)) == unpadded(literal))
             selected.append(c);
     return drill.isEmpty() ? answerRows(statement, selected) : drillDownAnswer(statement, selected, drillColumn);
 }

@@ -29,7 +29,11 @@
 // Choice 6 shows DEMOSQL (record QVSQLFMT): a dynamic SQL field over the
 // demo table whose statement declares the updatable columns NAME and CITY
 // (the client runs it itself); F12 goes back to the menu, F3 ends the job,
-// anything else shows it again.
+// F6 shows DEMOSQLCIT, anything else shows it again.
+// DEMOSQLCIT (control record QVCITCTL, its subfile QVCITSFL) lists five
+// cities above a dynamic SQL field (record QVCITSQL) whose statement names
+// the list's selected row (&CITSFL.CITY): the grid shows that city's
+// customers. F12 goes back to DEMOSQL, F3 ends the job.
 // Choice 7 shows the first of three software notices on DEMONEWS (control
 // record QVNEWSCTL, its subfile QVNEWSSFL holds the title and the text
 // lines); each PROCEED shows the next one, and after the third the menu
@@ -61,6 +65,7 @@ constexpr int kAidPageDown = 0xF5;
 constexpr int kAidF3 = 0x33;
 constexpr int kAidF4 = 0x34;
 constexpr int kAidF5 = 0x35;
+constexpr int kAidF6 = 0x36;
 constexpr int kAidF12 = 0x3C;
 
 // Indicators of the demo screens.
@@ -446,6 +451,26 @@ void choiceRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 
 // --- Pictures and charts DEMOINFO -------------------------------------------
 
+// The rows of a small subfile sent whole on one page: each record's fields
+// (`records`) with its record number, no indicators and a blank READC, then
+// the paging values and the end-of-file mark.
+QByteArray wholeSubfileRows(const QString& subfile, const QList<QByteArray>& records)
+{
+    QByteArray rows;
+    const QByteArray noIndicators = packedIndicators({});
+    const int n = int(records.size());
+    for (int i = 0; i < n; ++i)
+        rows += "<QVROW>" + fieldElement(subfile + QStringLiteral("RRN"), QString::number(i + 1))
+                + fieldElement(subfile + QStringLiteral("IND99"), QString::fromLatin1(noIndicators))
+                + fieldElement(subfile + QStringLiteral("READC"), QStringLiteral(" ")) + records.at(i) + "</QVROW>";
+    for (const auto& [name, value] : {std::pair{"SFLTOPRRN", 1}, std::pair{"SFLROLLTOP", 1}, std::pair{"SFLLASTRRN", n},
+                                      std::pair{"SFLLASTRSNT", n}, std::pair{"SFLLASTREC", n},
+                                      std::pair{"SFLAVAILRECS", n}, std::pair{"SFLPAG", n}})
+        rows += fieldElement(QLatin1String(name), QString::number(value));
+    rows += fieldElement(subfile + QStringLiteral("EOF"), QStringLiteral("Y"));
+    return rows;
+}
+
 // The sales list: month, sales, returns.
 struct DemoSales {
     const char* month;
@@ -472,24 +497,12 @@ void answerInfo(ActionContext& c, DemoJob& job)
         + formatFieldElement(info, QStringLiteral("NOTIZIE"),
                              QStringLiteral("<A HREF=\"www.quovane400.it/listino\" tc=\"RED\" bc=\"YLW\">Nuovo listino "
                                             "prezzi</A><A HREF=\"www.quovane400.it/orari\">Orari delle feste</A>"));
-    QByteArray rows;
-    const QByteArray noIndicators = packedIndicators({});
-    const int n = int(std::size(kDemoSales));
-    for (int i = 0; i < n; ++i) {
-        rows += "<QVROW>";
-        rows += fieldElement(QStringLiteral("QVINFOSFLRRN"), QString::number(i + 1));
-        rows += fieldElement(QStringLiteral("QVINFOSFLIND99"), QString::fromLatin1(noIndicators));
-        rows += fieldElement(QStringLiteral("QVINFOSFLREADC"), QStringLiteral(" "));
-        rows += fieldElement(QStringLiteral("QVGRAPHIDX"), QString::fromLatin1(kDemoSales[i].month));
-        rows += fieldElement(QStringLiteral("QVGRAPHS1"), QString::number(kDemoSales[i].sales));
-        rows += fieldElement(QStringLiteral("QVGRAPHS2"), QString::number(kDemoSales[i].returns));
-        rows += "</QVROW>";
-    }
-    for (const auto& [name, value] : {std::pair{"SFLTOPRRN", 1}, std::pair{"SFLROLLTOP", 1}, std::pair{"SFLLASTRRN", n},
-                                      std::pair{"SFLLASTRSNT", n}, std::pair{"SFLLASTREC", n},
-                                      std::pair{"SFLAVAILRECS", n}, std::pair{"SFLPAG", n}})
-        rows += fieldElement(QLatin1String(name), QString::number(value));
-    rows += fieldElement(QStringLiteral("QVINFOSFLEOF"), QStringLiteral("Y"));
+    QList<QByteArray> records;
+    for (const DemoSales& sales : kDemoSales)
+        records << fieldElement(QStringLiteral("QVGRAPHIDX"), QString::fromLatin1(sales.month))
+                       + fieldElement(QStringLiteral("QVGRAPHS1"), QString::number(sales.sales))
+                       + fieldElement(QStringLiteral("QVGRAPHS2"), QString::number(sales.returns));
+    const QByteArray rows = wholeSubfileRows(QStringLiteral("QVINFOSFL"), records);
     c.answer.setFormatsXml(
         formatElement(info, {}, top)
         + formatElement(QStringLiteral("QVINFOCTL"), {},
@@ -522,12 +535,57 @@ void answerDynamicSql(ActionContext& c, DemoJob& job)
     job.screen = DemoJob::Screen::Sql;
     storeJob(job);
     const QString format = QStringLiteral("QVSQLFMT");
-    screenHeader(c, job, QStringLiteral("DEMOSQL"), format, false, functionKeys({3, 12}));
+    screenHeader(c, job, QStringLiteral("DEMOSQL"), format, true, functionKeys({3, 6, 12}));
     c.answer.addHeaderFormatName(format);
     const QByteArray inner = formatFieldElement(format, QStringLiteral("QVSQLFMTTITLE"), QStringLiteral("Query dinamica"))
                              + formatFieldElement(format, QStringLiteral("QVSQLFMTSQLF"), QLatin1String(kDemoSqlStatement))
-                             + formatFieldElement(format, QStringLiteral("QVSQLFMTKEYS"), QStringLiteral("F3=Fine F12=Indietro"));
+                             + formatFieldElement(format, QStringLiteral("QVSQLFMTKEYS"), QStringLiteral("F3=Fine F6=Per citta' F12=Indietro"));
     c.answer.setFormatsXml(formatElement(format, {}, inner));
+}
+
+// --- Customers by city DEMOSQLCIT -------------------------------------------
+
+// The cities of its list; the grid below it shows the customers of the
+// selected one, through a statement that names the list's row.
+const char* const kDemoSqlCities[] = {"MILANO", "ROMA", "TORINO", "NAPOLI", "BOLOGNA"};
+const char* const kDemoSqlCityStatement = "SELECT * FROM QVDEMO/CUSTOMERS WHERE CITY = '&CITSFL.CITY'";
+
+void answerDynamicSqlByCity(ActionContext& c, DemoJob& job)
+{
+    job.screen = DemoJob::Screen::SqlCity;
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("DEMOSQLCIT"), QStringLiteral("QVCITCTL"), true, functionKeys({3, 12}));
+    for (const char* f : {"QVCITTOP", "QVCITCTL", "QVCITSFL", "QVCITSQL", "QVCITFTR"})
+        c.answer.addHeaderFormatName(QLatin1String(f));
+    QList<QByteArray> records;
+    for (const char* city : kDemoSqlCities)
+        records << fieldElement(QStringLiteral("CITY"), QString::fromLatin1(city));
+    const QByteArray rows = wholeSubfileRows(QStringLiteral("QVCITSFL"), records);
+    c.answer.setFormatsXml(
+        formatElement(QStringLiteral("QVCITTOP"), {},
+                      formatFieldElement(QStringLiteral("QVCITTOP"), QStringLiteral("TITLE"),
+                                         QStringLiteral("Clienti per citta'")))
+        + formatElement(QStringLiteral("QVCITCTL"), {},
+                        formatFieldElement(QStringLiteral("QVCITCTL"), QStringLiteral("QVCITCTLTEXT"),
+                                           QStringLiteral("Citta'")))
+        + formatElement(QStringLiteral("QVCITSFL"), {}, rows)
+        + formatElement(QStringLiteral("QVCITSQL"), {},
+                        formatFieldElement(QStringLiteral("QVCITSQL"), QStringLiteral("SQLF"),
+                                           QLatin1String(kDemoSqlCityStatement)))
+        + formatElement(QStringLiteral("QVCITFTR"), {},
+                        formatFieldElement(QStringLiteral("QVCITFTR"), QStringLiteral("QVCITFTRKEYS"),
+                                           QStringLiteral("F3=Fine F12=Indietro"))));
+}
+
+void dynamicSqlByCityRequest(ActionContext& c, DemoJob& job)
+{
+    const int aid = aidOf(c);
+    if (aid == kAidF3)
+        answerQuit(c, job);
+    else if (aid == kAidF12)
+        answerDynamicSql(c, job);
+    else
+        answerDynamicSqlByCity(c, job);
 }
 
 void dynamicSqlRequest(ActionContext& c, DemoJob& job)
@@ -535,6 +593,8 @@ void dynamicSqlRequest(ActionContext& c, DemoJob& job)
     const int aid = aidOf(c);
     if (aid == kAidF3)
         answerQuit(c, job);
+    else if (aid == kAidF6)
+        answerDynamicSqlByCity(c, job);
     else if (aid == kAidF12)
         answerMenu(c, job);
     else
@@ -919,6 +979,8 @@ void displayRequest(ActionContext& c)
         choiceRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Sql)
         dynamicSqlRequest(c, job);
+    else if (job.screen == DemoJob::Screen::SqlCity)
+        dynamicSqlByCityRequest(c, job);
     else if (job.screen == DemoJob::Screen::Info)
         infoRequest(c, job);
     else if (job.screen == DemoJob::Screen::News)

@@ -16,7 +16,7 @@ struct SubfileQuery;
 // One job of the demo application: started by START, driven by display
 // requests, found again by its job key K18 (and only by its own user).
 struct DemoJob {
-    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql, News, Info };
+    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql, SqlCity, News, Info };
     QString user;
     QString jobName;
     QString jobNumber;
