@@ -317,7 +317,8 @@ int xfEditControl::ValidateInput()
         reportRefusedValue(result);
         m_userEditPending = false;
         // The typed text stays, so the user corrects it instead of typing
-        // it all again.
+        // it all again; it is checked again before anything goes out.
+        field->m_rulesPending = 1;
         m_noAdvanceYet = false;
         refocus();
         return 0;
@@ -756,7 +757,9 @@ void xfEditControl::OnKillFocus()
             if (result != xfFieldModel::Accepted) {
                 valid = false;
                 reportRefusedValue(result);
-                // The refused text stays for the user to correct.
+                // The refused text stays for the user to correct, and is
+                // checked again before anything goes out.
+                field->m_rulesPending = 1;
                 m_userEditPending = false;
                 // Back once the focus change has ended.
                 QMetaObject::invokeMethod(this, [this] { refocus(); }, Qt::QueuedConnection);

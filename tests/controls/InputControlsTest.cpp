@@ -335,6 +335,9 @@ TEST_F(InputControlsTest, LeavingAFieldChecksItsRangeAndPadsARightAdjustedValue)
     EXPECT_EQ(edit->text(), QStringLiteral("95"));
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_FALSE(choice->IsChanged());
+    // The kept text is checked again at the submit: it never goes out.
+    EXPECT_EQ(edit->ValidateInput(), 0);
+    EXPECT_EQ(messages.size(), 2);
     EXPECT_TRUE(boxes.empty()) << boxes.join(QLatin1Char('|')).toStdString();
 
     auto* qty = control<xfEditControl>(QStringLiteral("QTY"));
@@ -345,7 +348,7 @@ TEST_F(InputControlsTest, LeavingAFieldChecksItsRangeAndPadsARightAdjustedValue)
     // Stored at once, zero-filled, and shown as the model has it.
     EXPECT_EQ(padded->GetValue(), QStringLiteral("005"));
     EXPECT_TRUE(padded->IsChanged());
-    EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 // A numeric field shows its value right-adjusted (" 0" when empty) and is
