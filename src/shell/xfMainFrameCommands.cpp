@@ -53,9 +53,10 @@
 
 namespace {
 
+// The menu texts are written in UTF-8 ("Modalità").
 QString S(const char* text)
 {
-    return QString::fromLatin1(text);
+    return QString::fromUtf8(text);
 }
 
 // The wait cursor while a command builds and starts its work.

@@ -328,6 +328,9 @@ TEST_F(MainFrameCommandsTest, MenuRulesOfTheFrame)
     // are taken out when their menu opens.
     for (int id : {57665, 9047, 9025, 9026, 9107, 9222, 9266, 57664})
         EXPECT_NE(action(id), nullptr) << id;
+    // Accented letters read as written.
+    ASSERT_NE(action(9050), nullptr);
+    EXPECT_EQ(action(9050)->text(), QString::fromUtf8("Modalità &Workbook"));
     for (int id : {9071, 9099, 9065}) {
         ASSERT_NE(action(id), nullptr);
         commands->UpdateCommand(id, action(id));
