@@ -35,6 +35,8 @@
 namespace {
 
 constexpr quint32 kStaticEdge = 0x00020000u;
+// The text last refused on leaving the field (a property of the window).
+constexpr const char* kRefusedText = "qvRefusedText";
 
 QColor toColor(quint32 c)
 {
@@ -288,6 +290,10 @@ int xfEditControl::ValidateInput()
     if (valueCheck)
         field->m_rulesPending = 1;
     const QString typed = text();
+    // A text refused on leaving the field and left as it was is checked
+    // again: it never goes out unchecked.
+    if (property(kRefusedText).toString() == typed && property(kRefusedText).isValid())
+        field->m_rulesPending = 1;
     QString trimmed = typed;
     while (!trimmed.isEmpty() && trimmed.back() == QLatin1Char(' '))
         trimmed.chop(1);
@@ -757,9 +763,9 @@ void xfEditControl::OnKillFocus()
             if (result != xfFieldModel::Accepted) {
                 valid = false;
                 reportRefusedValue(result);
-                // The refused text stays for the user to correct, and is
-                // checked again before anything goes out.
-                field->m_rulesPending = 1;
+                // The refused text stays for the user to correct; the next
+                // Tab may leave it, the submit checks it again.
+                setProperty(kRefusedText, typed);
                 m_userEditPending = false;
                 // Back once the focus change has ended.
                 QMetaObject::invokeMethod(this, [this] { refocus(); }, Qt::QueuedConnection);
