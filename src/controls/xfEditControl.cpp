@@ -18,6 +18,7 @@
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfDrawingServices.h"
 #include "views/xfFormInterface.h"
+#include "views/xfFormatController.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportHelpers.h"
 
@@ -34,6 +35,8 @@
 namespace {
 
 constexpr quint32 kStaticEdge = 0x00020000u;
+// The text last refused on leaving the field (a property of the window).
+constexpr const char* kRefusedText = "qvRefusedText";
 
 QColor toColor(quint32 c)
 {
@@ -179,9 +182,8 @@ bool xfEditControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
     });
     UpdateView();
     if (field->FindAttribute(2325)) {
-        m_insertMode = false;
+        setInsertMode(false);
         m_ownSelection = false;
-        setStyle(noCaretStyle());
     }
     return true;
 }
@@ -288,6 +290,10 @@ int xfEditControl::ValidateInput()
     if (valueCheck)
         field->m_rulesPending = 1;
     const QString typed = text();
+    // A text refused on leaving the field and left as it was is checked
+    // again: it never goes out unchecked.
+    if (property(kRefusedText).toString() == typed && property(kRefusedText).isValid())
+        field->m_rulesPending = 1;
     QString trimmed = typed;
     while (!trimmed.isEmpty() && trimmed.back() == QLatin1Char(' '))
         trimmed.chop(1);
@@ -316,7 +322,9 @@ int xfEditControl::ValidateInput()
     if (result != xfFieldModel::Accepted) {
         reportRefusedValue(result);
         m_userEditPending = false;
-        clear();
+        // The typed text stays, so the user corrects it instead of typing
+        // it all again; it is checked again before anything goes out.
+        field->m_rulesPending = 1;
         m_noAdvanceYet = false;
         refocus();
         return 0;
@@ -533,6 +541,40 @@ void xfEditControl::UpdateCaret(bool insertMode, bool focusArrival)
     update();
 }
 
+QString xfEditControl::ModeNote(bool insertMode)
+{
+    return insertMode ? QStringLiteral("Modalità inserimento (Ins: sovrascrittura)")
+                      : QStringLiteral("Modalità sovrascrittura (Ins: inserimento)");
+}
+
+QString xfEditControl::FullFieldNote()
+{
+    return QStringLiteral("Campo pieno: premere Ins per sovrascrivere");
+}
+
+void xfEditControl::setInsertMode(bool insert)
+{
+    m_insertMode = insert;
+    // The line edit's thin caret in insert mode; the block caret of our own
+    // painting in overwrite mode.
+    setStyle(insert ? nullptr : noCaretStyle());
+    UpdateCaret(m_insertMode, false);
+}
+
+void xfEditControl::ToggleInsertMode()
+{
+    setInsertMode(!m_insertMode);
+    if (!m_insertMode && hasSelectedText()) {
+        const int position = selectionStart();
+        deselect();
+        m_ownSelection = true;
+        setCursorPosition(position);
+        m_ownSelection = false;
+    }
+    xfShowStatusNote(ModeNote(m_insertMode));
+    update();
+}
+
 bool xfEditControl::event(QEvent* event)
 {
     if (m_model && OnControlMessage(event))
@@ -581,6 +623,14 @@ void xfEditControl::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
+    // Insert alone switches between insert and overwrite mode, as on a
+    // display station; Shift+Insert and Ctrl+Insert stay paste and copy.
+    if (event->key() == Qt::Key_Insert && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        m_userEditPending = false;
+        ToggleInsertMode();
+        event->accept();
+        return;
+    }
     QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 && typed.at(0).unicode() != 0x7F
                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -588,6 +638,15 @@ void xfEditControl::keyPressEvent(QKeyEvent* event)
         xfSpeakCharacter(typed.at(0), field);
         if (!m_insertMode)
             UpdateCaret(m_insertMode, false);
+        return;
+    }
+    if (printable && m_insertMode && !hasSelectedText() && text().size() >= maxLength() && !isReadOnly()) {
+        // A full field in insert mode has no room for the character: the
+        // length stops it, and the user learns how to type over instead.
+        m_userEditPending = false;
+        QApplication::beep();
+        xfShowStatusNote(FullFieldNote());
+        event->accept();
         return;
     }
     if (printable && !m_insertMode && !hasSelectedText() && cursorPosition() < text().size()) {
@@ -704,10 +763,10 @@ void xfEditControl::OnKillFocus()
             if (result != xfFieldModel::Accepted) {
                 valid = false;
                 reportRefusedValue(result);
-                // Emptying a refused value is the program's change, even
-                // while the typing that moved on is still being handled.
+                // The refused text stays for the user to correct; the next
+                // Tab may leave it, the submit checks it again.
+                setProperty(kRefusedText, typed);
                 m_userEditPending = false;
-                clear();
                 // Back once the focus change has ended.
                 QMetaObject::invokeMethod(this, [this] { refocus(); }, Qt::QueuedConnection);
                 field->m_fieldExitPending = 0;

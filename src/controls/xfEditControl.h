@@ -70,6 +70,13 @@ public:
     void OnChange();
 
     bool IsInsertMode() const { return m_insertMode; }
+    // The Insert key: insert mode becomes overwrite mode and back; the
+    // caret takes the mode's shape and the status bar names the mode.
+    void ToggleInsertMode();
+    // The status bar's notes: the mode just chosen, and a character that a
+    // full field in insert mode has no room for.
+    static QString ModeNote(bool insertMode);
+    static QString FullFieldNote();
     bool IsMaskedNonDisplay() const { return m_maskedNonDisplay; }
     bool IsCurrent() const { return m_current; }
     int GetCaretWidth() const { return m_caretWidth; }
@@ -99,6 +106,7 @@ private:
     // editing applies.
     bool typeIntoNumber(xfFieldModel& field, QChar typed);
     bool isUnconditionedNonDisplayWithoutHighlight() const;
+    void setInsertMode(bool insert);
 
     std::unique_ptr<xfValueListWindow> m_valueList;
     bool m_current = false;

@@ -27,6 +27,13 @@ bool integratedLook()
 }
 } // namespace
 
+bool xfStaticTextControl::IsConstant(const xfFieldModel& field)
+{
+    // The display file names its constants with "CONST00"; type 52 stands
+    // for the kinds the display-file model shows as fixed text.
+    return field.GetControlType() == 52 || field.m_Name.contains(QLatin1String("CONST00"));
+}
+
 xfStaticTextControl::xfStaticTextControl() = default;
 xfStaticTextControl::~xfStaticTextControl() = default;
 
@@ -59,7 +66,7 @@ bool xfStaticTextControl::CreateControl(xfFieldModel* field, xfFormatViewport* o
     quint32 exStyle = field->Def().m_ExStyle;
     // Constants and fields of type 52 keep their extended style; an output
     // field takes the edge by the session's display-attribute rule.
-    if (field->GetControlType() != 52 && !field->m_Name.contains(QLatin1String("CONST00"))) {
+    if (!IsConstant(*field)) {
         const xfSessionConfig& config = xfCurrentSessionConfig();
         bool edge = false;
         if (config.QVDSPA1O.isEmpty()) {
@@ -117,8 +124,11 @@ int xfStaticTextControl::UpdateView()
             const QChar type = field->Def().m_DataType;
             if (text.isEmpty() && type != QLatin1Char('A') && type != QLatin1Char('G') && type != QLatin1Char('N'))
                 text = current;
-        } else
+        } else if (IsConstant(*field)) {
+            // A constant's text is its definition; an output field the host
+            // left empty shows nothing, never the name of its contents.
             text = field->GetDescription();
+        }
     }
     // A label shows "&" as it stands: the text is set unchanged.
     setText(text);

@@ -11,6 +11,8 @@ class xfStaticTextControl : public xfStaticControl
 {
     Q_OBJECT
 public:
+    // A constant of the format (fixed text), not an output field.
+    static bool IsConstant(const xfFieldModel& field);
     // Window styles the display file gives a static text, as the host keeps
     // them in the field model.
     static constexpr quint32 kClipSiblings = 0x04000000u;

@@ -64,6 +64,12 @@ QString xfNotReachableText(int port)
     return QStringLiteral("HTTP Server not reachable\nVerify TCP Port Number %1 Is Open").arg(port);
 }
 
+QString xfNoSessionConfigurationText(const QString& application, const QString& session)
+{
+    return QStringLiteral("Il gateway non ha una configurazione per l'applicazione \"%1\" e la sessione \"%2\".")
+        .arg(application, session);
+}
+
 QString xfCertificateNotTrustedText(const QString& host, int port)
 {
     return QStringLiteral("Il certificato del server HTTPS %1:%2 non è attendibile.\n"
@@ -461,9 +467,7 @@ int silentSignOn(xfSignOnReport* report, const QString& commandApplication, cons
     ui.ShowWait(xfSignOnText(xfMsgLoadingConfiguration), alternative);
     if (!xfLoadCurrentSession(session, application, sessionName)) {
         ui.HideWait();
-        messageBox(QStringLiteral("No session configuration of the gateway matches application \"%1\" "
-                                  "and session \"%2\".")
-                       .arg(application, sessionName));
+        messageBox(xfNoSessionConfigurationText(application, sessionName));
         return 0;
     }
     ui.ShowWait(xfSignOnText(xfMsgLoadingMenu), alternative);

@@ -26,6 +26,9 @@ enum : int {
 QString xfSignOnText(int id);
 inline constexpr const char* xfInvalidServerResponseText = "Invalid Server Response";
 QString xfNotReachableText(int port);
+// The sign-on's refusal when the gateway has no session configuration for
+// the application and session asked for.
+QString xfNoSessionConfigurationText(const QString& application, const QString& session);
 // The text of a gateway whose TLS certificate is not trusted.
 QString xfCertificateNotTrustedText(const QString& host, int port);
 

@@ -7,6 +7,7 @@
 #include "shell/xfMainFrameCommands.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QWidget>
 
@@ -106,7 +107,16 @@ void xfUpdateCommandActions(xfMainFrame* frame, QWidget* widget)
     for (QAction* action : widget->actions()) {
         bool ok = false;
         const int id = action->objectName().toInt(&ok);
-        if (ok && id > 0)
+        if (ok && id > 0) {
             xfUpdateCommandAction(frame, id, action);
+        } else if (QMenu* sub = action->menu()) {
+            // A sub-menu whose items are all greyed is greyed itself: it
+            // would open on nothing the user can choose.
+            xfUpdateCommandActions(frame, sub);
+            bool any = false;
+            for (const QAction* item : sub->actions())
+                any = any || (!item->isSeparator() && item->isEnabled() && item->isVisible());
+            action->setEnabled(any);
+        }
     }
 }

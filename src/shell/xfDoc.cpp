@@ -45,8 +45,8 @@ namespace {
 constexpr int kMsgLoading = 57366;
 constexpr int kMsgLoadFailed = 57395;
 constexpr int kMsgEndedNormally = 57396;
-// "Impossibile aprire il file"
-constexpr int kMsgCannotOpenFile = 61227;
+// "Nessun programma è associato all'estensione del file. …"
+constexpr int kMsgNoProgramForFile = 57420;
 constexpr int kMsgNotAvailable = 57397;
 constexpr int kMsgMonoSession = 57398;
 constexpr int kMsgJobLogQuestion = 57469;
@@ -663,9 +663,9 @@ bool xfDoc::OnCommand(int id)
 void xfDoc::OpenForUser(const QString& path)
 {
     // A desktop without a program for the file's type opens nothing: the
-    // user is told rather than left waiting.
+    // user is told so, rather than that the file itself is unreadable.
     if (xfShellExecuteAndWait(QStringLiteral("open"), path) == 0)
-        xfShowMessageBox(GetFrame(), xfLoadResourceString(kMsgCannotOpenFile), xfMbOk | xfMbIconError);
+        xfShowMessageBox(GetFrame(), xfLoadResourceString(kMsgNoProgramForFile), xfMbOk | xfMbIconError);
 }
 
 void xfDoc::ExtractDisplayFileXml()

@@ -102,6 +102,11 @@ void xfFrameTimer::UpdateApplicationBox()
     QComboBox* box = frame->GetToolBar()->GetApplicationBox();
     if (!box)
         return;
+    // The box names the current information system even while it is
+    // greyed; it is never an empty box.
+    if (box->count() == 0)
+        if (xfMainFrameCommands* commands = xfGetMainFrameCommands(*frame))
+            commands->FillApplicationBox(box);
     const bool viewsOpen = xfGetSessionViewServices().GetOpenSessionViewCount() > 0;
     if (viewsOpen && box->isEnabled())
         box->setEnabled(false);

@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <algorithm>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -52,9 +53,10 @@
 
 namespace {
 
+// The menu texts are written in UTF-8 ("Modalità").
 QString S(const char* text)
 {
-    return QString::fromLatin1(text);
+    return QString::fromUtf8(text);
 }
 
 // The wait cursor while a command builds and starts its work.
@@ -550,7 +552,16 @@ bool xfMainFrameCommands::UpdateRule(int id, QAction* action)
         action->setEnabled(config.QVNOTE != 0 &&
                            xfCompareVersions(GatewayVersion(), QStringLiteral("5.0.0.3")) >= 0);
         return true;
-    case 9265: action->setEnabled(ui->m_syncRecording == 0); return true;
+    case 9265: {
+        // A menu leaves the item out; elsewhere it waits for the recording
+        // in progress to end.
+        const QList<QObject*> places = action->associatedObjects();
+        const bool inMenu = std::any_of(places.begin(), places.end(),
+                                        [](QObject* place) { return qobject_cast<QMenu*>(place) != nullptr; });
+        action->setVisible(!inMenu);
+        action->setEnabled(!inMenu && ui->m_syncRecording == 0);
+        return true;
+    }
     case 9271: action->setEnabled(config.QVENUFM != 0); return true;
     case 9134: action->setEnabled(true); return true;
     default: return false;

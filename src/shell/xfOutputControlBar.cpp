@@ -42,11 +42,7 @@ xfOutputControlBar::xfOutputControlBar(QWidget* parent)
     m_sessionStatus->setObjectName(QString::number(IdSessionStatus));
     m_userMessage = new xfOutputPane(1, m_tabs);
     m_userMessage->setObjectName(QString::number(IdUserMessage));
-    // Messages for the user: red on yellow.
-    QPalette palette = m_userMessage->palette();
-    palette.setColor(QPalette::Text, QColor(255, 0, 0));
-    palette.setColor(QPalette::Base, QColor(255, 255, 0));
-    m_userMessage->setPalette(palette);
+    m_plainPalette = m_userMessage->palette();
 
     m_tabs->addTab(m_sessionStatus, QStringLiteral("Sessione Internet"));
     m_tabs->addTab(m_userMessage, QStringLiteral("Messaggi utente"));
@@ -62,6 +58,11 @@ void xfOutputControlBar::ShowError(const QString& text)
 {
     // The message as the host wrote it: a number before it would only say
     // how many came before on this screen.
+    // Messages for the user: red on yellow, while there are any.
+    QPalette palette = m_plainPalette;
+    palette.setColor(QPalette::Text, QColor(255, 0, 0));
+    palette.setColor(QPalette::Base, QColor(255, 255, 0));
+    m_userMessage->setPalette(palette);
     m_userMessage->AppendLine(text);
     m_tabs->setCurrentWidget(m_userMessage);
     ++m_messageCounter;
@@ -70,6 +71,7 @@ void xfOutputControlBar::ShowError(const QString& text)
 void xfOutputControlBar::ClearErrors()
 {
     m_userMessage->clear();
+    m_userMessage->setPalette(m_plainPalette);
     m_messageCounter = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/xfModelObserver.h"
 
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -51,4 +52,6 @@ private:
     xfOutputPane* m_sessionStatus = nullptr;
     xfOutputPane* m_userMessage = nullptr;
     int m_messageCounter = 0;
+    // The message pane's colours while it holds no message.
+    QPalette m_plainPalette;
 };

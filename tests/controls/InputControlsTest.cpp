@@ -328,12 +328,16 @@ TEST_F(InputControlsTest, LeavingAFieldChecksItsRangeAndPadsARightAdjustedValue)
     QTest::keyClicks(edit, QStringLiteral("95"));
     EXPECT_EQ(form->next, 1);
     QCoreApplication::processEvents();
-    // Refused: the range message, the field emptied, the focus back.
+    // Refused: the range message, the typed text kept for the user to
+    // correct, the focus back.
     ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.front().contains(QLatin1String("CHOICE"))) << messages.front().toStdString();
-    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(edit->text(), QStringLiteral("95"));
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_FALSE(choice->IsChanged());
+    // The kept text is checked again at the submit: it never goes out.
+    EXPECT_EQ(edit->ValidateInput(), 0);
+    EXPECT_EQ(messages.size(), 2);
     EXPECT_TRUE(boxes.empty()) << boxes.join(QLatin1Char('|')).toStdString();
 
     auto* qty = control<xfEditControl>(QStringLiteral("QTY"));
@@ -344,7 +348,7 @@ TEST_F(InputControlsTest, LeavingAFieldChecksItsRangeAndPadsARightAdjustedValue)
     // Stored at once, zero-filled, and shown as the model has it.
     EXPECT_EQ(padded->GetValue(), QStringLiteral("005"));
     EXPECT_TRUE(padded->IsChanged());
-    EXPECT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 // A numeric field shows its value right-adjusted (" 0" when empty) and is
@@ -389,6 +393,46 @@ TEST_F(InputControlsTest, DigitsTypedIntoANumericFieldAfterAClickGoOnWithItsNumb
         QCoreApplication::processEvents();
         EXPECT_EQ(edit->text(), QLatin1String(c.left)) << what.toStdString();
     }
+    EXPECT_TRUE(messages.empty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// A full numeric field and a digit typed at its start: insert mode has no
+// room for it, overwrite mode (the Insert key switches) types it over the
+// first digit; the caret shows the mode, thin or a block.
+TEST_F(InputControlsTest, InsertSwitchesTheModeInWhichAFullFieldTakesADigitAtItsStart)
+{
+    RecordingField* choice = addField(QStringLiteral("CHOICE"), 2, QLatin1Char('N'), 2);
+    addField(QStringLiteral("LAST"), 4, QLatin1Char('A'), 5);
+    build();
+    auto* edit = control<xfEditControl>(QStringLiteral("CHOICE"));
+    ASSERT_NE(edit, nullptr);
+    choice->SetValue(QStringLiteral("12"), true);
+    edit->DoDataExchange(0);
+    edit->SetControlFocus();
+    ASSERT_TRUE(edit->IsInsertMode());
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    EXPECT_EQ(edit->GetCaretWidth(), 0);
+
+    QTest::keyClick(edit, Qt::Key_Insert);
+    EXPECT_FALSE(edit->IsInsertMode());
+    EXPECT_GT(edit->GetCaretWidth(), 1);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("32"));
+    EXPECT_TRUE(edit->hasFocus());
+    // The end of the full field stops a character in either mode.
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("4"));
+    EXPECT_EQ(edit->text(), QStringLiteral("32"));
+
+    // Shift+Insert stays paste: the mode is kept.
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_FALSE(edit->IsInsertMode());
+    QTest::keyClick(edit, Qt::Key_Insert);
+    EXPECT_TRUE(edit->IsInsertMode());
+    EXPECT_EQ(edit->GetCaretWidth(), 0);
     EXPECT_TRUE(messages.empty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 

@@ -180,9 +180,11 @@ TEST_F(StaticTextTest, HighIntensityWithReverseImageShowsColourPairSeven)
     EXPECT_TRUE(textSeen);
 }
 
-TEST_F(StaticTextTest, EmptyFieldsShowTheirDefinitionAndDateFieldsTheServerDate)
+TEST_F(StaticTextTest, EmptyConstantsShowTheirDefinitionAndDateFieldsTheServerDate)
 {
     xfFieldModel* empty = addField(QStringLiteral("EMPTY"), 2);
+    addField(QStringLiteral("CONST001"), 5);
+    addField(QStringLiteral("FIXED"), 6, QString(), 52);
     xfFieldModel* date = addField(QStringLiteral("DATE"), 3);
     date->SetValue(QStringLiteral("value"), false);
     date->AddAttribute(std::make_unique<xfAttribute>(2036, QStringLiteral("R(*DATE)")));
@@ -191,7 +193,10 @@ TEST_F(StaticTextTest, EmptyFieldsShowTheirDefinitionAndDateFieldsTheServerDate)
     format.m_header[xfFormatModel::ServerDate] = QStringLiteral("14/12/2026");
     build();
     (void)empty;
-    EXPECT_EQ(control(QStringLiteral("EMPTY"))->text(), QStringLiteral("Definizione"));
+    // An empty output field shows nothing; constants show their text.
+    EXPECT_EQ(control(QStringLiteral("EMPTY"))->text(), QString());
+    EXPECT_EQ(control(QStringLiteral("CONST001"))->text(), QStringLiteral("Definizione"));
+    EXPECT_EQ(control(QStringLiteral("FIXED"))->text(), QStringLiteral("Definizione"));
     EXPECT_EQ(control(QStringLiteral("DATE"))->text(), QStringLiteral("14/12/2026"));
     EXPECT_EQ(control(QStringLiteral("VALUE"))->text(), QStringLiteral("ABC"));
     // A model change reloads the window.

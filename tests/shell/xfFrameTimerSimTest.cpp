@@ -73,6 +73,9 @@ TEST_F(FrameTimerSim, TheApplicationBoxIsDisabledWhileSessionViewsAreOpen)
     ASSERT_NE(box, nullptr);
     timer().Step();
     EXPECT_TRUE(box->isEnabled());
+    // Never an empty box: it names the current information system.
+    EXPECT_GT(box->count(), 0);
+    EXPECT_FALSE(box->currentText().isEmpty());
     xfDoc* document = open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)"));
     ASSERT_NE(document, nullptr);
     timer().Step();

@@ -14,6 +14,7 @@
 #include "foundation/xfResourceStrings.h"
 #include "host/ui/xfMessageBox.h"
 #include "shell/xfMainFrame.h"
+#include "shell/xfCommandRouting.h"
 #include "shell/xfMainFrameCommands.h"
 #include "shell/xfMainFrameServices.h"
 
@@ -327,22 +328,27 @@ TEST_F(MainFrameCommandsTest, MenuRulesOfTheFrame)
     // are taken out when their menu opens.
     for (int id : {57665, 9047, 9025, 9026, 9107, 9222, 9266, 57664})
         EXPECT_NE(action(id), nullptr) << id;
+    // Accented letters read as written.
+    ASSERT_NE(action(9050), nullptr);
+    EXPECT_EQ(action(9050)->text(), QString::fromUtf8("Modalità &Workbook"));
     for (int id : {9071, 9099, 9065}) {
         ASSERT_NE(action(id), nullptr);
         commands->UpdateCommand(id, action(id));
         EXPECT_FALSE(action(id)->isVisible()) << id;
     }
-    // Recording a synchronisation is offered while none is recorded; the
-    // save only while one is.
+    // The menu leaves recording a synchronisation out, so it is never an
+    // item that does nothing the user can see; the save is offered only
+    // while a recording runs.
     env->m_syncRecording = 0;
     commands->UpdateCommand(9265, action(9265));
     commands->UpdateCommand(9266, action(9266));
-    EXPECT_TRUE(action(9265)->isEnabled());
+    EXPECT_FALSE(action(9265)->isVisible());
+    EXPECT_FALSE(action(9265)->isEnabled());
     EXPECT_FALSE(action(9266)->isEnabled());
     commands->OnCommand(9265);
     EXPECT_EQ(env->m_syncRecording, 1);
-    commands->UpdateCommand(9265, action(9265));
-    EXPECT_FALSE(action(9265)->isEnabled());
+    commands->UpdateCommand(9266, action(9266));
+    EXPECT_TRUE(action(9266)->isEnabled());
     env->m_syncRecording = 0;
     // Shared notes from gateway 5.0.0.3 on, compared by number.
     xfCurrentSessionConfig().QVNOTE = 1;
@@ -461,6 +467,23 @@ TEST_F(MainFrameCommandsTest, TheToolsMenuHasItsSubMenus)
         ASSERT_NE(action(id), nullptr) << id;
         EXPECT_TRUE(tools->actions().contains(action(id))) << id;
     }
+    // Opening the menu greys a sub-menu whose items are all greyed (or
+    // left out), and keeps one with an item to choose.
+    env->m_syncRecording = 0;
+    xfUpdateCommandActions(frame.get(), tools);
+    const auto enabled = [&](const char* title) {
+        for (QAction* a : tools->actions())
+            if (a->text() == QLatin1String(title))
+                return a->isEnabled();
+        ADD_FAILURE() << title;
+        return false;
+    };
+    EXPECT_FALSE(enabled("Sincronizzazioni"));
+    EXPECT_TRUE(enabled("Cache"));
+    env->m_syncRecording = 1;
+    xfUpdateCommandActions(frame.get(), tools);
+    EXPECT_TRUE(enabled("Sincronizzazioni"));
+    env->m_syncRecording = 0;
 }
 
 } // namespace

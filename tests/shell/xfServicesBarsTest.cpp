@@ -88,8 +88,15 @@ TEST_F(ServicesBarsTest, ErrorsAreListedAsTheHostWroteThemAndAClearStartsAgain)
     EXPECT_EQ(bar.GetTabs()->currentWidget(), bar.GetUserMessagePane());
     publishError(QStringLiteral("second"));
     EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral("first\nsecond"));
+    // Red on yellow while messages are there; the pane's own colours again
+    // once they are gone.
+    const QPalette& shown = bar.GetUserMessagePane()->palette();
+    EXPECT_EQ(shown.color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(shown.color(QPalette::Text), QColor(255, 0, 0));
     publishClear();
     EXPECT_TRUE(bar.GetUserMessagePane()->toPlainText().isEmpty());
+    EXPECT_EQ(bar.GetUserMessagePane()->palette().color(QPalette::Base),
+              bar.GetSessionStatusPane()->palette().color(QPalette::Base));
     bar.GetTabs()->setCurrentIndex(0);
     publishError(QStringLiteral("third"));
     EXPECT_EQ(bar.GetUserMessagePane()->toPlainText(), QStringLiteral("third"));

@@ -1,6 +1,7 @@
 // The session document and view around the demo program: the title and
 // its notifications, the end of the last session, key translation and the
 // document's debug commands.
+#include "foundation/xfResourceStrings.h"
 #include "ShellSimSupport.h"
 
 #include "controls/xfEditControl.h"
@@ -211,7 +212,8 @@ TEST_F(SessionViewSim, TheDebugCommandsNeedTheirFilesAndTheDisplayFileXmlIsPriva
     EXPECT_TRUE(document->OnCommand(xfDoc::CmdHostResponse));
     xfSetShellOpenHandler({});
     ASSERT_EQ(boxes.size(), shown + 1);
-    EXPECT_EQ(boxes.back().text, QStringLiteral("Impossibile aprire il file"));
+    EXPECT_EQ(boxes.back().text, xfLoadResourceString(57420));
+    EXPECT_TRUE(boxes.back().text.startsWith(QStringLiteral("Nessun programma è associato")));
     EXPECT_FALSE(document->OnCommand(4242));
 }
 

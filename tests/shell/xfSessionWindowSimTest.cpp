@@ -81,7 +81,10 @@ TEST_F(SessionWindowSim, TheMenuOpensAsATitledTabAndItsKeysRunTheProgramToItsEnd
         << statusMessage().toStdString();
     EXPECT_TRUE(boxes.empty());
 
-    // A wrong choice keeps the menu and shows the host's message twice.
+    // The refused 95 stays for the user to correct. A wrong choice keeps
+    // the menu and shows the host's message twice.
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
     typeChoice(QStringLiteral("9"));
     press(Qt::Key_Return);
     ASSERT_NE(field("QVMENUFMTCHOICE"), nullptr);
