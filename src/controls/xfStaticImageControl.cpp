@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -498,6 +499,59 @@ void xfStaticImageControl::RunIconCommand(const QString& expression, const QStri
         SubmitFunctionKey(key);
     else
         SubmitEnter();
+}
+
+QString xfStaticImageControl::IconCodeTip(const QString& code) const
+{
+    xfFieldModel* field = GetFieldModel();
+    if (!field || code.isEmpty())
+        return {};
+    QString description;
+    QString text;
+    QString option;
+    if (field->FindImageKeyEntry(code, description, text, option) && !text.isEmpty())
+        return text;
+    QString tip;
+    if (xfFormatModel* format = GetRecordFormat())
+        format->LookupImageText(code, tip);
+    return tip;
+}
+
+QString xfStaticImageControl::TipAt(const QPoint& point) const
+{
+    xfFieldModel* field = GetFieldModel();
+    const QString current = field ? field->GetValue().trimmed() : QString();
+    if (m_shown == Shown::IconCodes && isIconCodes(current) && current.size() >= 5) {
+        QString codes = current;
+        codes.remove(QLatin1Char(';'));
+        // The strip is drawn 3 pixels to the left of the client rectangle.
+        const QRect cell = rect().translated(mapToGlobal(QPoint(0, 0))).translated(-3, 0);
+        QString code;
+        xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+        if (drawing && drawing->IconCodeAtPoint(codes, point, code, cell)) {
+            const QString tip = IconCodeTip(code);
+            if (!tip.isEmpty())
+                return xfPlainToolTip(tip);
+        }
+        // Between icons, or an icon without a description: the link text.
+        const QString link = GetLinkText();
+        return link.isEmpty() ? QString() : xfPlainToolTip(link);
+    }
+    return toolTip();
+}
+
+bool xfStaticImageControl::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_shown == Shown::IconCodes) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = TipAt(help->globalPos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return xfStaticControl::event(event);
 }
 
 void xfStaticImageControl::paintEvent(QPaintEvent* event)

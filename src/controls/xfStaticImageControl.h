@@ -71,12 +71,19 @@ public:
     // The link text of attribute 2202; empty without one.
     QString GetLinkText() const;
     bool IsShowingMovie() const { return m_showingMovie; }
+    // The tip at `point` (global): over an icon strip, the description of
+    // the icon code under it (its entry in the value, else the image texts
+    // of its format, job and environment); elsewhere the control's own tip.
+    QString TipAt(const QPoint& point) const;
+    // The description of one icon code of the field; empty for none.
+    QString IconCodeTip(const QString& code) const;
     // The local file of the picture drawn now; empty for none.
     QString GetImageFile() const { return m_imageFile; }
     // The bar's value for a "*" value.
     int GetBarValue() const { return m_barValue; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Whether the field shows at all: displayed, and its format written by
     // the last answer (or a stacked record).

@@ -3,6 +3,7 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyles.h"
 #include "environment/xfEnvironmentFieldServices.h"
+#include "environment/xfImgTextMap.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
 
@@ -58,6 +59,16 @@ public:
         values.formBack = style->GetStaticBackColor();
         values.defaultFontSetting = style->m_values[0];
         return values;
+    }
+    // The image texts the host gave at sign-on.
+    bool LookupImageText(const QString& key, QString& text) const override
+    {
+        const auto& texts = xfGetEnvironment()->m_imageTexts;
+        const xfImgText* entry = texts ? texts->Lookup(key) : nullptr;
+        if (!entry)
+            return false;
+        text = entry->m_text;
+        return true;
     }
 };
 

@@ -234,6 +234,17 @@ void xfChartControl::rebuild()
     chart->legend()->setAlignment(Qt::AlignBottom);
 }
 
+int xfChartControl::UpdateView()
+{
+    if (m_dataLoaded)
+        return 1;
+    if (!LoadData())
+        return 0;
+    if (m_view)
+        m_view->update();
+    return 1;
+}
+
 void xfChartControl::paintEvent(QPaintEvent* event)
 {
     if (!m_dataLoaded && LoadData() && m_view)

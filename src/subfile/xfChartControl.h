@@ -15,8 +15,8 @@ class xfSubfileModel;
 // chart index per record (labelled by the index field), one series per
 // named numeric field: the fields the reference format's QVGRAPHGRP lists
 // (";"-separated), then the two fixed series. The title is the reference
-// format's QVGRAPHTL. The data is read once, at the first paint that finds
-// records. Drawn with Qt Charts: title above, plot, legend below.
+// format's QVGRAPHTL. The data is read once, by the first load of the list
+// or the first paint that finds records. Drawn with Qt Charts: title above, plot, legend below.
 class xfChartControl : public xfStaticControl
 {
     Q_OBJECT
@@ -43,6 +43,9 @@ public:
     bool LoadData();
     // The chart offers no toolbar commands.
     void FindToolbarCommand() override {}
+    // The list's records were loaded: read them while nothing was read. The
+    // chart's own view covers this window, so a paint of it may never come.
+    int UpdateView() override;
 
     bool IsDataLoaded() const { return m_dataLoaded; }
     const QStringList& GetSeriesFieldNames() const { return m_seriesFields; }

@@ -394,7 +394,12 @@ int xfSplitterControl::DoDataExchange(int save)
         if (!save)
             if (xfFiltersGrid* filters = GetFiltersGrid())
                 filters->DoDataExchange(0);
-        return subfile->DoDataExchange(save);
+        const int done = subfile->DoDataExchange(save);
+        // The chart beside the grid charts the records the grid just took.
+        if (!save)
+            if (xfChartControl* chart = GetChartPane())
+                chart->DoDataExchange(0);
+        return done;
     }
     return 1;
 }

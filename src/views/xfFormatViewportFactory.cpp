@@ -248,7 +248,10 @@ int xfFormatViewport::makeFieldControl(xfControlClass cls, xfFieldModel* field, 
     case Trims::Frame:
         if (wide)
             ApplyFieldTrims(field);
-        field->SetHorizontalRule(1);
+        // A frame of one row is a rule across its format; one of several rows
+        // surrounds a group of fields and keeps its rectangle.
+        if (field->GetHeight() <= 1)
+            field->SetHorizontalRule(1);
         break;
     case Trims::ExtendedCombo:
         if (wide) {

@@ -14,6 +14,7 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfSessionConfig.h"
+#include "host/ui/xfHostText.h"
 #include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -330,6 +332,35 @@ TEST_F(PictureControlsTest, AnIconCodeRunsTheCommandItStandsFor)
     xfRegisterFieldControl(xfControlClass::StaticImage, [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
         return std::make_unique<xfStaticImageControl>();
     });
+}
+
+TEST_F(PictureControlsTest, EachIconOfAStripHasItsOwnTip)
+{
+    // The descriptions are the image texts of the format: the first code
+    // and the third have one (host text, shown as written), the second none.
+    format.m_imageTexts.insert(QStringLiteral("#0001"), QStringLiteral("Confermato"));
+    format.m_imageTexts.insert(QStringLiteral("#0002"), QString());
+    addField(QStringLiteral("ICONS"), 35, QStringLiteral("#0001;#0002;#0003"));
+    build();
+    auto* image = control<xfStaticImageControl>(QStringLiteral("ICONS"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetShown(), xfStaticImageControl::Shown::IconCodes);
+    format.m_imageTexts.insert(QStringLiteral("#0003"), QStringLiteral("<b>Attenzione</b>"));
+    // The tips met from left to right across the strip, each once.
+    QStringList met;
+    for (int x = 0; x < image->width(); ++x) {
+        const QString tip = image->TipAt(image->mapToGlobal(QPoint(x, image->height() / 2)));
+        if (!tip.isEmpty() && (met.isEmpty() || met.last() != tip))
+            met << tip;
+    }
+    EXPECT_EQ(met, (QStringList{QStringLiteral("Confermato"), xfPlainToolTip(QStringLiteral("<b>Attenzione</b>"))}));
+
+    // The tip the user sees is the one of the icon under the pointer.
+    const QPoint first(4, image->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, first, image->mapToGlobal(first));
+    QApplication::sendEvent(image, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Confermato"));
+    QToolTip::hideText();
 }
 
 TEST_F(PictureControlsTest, TheImageButtonShowsTheHandOnlyInsideAfterAMove)

@@ -66,10 +66,17 @@ protected:
         setenv("QV_COMMON_DATA_ROOT", (m_root + QStringLiteral("/common")).toLocal8Bit().constData(), 1);
         QDir().mkpath(m_root + QStringLiteral("/common"));
         QDir().mkpath(m_root + QStringLiteral("/tmp"));
-        m_env = std::make_unique<xf400EnvironmentControl>();
+        m_env = makeEnvironment();
         xfSetEnvironment(m_env.get());
         m_env->SetApplicationName(QStringLiteral("QUOVANE400"));
         xfResetTracePurge();
+    }
+
+    // The environment a test runs in; a test that needs one of its
+    // desktop services may give its own.
+    virtual std::unique_ptr<xf400EnvironmentControl> makeEnvironment()
+    {
+        return std::make_unique<xf400EnvironmentControl>();
     }
 
     void TearDown() override

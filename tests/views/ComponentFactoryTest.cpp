@@ -64,13 +64,13 @@ protected:
         xfCurrentSessionConfig() = xfSessionConfig();
     }
 
-    ProbeControl* make(int code, int width, const QList<xfAttribute>& attributes = {})
+    ProbeControl* make(int code, int width, const QList<xfAttribute>& attributes = {}, int height = 1)
     {
         auto field = std::make_unique<xfFieldModel>(QStringLiteral("X%1").arg(++count), QLatin1Char('A'));
         field->DefW().m_XPos = 10;
         field->DefW().m_YPos = 5;
         field->DefW().m_Width = width;
-        field->DefW().m_Height = 1;
+        field->DefW().m_Height = height;
         field->DefW().m_ControlType = code;
         for (const xfAttribute& a : attributes)
             field->AddAttribute(std::make_unique<xfAttribute>(a.m_identifier, a.m_rule));
@@ -134,25 +134,38 @@ TEST_F(ComponentFactoryTest, EntriesTrimTheirRectangles)
         int code;
         int width;
         int dl, dt, dr, db;
+        int height = 1;
+        bool rule = false;
     };
     const Case cases[] = {
         {"output", 2, 8, -4, 0, -1, -1},
         {"output of width 0 keeps its rectangle", 2, 0, 0, 0, 0, 0},
         {"button", 3, 8, 0, 0, 0, 0},
         {"check box of width 0", 5, 0, -10, 0, -3, -1},
-        {"frame", 38, 8, 0, 7, 0, 0},
+        {"frame of one row: a rule across the format", 38, 8, 0, 7, 0, 0, 1, true},
+        // A frame of several rows surrounds a group: the layout never
+        // flattens it into a rule.
+        {"frame of ten rows: a box", 38, 8, 0, 7, 0, 0, 10, false},
         {"group box", 39, 8, -1, 0, 1, -7},
     };
     for (const Case& c : cases) {
         format.DeleteAllMembers();
         viewport.reset();
-        ProbeControl* probe = make(c.code, c.width);
+        ProbeControl* probe = make(c.code, c.width, {}, c.height);
         ASSERT_NE(probe, nullptr) << c.what;
         xfFieldModel* field = dynamic_cast<xfFieldModel*>(probe->GetModel());
         viewport->ComputeFieldRect(field, true); // the untrimmed rectangle
         const xfPixelRect& u = field->GetPixelRect();
         EXPECT_EQ(probe->m_rect, (xfPixelRect{u.left + c.dl, u.top + c.dt, u.right + c.dr, u.bottom + c.db})) << c.what;
-        EXPECT_EQ(field->IsHorizontalRule(), c.code == 38 ? 1 : 0) << c.what;
+        EXPECT_EQ(field->IsHorizontalRule(), c.rule ? 1 : 0) << c.what;
+        // The layout stretches rules only.
+        const QRect placed = probe->geometry();
+        field->SetDisplayed(1);
+        viewport->CalcComponentsLayout();
+        if (c.rule)
+            EXPECT_EQ(probe->height(), 2) << c.what;
+        else
+            EXPECT_EQ(probe->geometry(), placed) << c.what;
         // Group boxes join the format before they are created.
         EXPECT_EQ(probe->m_addedBefore, c.code == 39) << c.what;
     }

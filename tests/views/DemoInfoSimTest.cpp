@@ -13,6 +13,7 @@
 #include "controls/xfStaticImageControl.h"
 #include "controls/xfStaticSWFGraphControl.h"
 #include "environment/xfDrawingStyle.h"
+#include "environment/xfImgTextMap.h"
 #include "host/xfQuovane400Session.h"
 #include "model/xfFieldModel.h"
 #include "model/xfSubfileModel.h"
@@ -106,6 +107,11 @@ protected:
 TEST_F(DemoInfoSim, OptionTwoShowsThePictureOnceItArrivedTheIconsTheChartAndTheChartedList)
 {
     openInfo();
+    // The sales list's chart read its records when the list got them,
+    // whether or not a paint came first.
+    auto* pane = host->findChild<xfChartControl*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsDataLoaded());
     auto* image = widget<xfStaticImageControl>("QVINFOIMMAGINE");
     ASSERT_NE(image, nullptr) << dumpWidgetTree(host.get()).toStdString();
     // Not in the cache yet: nothing drawn, a polling event, the viewport's
@@ -144,8 +150,22 @@ TEST_F(DemoInfoSim, OptionTwoShowsThePictureOnceItArrivedTheIconsTheChartAndTheC
 
     auto* icons = widget<xfStaticImageControl>("QVINFOICONE");
     ASSERT_NE(icons, nullptr);
+    // The host's image texts, as the sign-on reads them.
+    m_env->m_imageTexts = std::make_shared<xfImgTextMap>();
+    ASSERT_EQ(m_env->m_imageTexts->Load(*job->GetSession(), QStringLiteral("QVDEMO"), m_env->GetUser(),
+                                         QStringLiteral("QVDEMO")),
+              1);
     EXPECT_EQ(icons->GetShown(), xfStaticImageControl::Shown::IconCodes);
     EXPECT_TRUE(icons->isVisible());
+    // Each icon has its own tip, from the host's image texts.
+    QStringList tips;
+    for (int x = 0; x < icons->width(); ++x) {
+        const QString tip = icons->TipAt(icons->mapToGlobal(QPoint(x, icons->height() / 2)));
+        if (!tip.isEmpty() && !tips.contains(tip))
+            tips << tip;
+    }
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("Pratica approvata"), QStringLiteral("Pratica respinta"),
+                                 QStringLiteral("Pratica da verificare")}));
 
     // The chart field: its data document, read back through Qt Charts.
     auto* chart = widget<xfStaticSWFGraphControl>("QVINFOGRAFICO");
@@ -169,10 +189,7 @@ TEST_F(DemoInfoSim, OptionTwoShowsThePictureOnceItArrivedTheIconsTheChartAndTheC
 
     // The sales list and its chart: four months; small values climb by 100
     // a record, 750 stays.
-    auto* pane = host->findChild<xfChartControl*>();
-    ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->isVisible());
-    ASSERT_TRUE(pane->LoadData());
     EXPECT_EQ(pane->GetChart()->title(), QStringLiteral("Vendite e resi"));
     const auto sales = seriesOf(pane->GetChart());
     EXPECT_EQ(sales.value(QStringLiteral("Vendite")), (QList<double>{120, 280, 750, 540}));
