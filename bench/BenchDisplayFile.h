@@ -69,4 +69,18 @@ inline void isolate(const QString& root)
     qputenv("QV_MACHINE_ROOT", QFile::encodeName(machine));
 }
 
+// The demo's folders in a fresh place and the simulator the demo harness
+// starts: for the benchmarks that show the demo against it.
+inline void isolateDemo(const QString& root, const char* simulator)
+{
+    for (const char* sub : {"machine", "config", "data", "tmp"})
+        QDir().mkpath(QDir(root).filePath(QLatin1String(sub)));
+    setenv("QV_MACHINE_ROOT", qPrintable(root + QStringLiteral("/machine")), 1);
+    setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
+    setenv("XDG_DATA_HOME", qPrintable(root + QStringLiteral("/data")), 1);
+    setenv("TMPDIR", qPrintable(root + QStringLiteral("/tmp")), 1);
+    if (qEnvironmentVariableIsEmpty("QV_GATEWAY_SIM"))
+        qputenv("QV_GATEWAY_SIM", simulator);
+}
+
 } // namespace qvbench

@@ -16,6 +16,7 @@
 // its end reads the page that ends with customer 100 000 (the customers
 // between stay unread) and draws it. Pass mark: at most 2 times a page step
 // at record 100, measured in the same run.
+#include "BenchDisplayFile.h"
 #include "OffscreenBenchMain.h"
 #include "views/DemoSimSupport.h"
 
@@ -78,14 +79,7 @@ struct Demo
 // shown.
 bool openList(Demo& demo, const QString& root, bool readsPages = false)
 {
-    for (const char* sub : {"machine", "config", "data", "tmp"})
-        QDir().mkpath(QDir(root).filePath(QLatin1String(sub)));
-    setenv("QV_MACHINE_ROOT", qPrintable(root + QStringLiteral("/machine")), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
-    setenv("XDG_DATA_HOME", qPrintable(root + QStringLiteral("/data")), 1);
-    setenv("TMPDIR", qPrintable(root + QStringLiteral("/tmp")), 1);
-    if (qEnvironmentVariableIsEmpty("QV_GATEWAY_SIM"))
-        qputenv("QV_GATEWAY_SIM", QV_GATEWAY_SIM_PATH);
+    qvbench::isolateDemo(root, QV_GATEWAY_SIM_PATH);
     demo.env = std::make_unique<xf400EnvironmentControl>();
     xfSetEnvironment(demo.env.get());
     demo.env->SetApplicationName(QStringLiteral("QUOVANE400"));

@@ -9,6 +9,7 @@
 // and one repaint of the window as it stands. Pass marks: the client's part
 // at most 2 times the floor, and at most 20 ms of client work per round trip
 // (the best of five cycles each).
+#include "BenchDisplayFile.h"
 #include "OffscreenBenchMain.h"
 #include "views/DemoSimSupport.h"
 
@@ -286,14 +287,7 @@ void BM_ScreenCycle(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString root = folder.path();
-    for (const char* sub : {"machine", "config", "data", "tmp"})
-        QDir().mkpath(QDir(root).filePath(QLatin1String(sub)));
-    setenv("QV_MACHINE_ROOT", qPrintable(root + QStringLiteral("/machine")), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
-    setenv("XDG_DATA_HOME", qPrintable(root + QStringLiteral("/data")), 1);
-    setenv("TMPDIR", qPrintable(root + QStringLiteral("/tmp")), 1);
-    if (qEnvironmentVariableIsEmpty("QV_GATEWAY_SIM"))
-        qputenv("QV_GATEWAY_SIM", QV_GATEWAY_SIM_PATH);
+    qvbench::isolateDemo(root, QV_GATEWAY_SIM_PATH);
     auto env = std::make_unique<xf400EnvironmentControl>();
     xfSetEnvironment(env.get());
     env->SetApplicationName(QStringLiteral("QUOVANE400"));
