@@ -184,7 +184,10 @@ TEST_F(SubfileCellOperationsSim, GestioneHelpOfACellShowsTheCellsOwnPages)
     QApplication::processEvents();
     xfSetHelpServices(nullptr);
     ASSERT_EQ(help.models.size(), 1u);
-    EXPECT_EQ(help.models[0], cellOf(1, "NAME"));
+    // The column's field, as the grid's help key names it.
+    const auto* field = dynamic_cast<xfFieldModel*>(help.models[0]);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->m_Name, QStringLiteral("NAME"));
     EXPECT_EQ(help.secondFormats[0], nullptr);
 }
 
