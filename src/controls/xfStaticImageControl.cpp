@@ -116,24 +116,28 @@ QString xfStaticImageControl::LinkOfValue(const QString& value)
     return colon >= 2 ? value.left(colon) : value;
 }
 
+xfPixelRect xfApplyImageSize(xfFieldModel& field)
+{
+    // The image's own size, when the display file gives one, steers the
+    // window: a strip of N images is N images wide.
+    xfPixelRect r = field.GetPixelRect();
+    const int w = field.Settings().m_imageWidth;
+    const int h = field.Settings().m_imageHeight;
+    if (w > 0)
+        r.right = r.left + w;
+    if (h > 0)
+        r.bottom = r.top + std::max(h, 16);
+    field.SetPixelRect(r);
+    return r;
+}
+
 bool xfStaticImageControl::CreateControl(xfFieldModel* field, xfFormatViewport* owner)
 {
     if (!field)
         return false;
     SetModel(field);
     SetOwner(owner);
-    // The image's own size, when the display file gives one, steers the
-    // window: a strip of N images is N images wide.
-    xfPixelRect r = field->GetPixelRect();
-    const int w = field->Settings().m_imageWidth;
-    const int h = field->Settings().m_imageHeight;
-    if (w > 0) {
-        r.right = r.left + w;
-    }
-    if (h > 0)
-        r.bottom = r.top + std::max(h, 16);
-    field->SetPixelRect(r);
-    if (!placeControlWindow(*this, *field, owner, r))
+    if (!placeControlWindow(*this, *field, owner, xfApplyImageSize(*field)))
         return false;
     UpdateView();
     return true;

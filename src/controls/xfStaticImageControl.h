@@ -9,6 +9,11 @@
 #include <functional>
 
 class xfModelMessage;
+struct xfPixelRect;
+
+// The field's rectangle sized by the image size the display file gives
+// (a strip of N images is N images wide), stored back in the field.
+xfPixelRect xfApplyImageSize(xfFieldModel& field);
 
 // The command expression and removal text an icon code of a field stands
 // for; the field model's icon-code tables fill it. Without a source no code

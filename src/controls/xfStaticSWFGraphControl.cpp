@@ -175,16 +175,8 @@ bool xfStaticSWFGraphControl::CreateControl(xfFieldModel* field, xfFormatViewpor
         return false;
     SetModel(field);
     SetOwner(owner);
-    xfPixelRect r = field->GetPixelRect();
-    const int w = field->Settings().m_imageWidth;
-    const int h = field->Settings().m_imageHeight;
-    if (w > 0)
-        r.right = r.left + w;
-    if (h > 0)
-        r.bottom = r.top + std::max(h, 16);
-    field->SetPixelRect(r);
     // Created without drawing: the chart shows when its format does.
-    return placeControlWindow(*this, *field, owner, r);
+    return placeControlWindow(*this, *field, owner, xfApplyImageSize(*field));
 }
 
 int xfStaticSWFGraphControl::UpdateView()
