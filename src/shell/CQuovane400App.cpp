@@ -28,6 +28,7 @@
 #include "shell/xfQtTranslation.h"
 #include "shell/xfRestartApplication.h"
 #include "shell/xfSessionServices.h"
+#include "shell/xfStartupMark.h"
 #include "subfile/xfSubfileControl.h"
 
 #include <QAction>
@@ -107,6 +108,7 @@ bool CQuovane400App::InitInstance()
     m_languages = std::make_unique<xfLanguageSupport>();
     xfSetLanguageSupport(m_languages.get());
     m_languages->LoadBestLanguage(0);
+    xfNoteStartupStep(xfStartupStep::Environment);
     if (!StartUp(kMainFrameResource))
         return false;
     AddAboutCommand();

@@ -20,6 +20,7 @@
 #include "shell/xfDrawingAndFormatting.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameCommands.h"
+#include "shell/xfStartupMark.h"
 #include "shell/xfWorkbook.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,7 @@ bool xfBaseWinApp::StartUp(int frameResourceId)
                                           "no session configuration chosen)");
         return false;
     }
+    xfNoteStartupStep(xfStartupStep::SignOn);
     // The menu's direct start may have taken the workspace away.
     env.m_workspaceBarFlag = env.m_workspaceBarFlag && env.m_shellFlags[1];
 

@@ -24,6 +24,7 @@
 #include "setup/core/xfSetupManagerEx.h"
 #include "shell/CQuovane400App.h"
 #include "shell/xfScreenTextDump.h"
+#include "shell/xfStartupMark.h"
 
 #include <QApplication>
 #include <QColor>
@@ -70,6 +71,7 @@ QString versionText()
 
 int main(int argc, char** argv)
 {
+    xfNoteStartupStep(xfStartupStep::Main);
     qv::platform::KeepFreedMemory();
     // A client that a client (or a program it started) started: its
     // password file must come from a client's private folder. The mark is
@@ -162,6 +164,8 @@ int main(int argc, char** argv)
     QApplication::setPalette(scrollBars, "QScrollBar");
     // The walks read the screen's texts through a dump on request.
     xfInstallScreenTextDump();
+    // The start-up benchmark's moments, when it asks for them.
+    xfWatchFirstScreenPaint();
     // Replacements of our own files left for the next start go in now,
     // before any of them is loaded; install steps log to the setup log.
     xfInstallSetupHooks();
