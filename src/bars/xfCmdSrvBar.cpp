@@ -4,6 +4,7 @@
 #include "bars/xfButtonCells.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfDrawingStyle.h"
+#include "environment/xfSessionConfig.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
 #include "queries/core/xfJobModel.h"
@@ -481,9 +482,23 @@ bool xfCmdSrvBar::event(QEvent* event)
             connect(dock, &QDockWidget::topLevelChanged, this, &xfCmdSrvBar::RemoveFloatingClose,
                     Qt::UniqueConnection);
             RemoveFloatingClose();
+            dock->removeEventFilter(this);
+            dock->installEventFilter(this);
         }
     }
     return QWidget::event(event);
+}
+
+bool xfCmdSrvBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // In frame mode the function keys are the screen's own road: their bar
+    // cannot be closed.
+    if (event->type() == QEvent::Close && watched == Dock() && m_kind == FunctionKeysBar
+        && xfCurrentSessionConfig().QVWRID) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- events ---------------------------------------------------------------------------------
@@ -564,7 +579,10 @@ void xfCmdSrvBar::paintEvent(QPaintEvent* event)
 {
     (void)event;
     QPainter dc(this);
-    if (IsIntegratedLook()) {
+    if (IsIntegratedLook() && xfCurrentSessionConfig().QVWRID) {
+        // Frame mode: the bars are one flat colour, as the frame around them.
+        dc.fillRect(rect(), GetBarColor());
+    } else if (IsIntegratedLook()) {
         QLinearGradient gradient(0, 0, 0, height());
         gradient.setColorAt(0, GetBarColor());
         gradient.setColorAt(1, ColourOf(xfGetEnvironment()->GetDrawingStyle()->m_ctrlBarGrd2));

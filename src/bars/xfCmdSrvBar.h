@@ -133,6 +133,7 @@ protected:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The bar's inner rectangle: its client area (the dock draws title and
     // frame outside it).

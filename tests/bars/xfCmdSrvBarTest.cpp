@@ -4,6 +4,9 @@
 // without a close.
 #include "bars/xfBarButton.h"
 #include "bars/xfCmdSrvBar.h"
+#include "bars/xfFKeysBar.h"
+#include "environment/xfDrawingStyle.h"
+#include "environment/xfSessionConfig.h"
 #include "environment/EnvTestSupport.h"
 #include "queries/core/xfJobModel.h"
 #include "subfile/SubfileGridTestSupport.h"
@@ -184,6 +187,52 @@ TEST_F(CmdSrvBarTest, AFloatingBarHasNoClose)
     dock->setFloating(false);
     QApplication::processEvents();
     EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetClosable);
+}
+
+// Frame mode (the session configuration's QVWRID): under the integrated look
+// the bars are one flat colour instead of the gradient, and the function-key
+// bar cannot be closed; the other bars close as ever.
+TEST_F(CmdSrvBarTest, FrameModeFlattensTheBarsAndKeepsTheFunctionKeysOpen)
+{
+    m_env->m_integratedLook = 1;
+    xfDrawingStyle* style = m_env->GetDrawingStyle();
+    style->m_fkeyBar = 0x0000FF;     // red (the colours are BGR)
+    style->m_ctrlBarGrd2 = 0xFF0000; // blue
+    struct Case
+    {
+        int frameMode;
+        bool flat;
+        bool keysClose;
+    };
+    for (const Case& c : {Case {0, false, true}, Case {1, true, false}}) {
+        SCOPED_TRACE(c.frameMode);
+        xfCurrentSessionConfig().QVWRID = c.frameMode;
+        QMainWindow window;
+        auto* keysDock = new QDockWidget(&window);
+        auto* keys = new xfFKeysBar(&window);
+        keysDock->setWidget(keys);
+        auto* servicesDock = new QDockWidget(&window);
+        servicesDock->setWidget(new xfCmdSrvBar(&window));
+        window.addDockWidget(Qt::TopDockWidgetArea, keysDock);
+        window.addDockWidget(Qt::BottomDockWidgetArea, servicesDock);
+        window.resize(400, 300);
+        window.show();
+        QApplication::processEvents();
+
+        QImage image(keys->size(), QImage::Format_RGB32);
+        keys->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QColor top = image.pixelColor(image.width() - 1, 0);
+        const QColor bottom = image.pixelColor(image.width() - 1, image.height() - 1);
+        // The bar's own colour at the top (the gradient starts there).
+        EXPECT_GT(top.red(), 240);
+        EXPECT_LT(top.blue(), 16);
+        EXPECT_EQ(top == bottom, c.flat) << bottom.name().toStdString();
+
+        EXPECT_EQ(keysDock->close(), c.keysClose);
+        EXPECT_EQ(keysDock->isVisible(), !c.keysClose);
+        EXPECT_TRUE(servicesDock->close());
+    }
+    xfCurrentSessionConfig().QVWRID = 0;
 }
 
 } // namespace
