@@ -52,6 +52,16 @@ QColor lighten(const QColor& c, int amount)
                   std::clamp(c.blue() + amount, 0, 255));
 }
 
+// The face-shadow between the face and the edge: the midpoint of face and
+// shadow, or for the derived style (kind 3) the face darkened by 51.
+QColor faceShadow(int styleKind, const QColor& face, const QColor& shadow)
+{
+    if (styleKind == 3)
+        return lighten(face, -51);
+    return QColor((face.red() + shadow.red()) / 2, (face.green() + shadow.green()) / 2,
+                  (face.blue() + shadow.blue()) / 2);
+}
+
 // Accent colours of function-key and options buttons.
 const QColor kFKeyHover(255, 128, 0);
 const QColor kFKeyStrip(255, 186, 117);
@@ -263,10 +273,11 @@ void xfBarButton::paintEvent(QPaintEvent* event)
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         if (!disabled)
-            dc.fillPath(path, pressed ? QColor((face.red() + shadow.red()) / 2, (face.green() + shadow.green()) / 2,
-                                               (face.blue() + shadow.blue()) / 2)
-                                      : face);
-        dc.setPen(disabled ? shadow : (pressed ? shadow : systemColour(xfColBtnHighlight)));
+            dc.fillPath(path, pressed ? faceShadow(m_styleKind, face, shadow) : face);
+        // The lit edge: the highlight, or for the derived style the face
+        // lightened by 51.
+        const QColor lit = m_styleKind == 3 ? lighten(face, 51) : systemColour(xfColBtnHighlight);
+        dc.setPen(disabled ? shadow : (pressed ? shadow : lit));
         dc.drawPath(path);
     }
     // The integrated look's fill.
@@ -276,11 +287,15 @@ void xfBarButton::paintEvent(QPaintEvent* event)
         if (hot) {
             gradient.setColorAt(0, xfCmdSrvBar::ColourOf(style->m_ctrlHotGr));
             gradient.setColorAt(1, gradientEnd);
+            dc.fillRect(inner, gradient);
+        } else if (xfCurrentSessionConfig().QVWRID) {
+            // Frame mode: plain, as the bar around it.
+            dc.fillRect(inner, barColour);
         } else {
             gradient.setColorAt(0, barColour);
             gradient.setColorAt(1, gradientEnd);
+            dc.fillRect(inner, gradient);
         }
-        dc.fillRect(inner, gradient);
     }
     const bool accent = m_fkeyMark || m_optionsMark;
     if (!m_icon.isNull() || accent || m_pageUpMark || m_pageDownMark)

@@ -228,6 +228,13 @@ TEST_F(CmdSrvBarTest, FrameModeFlattensTheBarsAndKeepsTheFunctionKeysOpen)
         EXPECT_LT(top.blue(), 16);
         EXPECT_EQ(top == bottom, c.flat) << bottom.name().toStdString();
 
+        // A button of the bar fills plainly in frame mode too.
+        xfBarButton button;
+        button.setFlat(true);
+        button.resize(100, 20);
+        const QImage face = button.grab().toImage();
+        EXPECT_EQ(face.pixelColor(50, 2) == face.pixelColor(50, 17), c.flat);
+
         EXPECT_EQ(keysDock->close(), c.keysClose);
         EXPECT_EQ(keysDock->isVisible(), !c.keysClose);
         EXPECT_TRUE(servicesDock->close());
@@ -260,6 +267,26 @@ TEST_F(CmdSrvBarTest, ButtonsPaintTheirAccentStripFrameAndPagingArrow)
     options.setFlat(true);
     options.resize(100, 20);
     EXPECT_EQ(options.grab().toImage().pixelColor(2, 10), QColor(152, 172, 243));
+
+    // A pressed raised button: the face-shadow is the midpoint of face and
+    // shadow, for the derived style (kind 3) the face darkened by 51.
+    const auto system = [](int index) {
+        const quint32 bgr = xfGetStyleColourSource().SystemColour(index);
+        return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    };
+    const QColor face = system(xfColBtnFace);
+    const QColor shadow = system(xfColBtnShadow);
+    for (const auto& [kind, expected] :
+         {std::pair {0, QColor((face.red() + shadow.red()) / 2, (face.green() + shadow.green()) / 2,
+                               (face.blue() + shadow.blue()) / 2)},
+          std::pair {3, QColor(std::max(face.red() - 51, 0), std::max(face.green() - 51, 0),
+                               std::max(face.blue() - 51, 0))}}) {
+        xfBarButton raised;
+        raised.m_styleKind = kind;
+        raised.resize(100, 20);
+        raised.setDown(true);
+        EXPECT_EQ(raised.grab().toImage().pixelColor(50, 10), expected) << kind;
+    }
 
     // Without an icon the next-page button draws a dark arrow near its top right.
     xfBarButton down;
