@@ -294,6 +294,33 @@ TEST_F(FieldDragSim, AHundredOfOneCommandRunAndTwoCommandsAsk)
     EXPECT_EQ(target->GetLastBatchText(), QStringLiteral("<CMD1>CALL A</CMD1><CMD2>CALL A2</CMD2>"));
 }
 
+// A field of the command-activation screen (named "ICMNACT…") takes a drag
+// only while it shows a value; other fields take it either way.
+TEST_F(FieldDragSim, AnEmptyActivationFieldRefusesADrag)
+{
+    openList();
+    xfFieldViewport* target = field("QVCUSTCTLPOS");
+    ASSERT_NE(target, nullptr);
+    xfFieldModel* model = target->GetFieldModel();
+    const QString name = model->m_Name;
+    struct Case
+    {
+        const char* name;
+        const char* shown;
+        int taken;
+    };
+    for (const Case& c : {Case {"ICMNACTEDT", "", 0}, Case {"ICMNACTEDT", "  ", 0}, Case {"ICMNACTEDT", "X", 1},
+                          Case {nullptr, "", 1}}) {
+        SCOPED_TRACE(c.shown);
+        model->m_Name = c.name ? QString::fromLatin1(c.name) : name;
+        auto* edit = host->findChild<QLineEdit*>(QStringLiteral("QVCUSTCTLPOS"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromLatin1(c.shown));
+        EXPECT_EQ(viewport->OnDragOverComponents(windowPoint("QVCUSTCTLPOS")), c.taken);
+    }
+    model->m_Name = name;
+}
+
 TEST_F(FieldDragSim, TheAfterKeyIsPressedOnTheScreen)
 {
     openList();
