@@ -5,6 +5,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <elf.h>
+
+#include <cstring>
+
 namespace qv::platform {
 
 QByteArray versionRecordMarker()
@@ -98,6 +102,49 @@ std::optional<VersionRecord> parseVersionRecord(QByteArrayView text)
     return r;
 }
 
+namespace {
+
+// The bytes of the ELF section ".qv_version" (where the record macro puts
+// it) of a mapped 64-bit ELF file, found through the section headers; empty
+// when the file is not such a file or has no such section. A program's
+// own record is then read without going through all of its bytes.
+QByteArrayView elfVersionSection(QByteArrayView bytes)
+{
+    const auto inside = [&](quint64 offset, quint64 length) {
+        return offset <= quint64(bytes.size()) && length <= quint64(bytes.size()) - offset;
+    };
+    Elf64_Ehdr header;
+    if (!inside(0, sizeof header))
+        return {};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+        || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum
+        || !inside(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr)))
+        return {};
+    const auto section = [&](int index) {
+        Elf64_Shdr s;
+        std::memcpy(&s, bytes.data() + header.e_shoff + quint64(index) * sizeof s, sizeof s);
+        return s;
+    };
+    const Elf64_Shdr names = section(header.e_shstrndx);
+    if (!inside(names.sh_offset, names.sh_size))
+        return {};
+    static const char wanted[] = ".qv_version";
+    for (int i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr s = section(i);
+        if (s.sh_type == SHT_NOBITS || s.sh_name >= names.sh_size || names.sh_size - s.sh_name < sizeof wanted)
+            continue;
+        if (std::memcmp(bytes.data() + names.sh_offset + s.sh_name, wanted, sizeof wanted) != 0)
+            continue;
+        if (!inside(s.sh_offset, s.sh_size))
+            return {};
+        return bytes.sliced(qsizetype(s.sh_offset), qsizetype(s.sh_size));
+    }
+    return {};
+}
+
+} // namespace
+
 std::optional<VersionRecord> readVersionRecord(const QString& filePath)
 {
     QFile f(filePath);
@@ -112,6 +159,12 @@ std::optional<VersionRecord> readVersionRecord(const QString& filePath)
         bytes = owned;
     }
     const QByteArray marker = versionRecordMarker();
+    // The section of a program built with the record macro first; a file
+    // without it (another format, a record placed elsewhere) is searched.
+    const QByteArrayView section = elfVersionSection(bytes);
+    for (qsizetype at = section.indexOf(marker); at >= 0; at = section.indexOf(marker, at + 1))
+        if (auto r = parseVersionRecord(section.sliced(at)))
+            return r;
     qsizetype from = 0;
     while (true) {
         const qsizetype at = bytes.indexOf(marker, from);

@@ -3,7 +3,12 @@
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <elf.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,49 @@ TEST(FileVersionInfo, TheRunningProgramReadsItsOwnRecord)
     ZFileVersionInfo z;
     ASSERT_EQ(z.LoadFromModule(reinterpret_cast<const void*>(&writeRecordFile)), 1);
     EXPECT_EQ(z.GetInternalName(), QStringLiteral("QVTESTFOUNDATION"));
+}
+
+// A program's record is read from its ELF section; a file whose section
+// headers are cut or point outside it is searched as before, never read
+// beyond its end.
+TEST(FileVersionInfo, AProgramsSectionIsReadAndBrokenHeadersFallBackToTheSearch)
+{
+    QFile self(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QByteArray program = self.readAll();
+    ASSERT_GT(program.size(), qsizetype(sizeof(Elf64_Ehdr)));
+    Elf64_Ehdr header;
+    std::memcpy(&header, program.constData(), sizeof header);
+    const auto patched = [&](auto change) {
+        Elf64_Ehdr h = header;
+        change(h);
+        QByteArray bytes = program;
+        std::memcpy(bytes.data(), &h, sizeof h);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool found;
+    };
+    const Case cases[] = {
+        {"whole", program, true},
+        {"cut before the record", program.left(4096), false},
+        {"section headers past the end", patched([](Elf64_Ehdr& h) { h.e_shoff = ~0ull - 8; }), true},
+        {"names section out of range", patched([](Elf64_Ehdr& h) { h.e_shstrndx = h.e_shnum; }), true},
+        {"too many sections", patched([](Elf64_Ehdr& h) { h.e_shnum = 0xFFFF; }), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = qv::test::freshFolder(QStringLiteral("ver")) + QStringLiteral("/copy");
+        qv::test::writeFile(path, c.bytes);
+        const auto record = qv::platform::readVersionRecord(path);
+        ASSERT_EQ(record.has_value(), c.found);
+        if (c.found)
+            EXPECT_EQ(record->tables.first().strings.value(QStringLiteral("InternalName")),
+                      QStringLiteral("QVTESTFOUNDATION"));
+    }
 }
 
 TEST(FileVersionInfo, AFileWithoutARecordHasNone)
