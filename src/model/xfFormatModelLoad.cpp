@@ -850,15 +850,23 @@ int xfFormatModel::LoadSubfileData(xfFormatModel* subfile)
         if (auto* extended = dynamic_cast<xfSubfileModelEx*>(subfile))
             in.groupFolders = extended->GetFolderMode() == 0;
         const xfSubfilePageRange range = xfComputeSubfilePageRange(in);
-        if (sendReadSubfile(subfile, query, range.from, range.to, range.page, QString())) {
+        // Where the client reads the pages itself, the answer's top record
+        // (a position-to, an option's record) is read with its page alone,
+        // even where the list would be read from its first record: the rows
+        // above it are read as they come into view. Grouped rows are read
+        // whole, and a page roll's read goes behind the rows held.
+        const bool wholeAsked = in.hasGroupFields || in.groupFolders;
+        // The page names its own first record; the screen's top record is
+        // the answer's, which the grid is scrolled to.
+        const int answerTop = subfile->GetPagingValue(SflTopRrn);
+        if (model && !in.resume && in.rollState == 0 && !wholeAsked && model->ReadAnswerTopPage(in.topRecord)) {
+            result = 1;
+        } else if (sendReadSubfile(subfile, query, range.from, range.to, range.page, QString())) {
             xfModelSession* session = subfile->GetSession() ? subfile->GetSession() : parent->GetSession();
-            // The page names its own first record; the screen's top record
-            // is the answer's, which the grid is scrolled to.
-            const int answerTop = subfile->GetPagingValue(SflTopRrn);
             if (decodeSubfilePage(session, subfile))
                 result = 1;
-            subfile->SetPagingValue(SflTopRrn, answerTop);
         }
+        subfile->SetPagingValue(SflTopRrn, answerTop);
     }
     xfTraceTime("xfFormatModel::LoadSubfileData(%6.3lf)", double(clock.elapsed()) / 1000.0);
     return result;

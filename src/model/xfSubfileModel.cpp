@@ -327,8 +327,7 @@ bool xfSubfileModel::rangeToRead(int first, int last, int& from, int& to)
         --lastMissing;
     // Whole pages: a range scrolled line by line asks once a page.
     const int held = GetPagingValue(SflLastRecord);
-    const int length = GetPagingValue(SflPageLength);
-    const int page = qMax(length > 0 ? length : 100, GetPagingValue(SflPage));
+    const int page = pageSize();
     if (missing > 1 && holdsRecord(missing - 1)) {
         // Scrolled down past a block read: the page after it.
         from = missing;
@@ -355,6 +354,29 @@ bool xfSubfileModel::rangeToRead(int first, int last, int& from, int& to)
     while (to >= from && holdsRecord(to))
         --to;
     return from <= to;
+}
+
+int xfSubfileModel::pageSize()
+{
+    const int length = GetPagingValue(SflPageLength);
+    return qMax(length > 0 ? length : 100, GetPagingValue(SflPage));
+}
+
+bool xfSubfileModel::ReadAnswerTopPage(int top)
+{
+    if (top <= 1 || m_pagingByRange || !PagesByVisibleRange())
+        return false;
+    // The rows held are the screen's before this answer, which replaces
+    // them as a read from the first record would.
+    DeleteAllRows();
+    const int held = GetPagingValue(SflLastRecord);
+    const int to = qMin(held, top + pageSize() - 1);
+    const int from = qMax(1, qMin(top, to - pageSize() + 1));
+    m_pagingByRange = 1;
+    m_lastRangeFrom = from;
+    const int added = readRange(from, to);
+    m_pagingByRange = 0;
+    return added > 0;
 }
 
 int xfSubfileModel::readRange(int from, int to)

@@ -312,6 +312,13 @@ public:
     bool IsPlacedByRecordNumber() const;
     // The rows read, whatever their placing.
     int GetLoadedRowCount() { return GetRows().GetSize(); }
+    // An answer whose top record lies past the first record, on the road
+    // where the client reads the pages itself: drops the rows of the
+    // screen before and reads the page from that record (the last page
+    // near the end), leaving the records above it unread until they come
+    // into view. False when the road does not apply or the read failed
+    // (the caller then reads from the first record as usual).
+    bool ReadAnswerTopPage(int top);
 
 private:
     // Reads records `from` to `to` (1-based) from the host behind the rows
@@ -324,6 +331,8 @@ private:
     // False when every record of the view is held.
     bool rangeToRead(int first, int last, int& from, int& to);
     bool holdsRecord(int number) { return GetRow(number - 1) != nullptr; }
+    // The rows of one read by the visible range.
+    int pageSize();
     // Rows added behind position `firstNew` of the rows (a read in record
     // order) go to their record number's place; a record read again keeps
     // the row held before (it may carry what the user typed). Answers the

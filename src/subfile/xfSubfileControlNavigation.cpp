@@ -130,8 +130,11 @@ void xfSubfileControl::OnInitCurrentCell(int row, int col)
             m_delayedActionTimer = startTimer(1000);
             m_formatViewport->ReloadDrillDown();
         }
+        // From this record, with the first record in view (not the count
+        // of rows in view, which read a page far above a list shown from
+        // its middle).
         if (m_notify)
-            NotifyModelOfVisibleRange(GetRecordIndex(GetTopRow(), 1) + 1, m_visibleRows);
+            NotifyModelOfVisibleRange(record, GetRecordIndex(GetTopRow(), 1) + 1);
     }
     xfTrace(QStringLiteral("xfSubfileControl::OnInitCurrentCell(END)"));
 }

@@ -155,11 +155,21 @@ TEST_F(SubfileOptionPaging, TheListComesBackAtTheRecordTheHostPutOnTop)
         int optionRecord;     // the row an option is typed on (0 for none)
         int top;              // the record the host put at the top
         bool exactTop;        // the grid shows it as its first row
+        const char* read;     // the one page read for the answer (null: not checked)
     };
     const Case cases[] = {
-        {"position to the 150th customer", "#150", 0, 150, true},
-        {"position to the last page (the host shows its last 15)", "#1995", 0, kCustomers - 14, false},
-        {"an option on row 68 comes back on row 68", "", 68, 68, true},
+        {"position to the 150th customer", "#150", 0, 150, true, "rows 150-249 "},
+        // An answer that reaches the end of the list counts as complete and
+        // is still read whole.
+        {"position to the last page (the host shows its last 15)", "#1995", 0, kCustomers - 14, false, nullptr},
+        {"an option on row 68 comes back on row 68", "", 68, 68, true, "rows 68-167 "},
+    };
+    auto readNotes = [this] {
+        QStringList out;
+        for (const QJsonObject& o : simtest::readRequestLog(m_log))
+            if (o.value(QStringLiteral("action")).toString() == QLatin1String("READSUBFILE"))
+                out << o.value(QStringLiteral("note")).toString();
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,8 +194,18 @@ TEST_F(SubfileOptionPaging, TheListComesBackAtTheRecordTheHostPutOnTop)
             ASSERT_EQ(QApplication::focusWidget(), position);
             QTest::keyClicks(position, QString::fromLatin1(c.position));
         }
+        const qsizetype readsBefore = readNotes().size();
         pressEnter();
         QApplication::processEvents();
+        // The answer's top record is read with its page, not every record
+        // before it.
+        const QStringList reads = readNotes().mid(readsBefore);
+        ASSERT_FALSE(reads.isEmpty());
+        if (c.read) {
+            EXPECT_TRUE(reads.first().startsWith(QLatin1String(c.read))) << reads.join(QLatin1Char('|')).toStdString();
+            for (const QString& read : reads)
+                EXPECT_FALSE(read.startsWith(QLatin1String("rows 1-"))) << read.toStdString();
+        }
         grid = host->findChild<xfSubfileControlEx*>();
         ASSERT_NE(grid, nullptr);
         model = grid->GetSubfileModelEx();
