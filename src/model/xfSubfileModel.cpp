@@ -364,8 +364,17 @@ int xfSubfileModel::pageSize()
 
 bool xfSubfileModel::ReadAnswerTopPage(int top)
 {
-    if (top <= 1 || m_pagingByRange || !PagesByVisibleRange())
+    if (top <= 1 || m_pagingByRange)
         return false;
+    // The answer's rows are dropped, so its count of rows sent (an answer
+    // that reached the end counts as complete) does not decide the road:
+    // what counts as received is what the read brings.
+    const int sent = GetPagingValue(SflLastRecordSent);
+    SetPagingValue(SflLastRecordSent, 0);
+    if (!PagesByVisibleRange()) {
+        SetPagingValue(SflLastRecordSent, sent);
+        return false;
+    }
     // The rows held are the screen's before this answer, which replaces
     // them as a read from the first record would.
     DeleteAllRows();

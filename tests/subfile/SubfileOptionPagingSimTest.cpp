@@ -159,9 +159,8 @@ TEST_F(SubfileOptionPaging, TheListComesBackAtTheRecordTheHostPutOnTop)
     };
     const Case cases[] = {
         {"position to the 150th customer", "#150", 0, 150, true, "rows 150-249 "},
-        // An answer that reaches the end of the list counts as complete and
-        // is still read whole.
-        {"position to the last page (the host shows its last 15)", "#1995", 0, kCustomers - 14, false, nullptr},
+        {"position to the last page (the host shows its last 15)", "#1995", 0, kCustomers - 14, false,
+         "rows 1901-2000 "},
         {"an option on row 68 comes back on row 68", "", 68, 68, true, "rows 68-167 "},
     };
     auto readNotes = [this] {
