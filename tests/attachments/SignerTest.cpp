@@ -298,6 +298,50 @@ TEST_F(SignerProgramTest, SignsWithPkcs12OrPemFilesAndVerifies)
     }
 }
 
+// The check a user asks for on a document ("/C" root folder, "/T", "/I"
+// file): what the box says, the exit status and the verdict file a caller
+// may read instead of the box.
+TEST_F(SignerProgramTest, TheCheckOfADocumentSaysWhatItFoundAndWritesItsVerdictPrivately)
+{
+    xfSignerKeys keys;
+    keys.pkcs12 = certs.pkcs12();
+    keys.pin = TestCertificates::kPin;
+    SignerRun r;
+    run(document, xfDigitalSigner::Sign, keys, r);
+    ASSERT_FALSE(r.signedFile.isEmpty());
+    const QString emptyRoots = freshFolder(QStringLiteral("noroots"));
+    struct Case
+    {
+        const char* name;
+        QString file;
+        QString roots;
+        int status;
+        const char* text;
+        const char* code;
+    } cases[] = {
+        {"signed", r.signedFile, certs.rootFolder(), 0, "^Firma verificata\\.\nFirmatario: .*Quovane Test signer", "000"},
+        {"untrusted", r.signedFile, emptyRoots, 1, "^Firma non verificata: la firma non corrisponde", "-6"},
+        {"not signed", document, certs.rootFolder(), 1, "^Firma non verificata: il file non è un documento firmato\\.$", "-6"},
+        {"missing", document + QStringLiteral(".none"), certs.rootFolder(), 1, "^Firma non verificata: il file non si trova\\.$", "-6"},
+        {"no file", QString(), certs.rootFolder(), 1, "^Firma non verificata: nessun file da verificare\\.$", "-6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xfSignerSwitches sw = xfParseSignerSwitches(
+            {QStringLiteral("/C") + c.roots, QStringLiteral("/T"), QStringLiteral("/I") + c.file});
+        const QString verdict = QDir(freshFolder(QStringLiteral("verdict"))).filePath(QStringLiteral("verdict.xml"));
+        QString text;
+        EXPECT_EQ(xfVerifyForUser(sw, verdict, text), c.status);
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.text)).match(text).hasMatch()) << text.toStdString();
+        const QByteArray written = readFile(verdict);
+        EXPECT_TRUE(written.contains(QByteArray("ESITO=\"") + c.code + '"')) << written.toStdString();
+        EXPECT_EQ(QFileInfo(verdict).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        if (c.status == 0) {
+            EXPECT_EQ(valore(verdict), sha256Of(c.file));
+        }
+    }
+}
+
 TEST_F(SignerProgramTest, AWrongPinOrAnUntrustedSignatureIsTheSignersFailure)
 {
     xfSignerKeys keys;

@@ -6,7 +6,10 @@
 //       password) come on standard input, one a line; the outcome is the
 //       result file <work>/<name>.result. /G stays empty.
 //   qv-signer /C<root CAs> /T /I<file>
-//       Verifies a signed file; the outcome in a message box.
+//       Verifies a signed file; the outcome in a message box and the exit
+//       status. A caller that reads the outcome itself names a file in
+//       QV_SIGNER_VERDICT: the outcome is written there as a result file
+//       and the box, once shown, answers itself.
 //   qv-signer /F<command-line file>
 //       SIGNFILE: asks for the PKCS#12 file and its PIN and signs INFILE.
 #include "app/signer/xfSignerTool.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <libxml/parser.h>
 
@@ -59,13 +63,17 @@ bool askKeys(xfSignerKeys& keys)
     return true;
 }
 
-void report(bool ok, const QString& text)
+constexpr const char* kVerdictVariable = "QV_SIGNER_VERDICT";
+
+void report(bool ok, const QString& text, bool answered = false)
 {
     // The text carries names from certificates and files the signer was
     // handed: shown as plain text, never as markup that could load or link.
     QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Critical, QStringLiteral("Quovane400 Signer"), text,
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    if (answered)
+        QTimer::singleShot(0, &box, [&box] { box.done(QMessageBox::Ok); });
     box.exec();
 }
 
@@ -88,15 +96,15 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     if (sw.contains(QLatin1Char('I'))) {
-        QString signer;
-        QString error;
-        const bool ok = xfVerifySignedFile(sw.value(QLatin1Char('I')), sw.value(QLatin1Char('C')), QString(), signer, error);
-        report(ok, ok ? QStringLiteral("Signature verified.\n%1").arg(signer)
-                      : QStringLiteral("Signature not verified: %1").arg(error));
-        return ok ? 0 : 1;
+        const QString verdict = qEnvironmentVariable(kVerdictVariable);
+        QString text;
+        const int status = xfVerifyForUser(sw, verdict, text);
+        report(status == 0, text, !verdict.isEmpty());
+        return status;
     }
     if (sw.contains(QLatin1Char('F')))
-        return xfRunSignerCommandFile(sw.value(QLatin1Char('F')), xfSignerPrompt{askKeys, report});
+        return xfRunSignerCommandFile(sw.value(QLatin1Char('F')),
+                                      xfSignerPrompt{askKeys, [](bool ok, const QString& text) { report(ok, text); }});
     std::fputs("usage: qv-signer /A<mode> … | /C<root CAs> /T /I<file> | /F<command-line file>\n", stderr);
     return 2;
 }

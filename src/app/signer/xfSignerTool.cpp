@@ -76,12 +76,13 @@ QByteArray readAll(const QString& path)
     return f.readAll();
 }
 
-// Written whole or not at all.
+// Written whole or not at all, private to the user.
 bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(bytes);
     return out.commit();
 }
@@ -253,13 +254,15 @@ bool xfVerifySignedFile(const QString& input, const QString& rootFolder, const Q
     Bio in(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
     Cms cms(d2i_CMS_bio(in.get(), nullptr));
     if (!cms) {
-        error = QStringLiteral("not a signed file");
+        error = bytes.isEmpty() && !QFileInfo(input).isFile() ? QStringLiteral("il file non si trova")
+                                                               : QStringLiteral("il file non è un documento firmato");
         return false;
     }
     Store store = rootStore(rootFolder);
     Bio content(BIO_new(BIO_s_mem()));
     if (CMS_verify(cms.get(), nullptr, store.get(), nullptr, content.get(), CMS_BINARY) != 1) {
-        error = QStringLiteral("the signature does not verify (%1)").arg(opensslError());
+        error = QStringLiteral("la firma non corrisponde al documento o non risale a un certificato radice fidato (%1)")
+                    .arg(opensslError());
         return false;
     }
     Certs signers(CMS_get0_signers(cms.get()));
@@ -451,6 +454,29 @@ int xfRunSignerSwitches(const xfSignerSwitches& sw, const QList<QByteArray>& sec
     if (!xfWriteSignerResult(resultFile, outcome, signer, hash))
         return 1;
     return outcome == QLatin1String(xfSignerCode::kDone) ? 0 : 1;
+}
+
+int xfVerifyForUser(const xfSignerSwitches& switches, const QString& verdictFile, QString& text)
+{
+    const QString input = switches.value(QLatin1Char('I'));
+    QString signer;
+    QString error;
+    const bool ok = !input.isEmpty()
+        && xfVerifySignedFile(input, switches.value(QLatin1Char('C')), QString(), signer, error);
+    if (input.isEmpty())
+        error = QStringLiteral("nessun file da verificare");
+    if (ok)
+        text = signer.isEmpty() ? QStringLiteral("Firma verificata.")
+                                : QStringLiteral("Firma verificata.\nFirmatario: %1").arg(signer);
+    else
+        text = QStringLiteral("Firma non verificata: %1.").arg(error);
+    if (!verdictFile.isEmpty()) {
+        const QString outcome = QString::fromLatin1(ok ? xfSignerCode::kDone : xfSignerCode::kNotVerified);
+        const QString hash = input.isEmpty() ? QString() : QString::fromLatin1(xfFileSha256(input).toHex());
+        if (!xfWriteSignerResult(verdictFile, outcome, signer, hash))
+            std::fprintf(stderr, "qv-signer: cannot write %s\n", QFile::encodeName(verdictFile).constData());
+    }
+    return ok ? 0 : 1;
 }
 
 int xfRunSignerCommandFile(const QString& file, const xfSignerPrompt& prompt)

@@ -69,6 +69,14 @@ bool xfWriteSignerResult(const QString& path, const QString& outcome, const QStr
 // success).
 int xfRunSignerSwitches(const xfSignerSwitches& switches, const QList<QByteArray>& secrets);
 
+// The "/I" mode, for the user: verifies the file of "/I" against the root
+// certificates of the folder "/C" names; `text` receives what the user
+// reads. With `verdictFile` the outcome also goes there as a result file
+// (its code, the signer, the SHA-256 of the file verified), private to the
+// user, for a caller that reads it instead of waiting for the user.
+// Returns the exit status (0 when the signature verifies).
+int xfVerifyForUser(const xfSignerSwitches& switches, const QString& verdictFile, QString& text);
+
 // The "/F" mode: a command-line file with ACTION SIGNFILE signs INFILE as
 // OPERATION ("S", "T" or "S+T") says with keys the user names in `ask`
 // (false when the user gave up). The file must be a private file of the
