@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QTest>
 
@@ -97,6 +98,13 @@ TEST_F(FieldDropShellSim, ADroppedCodeRunsTheSharedCommandInOneSecondaryJobOnThe
     // session opened beside the list.
     EXPECT_EQ(count("STARTSEC"), 1);
     EXPECT_EQ(tabs().size(), 2);
+    // The host was sent the shared command, with the dropped code.
+    QStringList notes;
+    for (const QJsonObject& o : simtest::readRequestLog(m_log))
+        if (o.value(QStringLiteral("action")).toString() == QLatin1String("STARTSEC"))
+            notes << o.value(QStringLiteral("note")).toString();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first().contains(QLatin1String("CALL PGM(ORDNEW) PARM('000123'"))) << notes.first().toStdString();
 }
 
 } // namespace

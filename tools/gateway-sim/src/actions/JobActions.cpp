@@ -111,8 +111,22 @@ void startSecondary(ActionContext& c)
         return;
     }
     echoServerJob(c);
-    // The command a secondary job runs is what a test looks for.
-    setLogNote(c.param(QStringLiteral("CMD")));
+    // The command a secondary job runs is what a test looks for; a batch
+    // (dropped rows, a bar button's drop) is noted as its prologue, its
+    // numbered commands and its epilogue, one after the other.
+    QString note = c.param(QStringLiteral("CMD"));
+    const int count = c.param(QStringLiteral("CMDCOUNT")).trimmed().toInt();
+    if (note.isEmpty() && count > 0) {
+        QStringList parts;
+        if (const QString pre = c.param(QStringLiteral("PROLOGUE")); !pre.isEmpty())
+            parts << pre;
+        for (int n = 1; n <= count; ++n)
+            parts << c.param(QStringLiteral("CMD%1").arg(n));
+        if (const QString post = c.param(QStringLiteral("EPILOGUE")); !post.isEmpty())
+            parts << post;
+        note = parts.join(QLatin1String(" | "));
+    }
+    setLogNote(note);
     if (c.param(QStringLiteral("BATCH")) == QLatin1String("Y")) {
         c.answer.setAction(QLatin1String(action::Proceed));
         c.answer.addMessage(0, 0, QStringLiteral("Secondary job submitted."));
