@@ -433,7 +433,11 @@ void xfSplitterControl::OnUpdate(xfObservedModel* model, xfModelMessage* message
 
 xfBaseViewport* xfSplitterControl::FindComponentByName(const QString& name) const
 {
-    (void)name;
+    // The panes stand for the list: the list's name and the names of its
+    // record's fields answer with its grid; any other name is not here.
+    auto* format = dynamic_cast<xfFormatModel*>(GetModel());
+    if (!format || (format->GetModelName() != name && !format->FindField(name, false)))
+        return nullptr;
     return GetSubfileGrid();
 }
 

@@ -204,14 +204,36 @@ int xfFormatViewport::OnButtonFieldClicked(xfFieldModel* field)
 
 xfBaseViewport* xfFormatViewport::FindComponentByName(const QString& name) const
 {
+    if (!GetFormatModel())
+        return nullptr;
+    // The direct components first: a sub-format by its name, a field by its
+    // name or one of its derived names.
     for (const Component& c : m_components) {
         xfBaseModel* model = c.viewport ? c.viewport->GetModel() : nullptr;
-        if (model && model->GetModelName() == name)
-            return c.viewport.get();
+        if (!model)
+            continue;
+        if (auto* field = dynamic_cast<xfFieldModel*>(model)) {
+            if (field->IsName(name))
+                return c.viewport.get();
+            continue;
+        }
+        if (model->GetModelName() != name)
+            continue;
+        // A subfile record shown in panes answers with the pane that holds
+        // its grid, not the splitter around them.
+        auto* format = dynamic_cast<xfFormatModel*>(model);
+        auto* panes = dynamic_cast<xfFormatViewport*>(c.viewport.get());
+        if (format && format->m_Type == 2 && panes && panes->GetComponentCount() > 0)
+            if (xfBaseViewport* pane = panes->FindComponentByName(name))
+                return pane;
+        return c.viewport.get();
+    }
+    // Then inside the sub-formats: a list is looked up from the screen's
+    // root, whatever window format holds it.
+    for (const Component& c : m_components)
         if (auto* sub = dynamic_cast<xfFormatViewport*>(c.viewport.get()))
             if (xfBaseViewport* found = sub->FindComponentByName(name))
                 return found;
-    }
     return nullptr;
 }
 

@@ -20,6 +20,8 @@
 #include "model/xfTimerEvent.h"
 #include "queries/core/xfObjectURL.h"
 #include "subfile/xfChartControl.h"
+#include "subfile/xfSplitterControl.h"
+#include "subfile/xfSubfileControl.h"
 #include "views/xfController.h"
 #include "views/xfFormatViewport.h"
 
@@ -242,6 +244,21 @@ TEST_F(DemoInfoSim, TheChartFetchesItsDataEachShowAndItsMovieOnce)
     EXPECT_TRUE(chart->IsLoadPending());
     EXPECT_EQ(int(objects("GETIFSOBJ").size()), before);
     EXPECT_FALSE(stand->GetWindow()->isVisible());
+}
+
+// A list shown beside its chart is looked up by its name as its grid, not
+// as the splitter that holds both panes.
+TEST_F(DemoInfoSim, AListInPanesIsFoundByNameAsItsGrid)
+{
+    openInfo();
+    auto* chart = host->findChild<xfChartControl*>();
+    auto* splitter = host->findChild<xfSplitterControl*>();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_NE(splitter->GetSubfileGrid(), nullptr);
+    const QString name = chart->GetSubfileModel()->m_Name;
+    EXPECT_EQ(viewport->FindComponentByName(name), splitter->GetSubfileGrid());
+    EXPECT_EQ(viewport->FindComponentByName(QStringLiteral("NOSUCHNAME")), nullptr);
 }
 
 TEST_F(DemoInfoSim, TheChartPaneTakesTenRecordsAndOnlyNumericSeries)
