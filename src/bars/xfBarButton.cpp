@@ -3,6 +3,7 @@
 
 #include "bars/xfCmdSrvBar.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/ui/xfMainWindowAccessors.h"
 #include "environment/ui/xfNonClientMetrics.h"
 #include "environment/xfDrawingStyle.h"
 #include "environment/xfEnvironmentHelpers.h"
@@ -17,6 +18,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
 #include "queries/core/xfJobModel.h"
+#include "shell/xfMainFrame.h"
 #include "shell/xfWaitMessage.h"
 #include "views/xfViewportEvents.h"
 
@@ -327,6 +329,8 @@ void xfBarButton::paintEvent(QPaintEvent* event)
 void xfBarButton::enterEvent(QEnterEvent* event)
 {
     QPushButton::enterEvent(event);
+    if (xfMainFrame* frame = xfGetMainFrame())
+        frame->SetPointerAway(false);
     if (!m_hovering) {
         m_hovering = true;
         update();
@@ -336,6 +340,8 @@ void xfBarButton::enterEvent(QEnterEvent* event)
 void xfBarButton::leaveEvent(QEvent* event)
 {
     QPushButton::leaveEvent(event);
+    if (xfMainFrame* frame = xfGetMainFrame())
+        frame->SetPointerAway(true);
     m_hovering = false;
     update();
 }

@@ -154,6 +154,10 @@ public:
     // Whether the pointer was noted in (or left) the floating subfile
     // settings bar while it hides itself.
     bool IsPointerNotedInSubfileSettingsBar() const { return m_pointerNoted; }
+    // Whether the pointer is away from the bars' buttons: a bar button
+    // clears it when the pointer enters and sets it when the pointer leaves.
+    bool IsPointerAway() const { return m_pointerAway; }
+    void SetPointerAway(bool away) { m_pointerAway = away; }
 
     void OnUpdate(xfObservedModel* model, xfModelMessage* message) override;
 
@@ -213,6 +217,7 @@ private:
     bool m_firstShow = true;
     bool m_sflBarCreated = false;
     bool m_pointerNoted = false;
+    bool m_pointerAway = true;
     std::unique_ptr<xfMenuModel> m_userMenu;
     QPoint m_sflBarPlace;
     // Tool bar, command-services, function-key and options bars.

@@ -3,6 +3,7 @@
 // browsing, and the session area.
 #include "common/UiTestSupport.h"
 #include "bars/core/xfMenuModel.h"
+#include "bars/xfBarButton.h"
 #include "bars/xfStatusBar.h"
 #include "common/TestSupport.h"
 #include "environment/xfCustomKeys.h"
@@ -212,6 +213,22 @@ TEST_F(MainFrameTest, AFloatingOrHiddenBarNeverShrinksTheSessionArea)
     fkeys->hide();
     QApplication::processEvents();
     EXPECT_EQ(frame->GetSessionArea().left(), 0);
+}
+
+// The pointer entering a bar's button tells the frame it is over the bars;
+// leaving it, that it is away again.
+TEST_F(MainFrameTest, ABarButtonTellsTheFrameWhereThePointerIs)
+{
+    create();
+    xfBarButton button;
+    button.resize(100, 20);
+    EXPECT_TRUE(frame->IsPointerAway());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_FALSE(frame->IsPointerAway());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_TRUE(frame->IsPointerAway());
 }
 
 TEST_F(MainFrameTest, TheCloseWarningClosesOnOkAndKeepsTheClientOnCancel)
