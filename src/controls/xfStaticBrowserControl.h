@@ -1,0 +1,78 @@
+#pragma once
+
+#include "controls/xfFieldViewport.h"
+#include "foundation/ui/CInternetExplorerWrapper.h"
+#include "foundation/xfMhtmlReader.h"
+
+#include <QMenu>
+
+#include <memory>
+
+// A browser field (control type 57): the page or document whose address is
+// the field's value, shown inside the form. A value starting with "/" is a
+// path on the gateway. Each request arms one navigation, made when the
+// field is shown and only when the address changed. An MHTML page (".mht")
+// of a screen with a gateway session is downloaded first into a private
+// temporary file and shown from there. After the page completed, a link the
+// user clicks opens in the desktop's browser (http, https and mailto only)
+// and the field keeps its page.
+class xfStaticBrowserControl : public CInternetExplorerWrapper, public xfFieldViewport
+{
+    Q_OBJECT
+public:
+    // The commands of its context menu.
+    enum { CmdCopy = 57634, CmdSelectAll = 57642 };
+
+    xfStaticBrowserControl();
+    ~xfStaticBrowserControl() override;
+
+    bool CreateControl(xfFieldModel* field, xfFormatViewport* owner) override;
+    // Starts the navigation when one is due; the navigated flag.
+    int NavigateToAddress();
+    int DoDataExchange(int save) override;
+    void ShowViewport() override;
+    void OnBrowserFocus() override;
+    int ShowContextMenu(int x, int y) override;
+    // The menu of the pane: copy, a separator, select all; each action's
+    // data is its command.
+    std::unique_ptr<QMenu> BuildBrowserMenu();
+    int OnLButtonUp(int x, int y) override;
+    void CopyToClipboard() override;
+    void SetAddress(const QString& text) { m_address = text; }
+    QWidget* GetSelfWidget() override { return this; }
+
+    // --- the page loader ---
+    // Gateway pages are fetched over HTTP (the signed-on user's credentials
+    // only to the gateway's own scheme, host and port); local MHTML files
+    // through the MHTML reader, which also gives the pictures they hold.
+    bool LoadDocument(const QUrl& url, QString& html) override;
+    QVariant LoadResource(int type, const QUrl& url) override;
+
+    const QString& GetAddress() const { return m_address; }
+    bool IsNavigated() const { return m_navigated; }
+    bool IsNavigationPending() const { return m_navigationPending; }
+    // The local file the last MHTML download went to (empty when none).
+    const QString& GetDownloadedFile() const { return m_downloadedFile; }
+
+    // True when `url` has the gateway's scheme, host and port.
+    static bool IsGatewayAddress(const QUrl& url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The file's bytes of an http(s) address (downloaded to a private
+    // temporary file, read, removed); false on failure.
+    bool fetch(const QUrl& url, QByteArray& bytes);
+    QString downloadMhtml(const QString& address);
+
+    bool m_created = false;
+    bool m_navigated = false;
+    bool m_navigationPending = true;
+    QString m_address = QStringLiteral("about:blank");
+    QString m_downloadedFile;
+    // The MHTML page shown, with the parts its pictures come from.
+    std::unique_ptr<xfMhtmlDocument> m_mhtml;
+    QUrl m_mhtmlUrl;
+};
