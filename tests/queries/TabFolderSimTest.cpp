@@ -5,9 +5,16 @@
 
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "controls/xfStaticBrowserControl.h"
 #include "views/xf3DTabControl.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonObject>
 #include <QTabBar>
+#include <QTextDocument>
+
+#include <sys/stat.h>
 
 using namespace qv::test;
 
@@ -170,3 +177,54 @@ TEST_F(TabFolder, ThePageGridIsTheFieldsCellsTrimmedAndItsModelOneCellLarger)
 }
 
 } // namespace
+
+// The browser fields of the same screen: the gateway's page, and its MHTML
+// guide downloaded with the user's credentials into a private temporary
+// file and shown with its picture.
+TEST_F(TabFolder, TheBrowserFieldsShowTheGatewaysPages)
+{
+    auto* info = tab()->findChild<xfStaticBrowserControl*>(QStringLiteral("QVDOCFMTINFO"));
+    auto* guide = tab()->findChild<xfStaticBrowserControl*>(QStringLiteral("QVDOCFMTGUIDA"));
+    ASSERT_TRUE(info && guide);
+    EXPECT_EQ(info->GetAddress(), QStringLiteral("http://127.0.0.1:%1/quovane400/doc/info.html").arg(m_sim.port()));
+    EXPECT_TRUE(info->GetBrowser()->toPlainText().contains(QStringLiteral("Quovane400 dimostrativo")));
+
+    const QFileInfo file(guide->GetDownloadedFile());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("@QV"))) << file.fileName().toStdString();
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".mht")));
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(file.absoluteFilePath()), 0600);
+    EXPECT_EQ(mode(file.absolutePath()), 0700);
+    EXPECT_TRUE(guide->GetBrowser()->toPlainText().contains(QStringLiteral("Guida rapida")));
+    const QVariant picture = guide->GetBrowser()->document()->resource(
+        QTextDocument::ImageResource, guide->GetBrowser()->document()->baseUrl().resolved(QUrl(QStringLiteral("logo.png"))));
+    EXPECT_EQ(picture.value<QImage>().size(), QSize(24, 16));
+    // The guide went out with the user's name; the information page too:
+    // both are the gateway's own.
+    int withUser = 0;
+    for (const QJsonObject& o : simtest::readRequestLog(m_log))
+        if (o.value(QStringLiteral("path")).toString().endsWith(QLatin1String("guida.mht"))
+            && o.value(QStringLiteral("user")).toString() == QLatin1String("QVDEMO"))
+            ++withUser;
+    EXPECT_EQ(withUser, 1);
+}
+
+// A guide that cannot be downloaded shows an empty page, not a local path.
+TEST_F(TabFolder, AGuideThatCannotBeDownloadedShowsAnEmptyPage)
+{
+    auto* guide = tab()->findChild<xfStaticBrowserControl*>(QStringLiteral("QVDOCFMTGUIDA"));
+    ASSERT_NE(guide, nullptr);
+    auto* field = dynamic_cast<xfFieldModel*>(guide->GetModel());
+    ASSERT_NE(field, nullptr);
+    field->SetValue(QStringLiteral("/quovane400/doc/manca.mht"), false);
+    guide->DoDataExchange(1);
+    guide->DoDataExchange(0);
+    guide->ShowViewport();
+    EXPECT_TRUE(guide->IsNavigated());
+    EXPECT_EQ(guide->GetStartUrl(), QStringLiteral("about:blank"));
+    EXPECT_TRUE(guide->GetDownloadedFile().isEmpty());
+    EXPECT_TRUE(guide->GetBrowser()->toPlainText().isEmpty());
+}

@@ -111,8 +111,11 @@ int CInternetExplorerWrapper::Navigate(const QString& url)
     m_currentUrl.clear();
     if (!m_browser)
         return 0;
-    // The first navigation after this one stays inside.
-    loadInside(QUrl(url));
+    // With no document completed since, this navigation stays inside.
+    bool cancel = false;
+    OnBeforeNavigate2(url, cancel);
+    if (!cancel)
+        loadInside(QUrl(url));
     return 0;
 }
 
