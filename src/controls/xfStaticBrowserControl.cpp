@@ -5,7 +5,6 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfFileHelpers.h"
-#include "foundation/xfPathUtils.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/xfUserProfileRequest.h"
 #include "model/xfAttribute.h"
@@ -17,9 +16,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QPaintEvent>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -48,11 +45,6 @@ bool readFile(const QString& path, QByteArray& bytes)
     return true;
 }
 
-bool isMhtml(const QString& address)
-{
-    return xfGetFileExtension(QUrl(address).path().isEmpty() ? address : QUrl(address).path(), true).toUpper()
-           == QLatin1String("MHT");
-}
 
 } // namespace
 
@@ -170,7 +162,7 @@ int xfStaticBrowserControl::NavigateToAddress()
     m_navigationPending = false;
     QString target = m_address;
     xfFormatModel* format = GetOwningFormat();
-    if (isMhtml(m_address) && format && format->GetSession()) {
+    if (IsMhtmlAddress(m_address) && format && format->GetSession()) {
         if (!m_downloadedFile.isEmpty())
             QFile::remove(m_downloadedFile);
         m_downloadedFile = downloadMhtml(m_address);
@@ -186,11 +178,14 @@ int xfStaticBrowserControl::NavigateToAddress()
     return m_navigated;
 }
 
-bool xfStaticBrowserControl::fetch(const QUrl& url, QByteArray& bytes)
+bool xfStaticBrowserControl::FetchBytes(const QUrl& url, QByteArray& bytes)
 {
+    if (url.isLocalFile())
+        return CInternetExplorerWrapper::FetchBytes(url, bytes);
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
+    // Downloaded to a private temporary file, read and removed.
     QString temp;
     xfGetTempFileName(temp, QStringLiteral("@QV"));
     if (temp.isEmpty())
@@ -202,67 +197,6 @@ bool xfStaticBrowserControl::fetch(const QUrl& url, QByteArray& bytes)
     const bool read = written > 0 && readFile(temp, bytes);
     QFile::remove(temp);
     return read;
-}
-
-bool xfStaticBrowserControl::LoadDocument(const QUrl& url, QString& html)
-{
-    m_mhtml.reset();
-    if (url.toString() == QLatin1String("about:blank")) {
-        html.clear();
-        return true;
-    }
-    QByteArray bytes;
-    if (url.isLocalFile()) {
-        if (!readFile(url.toLocalFile(), bytes))
-            return false;
-    } else if (!fetch(url, bytes)) {
-        return false;
-    }
-    if (isMhtml(url.toString())) {
-        auto document = std::make_unique<xfMhtmlDocument>();
-        QString error;
-        if (!xfReadMhtml(bytes, *document, &error)) {
-            xfTrace(QStringLiteral("xfStaticBrowserControl: %1 is not an MHTML page: %2").arg(url.toString(), error));
-            return false;
-        }
-        html = document->html;
-        m_mhtml = std::move(document);
-        m_mhtmlUrl = url;
-        return true;
-    }
-    html = QString::fromUtf8(bytes);
-    return true;
-}
-
-QVariant xfStaticBrowserControl::LoadResource(int type, const QUrl& url)
-{
-    if (m_mhtml) {
-        // The parts are named against the page's own address inside the
-        // file, not the local file's.
-        QString name = url.toString();
-        if (url.isLocalFile() && !m_mhtml->baseLocation.isEmpty())
-            name = QUrl(m_mhtml->baseLocation).resolved(QUrl(m_mhtmlUrl).resolved(url).fileName()).toString();
-        if (const QByteArray* part = xfFindMhtmlResource(*m_mhtml, name)) {
-            if (type == QTextDocument::ImageResource) {
-                QImage image;
-                if (image.loadFromData(*part))
-                    return image;
-                return {};
-            }
-            return *part;
-        }
-        return {};
-    }
-    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
-        return {};
-    QByteArray bytes;
-    if (url.isLocalFile() || !fetch(url, bytes))
-        return {};
-    if (type == QTextDocument::ImageResource) {
-        QImage image;
-        return image.loadFromData(bytes) ? QVariant(image) : QVariant();
-    }
-    return bytes;
 }
 
 void xfStaticBrowserControl::OnBrowserFocus()

@@ -2,7 +2,6 @@
 
 #include "controls/xfFieldViewport.h"
 #include "foundation/ui/CInternetExplorerWrapper.h"
-#include "foundation/xfMhtmlReader.h"
 
 #include <QMenu>
 
@@ -41,12 +40,10 @@ public:
     void SetAddress(const QString& text) { m_address = text; }
     QWidget* GetSelfWidget() override { return this; }
 
-    // --- the page loader ---
-    // Gateway pages are fetched over HTTP (the signed-on user's credentials
-    // only to the gateway's own scheme, host and port); local MHTML files
-    // through the MHTML reader, which also gives the pictures they hold.
-    bool LoadDocument(const QUrl& url, QString& html) override;
-    QVariant LoadResource(int type, const QUrl& url) override;
+    // Pages and their pictures come from local files and over HTTP (the
+    // signed-on user's credentials only to the gateway's own scheme, host
+    // and port).
+    bool FetchBytes(const QUrl& url, QByteArray& bytes) override;
 
     const QString& GetAddress() const { return m_address; }
     bool IsNavigated() const { return m_navigated; }
@@ -62,9 +59,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // The file's bytes of an http(s) address (downloaded to a private
-    // temporary file, read, removed); false on failure.
-    bool fetch(const QUrl& url, QByteArray& bytes);
     QString downloadMhtml(const QString& address);
 
     bool m_created = false;
@@ -72,7 +66,4 @@ private:
     bool m_navigationPending = true;
     QString m_address = QStringLiteral("about:blank");
     QString m_downloadedFile;
-    // The MHTML page shown, with the parts its pictures come from.
-    std::unique_ptr<xfMhtmlDocument> m_mhtml;
-    QUrl m_mhtmlUrl;
 };

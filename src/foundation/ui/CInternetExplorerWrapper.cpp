@@ -1,8 +1,11 @@
 #include "foundation/ui/CInternetExplorerWrapper.h"
 
+#include "foundation/xfMhtmlReader.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QResizeEvent>
 #include <QTextDocument>
 
@@ -158,26 +161,63 @@ void CInternetExplorerWrapper::FollowLink(const QUrl& link)
     loadInside(url);
 }
 
+bool CInternetExplorerWrapper::IsMhtmlAddress(const QString& address)
+{
+    const QUrl url(address);
+    const QString path = url.path().isEmpty() ? address : url.path();
+    return path.endsWith(QLatin1String(".mht"), Qt::CaseInsensitive);
+}
+
+bool CInternetExplorerWrapper::FetchBytes(const QUrl& url, QByteArray& bytes)
+{
+    return url.isLocalFile() && readLocal(url, bytes);
+}
+
 bool CInternetExplorerWrapper::LoadDocument(const QUrl& url, QString& html)
 {
+    m_mhtml.reset();
     if (url.toString() == QLatin1String("about:blank")) {
         html.clear();
         return true;
     }
     QByteArray bytes;
-    if (!url.isLocalFile() || !readLocal(url, bytes))
+    if (!FetchBytes(url, bytes))
         return false;
+    if (IsMhtmlAddress(url.toString())) {
+        auto document = std::make_unique<xfMhtmlDocument>();
+        if (!xfReadMhtml(bytes, *document))
+            return false;
+        html = document->html;
+        m_mhtml = std::move(document);
+        m_mhtmlUrl = url;
+        return true;
+    }
     html = QString::fromUtf8(bytes);
     return true;
 }
 
 QVariant CInternetExplorerWrapper::LoadResource(int type, const QUrl& url)
 {
-    (void)type;
     QByteArray bytes;
-    if (url.isLocalFile() && readLocal(url, bytes))
-        return bytes;
-    return {};
+    if (m_mhtml) {
+        // The parts are named against the page's address inside the file,
+        // not against the file the page was read from.
+        QString name = url.toString();
+        if (url.isLocalFile() && !m_mhtml->baseLocation.isEmpty())
+            name = QUrl(m_mhtml->baseLocation).resolved(QUrl(m_mhtmlUrl.resolved(url).fileName())).toString();
+        const QByteArray* part = xfFindMhtmlResource(*m_mhtml, name);
+        if (!part)
+            return {};
+        bytes = *part;
+    } else if ((type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
+               || !FetchBytes(url, bytes)) {
+        return {};
+    }
+    if (type == QTextDocument::ImageResource) {
+        QImage image;
+        return image.loadFromData(bytes) ? QVariant(image) : QVariant();
+    }
+    return bytes;
 }
 
 void CInternetExplorerWrapper::loadInside(const QUrl& url)

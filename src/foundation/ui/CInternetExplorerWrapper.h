@@ -10,6 +10,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+struct xfMhtmlDocument;
 
 class CInternetExplorerWrapper;
 
@@ -71,12 +74,17 @@ public:
     virtual void OnBrowserFocus() {}
 
     // --- the page loader ---
-    // The HTML of a page address; false when it cannot be read. The base
-    // reads "about:blank" (empty) and local files.
+    // The HTML of a page address; false when it cannot be read.
+    // "about:blank" is empty; an MHTML page (".mht") gives its HTML part
+    // and keeps its other parts for the resources it names.
     virtual bool LoadDocument(const QUrl& url, QString& html);
     // A resource a page names (a picture, a style sheet), already resolved
-    // against the page; null when none. The base reads local files.
+    // against the page; null when none.
     virtual QVariant LoadResource(int type, const QUrl& url);
+    // The bytes at an address; the base reads local files only.
+    virtual bool FetchBytes(const QUrl& url, QByteArray& bytes);
+    // True when the address names an MHTML page (".mht" in any case).
+    static bool IsMhtmlAddress(const QString& address);
 
     xfBrowserPane* GetBrowser() const { return m_browser; }
     bool IsBrowserReady() const { return m_browserReady; }
@@ -98,6 +106,9 @@ private:
 
     QRect m_rect;
     QPointer<xfBrowserPane> m_browser;
+    // The MHTML page shown, with the parts its resources come from.
+    std::unique_ptr<xfMhtmlDocument> m_mhtml;
+    QUrl m_mhtmlUrl;
     QString m_startUrl = QStringLiteral("about:blank");
     QString m_currentUrl;
     bool m_openLinksOutside = false;
