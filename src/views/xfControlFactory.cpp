@@ -15,6 +15,7 @@
 #include "controls/xfStaticFrameControl.h"
 #include "controls/xfStaticHyperlink.h"
 #include "controls/xfStaticImageControl.h"
+#include "controls/xfStaticLobControl.h"
 #include "controls/xfStaticSWFGraphControl.h"
 #include "controls/xfStaticScroll.h"
 #include "controls/xfStaticTextControl.h"
@@ -40,6 +41,10 @@ struct Registry
         tab = xfCreateTabFolder;
         controls[size_t(xfControlClass::StaticBrowser)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfStaticBrowserControl>();
+        };
+        // A large object edits the file its value names.
+        controls[size_t(xfControlClass::LargeObject)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticLobControl>();
         };
         // Output fields and constants are shown by the static text.
         controls[size_t(xfControlClass::StaticText)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {

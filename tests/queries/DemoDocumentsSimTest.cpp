@@ -1,13 +1,19 @@
-// The tab folder of the demo screen DEMODOCS (option 5 of the menu) against
-// the gateway simulator: one page per shown dynamic SQL field, a page's
-// statement run when its tab is chosen, the folder shown with its record.
+// The demo screen DEMODOCS (option 5 of the menu) against the gateway
+// simulator: its tab folder (one page per shown dynamic SQL field, a page's
+// statement run when its tab is chosen, the folder shown with its record),
+// its browser fields and its large object.
 #include "DynamicSqlSimSupport.h"
 
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
+#include "bars/xfBarButton.h"
+#include "bars/xfCommandBarServices.h"
+#include "bars/xfFKeysBar.h"
 #include "controls/xfStaticBrowserControl.h"
+#include "controls/xfStaticLobControl.h"
 #include "views/xf3DTabControl.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
@@ -20,7 +26,7 @@ using namespace qv::test;
 
 namespace {
 
-class TabFolder : public DynamicSqlSimTest
+class DemoDocuments : public DynamicSqlSimTest
 {
 protected:
     void SetUp() override
@@ -51,7 +57,7 @@ protected:
     xf3DTabControl* folder = nullptr;
 };
 
-TEST_F(TabFolder, ShownFieldsBecomeTabsInModelOrderAndTheFirstRunsOnce)
+TEST_F(DemoDocuments, ShownFieldsBecomeTabsInModelOrderAndTheFirstRunsOnce)
 {
     ASSERT_EQ(folder->count(), 2);
     EXPECT_EQ(folder->tabText(0), QStringLiteral("Clienti di Milano"));
@@ -73,7 +79,7 @@ TEST_F(TabFolder, ShownFieldsBecomeTabsInModelOrderAndTheFirstRunsOnce)
                                   dumpWidgetTree(tab()) + dumpWidgetTree(view()->GetSurface())));
 }
 
-TEST_F(TabFolder, AnotherTabRunsItsStatementOnceTheCurrentOneNothing)
+TEST_F(DemoDocuments, AnotherTabRunsItsStatementOnceTheCurrentOneNothing)
 {
     clickTab(0);
     EXPECT_EQ(page(0)->GetCurrentRun(), nullptr);
@@ -94,7 +100,7 @@ TEST_F(TabFolder, AnotherTabRunsItsStatementOnceTheCurrentOneNothing)
     EXPECT_EQ(queries(QStringLiteral("ROMA")), 1);
 }
 
-TEST_F(TabFolder, ALoadAfterASaveRunsTheActivePageAgainALoadAloneNothing)
+TEST_F(DemoDocuments, ALoadAfterASaveRunsTheActivePageAgainALoadAloneNothing)
 {
     folder->DoDataExchange(0);
     EXPECT_EQ(page(0)->GetCurrentRun(), nullptr);
@@ -109,7 +115,7 @@ TEST_F(TabFolder, ALoadAfterASaveRunsTheActivePageAgainALoadAloneNothing)
 
 // A list's row change re-runs the active page when its statement names the
 // list as a field reference: "&QVORDERS." or the name without its "QV".
-TEST_F(TabFolder, ANamedListRerunsOnlyTheActivePageThatRefersToIt)
+TEST_F(DemoDocuments, ANamedListRerunsOnlyTheActivePageThatRefersToIt)
 {
     struct Case {
         const char* statement;
@@ -136,7 +142,7 @@ TEST_F(TabFolder, ANamedListRerunsOnlyTheActivePageThatRefersToIt)
     }
 }
 
-TEST_F(TabFolder, TheFolderHidesWithItsRecordAndReturnsWhenAnAnswerWritesIt)
+TEST_F(DemoDocuments, TheFolderHidesWithItsRecordAndReturnsWhenAnAnswerWritesIt)
 {
     xfFormatModel* top = record() ? record()->GetTopFormat() : nullptr;
     ASSERT_NE(top, nullptr);
@@ -152,7 +158,7 @@ TEST_F(TabFolder, TheFolderHidesWithItsRecordAndReturnsWhenAnAnswerWritesIt)
     EXPECT_TRUE(page(0)->isVisible());
 }
 
-TEST_F(TabFolder, ThePageGridIsTheFieldsCellsTrimmedAndItsModelOneCellLarger)
+TEST_F(DemoDocuments, ThePageGridIsTheFieldsCellsTrimmedAndItsModelOneCellLarger)
 {
     xfDynamicSQLModel* model = page(0)->GetDynamicModel();
     ASSERT_NE(model, nullptr);
@@ -181,7 +187,7 @@ TEST_F(TabFolder, ThePageGridIsTheFieldsCellsTrimmedAndItsModelOneCellLarger)
 // The browser fields of the same screen: the gateway's page, and its MHTML
 // guide downloaded with the user's credentials into a private temporary
 // file and shown with its picture.
-TEST_F(TabFolder, TheBrowserFieldsShowTheGatewaysPages)
+TEST_F(DemoDocuments, TheBrowserFieldsShowTheGatewaysPages)
 {
     auto* info = tab()->findChild<xfStaticBrowserControl*>(QStringLiteral("QVDOCFMTINFO"));
     auto* guide = tab()->findChild<xfStaticBrowserControl*>(QStringLiteral("QVDOCFMTGUIDA"));
@@ -213,7 +219,7 @@ TEST_F(TabFolder, TheBrowserFieldsShowTheGatewaysPages)
 }
 
 // A guide that cannot be downloaded shows an empty page, not a local path.
-TEST_F(TabFolder, AGuideThatCannotBeDownloadedShowsAnEmptyPage)
+TEST_F(DemoDocuments, AGuideThatCannotBeDownloadedShowsAnEmptyPage)
 {
     auto* guide = tab()->findChild<xfStaticBrowserControl*>(QStringLiteral("QVDOCFMTGUIDA"));
     ASSERT_NE(guide, nullptr);
@@ -227,4 +233,36 @@ TEST_F(TabFolder, AGuideThatCannotBeDownloadedShowsAnEmptyPage)
     EXPECT_EQ(guide->GetStartUrl(), QStringLiteral("about:blank"));
     EXPECT_TRUE(guide->GetDownloadedFile().isEmpty());
     EXPECT_TRUE(guide->GetBrowser()->toPlainText().isEmpty());
+}
+
+// The note is the simulator's text file; typed into and sent with the key
+// bar's Enter, it goes back to the host as the changed file.
+TEST_F(DemoDocuments, AnEditedNoteGoesBackWithTheRequest)
+{
+    auto* note = tab()->findChild<xfStaticLobControl*>();
+    ASSERT_NE(note, nullptr);
+    auto* editor = dynamic_cast<xfTEXTActiveXController*>(note->GetCurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Note del cliente\nConsegna al mattino.\n"));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    editor->moveCursor(QTextCursor::Start);
+    ASSERT_TRUE(typeKeys(tab(), QStringLiteral("Urgente. ")));
+    xfFKeysBar* keys = xfGetFKeysBar();
+    ASSERT_NE(keys, nullptr);
+    xfBarButton* enter = nullptr;
+    for (xfBarButton* b : keys->GetButtons())
+        if (b->GetLabel() == QLatin1String("Enter"))
+            enter = b;
+    ASSERT_NE(enter, nullptr);
+    QTest::mouseClick(enter, Qt::LeftButton);
+    QDeadlineTimer deadline(10000);
+    QString sent;
+    while (sent.isEmpty() && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        for (const QJsonObject& o : simtest::readRequestLog(m_log))
+            if (o.value(QStringLiteral("note")).toString().startsWith(QLatin1String("QLOB_NOTE=")))
+                sent = o.value(QStringLiteral("note")).toString();
+    }
+    EXPECT_EQ(sent, QStringLiteral("QLOB_NOTE=Urgente. Note del cliente"));
 }
