@@ -82,8 +82,10 @@ bool xfStaticBrowserControl::CreateControl(xfFieldModel* field, xfFormatViewport
     if (!placeControlWindow(*this, *field, owner, rect))
         return false;
     CreateBrowser(QRect(QPoint(0, 0), size()));
-    if (xfBrowserPane* pane = GetBrowser())
+    if (xfBrowserPane* pane = GetBrowser()) {
         pane->setContextMenuPolicy(Qt::NoContextMenu); // the field's own menu
+        pane->installEventFilter(this);
+    }
     setFocusProxy(GetBrowser());
     show();
     m_created = true;
@@ -244,6 +246,16 @@ int xfStaticBrowserControl::OnLButtonUp(int x, int y)
     (void)x;
     (void)y;
     return 0;
+}
+
+bool xfStaticBrowserControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GetBrowser() && m_model
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+            || event->type() == QEvent::FocusIn)
+        && OnControlMessage(event))
+        return true;
+    return CInternetExplorerWrapper::eventFilter(watched, event);
 }
 
 void xfStaticBrowserControl::CopyToClipboard()

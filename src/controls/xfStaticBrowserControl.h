@@ -57,6 +57,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The pane's keys reach the field's format as every field's do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString downloadMhtml(const QString& address);

@@ -291,8 +291,14 @@ int xfStaticLobControl::ChooseController()
         }
         m_current = m_text.get();
     }
-    if (m_current)
+    if (m_current) {
         setFocusProxy(m_current->Window());
+        QWidget* keys = m_current->Window();
+        if (auto* preview = dynamic_cast<xfHTMLActiveXController*>(m_current); preview && preview->GetPreview())
+            keys = preview->GetPreview()->GetBrowser();
+        if (keys)
+            keys->installEventFilter(this);
+    }
     m_active = m_current ? 1 : 0;
     return m_active;
 }
@@ -379,6 +385,15 @@ void xfStaticLobControl::focusInEvent(QFocusEvent* event)
     NotifyCurrentControl();
     if (m_current)
         m_current->Focus();
+}
+
+bool xfStaticLobControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_model && m_current && watched != this
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && OnControlMessage(event))
+        return true;
+    return xfStaticControl::eventFilter(watched, event);
 }
 
 void xfStaticLobControl::resizeEvent(QResizeEvent* event)

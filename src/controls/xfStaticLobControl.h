@@ -144,6 +144,8 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The editor's keys reach the field's format as every field's do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The file's size and time now; false when it cannot be read.
