@@ -507,3 +507,24 @@ xfBaseViewport* xfCreateTabFolder(xfFormatViewport& owner, xfFormatModel& folder
     raw->ActivateFirstTab();
     return raw;
 }
+
+void xfApplyToTabComponents(xfFormatViewport& viewport, const QString& name)
+{
+    // A record not shown holds no folder to re-run; the display file's own
+    // top format is never shown itself.
+    xfFormatModel* format = viewport.GetFormatModel();
+    if (!format || (format->GetParentFormat() && !format->IsVisible()))
+        return;
+    for (int i = 0; i < viewport.GetComponentCount(); ++i) {
+        auto* sub = dynamic_cast<xfFormatViewport*>(viewport.GetComponent(i));
+        xfFormatModel* model = sub ? sub->GetFormatModel() : nullptr;
+        if (!model || model->m_Type == 2)
+            continue;
+        if (auto* folder = dynamic_cast<xf3DTabControl*>(sub)) {
+            if (folder->GetComponentCount() > 0)
+                folder->RefreshQueriesForField(name);
+            continue;
+        }
+        xfApplyToTabComponents(*sub, name);
+    }
+}

@@ -132,3 +132,9 @@ private:
 // pages made, placed on the folder's rectangle (with the strip below) and
 // its first tab chosen; null when its window could not be made.
 xfBaseViewport* xfCreateTabFolder(xfFormatViewport& owner, xfFormatModel& folder);
+
+// The tab folders of a screen that a list's row change concerns: walks the
+// components of `viewport` (nothing when its record is not shown), asks every
+// tab folder with pages to re-run its active page when its statement names
+// `name`, skips subfile records and descends into the other sub-formats.
+void xfApplyToTabComponents(xfFormatViewport& viewport, const QString& name);

@@ -133,7 +133,8 @@ TEST_F(DemoDocuments, ANamedListRerunsOnlyTheActivePageThatRefersToIt)
     int expected = queries(QStringLiteral("CUSTOMERS"));
     for (const Case& c : cases) {
         active->m_ownerField->SetValue(QLatin1String(c.statement), true);
-        folder->RefreshQueriesForField(QStringLiteral("QVORDERS"));
+        // From the screen's top, as a list's row change starts it.
+        xfApplyToTabComponents(*view(), QStringLiteral("QVORDERS"));
         EXPECT_EQ(page(1)->GetCurrentRun(), nullptr) << c.statement;
         EXPECT_EQ(page(0)->GetCurrentRun() != nullptr, c.runs) << c.statement;
         ASSERT_TRUE(waitForAnswer(page(0)));
