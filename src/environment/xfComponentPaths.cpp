@@ -449,6 +449,28 @@ bool xfIsProgIdRegistered(const QString& progId)
     return machine.keyExists(key) && machine.keyExists(key + QStringLiteral("\\CLSID"));
 }
 
+bool xfIsComServerInstalled(const QString& progId)
+{
+    if (progId.isEmpty())
+        return false;
+    const qv::platform::RegistryHive machine(qv::platform::Hive::Machine);
+    QString classId;
+    if (!machine.readString(QStringLiteral("Software\\Classes\\%1\\CLSID").arg(progId), QString(), classId)
+        || classId.trimmed().isEmpty())
+        return false;
+    QString server;
+    if (!machine.readString(QStringLiteral("Software\\Classes\\CLSID\\%1\\InprocServer32").arg(classId.trimmed()),
+                            QString(), server)
+        || server.trimmed().isEmpty())
+        return false;
+    return QFileInfo(server.trimmed()).isFile();
+}
+
+bool xfIsTextControlInstalled()
+{
+    return xfIsComServerInstalled(QStringLiteral("TIS.TX.TextControl.16"));
+}
+
 int RegisterActiveXFile(const QString& path)
 {
     if (path.isEmpty())

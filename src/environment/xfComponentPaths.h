@@ -160,6 +160,13 @@ inline constexpr const char* xfDigitalSignerLibrary = "QUOV4R0500";
 // True when the control class `progId` is registered in the machine hive
 // (the key Software\Classes\{progId} with its "CLSID" sub-key).
 bool xfIsProgIdRegistered(const QString& progId);
+// True when the server file of the control class `progId` exists: the
+// class id is the default value of Software\Classes\{progId}\CLSID, the
+// file the default value of Software\Classes\CLSID\{class id}\InprocServer32
+// (machine hive); false at the first missing key or value.
+bool xfIsComServerInstalled(const QString& progId);
+// xfIsComServerInstalled for the text-processing control.
+bool xfIsTextControlInstalled();
 
 // Registers an OCX or DLL component. Component servers do not exist on this
 // platform: the call goes to the registration handler the setup installs

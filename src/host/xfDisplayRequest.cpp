@@ -87,26 +87,6 @@ QString answerIndicators(const xfFormatModel& format)
     return end < 0 ? flags : flags.left(end);
 }
 
-// True when `path` names an entry directly in a folder at or below the
-// client's private temporary folder; `resolved` is that entry with its
-// folder resolved (the entry itself is not followed).
-bool inClientTempFolder(const QString& path, QString& resolved)
-{
-    if (path.isEmpty())
-        return false;
-    const QString root = QDir(qv::platform::clientTempFolder()).canonicalPath();
-    const QFileInfo info(path);
-    const QString folder = info.absoluteDir().canonicalPath();
-    const QString name = info.fileName();
-    if (root.isEmpty() || folder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
-        || name == QLatin1String(".."))
-        return false;
-    if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
-        return false;
-    resolved = folder + QLatin1Char('/') + name;
-    return true;
-}
-
 // Reads a regular file whole without following a link; false for anything
 // else or a read error.
 bool readRegularFile(const QString& path, QByteArray& bytes)
@@ -179,6 +159,26 @@ void writeSubfileRows(xmlNodePtr formatNode, xfSubfileModel& subfile, int lastCo
 }
 
 } // namespace
+
+// True when `path` names an entry directly in a folder at or below the
+// client's private temporary folder; `resolved` is that entry with its
+// folder resolved (the entry itself is not followed).
+bool xfInClientTempFolder(const QString& path, QString& resolved)
+{
+    if (path.isEmpty())
+        return false;
+    const QString root = QDir(qv::platform::clientTempFolder()).canonicalPath();
+    const QFileInfo info(path);
+    const QString folder = info.absoluteDir().canonicalPath();
+    const QString name = info.fileName();
+    if (root.isEmpty() || folder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return false;
+    if (folder != root && !folder.startsWith(root + QLatin1Char('/')))
+        return false;
+    resolved = folder + QLatin1Char('/') + name;
+    return true;
+}
 
 // --- cursor position ---------------------------------------------------------------
 
@@ -298,7 +298,7 @@ void xfWriteLargeObject(xmlNodePtr parent, xfFieldModel& field, int lastCommand)
 
     const QString path = field.GetValueText();
     QString local;
-    const bool ours = inClientTempFolder(path, local);
+    const bool ours = xfInClientTempFolder(path, local);
     if (!ours && !path.isEmpty())
         xfTrace(QStringLiteral("xfWriteLargeObject: %1 refused, not in the client's temporary folder").arg(field.m_Name));
 

@@ -43,3 +43,8 @@ void xfWriteDisplayFormat(xmlNodePtr parent, xfFormatModel& format, const xfRequ
 // a regular file below the client's private temporary folder is read or
 // removed; a missing or empty file sends nothing.
 void xfWriteLargeObject(xmlNodePtr parent, xfFieldModel& field, int lastCommand);
+// True when `path` names an entry directly in a folder at or below the
+// client's private temporary folder; `resolved` is that entry with its
+// folder resolved (the entry itself is not followed). Large objects are
+// read and written only there.
+bool xfInClientTempFolder(const QString& path, QString& resolved);

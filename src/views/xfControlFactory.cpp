@@ -11,13 +11,16 @@
 #include "controls/xfExtendedComboEdit.h"
 #include "controls/xfGroupboxControl.h"
 #include "controls/xfMultilineEditControl.h"
+#include "controls/xfStaticBrowserControl.h"
 #include "controls/xfStaticFrameControl.h"
 #include "controls/xfStaticHyperlink.h"
 #include "controls/xfStaticImageControl.h"
+#include "controls/xfStaticLobControl.h"
 #include "controls/xfStaticSWFGraphControl.h"
 #include "controls/xfStaticScroll.h"
 #include "controls/xfStaticTextControl.h"
 #include "subfile/xfSplitterControl.h"
+#include "views/xf3DTabControl.h"
 
 #include <array>
 
@@ -33,6 +36,16 @@ struct Registry
     {
         // A subfile format shows as its splitter pane.
         subfile = xfCreateSplitterPane;
+        // A tab folder shows its dynamic SQL fields as pages; a browser
+        // field shows its page.
+        tab = xfCreateTabFolder;
+        controls[size_t(xfControlClass::StaticBrowser)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticBrowserControl>();
+        };
+        // A large object edits the file its value names.
+        controls[size_t(xfControlClass::LargeObject)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticLobControl>();
+        };
         // Output fields and constants are shown by the static text.
         controls[size_t(xfControlClass::StaticText)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfStaticTextControl>();

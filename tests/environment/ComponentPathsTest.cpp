@@ -250,3 +250,30 @@ TEST_F(ComponentPathsTest, UpdatableInstallsAndTheirDataFolder)
 }
 
 } // namespace
+
+// A control class counts as installed only when its class id names a server
+// file that exists; any missing step answers false.
+TEST_F(ComponentPathsTest, AComServerIsInstalledOnlyWhenItsFileExists)
+{
+    const QString server = qv::test::freshFolder(QStringLiteral("servers")) + QStringLiteral("/tx16.so");
+    ASSERT_TRUE(qv::test::writeFile(server, "x"));
+    const QString id = QStringLiteral("TIS.TX.TextControl.16");
+    const QString classId = QStringLiteral("{6B8D1A1C-0000-4C6E-9E11-000000000016}");
+    qv::platform::RegistryHive machine(qv::platform::Hive::Machine);
+    const QString progKey = QStringLiteral("Software\\Classes\\") + id + QStringLiteral("\\CLSID");
+    const QString serverKey = QStringLiteral("Software\\Classes\\CLSID\\") + classId + QStringLiteral("\\InprocServer32");
+
+    EXPECT_FALSE(xfIsComServerInstalled(id)) << "no key";
+    ASSERT_TRUE(machine.createKey(progKey));
+    EXPECT_FALSE(xfIsComServerInstalled(id)) << "no class id";
+    ASSERT_TRUE(machine.writeString(progKey, QString(), classId));
+    EXPECT_FALSE(xfIsComServerInstalled(id)) << "no server key";
+    ASSERT_TRUE(machine.createKey(serverKey));
+    ASSERT_TRUE(machine.writeString(serverKey, QString(), server + QStringLiteral(".missing")));
+    EXPECT_FALSE(xfIsComServerInstalled(id)) << "a missing file";
+    EXPECT_FALSE(xfIsTextControlInstalled());
+    ASSERT_TRUE(machine.writeString(serverKey, QString(), server));
+    EXPECT_TRUE(xfIsComServerInstalled(id));
+    EXPECT_TRUE(xfIsTextControlInstalled());
+    EXPECT_FALSE(xfIsComServerInstalled(QString()));
+}

@@ -523,7 +523,7 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
     showMenu();
     ASSERT_FALSE(recorder.answered.isEmpty()) << "no refusal";
     const QString refusal = xfFormatMessageText(xfLoadResourceString(64130), {job->GetRootFormat()->m_Name,
-                                                                             QStringLiteral("100010"), // the added fields and the demo's ten
+                                                                             QStringLiteral("100011"), // the added fields and the demo's eleven
                                                                              QString::number(xfMaxWindowFields())});
     EXPECT_TRUE(recorder.answered.contains(refusal)) << recorder.answered.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(recorder.answered.count(refusal), 1) << "told once";
@@ -536,13 +536,13 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
 TEST_F(HostTextSim, TwentyThousandFieldsStillShow)
 {
     const QString data = qv::test::demoDataCopy(QStringLiteral("DEMOMENU"),
-                                                 [](QByteArray& xml) { addFields(xml, kMinWindowFields - 10); });
+                                                 [](QByteArray& xml) { addFields(xml, kMinWindowFields - 11); });
     if (!startOn(data))
         return;
     BoxRecorder recorder;
     showMenu();
     EXPECT_TRUE(recorder.answered.isEmpty()) << recorder.answered.join(QLatin1Char('|')).toStdString();
-    EXPECT_GE(statics(), kMinWindowFields - 10);
+    EXPECT_GE(statics(), kMinWindowFields - 11);
     (void)host->grab(); // Qt paints the overlapping siblings one nested call each
     QApplication::processEvents();
 }

@@ -36,6 +36,7 @@ namespace {
 const QString kProgramFolder = QStringLiteral("/quovane400p/");
 const QString kAppletFolder = QStringLiteral("/quovane400/applet/");
 const QString kServerImageFolder = QStringLiteral("/QUOVANE400/IMAGES/");
+const QString kServerDocumentFolder = QStringLiteral("/quovane400/doc/");
 const QString kControl = QStringLiteral("/__sim/");
 const char* kRealm = "Basic realm=\"Quovane400\"";
 
@@ -439,6 +440,7 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
     const bool isApplet = path.startsWith(kAppletFolder);
     const bool isServerIcon = path.startsWith(kServerIconFolder, Qt::CaseInsensitive);
     const bool isServerImage = path.startsWith(kServerImageFolder);
+    const bool isServerDocument = path.startsWith(kServerDocumentFolder);
 
     RequestDocument doc;
     QString action;
@@ -570,6 +572,19 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
         } else {
             res.status = 200;
             res.set_content(body.constData(), static_cast<size_t>(body.size()), "image/gif");
+        }
+    } else if (isServerDocument) {
+        // Public pages of the gateway's documents folder, as its HTTP server
+        // shows them (the log shows the user when credentials came).
+        QByteArray body;
+        QByteArray contentType;
+        if (req.method != "GET")
+            setHtml(res, 405, QStringLiteral("Method Not Allowed"), QStringLiteral("Use GET."));
+        else if (!serveServerDocument(m_data, path, &body, &contentType))
+            setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such document."));
+        else {
+            res.status = 200;
+            res.set_content(body.constData(), static_cast<size_t>(body.size()), contentType.constData());
         }
     } else {
         setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));

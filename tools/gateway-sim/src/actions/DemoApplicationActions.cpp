@@ -39,7 +39,16 @@
 // lines); each PROCEED shows the next one, and after the third the menu
 // returns. The seen mark NWVISTO sent as "V" is noted in the log
 // ("NWVISTO=V"). DEMONEWS started as a program ends the job after the last
-// notice. Field and
+// notice.
+// Choice 5 shows DEMODOCS (record QVDOCFMT): a tab folder (QVDOCTAB) of
+// three dynamic SQL fields over the demo table, the second hidden, so that
+// two tabs show the customers of Milano and of Roma; a browser field naming
+// the gateway's page /quovane400/doc/info.html and one naming the MHTML
+// page /quovane400/doc/guida.mht (the HTTP server shows the documents
+// folder); and a large object (QLOB_NOTE) sent as the text file NOTE.TXT.
+// A request that brings the file back keeps it and notes its first line in
+// the log ("QLOB_NOTE=..."). F12 goes back to the menu, F3 ends the job,
+// anything else shows it again. Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
 #include "Attachments.h"
@@ -161,6 +170,7 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOINFO"), QStringLiteral("2. Immagini e grafici"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOCHOICE"), QStringLiteral("3. Pulsanti e scelte"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMODOCS"), QStringLiteral("5. Documenti e collegamenti"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOSQL"), QStringLiteral("6. Query dinamica"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMONEWS"), QStringLiteral("7. Novità software"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT2"), QStringLiteral("90. Fine lavoro"))
@@ -601,6 +611,62 @@ void dynamicSqlRequest(ActionContext& c, DemoJob& job)
         answerDynamicSql(c, job);
 }
 
+// --- Documents and links DEMODOCS -------------------------------------------
+
+// The statements of the tab folder's pages, in the display file's order.
+const char* const kDocumentStatements[] = {
+    "SELECT * FROM QVDEMO/CUSTOMERS WHERE CITY = 'MILANO'",
+    "SELECT * FROM QVDEMO/CUSTOMERS WHERE CITY = 'TORINO'",
+    "SELECT * FROM QVDEMO/CUSTOMERS WHERE CITY = 'ROMA'",
+};
+const char* const kDocumentFolderFields[] = {"QVDOCTABMILANO", "QVDOCTABTORINO", "QVDOCTABROMA"};
+// The demo's note, a text in the host's single-byte code page.
+const char* const kDocumentNote = "Note del cliente\r\nConsegna al mattino.\r\n";
+
+void answerDocuments(ActionContext& c, DemoJob& job)
+{
+    job.screen = DemoJob::Screen::Documents;
+    storeJob(job);
+    const QString format = QStringLiteral("QVDOCFMT");
+    screenHeader(c, job, QStringLiteral("DEMODOCS"), format, true, functionKeys({3, 12}));
+    c.answer.addHeaderFormatName(format);
+    QByteArray folder;
+    for (size_t i = 0; i < std::size(kDocumentFolderFields); ++i)
+        folder += formatFieldElement(QStringLiteral("QVDOCTAB"), QLatin1String(kDocumentFolderFields[i]),
+                                     QLatin1String(kDocumentStatements[i]));
+    const QByteArray note = job.documentNote.isEmpty() ? QByteArray(kDocumentNote) : job.documentNote;
+    const QByteArray inner =
+        formatFieldElement(format, QStringLiteral("QVDOCFMTTITLE"), QStringLiteral("Documenti e collegamenti"))
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTINFO"), QStringLiteral("/quovane400/doc/info.html"))
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTGUIDA"), QStringLiteral("/quovane400/doc/guida.mht"))
+        + "<QLOB_NOTE O=\"QLOB_NOTE\" name=\"NOTE.TXT\" encoding=\"base64\">" + note.toBase64() + "</QLOB_NOTE>"
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTKEYS"), QStringLiteral("F3=Fine F12=Indietro"));
+    c.answer.setFormatsXml(formatElement(format, {}, inner) + formatElement(QStringLiteral("QVDOCTAB"), {}, folder));
+}
+
+void documentsRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
+{
+    // The large object comes back when the user changed it.
+    for (auto it = values.fields.constBegin(); it != values.fields.constEnd(); ++it) {
+        const auto note = it.value().constFind(QStringLiteral("QLOB_NOTE"));
+        if (note == it.value().constEnd())
+            continue;
+        const QByteArray bytes = QByteArray::fromBase64(note.value().trimmed().toLatin1());
+        job.documentNote = bytes;
+        const QString text = bytes.startsWith("\xFF\xFE")
+            ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+            : QString::fromLatin1(bytes);
+        setLogNote(QStringLiteral("QLOB_NOTE=") + text.section(QLatin1Char('\n'), 0, 0).trimmed());
+    }
+    const int aid = aidOf(c);
+    if (aid == kAidF3)
+        answerQuit(c, job);
+    else if (aid == kAidF12)
+        answerMenu(c, job);
+    else
+        answerDocuments(c, job);
+}
+
 // --- Software notices DEMONEWS ----------------------------------------------
 
 struct DemoNotice {
@@ -707,6 +773,8 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     } else if (ok && n == 3) {
         job.choiceValues.clear();
         answerChoices(c, job, QString());
+    } else if (ok && n == 5) {
+        answerDocuments(c, job);
     } else if (ok && n == 6) {
         answerDynamicSql(c, job);
     } else if (ok && n == 7) {
@@ -977,6 +1045,8 @@ void displayRequest(ActionContext& c)
         attachRequest(c, job);
     else if (job.screen == DemoJob::Screen::Choice)
         choiceRequest(c, job, values);
+    else if (job.screen == DemoJob::Screen::Documents)
+        documentsRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Sql)
         dynamicSqlRequest(c, job);
     else if (job.screen == DemoJob::Screen::SqlCity)

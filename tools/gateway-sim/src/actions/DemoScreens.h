@@ -16,7 +16,7 @@ struct SubfileQuery;
 // One job of the demo application: started by START, driven by display
 // requests, found again by its job key K18 (and only by its own user).
 struct DemoJob {
-    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql, SqlCity, News, Info };
+    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql, SqlCity, News, Info, Documents };
     QString user;
     QString jobName;
     QString jobNumber;
@@ -36,6 +36,9 @@ struct DemoJob {
     // The software notice shown (1 to 3) of DEMONEWS.
     int notice = 0;
     bool startedOnNews = false;
+    // The text file of DEMODOCS's large-object field as its program keeps
+    // it: the bytes the last request brought back (empty: the demo's own).
+    QByteArray documentNote;
     // The customers (indexes into demoCustomers()) the list's subfile holds,
     // record 1 first, as the last READSUBFILE selected and sorted them; empty
     // while it holds every customer in code order (as the program writes it).

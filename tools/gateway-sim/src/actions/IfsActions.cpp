@@ -502,6 +502,25 @@ bool serveServerImage(const SimData& data, const QString& requestPath, QByteArra
     return true;
 }
 
+bool serveServerDocument(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* contentType)
+{
+    const QString path = localPathUnder(ifsRootOf(data), requestPath, false);
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    *body = file.readAll();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        *contentType = "text/html; charset=utf-8";
+    else if (suffix == QLatin1String("mht"))
+        *contentType = "multipart/related";
+    else if (suffix == QLatin1String("png"))
+        *contentType = "image/png";
+    else
+        *contentType = "application/octet-stream";
+    return true;
+}
+
 QString ifsLocalPath(const ActionContext& c, const QString& hostPath)
 {
     return localPath(c, hostPath);

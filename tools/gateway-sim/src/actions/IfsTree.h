@@ -13,6 +13,11 @@ class SimData;
 // that has moved (its new address in `location`, `body` empty).
 bool serveServerImage(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* location);
 
+// The HTTP server's documents folder, /quovane400/doc of the IFS: true when
+// `requestPath` names a file there (its bytes in `body`, its content type
+// from its extension in `contentType`).
+bool serveServerDocument(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* contentType);
+
 // The simulated IFS: a folder on disk (the data folder's "ifs", or the
 // folder given by --ifs-root) that host paths are resolved under.
 void setIfsRoot(const QString& folder);
