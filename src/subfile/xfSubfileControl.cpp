@@ -344,8 +344,6 @@ void xfSubfileControl::ViewSpoolFile(int record)
     (void)record;
 }
 
-void xfSubfileControl::ResetLayoutState() {}
-
 int xfSubfileControl::WriteOptionByIndex(int index)
 {
     xfSubfileModel* model = GetSubfileModel();
@@ -362,11 +360,6 @@ void xfSubfileControl::RecalcLayout()
         LoadGridRows();
 }
 
-void xfSubfileControl::LoadGridRows() {}
-void xfSubfileControl::BuildLayoutMatrix() {}
-void xfSubfileControl::InitPatternLayout() {}
-void xfSubfileControl::InitPivoraPatternLayout() {}
-void xfSubfileControl::InitPlainPatternLayout() {}
 
 void xfSubfileControl::ResetLayout()
 {

@@ -141,7 +141,7 @@ int xfSubfileControl::GetFirstRowOfRecord(int record)
 {
     if (record < 0)
         return -1;
-    return m_flatArrangement ? record + 2 : record + qMax(1, m_rowsPerRecord);
+    return m_flatArrangement ? record + 2 : PatternBandRows() + record * qMax(1, m_rowsPerRecord);
 }
 
 // --- style requests -----------------------------------------------------------------
@@ -177,7 +177,9 @@ bool xfSubfileControl::GetStyleRowCol(int row, int col, CellStyle& style, int mo
         if (col == 0 && (f == PatternRowHeader || f == NoFieldCell) && r >= 0) {
             xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
             ApplyRecordHeaderStyle(model->GetRow(r), style);
-            style.SetValue(QString::number(r + 1));
+            // A record of several rows is numbered on its first.
+            const bool first = m_flatArrangement || GetFirstRowOfRecord(r) == row;
+            style.SetValue(first ? QString::number(r + 1) : QString());
             return true;
         }
         if (col != 0 && f == NoFieldCell && row >= band && modifyType == ModifyCopy) {

@@ -57,6 +57,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         {"QVMENUFMTOPT1", 5, 4, 20, "1. Elenco clienti"},
         {"QVMENUFMTOPTDEMOINFO", 5, 5, 21, "2. Immagini e grafici"},
         {"QVMENUFMTOPTDEMOCHOICE", 5, 6, 22, "3. Pulsanti e scelte"},
+        {"QVMENUFMTOPTCUSTCARD", 5, 7, 19, "4. Schede clienti"},
         {"QVMENUFMTOPTDEMOSQL", 5, 9, 20, "6. Query dinamica"},
         {"QVMENUFMTOPTDEMONEWS", 5, 10, 22, "7. Novità software"},
         {"QVMENUFMTOPT2", 5, 12, 20, "90. Fine lavoro"},
@@ -90,7 +91,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         EXPECT_EQ(choice->geometry(), QRect(left - 4, top, right - 1 - (left - 4), bottom - 1 - top));
     }
     EXPECT_EQ(choice->maxLength(), 2);
-    EXPECT_EQ(host->findChildren<QWidget*>().size(), 10);
+    EXPECT_EQ(host->findChildren<QWidget*>().size(), 11);
     EXPECT_TRUE(host->findChildren<QAbstractButton*>().isEmpty());
     const auto inputLength = [](const QWidget* w) {
         const auto* edit = qobject_cast<const QLineEdit*>(w);
