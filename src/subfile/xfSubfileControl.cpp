@@ -21,6 +21,7 @@
 #include "queries/core/xfJobModel.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
+#include "subfile/grid/xfSubfileImageControl.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
 #include "subfile/xfSubfileControlEx.h"
@@ -96,7 +97,7 @@ xfSubfileControl::xfSubfileControl()
     GridDelegate& delegate = Delegate();
     delegate.RegisterControl(EditControlId, std::make_unique<xfSubfileEditControl>(this));
     delegate.RegisterControl(ComboControlId, std::make_unique<CellEdit>());
-    delegate.RegisterControl(ImageControlId, std::make_unique<CellStaticText>());
+    delegate.RegisterControl(ImageControlId, std::make_unique<xfSubfileImageControl>(this));
     delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
     delegate.RegisterControl(ExtComboControlId, std::make_unique<CellEdit>());
@@ -273,6 +274,8 @@ void xfSubfileControl::OnInitialUpdate()
         return;
     }
     model->BuildSettingsPath();
+    // Pictures of a new screen are looked for again.
+    xfSubfileImageControl::ForgetResolvedLinks();
     xfFormatModel* owner = owningFormat();
     if (!model->m_fillerOption) {
         if (xfSubfileModel* reference = dynamic_cast<xfSubfileModel*>(model->GetReferenceFormat()))
@@ -1120,4 +1123,8 @@ void xfInstallSubfileGrid()
         xfSetFormatServices(formatWrappers.back().get());
     }
     xfRegisterSplitterPane();
+    // Pictures of image cells that were being fetched arrive through the
+    // grid's timer.
+    static xfSubfileImageFetch imageFetch;
+    xfSetCellImageFetch(&imageFetch);
 }

@@ -15,6 +15,7 @@
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
 #include "subfile/grid/GridDelegate.h"
+#include "subfile/grid/xfSubfileImageControl.h"
 #include "subfile/xfSubfileHeaderControl.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
@@ -123,8 +124,9 @@ int xfSubfileControl::FindColumnOfField(int field)
 int xfSubfileControl::FindCellOfField(int& row, int& col, int field, int record)
 {
     row = col = -1;
-    // The header band shows no record's cell.
-    if (record < 0)
+    // The header band shows no record's cell; the pattern's empty places
+    // and spacers are no field's.
+    if (record < 0 || field < 0)
         return -1;
     if (m_flatArrangement) {
         const int at = displayPosition(GetSubfileModel(), field);
@@ -243,6 +245,9 @@ void xfSubfileControl::ComposeDataCellStyle(xfFieldModel* column, CellStyle& sty
     case 35:
         style.SetControl(ImageControlId);
         style.SetAlignment(Qt::AlignCenter);
+        // "NAME.ZDF:text": the text is the image's tip.
+        if (cell)
+            style.SetTip(xfSubfileImageControl::TipOfValue(cell->GetValue().trimmed()));
         break;
     case 37:
         if (!column->GetValueList().isEmpty()) {

@@ -2,6 +2,9 @@
 // choice 4 opens a list whose records take two lines each.
 #include "SubfileGridDemoSupport.h"
 
+#include "queries/core/xfObjectURL.h"
+
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,19 @@ protected:
         EXPECT_TRUE(opened);
         return opened ? host->findChild<xfSubfileControlEx*>() : nullptr;
     }
+    // What the object broker does for a waiting picture: fetches it into
+    // the cache and marks it ready.
+    void deliverPicture(const QString& link)
+    {
+        xfObjectURL url(link, QStringLiteral("QVDEMO"));
+        QString cache;
+        ASSERT_TRUE(url.GetCachePath(link, cache));
+        ASSERT_TRUE(url.FetchIFSObject(*job->GetSession(), link, cache));
+        QString ready;
+        url.BuildMarkerFileName(cache, QStringLiteral(".rdy"), ready);
+        QFile marker(ready);
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
 };
 
 TEST_F(CustomerCardsSim, ChoiceFourShowsEveryCustomerOnTwoRows)
@@ -36,6 +52,58 @@ TEST_F(CustomerCardsSim, ChoiceFourShowsEveryCustomerOnTwoRows)
     EXPECT_TRUE(compareWithGolden(QStringLiteral("subfile_customer_cards"), dumpGrid(*grid, 8)));
     if (qEnvironmentVariableIsSet("QV_SHOT"))
         host->grab().save(qEnvironmentVariable("QV_SHOT"));
+}
+
+// The status icon is drawn from the host's resource container with its
+// tip; the picture of each customer shows the download placeholder at once
+// and itself once the grid's timer found it in the object cache.
+TEST_F(CustomerCardsSim, IconsAndPicturesOfTheCards)
+{
+    xfSubfileControlEx* grid = openCards();
+    ASSERT_NE(grid, nullptr);
+    int row = -1;
+    int iconCol = -1;
+    int pictureCol = -1;
+    xfSubfileModel* model = grid->GetSubfileModel();
+    const auto fieldIndex = [&](const char* name) {
+        for (int i = 0; i < model->GetFormatFieldCount(); ++i)
+            if (model->GetFormatField(i)->m_Name.endsWith(QLatin1String(name)))
+                return i;
+        return -1;
+    };
+    ASSERT_EQ(grid->FindCellOfField(row, iconCol, fieldIndex("ICON"), 0), 1);
+    EXPECT_EQ(grid->Model().data(grid->Model().index(row, iconCol), Qt::ToolTipRole).toString(),
+              QStringLiteral("Cliente in regola"));
+    int pictureRow = -1;
+    ASSERT_EQ(grid->FindCellOfField(pictureRow, pictureCol, fieldIndex("PICT"), 0), 1);
+    const QRect iconRect = grid->visualRect(grid->Model().index(row, iconCol));
+    const QRect pictureRect = grid->visualRect(grid->Model().index(pictureRow, pictureCol));
+    // Some pixels of the cell that are neither its ground nor grey text.
+    const auto colourful = [&](const QRect& r) {
+        const QImage image = grid->viewport()->grab(r).toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - c.green()) > 60 || qAbs(c.green() - c.blue()) > 60)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(colourful(iconRect), 20);
+    // The grid waits for nothing: the picture comes with the timer, once
+    // the object broker fetched it.
+    EXPECT_LT(colourful(pictureRect), 40);
+    for (const char* name : {"ROSSO", "VERDE", "BLU"})
+        deliverPicture(QStringLiteral("/QUOVANE400/QVDEMO/CLIENTI/%1.BMP").arg(QLatin1String(name)));
+    bool arrived = false;
+    for (int i = 0; i < 60 && !arrived; ++i) {
+        QTest::qWait(100);
+        arrived = colourful(pictureRect) > 100;
+    }
+    EXPECT_TRUE(arrived);
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+        host->grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".later.png"));
 }
 
 } // namespace

@@ -575,6 +575,7 @@ void GridView::paintPatternSpans(QPainter& painter, const QRect& region)
             const QRect rect = rangeRect(range);
             if (rect.width() <= 0 || rect.height() <= 0 || !rect.intersects(region))
                 continue;
+            option.index = m_gridModel->index(range.top, range.left);
             m_delegate->PaintCell(painter, rect, m_gridModel->GetCellStyle(range.top, range.left), option);
         }
     }
