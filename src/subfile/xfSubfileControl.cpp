@@ -22,6 +22,7 @@
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
 #include "subfile/grid/xfSubfileImageControl.h"
+#include "subfile/grid/xfSubfileExtComboControl.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
 #include "subfile/xfSubfileControlEx.h"
@@ -100,7 +101,9 @@ xfSubfileControl::xfSubfileControl()
     delegate.RegisterControl(ImageControlId, std::make_unique<xfSubfileImageControl>(this));
     delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
-    delegate.RegisterControl(ExtComboControlId, std::make_unique<CellEdit>());
+    auto extCombo = std::make_unique<xfSubfileExtComboControlEx>(this);
+    m_extCombo = extCombo.get();
+    delegate.RegisterControl(ExtComboControlId, std::move(extCombo));
     // The grid's own Alt keys (calendar, calculator, sort, menu) act on the
     // grid while a cell is being typed in, and type nothing into it.
     delegate.SetEditorKeyHook([this](QKeyEvent& key) {
@@ -1010,6 +1013,14 @@ bool xfSubfileControl::event(QEvent* event)
 
 void xfSubfileControl::keyPressEvent(QKeyEvent* event)
 {
+    // An extended combo cell takes its letters and Delete itself.
+    int row = -1;
+    int col = -1;
+    if (m_extCombo && !IsEditing() && GetCurrentCell(row, col)
+        && Model().GetCellStyle(row, col).GetControl() == ExtComboControlId && m_extCombo->OnKey(row, col, *event)) {
+        event->accept();
+        return;
+    }
     xfGridWnd::keyPressEvent(event);
 }
 

@@ -487,6 +487,9 @@ public:
     xfFormatModel* GetFormatModelOfGrid() const { return m_formatModel; }
     xfFormatViewport* GetFormatViewport() const { return m_formatViewport; }
 
+    // The extended combo cell control (owned by the delegate).
+    class xfSubfileExtComboControlEx* m_extCombo = nullptr;
+
     // --- members, in the order the grid sets them ---
     int m_cmdLoaderTimer = 0;
     // The command-field lists of attributes 2185 (index 0) and 2186 (1), the

@@ -3,8 +3,10 @@
 #include "SubfileGridDemoSupport.h"
 
 #include "queries/core/xfObjectURL.h"
+#include "subfile/grid/xfSubfileExtComboControl.h"
 
 #include <QFile>
+#include <QComboBox>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,14 @@ protected:
         const ::testing::AssertionResult opened = openDemoMenuChoice(job, host, *viewport, QStringLiteral("4"));
         EXPECT_TRUE(opened);
         return opened ? host->findChild<xfSubfileControlEx*>() : nullptr;
+    }
+    int fieldIndex(xfSubfileControlEx& grid, const char* name)
+    {
+        xfSubfileModel* model = grid.GetSubfileModel();
+        for (int i = 0; i < model->GetFormatFieldCount(); ++i)
+            if (model->GetFormatField(i)->m_Name.endsWith(QLatin1String(name)))
+                return i;
+        return -1;
     }
     // What the object broker does for a waiting picture: fetches it into
     // the cache and marks it ready.
@@ -104,6 +114,57 @@ TEST_F(CustomerCardsSim, IconsAndPicturesOfTheCards)
     EXPECT_TRUE(arrived);
     if (qEnvironmentVariableIsSet("QV_SHOT"))
         host->grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".later.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The class of each card is chosen from the record's own list: a click on
+// the text steps to the next class round the end, a click on the arrow
+// opens the list, a letter chooses the class it begins, Delete empties it.
+TEST_F(CustomerCardsSim, TheClassIsChosenFromTheRecordsOwnList)
+{
+    xfSubfileControlEx* grid = openCards();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->m_extCombo, nullptr);
+    xfSubfileModel* model = grid->GetSubfileModel();
+    const int field = fieldIndex(*grid, "CLASS");
+    int row = -1;
+    int col = -1;
+    // Customer 1 (in order): A, B, C.
+    ASSERT_EQ(grid->FindCellOfField(row, col, field, 0), 1);
+    xfFieldModel* cell = model->GetCellField(0, field);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetValue().trimmed(), QStringLiteral("A"));
+    EXPECT_EQ(grid->m_extCombo->DisplayTextOf(row, col).simplified(), QStringLiteral("A - Ottimo"));
+    const QRect rect = grid->visualRect(grid->Model().index(row, col));
+    const QPoint text(rect.left() + 5, rect.center().y());
+    grid->SetCurrentCell(row, col);
+    for (const char* expected : {"B", "C", "A"}) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, text);
+        EXPECT_EQ(cell->GetValue().trimmed(), QLatin1String(expected));
+    }
+    EXPECT_TRUE(cell->IsChanged());
+    // A letter: "c" is looked for as "C".
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C);
+    EXPECT_EQ(cell->GetValue().trimmed(), QStringLiteral("C"));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_TRUE(cell->GetValue().trimmed().isEmpty());
+    EXPECT_TRUE(grid->m_extCombo->DisplayTextOf(row, col).trimmed().isEmpty());
+    // The arrow: the list of this record (customer 3, negative balance: C
+    // and D only).
+    ASSERT_EQ(grid->FindCellOfField(row, col, field, 2), 1);
+    const QRect third = grid->visualRect(grid->Model().index(row, col));
+    grid->SetCurrentCell(row, col);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(third.right() - 4, third.center().y()));
+    auto* box = grid->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->count(), 2);
+    box->hidePopup();
 }
 
 } // namespace

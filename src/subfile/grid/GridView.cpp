@@ -958,6 +958,12 @@ bool GridView::HitTest(const QPoint& viewportPoint, int& row, int& col) const
 {
     row = rowAt(viewportPoint.y());
     col = columnAt(viewportPoint.x());
+    // A repeated covered range answers as its first cell.
+    GridRange span;
+    if (row >= 0 && col >= 0 && GetPatternSpan(row, col, span)) {
+        row = span.top;
+        col = span.left;
+    }
     return row >= 0 && col >= 0;
 }
 

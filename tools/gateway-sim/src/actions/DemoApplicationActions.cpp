@@ -1002,7 +1002,7 @@ QByteArray cardRows(const QList<DemoCustomer>& customers, int firstRecord)
                                 QString::fromLatin1(pictures[customer.code % 3]));
         x += formatFieldElement(f, f + QStringLiteral("CLASS"), inOrder ? QStringLiteral("A") : QStringLiteral("C"));
         x += formatFieldElement(f, f + QStringLiteral("CLASSLST"),
-                                inOrder ? QStringLiteral("A=Ottimo;B=Buono;C=Da seguire") : QStringLiteral("C=Da seguire;D=Bloccato"));
+                                inOrder ? QStringLiteral(":A:Ottimo;:B:Buono;:C:Da seguire;") : QStringLiteral(":C:Da seguire;:D:Bloccato;"));
         x += "</QVROW>";
     }
     return x;
