@@ -1234,7 +1234,8 @@ void GridView::paintEvent(QPaintEvent* event)
         if (isRowHidden(row))
             continue;
         int left = -1;
-        for (int col = 1; col < GetColCount() && left < 0; ++col)
+        const int firstCol = qMax(1, CoveredRowFirstColumn(row));
+        for (int col = firstCol; col < GetColCount() && left < 0; ++col)
             if (!isColumnHidden(col))
                 left = columnViewportPosition(col);
         if (left < 0)
@@ -1242,6 +1243,7 @@ void GridView::paintEvent(QPaintEvent* event)
         const int lastCol = GetColCount() - 1;
         const int right = columnViewportPosition(lastCol) + columnWidth(lastCol);
         const QRect rect(left, rowViewportPosition(row), right - left, rowHeight(row));
-        m_delegate->PaintCell(painter, rect, m_gridModel->GetCellStyle(row, 1), option);
+        option.index = m_gridModel->index(row, firstCol);
+        m_delegate->PaintCell(painter, rect, m_gridModel->GetCellStyle(row, firstCol), option);
     }
 }

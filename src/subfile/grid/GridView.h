@@ -93,6 +93,13 @@ public:
     void SetRowCovered(int row, bool covered);
     void ClearCoveredRows();
     bool IsRowCovered(int row) const;
+    // The first column a covered row's cell spans (the columns before it
+    // are cells of their own); 1 here.
+    virtual int CoveredRowFirstColumn(int row) const
+    {
+        (void)row;
+        return 1;
+    }
     // Covered cells that repeat every `period` rows from row `first` (the
     // records of a layout that gives each record several rows): an index
     // of one record's ranges, not one span per record. `ranges` count rows
