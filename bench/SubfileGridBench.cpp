@@ -151,7 +151,9 @@ void measureCards(int records, Times& times)
     subfile->SetFolderMode(0);
     clock.start();
     grid->ResetLayoutState();
-    grid->ResetLayout();
+    subfile->BuildColumnTable();
+    grid->InitGridLayout();
+    grid->RecalcLayout();
     (void)host.grab();
     times.steps[5] = elapsedMs(clock);
     delete grid;

@@ -374,25 +374,38 @@ void xfSubfileControl::LoadGridRows()
     // The cell of the last record whose position-cursor field is in effect,
     // and the rows of records with images.
     bool positionCursor = false;
+    bool enterable = false;
+    ColumnsThatCanTakeFocus(*model, positionCursor, enterable);
+    // Image columns that can make a row taller: large images (TN), or an
+    // image height above the default row's; the records' own attributes
+    // may set TN on any.
     bool images = false;
-    ColumnsThatCanTakeFocus(*model, positionCursor, images);
-    images = false;
     const int columns = model->GetDisplayColumnCount();
     for (int c = 0; c < columns && !images; ++c) {
         xfFieldModel* column = model->GetColumnCellField(model->GetDisplayColumnTable()[c]);
-        images = column && column->GetControlType() == kKindImage;
+        images = column && column->GetControlType() == kKindImage
+                 && ((column->GetDisplayFlags() & xfBaseModel::DspTN) || model->m_rowCellAttributes
+                     || column->Settings().m_imageHeight + 4 > m_defaultRowHeight);
     }
     if (positionCursor || images) {
+        // Each field's place in the pattern, found once.
+        std::vector<std::pair<int, int>> places(size_t(columns), {-1, -1});
+        for (int c = 0; c < columns; ++c) {
+            int patternRow = -1;
+            int patternCol = -1;
+            if (m_coveredPattern.FindValue(model->GetDisplayColumnTable()[c], patternRow, patternCol) >= 0)
+                places[size_t(c)] = {patternRow - 1, patternCol};
+        }
         for (int r = 0; r < records; ++r) {
             xfSubfileRow* record = model->GetRow(r);
             if (!record)
                 continue;
             for (int c = 0; c < columns; ++c) {
                 const int f = model->GetDisplayColumnTable()[c];
-                int row = -1;
-                int col = -1;
-                if (FindCellOfField(row, col, f, r) < 0)
+                if (places[size_t(c)].first < 0)
                     continue;
+                const int row = band + r * perRecord + places[size_t(c)].first;
+                const int col = places[size_t(c)].second;
                 xfFieldModel* column = model->GetColumnCellField(f);
                 xfFieldModel* cell = model->GetCellField(r, f);
                 if (!column || !cell)

@@ -379,7 +379,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 29);
+    EXPECT_EQ(seen, 30);
 }
 
 // Choice 3: the screen of buttons and choices. A request carries only the
