@@ -21,6 +21,8 @@
 #include "queries/core/xfJobModel.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
+#include "subfile/grid/xfSubfileImageControl.h"
+#include "subfile/grid/xfSubfileExtComboControl.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
 #include "subfile/xfSubfileControlEx.h"
@@ -96,10 +98,12 @@ xfSubfileControl::xfSubfileControl()
     GridDelegate& delegate = Delegate();
     delegate.RegisterControl(EditControlId, std::make_unique<xfSubfileEditControl>(this));
     delegate.RegisterControl(ComboControlId, std::make_unique<CellEdit>());
-    delegate.RegisterControl(ImageControlId, std::make_unique<CellStaticText>());
+    delegate.RegisterControl(ImageControlId, std::make_unique<xfSubfileImageControl>(this));
     delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
-    delegate.RegisterControl(ExtComboControlId, std::make_unique<CellEdit>());
+    auto extCombo = std::make_unique<xfSubfileExtComboControlEx>(this);
+    m_extCombo = extCombo.get();
+    delegate.RegisterControl(ExtComboControlId, std::move(extCombo));
     // The grid's own Alt keys (calendar, calculator, sort, menu) act on the
     // grid while a cell is being typed in, and type nothing into it.
     delegate.SetEditorKeyHook([this](QKeyEvent& key) {
@@ -273,6 +277,8 @@ void xfSubfileControl::OnInitialUpdate()
         return;
     }
     model->BuildSettingsPath();
+    // Pictures of a new screen are looked for again.
+    xfSubfileImageControl::ForgetResolvedLinks();
     xfFormatModel* owner = owningFormat();
     if (!model->m_fillerOption) {
         if (xfSubfileModel* reference = dynamic_cast<xfSubfileModel*>(model->GetReferenceFormat()))
@@ -344,8 +350,6 @@ void xfSubfileControl::ViewSpoolFile(int record)
     (void)record;
 }
 
-void xfSubfileControl::ResetLayoutState() {}
-
 int xfSubfileControl::WriteOptionByIndex(int index)
 {
     xfSubfileModel* model = GetSubfileModel();
@@ -362,11 +366,6 @@ void xfSubfileControl::RecalcLayout()
         LoadGridRows();
 }
 
-void xfSubfileControl::LoadGridRows() {}
-void xfSubfileControl::BuildLayoutMatrix() {}
-void xfSubfileControl::InitPatternLayout() {}
-void xfSubfileControl::InitPivoraPatternLayout() {}
-void xfSubfileControl::InitPlainPatternLayout() {}
 
 void xfSubfileControl::ResetLayout()
 {
@@ -1014,6 +1013,14 @@ bool xfSubfileControl::event(QEvent* event)
 
 void xfSubfileControl::keyPressEvent(QKeyEvent* event)
 {
+    // An extended combo cell takes its letters and Delete itself.
+    int row = -1;
+    int col = -1;
+    if (m_extCombo && !IsEditing() && GetCurrentCell(row, col)
+        && Model().GetCellStyle(row, col).GetControl() == ExtComboControlId && m_extCombo->OnKey(row, col, *event)) {
+        event->accept();
+        return;
+    }
     xfGridWnd::keyPressEvent(event);
 }
 
@@ -1127,4 +1134,8 @@ void xfInstallSubfileGrid()
         xfSetFormatServices(formatWrappers.back().get());
     }
     xfRegisterSplitterPane();
+    // Pictures of image cells that were being fetched arrive through the
+    // grid's timer.
+    static xfSubfileImageFetch imageFetch;
+    xfSetCellImageFetch(&imageFetch);
 }

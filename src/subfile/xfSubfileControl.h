@@ -158,6 +158,9 @@ public:
     virtual void InitPatternLayout();
     virtual void InitPivoraPatternLayout();
     virtual void InitPlainPatternLayout();
+    // Rows of the header band of the multi-row arrangement: records begin
+    // at this grid row.
+    int PatternBandRows() const;
     virtual void InitGridLayout();
     virtual void ShowChildViewports(bool visible);
     // Once shown, the grid takes over the screen lines of the fields its
@@ -484,6 +487,9 @@ public:
     xfFormatModel* GetFormatModelOfGrid() const { return m_formatModel; }
     xfFormatViewport* GetFormatViewport() const { return m_formatViewport; }
 
+    // The extended combo cell control (owned by the delegate).
+    class xfSubfileExtComboControlEx* m_extCombo = nullptr;
+
     // --- members, in the order the grid sets them ---
     int m_cmdLoaderTimer = 0;
     // The command-field lists of attributes 2185 (index 0) and 2186 (1), the
@@ -572,6 +578,16 @@ protected:
     bool GetNavigationCell(int row, int col, NavigationCell& out);
     bool IsProtectedCell(const NavigationCell& cell);
     bool IsMultiLineModel();
+    // Whether any cell of the list can position the cursor or be entered,
+    // judged by the columns (and the fields the first record's cells were
+    // copied from); a record's own display attributes make every cell count.
+    static void ColumnsThatCanTakeFocus(xfSubfileModel& model, bool& positionCursor, bool& enterable);
+    // The multi-row pattern handed to the covered-cell pattern and the
+    // kit's covered cells and span index.
+    void applyPattern(bool withHeader);
+    // Widens the columns of pattern row `patternRow` so that each field's
+    // run is as wide as the field.
+    void widenPatternColumns(int patternRow, bool pivora);
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // The one-second delayed action after the current record changed ends
     // in OnDelayedAction (the linked subfiles follow there; quiet here).

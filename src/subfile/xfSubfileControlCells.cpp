@@ -15,6 +15,7 @@
 #include "model/xfSubfileRow.h"
 #include "platform/Seams.h"
 #include "subfile/grid/GridDelegate.h"
+#include "subfile/grid/xfSubfileImageControl.h"
 #include "subfile/xfSubfileHeaderControl.h"
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
@@ -123,8 +124,9 @@ int xfSubfileControl::FindColumnOfField(int field)
 int xfSubfileControl::FindCellOfField(int& row, int& col, int field, int record)
 {
     row = col = -1;
-    // The header band shows no record's cell.
-    if (record < 0)
+    // The header band shows no record's cell; the pattern's empty places
+    // and spacers are no field's.
+    if (record < 0 || field < 0)
         return -1;
     if (m_flatArrangement) {
         const int at = displayPosition(GetSubfileModel(), field);
@@ -141,7 +143,7 @@ int xfSubfileControl::GetFirstRowOfRecord(int record)
 {
     if (record < 0)
         return -1;
-    return m_flatArrangement ? record + 2 : record + qMax(1, m_rowsPerRecord);
+    return m_flatArrangement ? record + 2 : PatternBandRows() + record * qMax(1, m_rowsPerRecord);
 }
 
 // --- style requests -----------------------------------------------------------------
@@ -177,7 +179,9 @@ bool xfSubfileControl::GetStyleRowCol(int row, int col, CellStyle& style, int mo
         if (col == 0 && (f == PatternRowHeader || f == NoFieldCell) && r >= 0) {
             xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
             ApplyRecordHeaderStyle(model->GetRow(r), style);
-            style.SetValue(QString::number(r + 1));
+            // A record of several rows is numbered on its first.
+            const bool first = m_flatArrangement || GetFirstRowOfRecord(r) == row;
+            style.SetValue(first ? QString::number(r + 1) : QString());
             return true;
         }
         if (col != 0 && f == NoFieldCell && row >= band && modifyType == ModifyCopy) {
@@ -241,6 +245,9 @@ void xfSubfileControl::ComposeDataCellStyle(xfFieldModel* column, CellStyle& sty
     case 35:
         style.SetControl(ImageControlId);
         style.SetAlignment(Qt::AlignCenter);
+        // "NAME.ZDF:text": the text is the image's tip.
+        if (cell)
+            style.SetTip(xfSubfileImageControl::TipOfValue(cell->GetValue().trimmed()));
         break;
     case 37:
         if (!column->GetValueList().isEmpty()) {

@@ -2,6 +2,7 @@
 // with the grid, the check of a value when its editor is left, a click
 // into an edit cell) and of the popup calculator of numeric cells.
 #include "subfile/xfSubfileControl.h"
+#include "subfile/grid/xfSubfileExtComboControl.h"
 
 #include "controls/xfCalcolatrice.h"
 #include "controls/xfFieldControlServices.h"
@@ -192,6 +193,10 @@ void xfSubfileControl::mouseReleaseEvent(QMouseEvent* event)
         || !GetCurrentCell(currentRow, currentCol) || currentRow != row || currentCol != col)
         return;
     const CellStyle style = Model().GetCellStyle(row, col);
+    if (style.GetControl() == ExtComboControlId && m_extCombo) {
+        m_extCombo->OnClick(row, col, point.x());
+        return;
+    }
     NavigationCell cell;
     if (style.GetControl() != EditControlId || style.GetReadOnly() || !style.GetEnabled()
         || !GetNavigationCell(row, col, cell))

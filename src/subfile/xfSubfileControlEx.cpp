@@ -12,6 +12,7 @@
 #include "model/xfSubfileModelEx.h"
 #include "model/xfSubfileRow.h"
 #include "model/xfSubfileRows.h"
+#include "model/xfSubfileServices.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/xfSubfileHeaderControl.h"
 
@@ -138,7 +139,8 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
     } else {
         // Sorting, grouping, totals and tree levels of the row list, then
         // which folders stand open.
-        model->RefreshGrouping();
+        if (!m_keepGrouping)
+            model->RefreshGrouping();
         xfSubfileRows& rows = model->GetRows();
         const int entries = model->GetRowCount();
         // The rows of closed folders get no grid row: the row index map
@@ -223,9 +225,50 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
 
 // --- cell requests ------------------------------------------------------------------
 
+bool xfSubfileControlEx::ShowsFolderImages()
+{
+    return !xfGetSubfileServices().IsIntegratedLook();
+}
+
+int xfSubfileControlEx::CoveredRowFirstColumn(int row) const
+{
+    auto* self = const_cast<xfSubfileControlEx*>(this);
+    xfSubfileModelEx* model = self->GetSubfileModelEx();
+    if (!model || !m_flatArrangement || model->GetFolderMode() != 0 || !ShowsFolderImages())
+        return 1;
+    const int groups = model->GetGroupFieldCount();
+    xfSubfileRow* entry = model->GetRow(self->GetRecordIndex(row, 1));
+    if (!entry || !entry->m_folder || groups <= 0)
+        return 1;
+    // Columns up to the folder's level are empty, the next one shows its
+    // image, the caption covers the rest.
+    return qMin(int(entry->m_level) + 2, qMax(1, GetColCount() - 1));
+}
+
+void xfSubfileControlEx::composeGroupColumnCell(xfSubfileRow* record, int col, CellStyle& style)
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    style.SetControl(GridControlId::StaticText).SetReadOnly(true).SetValue(QString());
+    if (col == model->GetGroupFieldCount() && !record->m_summary && ShowsFolderImages())
+        style.SetValue(record->m_nextSibling ? QStringLiteral("#BMP(\"TEE_CONN2\")")
+                                             : QStringLiteral("#BMP(\"ANGLE_CONN2\")"));
+    style.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 void xfSubfileControlEx::composeFolderRow(xfSubfileRow* record, int col, CellStyle& style)
 {
-    (void)col;
+    if (ShowsFolderImages() && GetSubfileModelEx()->GetGroupFieldCount() > 0 && col <= record->m_level + 1) {
+        style.SetControl(GridControlId::StaticText).SetReadOnly(true);
+        style.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if (col <= record->m_level)
+            style.SetValue(QString());
+        else if (record->m_summary)
+            style.SetValue(QStringLiteral("#BMP(\"FOLDER_SUM\")"));
+        else
+            style.SetValue(record->m_collapsed ? QStringLiteral("#BMP(\"FOLDER_PLUS\")")
+                                               : QStringLiteral("#BMP(\"FOLDER_MINUS\")"));
+        return;
+    }
     QString caption;
     if (xfSubfileCell* cell = record->m_captionCell) {
         caption = cell->GetValue();
@@ -250,6 +293,11 @@ bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int 
         if (entry && entry->m_folder && model->GetFolderMode() == 0) {
             xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
             composeFolderRow(entry, col, style);
+            return true;
+        }
+        if (entry && !entry->m_folder && model->GetFolderMode() == 0 && col <= model->GetGroupFieldCount()) {
+            xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            composeGroupColumnCell(entry, col, style);
             return true;
         }
     }
@@ -559,5 +607,31 @@ bool xfSubfileControlEx::eventFilter(QObject* watched, QEvent* event)
 
 void xfSubfileControlEx::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers)
 {
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    const int mode = model && m_flatArrangement ? model->GetFolderMode() : -1;
+    const int levels = mode == 0 ? model->GetGroupFieldCount() : mode == 1 ? model->GetRows().m_highestLevel + 1 : 0;
+    const int record = levels > 0 ? GetRecordIndex(row, col) : -1;
+    xfSubfileRow* entry = record >= 0 && record < model->GetRowCount() ? model->GetRow(record) : nullptr;
+    if (entry && entry->m_folder && col <= levels) {
+        // A click in the level columns opens a closed folder and closes an
+        // open one; the rows below it follow, sub-folders keeping their
+        // own state.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        xfSubfileRows& rows = model->GetRows();
+        if (entry->m_collapsed)
+            rows.ExpandFolder(record, 9999, true);
+        else
+            rows.CollapseFolder(record, true);
+        const int top = GetTopRow();
+        m_keepGrouping = 1;
+        RecalcFlatGridLayout();
+        m_keepGrouping = 0;
+        xfGridWnd::SetTopRow(qMin(top, qMax(0, GetRowCount() - 1)));
+        if (const int at = GetFirstRowOfRecord(record); at >= 0)
+            SetCurrentCell(at, col, 2);
+        QApplication::restoreOverrideCursor();
+        Redraw();
+        return;
+    }
     xfSubfileControl::OnLButtonClickedRowCol(row, col, modifiers);
 }

@@ -70,6 +70,16 @@ public:
     // no tip.
     bool ShowHeaderTip(QTableView* view, const QPoint& point);
 
+    // Folder mode: a folder row's cell begins after its image, which
+    // stands in the column after the folder's level.
+    int CoveredRowFirstColumn(int row) const override;
+    // Whether folder and tree rows show their images (not under the
+    // integrated look, which draws its own).
+    static bool ShowsFolderImages();
+    // Set while a click opens or closes a folder: the rows are laid out
+    // again as they stand, not regrouped.
+    int m_keepGrouping = 0;
+
 protected:
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,4 +87,7 @@ protected:
 private:
     // The folder row of a group: its caption in the first shown column.
     void composeFolderRow(xfSubfileRow* record, int col, CellStyle& style);
+    // A record's cell in the group columns of folder mode: empty, the last
+    // one its tee (or its angle when it ends its group).
+    void composeGroupColumnCell(xfSubfileRow* record, int col, CellStyle& style);
 };

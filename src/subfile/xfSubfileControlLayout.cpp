@@ -470,7 +470,8 @@ int xfSubfileControl::imageRowHeight(int recordIndex, xfSubfileRow* record, int 
         if (!cell || cell->GetValue().trimmed().isEmpty())
             continue;
         int h = 0;
-        if (IsFieldOptionInEffect(kOptionLargeImage, kIndexLargeImage, cell, column, record, 0, 0))
+        // Large only where the option is set and its condition holds.
+        if (IsFieldOptionInEffect(kOptionLargeImage, kIndexLargeImage, cell, column, record, 1, 1))
             h = 150;
         else
             h = column->Settings().m_imageHeight > 0 ? column->Settings().m_imageHeight + 4 : m_defaultRowHeight;

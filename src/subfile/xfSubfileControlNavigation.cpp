@@ -43,7 +43,9 @@ bool isInputKind(int kind, bool placing)
 // judged by the columns (and the format fields the cells were copied from).
 // A record's own display attributes from an answer can make any cell
 // either, so then every cell counts.
-void columnsThatCanTakeFocus(xfSubfileModel& model, bool& positionCursor, bool& enterable)
+} // namespace
+
+void xfSubfileControl::ColumnsThatCanTakeFocus(xfSubfileModel& model, bool& positionCursor, bool& enterable)
 {
     positionCursor = enterable = model.m_rowCellAttributes != 0;
     const auto judge = [&](const xfFieldModel* field) {
@@ -68,8 +70,6 @@ void columnsThatCanTakeFocus(xfSubfileModel& model, bool& positionCursor, bool& 
                 judge(cell->GetLinkedField());
             }
 }
-
-} // namespace
 
 // --- cells ----------------------------------------------------------------------------------
 
@@ -254,7 +254,7 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
     model->m_focusRow = -1;
     model->m_focusCol = -1;
     const int perRecord = qMax(1, m_rowsPerRecord);
-    const int headerRows = m_flatArrangement ? GetFirstRowOfRecord(0) : perRecord;
+    const int headerRows = m_flatArrangement ? GetFirstRowOfRecord(0) : PatternBandRows();
     const int records = model->GetRowCount();
     const bool byNumberPositioning = model->ApplySflRcdNbr(0) > 0;
     const int target = recordNumber - 1;
@@ -268,7 +268,7 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
     // the outcome cannot change, the rest of a long list is not walked.
     bool positionCursorPossible = false;
     bool enterablePossible = false;
-    columnsThatCanTakeFocus(*model, positionCursorPossible, enterablePossible);
+    ColumnsThatCanTakeFocus(*model, positionCursorPossible, enterablePossible);
     const bool rememberedFallback = (fromTop || keepFocus) && model->m_rememberedColumn >= 0;
     const int firstRow = fromTop ? qMax(topRow, headerRows) : headerRows;
     for (int row = firstRow; row < GetRowCount() && !stop; ++row) {
@@ -333,7 +333,9 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
             model->m_focusRow = 0;
             model->m_focusCol = 0;
         } else if (!m_flatArrangement) {
-            model->m_focusRow = ((topRow + perRecord - 1) / perRecord) * perRecord;
+            // The first row of the first record at or below the top row.
+            const int band = PatternBandRows();
+            model->m_focusRow = band + qMax(0, topRow - band + perRecord - 1) / perRecord * perRecord;
             model->m_focusCol = 1;
         } else {
             int row = fromTop && firstSearched >= 0 ? firstSearched : qMax(topRow, headerRows);
@@ -348,16 +350,15 @@ void xfSubfileControl::RecalcCurrentFocusCell(int fromTop, int recordNumber, int
         }
     }
     if (!fromTop) {
-        const int lastRow = perRecord < 2 ? records + 1 : records * perRecord;
+        const int lastRow = m_flatArrangement ? records + 1 : PatternBandRows() + records * perRecord - 1;
         if (model->m_focusRow > lastRow)
             model->m_focusRow = headerRows;
     }
     if (!keepFocus)
         setFocus(Qt::OtherFocusReason);
+    // The search above found grid rows in either arrangement.
     const int focusRow = model->m_focusRow;
-    int row = focusRow;
-    if (!m_flatArrangement && perRecord >= 2)
-        row = perRecord * (row - perRecord + 1) + row % perRecord;
+    const int row = focusRow;
     // "TRUE" under the application's key keeps the view where it is unless
     // a position-cursor cell was found; otherwise the cell is scrolled in.
     QString path;
@@ -431,7 +432,14 @@ bool xfSubfileControl::FindNextInputCell(int& row, int& col, bool continuing)
         }
         ++row;
         col = 1;
-        if (IsMultiLineModel()) {
+        if (!m_flatArrangement) {
+            // A record's line starts at its first field: the places before
+            // it belong to a field of another line.
+            if (row >= PatternBandRows() + records * perRecord || row >= GetRowCount())
+                return false;
+            while (col < GetColCount() && GetFieldIndex(row, col) < 0)
+                ++col;
+        } else if (IsMultiLineModel()) {
             if (row > records * perRecord)
                 return false;
         } else if (row > records + perRecord + (m_flatArrangement ? 1 : 0) || row >= GetRowCount()) {

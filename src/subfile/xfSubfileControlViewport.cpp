@@ -115,11 +115,18 @@ int xfSubfileControl::TimerEventExecute(xfModelMessage* event)
         return 0;
     QString localFile;
     xfCellImageFetch& fetch = xfGetCellImageFetch();
-    if (fetch.FetchImage(link, localFile) == 3 && !localFile.isEmpty()) {
-        fetch.SetImageText(link, localFile);
-        const int row = int(timer->m_data);
-        const int col = int(timer->m_data2);
-        if (row > 0 && col > 0)
+    // The event stays until its picture has arrived; then the cell that
+    // asked for it is drawn again.
+    if (fetch.FetchImage(link, localFile) != 3 || localFile.isEmpty())
+        return 0;
+    fetch.SetImageText(link, localFile);
+    const int row = int(timer->m_data);
+    const int col = int(timer->m_data2);
+    if (row > 0 && col > 0) {
+        GridRange span;
+        if (GetCoveredCells(row, col, span))
+            RedrawRowCol(span.top, span.left, span.bottom, span.right);
+        else
             RedrawRowCol(row, col, row, col);
     }
     return 1;

@@ -522,8 +522,10 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
     BoxRecorder recorder;
     showMenu();
     ASSERT_FALSE(recorder.answered.isEmpty()) << "no refusal";
+    // The added fields and the demo menu's own.
+    const int fields = int(qv::test::readFile(data + QStringLiteral("/dspf/QVDEMO/DEMOMENU.xml")).count("<FIELD "));
     const QString refusal = xfFormatMessageText(xfLoadResourceString(64130), {job->GetRootFormat()->m_Name,
-                                                                             QStringLiteral("100011"), // the added fields and the demo's eleven
+                                                                             QString::number(fields),
                                                                              QString::number(xfMaxWindowFields())});
     EXPECT_TRUE(recorder.answered.contains(refusal)) << recorder.answered.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(recorder.answered.count(refusal), 1) << "told once";
@@ -536,13 +538,14 @@ TEST_F(HostTextSim, AFormatOfTooManyFieldsIsRefusedAndTheClientGoesOn)
 TEST_F(HostTextSim, TwentyThousandFieldsStillShow)
 {
     const QString data = qv::test::demoDataCopy(QStringLiteral("DEMOMENU"),
-                                                 [](QByteArray& xml) { addFields(xml, kMinWindowFields - 11); });
+                                                 [](QByteArray& xml) { addFields(xml, kMinWindowFields - 20); });
     if (!startOn(data))
         return;
     BoxRecorder recorder;
     showMenu();
     EXPECT_TRUE(recorder.answered.isEmpty()) << recorder.answered.join(QLatin1Char('|')).toStdString();
-    EXPECT_GE(statics(), kMinWindowFields - 11);
+    // (Room for the menu's own fields.)
+    EXPECT_GE(statics(), kMinWindowFields - 20);
     (void)host->grab(); // Qt paints the overlapping siblings one nested call each
     QApplication::processEvents();
 }

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,67 @@ TEST_F(SubfileExtendedLayout, TheColumnMenuHidesFreezesAndUnfreezes)
     EXPECT_EQ(grid.GetColCount(), 4);
     xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
     session = kept;
+}
+
+} // namespace
+
+namespace {
+
+// Two group fields: each folder shows its image in the column after its
+// level and its value from there on; records show a tee in the last group
+// column, the last of each group an angle. A click on an open level-0
+// folder's image hides everything to the next level-0 folder; another
+// shows it again, the sub-folders keeping their own state.
+TEST_F(SubfileExtendedLayout, FoldersOfTwoLevelsOpenAndCloseByClick)
+{
+    fx.addField(QStringLiteral("G1"), 'A', 3, 2);
+    fx.addField(QStringLiteral("G2"), 'A', 3, 6);
+    fx.addField(QStringLiteral("NAME"), 'A', 10, 10);
+    const char* rows[][3] = {{"A", "X", "ROSSI"}, {"A", "X", "VERDI"}, {"A", "Y", "NERI"}, {"B", "X", "BIANCHI"}};
+    int number = 0;
+    for (const auto& r : rows)
+        addRow(*fx.subfile, ++number,
+               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+    fx.subfile->m_groupFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
+    fx.subfile->m_orderFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
+    fx.subfile->SetFolderMode(0);
+    fx.subfile->m_openLevel = 2;
+    xfSubfileControlEx& grid = fx.create();
+    const auto cells = [&](int row) {
+        QStringList out;
+        for (int c = 1; c <= 3; ++c)
+            out << grid.Model().GetCellStyle(row, c).GetValue().trimmed();
+        return out.join(QLatin1Char('|'));
+    };
+    QStringList shown;
+    for (int row = 2; row < grid.GetRowCount() - 1; ++row)
+        shown << QStringLiteral("%1 from %2").arg(cells(row)).arg(grid.CoveredRowFirstColumn(row));
+    const QStringList expected = {
+        QStringLiteral("#BMP(\"FOLDER_MINUS\")|A|A from 2"),
+        QStringLiteral("|#BMP(\"FOLDER_MINUS\")|X from 3"),
+        QStringLiteral("|#BMP(\"TEE_CONN2\")|VERDI from 1"),
+        QStringLiteral("|#BMP(\"ANGLE_CONN2\")|ROSSI from 1"),
+        QStringLiteral("|#BMP(\"FOLDER_MINUS\")|Y from 3"),
+        QStringLiteral("|#BMP(\"ANGLE_CONN2\")|NERI from 1"),
+        QStringLiteral("#BMP(\"FOLDER_MINUS\")|B|B from 2"),
+        QStringLiteral("|#BMP(\"FOLDER_MINUS\")|X from 3"),
+        QStringLiteral("|#BMP(\"ANGLE_CONN2\")|BIANCHI from 1"),
+    };
+    ASSERT_EQ(shown.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+        fx.host->grab().save(qEnvironmentVariable("QV_SHOT"));
+    // The sub-folder X of A closed first, then A closed and opened.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid.visualRect(grid.Model().index(3, 2)).center());
+    EXPECT_EQ(cells(4), QStringLiteral("|#BMP(\"FOLDER_MINUS\")|Y"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid.visualRect(grid.Model().index(2, 1)).center());
+    EXPECT_EQ(cells(2), QStringLiteral("#BMP(\"FOLDER_PLUS\")|A|A"));
+    EXPECT_EQ(cells(3), QStringLiteral("#BMP(\"FOLDER_MINUS\")|B|B"));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid.visualRect(grid.Model().index(2, 1)).center());
+    EXPECT_EQ(cells(3), QStringLiteral("|#BMP(\"FOLDER_PLUS\")|X"));
+    EXPECT_EQ(cells(4), QStringLiteral("|#BMP(\"FOLDER_MINUS\")|Y"));
 }
 
 } // namespace

@@ -138,6 +138,13 @@ inline QString dumpGrid(GridView& grid, int maxRows)
                .arg(grid.GetFrozenCols());
     for (const GridRange& range : grid.GetCoveredRanges())
         out += QStringLiteral("covered %1,%2 - %3,%4\n").arg(range.top).arg(range.left).arg(range.bottom).arg(range.right);
+    const GridView::PatternSpans& pattern = grid.GetPatternSpans();
+    if (pattern.period > 0) {
+        out += QStringLiteral("record spans from row %1 every %2 rows:").arg(pattern.first).arg(pattern.period);
+        for (const GridRange& range : pattern.ranges)
+            out += QStringLiteral(" %1,%2 - %3,%4").arg(range.top).arg(range.left).arg(range.bottom).arg(range.right);
+        out += QLatin1Char('\n');
+    }
     QStringList widths;
     for (int c = 0; c < grid.GetColCount(); ++c)
         widths << QStringLiteral("%1%2").arg(grid.GetColWidth(c)).arg(grid.IsColHiddenInGrid(c) ? "h" : "");
@@ -145,6 +152,11 @@ inline QString dumpGrid(GridView& grid, int maxRows)
     for (int r = 0; r < grid.GetRowCount() && r < maxRows; ++r) {
         QStringList cells;
         for (int c = 0; c < grid.GetColCount(); ++c) {
+            // A repeated range shows once, at its top-left cell.
+            GridRange span;
+            // In a grid of repeated ranges, every covered range does.
+            if (pattern.period > 0 && grid.GetCoveredCells(r, c, span) && (span.top != r || span.left != c))
+                continue;
             const CellStyle style = grid.Model().GetCellStyle(r, c);
             cells << style.GetValue();
         }

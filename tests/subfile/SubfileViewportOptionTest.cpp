@@ -236,10 +236,11 @@ TEST_F(SubfileViewport, TimerEventsOfKindOneWithoutALinkStayOthersAreDone)
     EXPECT_EQ(grid->TimerEventExecute(&keepAlive), 1);
     EXPECT_EQ(grid->TimerEventExecute(&refresh), 1);
 
-    // With a link the fetch is done, its file becoming the cell's text.
+    // With a link the event waits until the fetch has the file, which
+    // then becomes the cell's text.
     xfTimerEventObject link;
     xfTimerEvent image(1, 3, 2, &link, 0, 0, 0);
-    EXPECT_EQ(grid->TimerEventExecute(&image), 1);
+    EXPECT_EQ(grid->TimerEventExecute(&image), 0);
     ReadyImageFetch ready;
     xfSetCellImageFetch(&ready);
     EXPECT_EQ(grid->TimerEventExecute(&image), 1);

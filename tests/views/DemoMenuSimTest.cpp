@@ -57,6 +57,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         {"QVMENUFMTOPT1", 5, 4, 20, "1. Elenco clienti"},
         {"QVMENUFMTOPTDEMOINFO", 5, 5, 21, "2. Immagini e grafici"},
         {"QVMENUFMTOPTDEMOCHOICE", 5, 6, 22, "3. Pulsanti e scelte"},
+        {"QVMENUFMTOPTCUSTCARD", 5, 7, 19, "4. Schede clienti"},
         {"QVMENUFMTOPTDEMODOCS", 5, 8, 28, "5. Documenti e collegamenti"},
         {"QVMENUFMTOPTDEMOSQL", 5, 9, 20, "6. Query dinamica"},
         {"QVMENUFMTOPTDEMONEWS", 5, 10, 22, "7. Novità software"},

@@ -117,8 +117,10 @@ public:
 
 // The menu shown by `viewport` in a new host, "1" and Enter: the customer
 // list.
-inline ::testing::AssertionResult openDemoCustomerList(std::unique_ptr<xfJobModel>& job, std::unique_ptr<QWidget>& host,
-                                                       xfFormatViewport& viewport)
+// The menu shown in `host`, `choice` typed into its choice field and Enter
+// pressed, where the keyboard is.
+inline ::testing::AssertionResult openDemoMenuChoice(std::unique_ptr<xfJobModel>& job, std::unique_ptr<QWidget>& host,
+                                                     xfFormatViewport& viewport, const QString& choice)
 {
     ::testing::AssertionResult menu = openDemoMenu(job);
     if (!menu)
@@ -133,9 +135,15 @@ inline ::testing::AssertionResult openDemoCustomerList(std::unique_ptr<xfJobMode
     QWidget* focus = keyboardFocus(host.get());
     if (!focus || focus->objectName() != QLatin1String("QVMENUFMTCHOICE"))
         return ::testing::AssertionFailure() << "the menu's choice field has no keyboard focus";
-    if (!typeKeys(host.get(), QStringLiteral("1")) || !pressKey(host.get(), Qt::Key_Return))
+    if (!typeKeys(host.get(), choice) || !pressKey(host.get(), Qt::Key_Return))
         return ::testing::AssertionFailure() << "no keyboard focus in the menu";
     return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult openDemoCustomerList(std::unique_ptr<xfJobModel>& job, std::unique_ptr<QWidget>& host,
+                                                       xfFormatViewport& viewport)
+{
+    return openDemoMenuChoice(job, host, viewport, QStringLiteral("1"));
 }
 
 // A test on the demo program: the simulator started, its requests logged to

@@ -61,10 +61,10 @@ TEST_F(FormatSyncSim, KeysBeforeAndAfterTheValues)
         {"before key 3", 1, 3, -1, {data(menu, field, {QStringLiteral("7")})}, 1, 1, QStringLiteral("7"), 9003, -1},
         {"no keys", 1, -1, -1, {data(menu, field, {QStringLiteral("4"), QStringLiteral("2")})}, 0, 0,
          QStringLiteral("42"), -1, -1},
-        // Enter after each of two values: the menu refuses choice 4 and 8
+        // Enter after each of two values: the menu refuses choice 9 and 8
         // and stays.
         {"after key 0, two fields", 1, -1, 0,
-         {data(menu, field, {QStringLiteral("4")}), data(menu, field, {QStringLiteral("8")})}, 2, 0,
+         {data(menu, field, {QStringLiteral("9")}), data(menu, field, {QStringLiteral("8")})}, 2, 0,
          QStringLiteral("8"), -1, 9000},
         // The key before is pressed only for a record being applied.
         {"not applied", 0, 3, -1, {}, 0, 0, QString(), 3, -1},

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -68,10 +70,42 @@ void CellControl::DrawText(QPainter& painter, const QRect& rect, const CellStyle
     painter.drawText(rect.adjusted(2, 0, -2, 0), flags, text);
 }
 
+QPixmap CellControl::KitBitmap(const QString& value)
+{
+    // "#BMP(2052)" or "#BMP("FOLDER_PLUS")": the grid's own bitmap of that
+    // name.
+    if (!value.startsWith(QLatin1String("#BMP("), Qt::CaseInsensitive) || !value.endsWith(QLatin1Char(')')))
+        return {};
+    QString name = value.mid(5, value.size() - 6).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    QPixmap bitmap;
+    const QString key = QStringLiteral("qvgrid:") + name;
+    if (!QPixmapCache::find(key, &bitmap) && bitmap.load(QStringLiteral(":/images/bmp%1.png").arg(name.toUpper())))
+        QPixmapCache::insert(key, bitmap);
+    return bitmap;
+}
+
+void CellControl::DrawBitmap(QPainter& painter, const QRect& rect, const CellStyle& style, const QPixmap& bitmap)
+{
+    const QSize size = bitmap.size().boundedTo(rect.size());
+    const QRect target = QStyle::alignedRect(Qt::LeftToRight, style.GetAlignment(), size, rect);
+    painter.drawPixmap(target, bitmap);
+}
+
 void CellControl::Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
                        const QStyleOptionViewItem& option) const
 {
     DrawBackground(painter, rect, style, option);
+    if (const QPixmap bitmap = KitBitmap(style.GetValue()); !bitmap.isNull()) {
+        painter.save();
+        painter.setClipRect(rect);
+        DrawBitmap(painter, rect, style, bitmap);
+        painter.restore();
+        return;
+    }
     painter.save();
     painter.setClipRect(rect);
     if (option.state & QStyle::State_Selected && !style.GetTextColor().isValid()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+
 #include "subfile/grid/CellStyle.h"
 
 #include <QString>
@@ -41,7 +43,13 @@ public:
     // reverts on Esc.
     virtual bool EditorTakesAllKeys() const { return false; }
 
+    // The grid's own bitmap a value of the form "#BMP(name)" names (null for
+    // any other value or an unknown name).
+    static QPixmap KitBitmap(const QString& value);
+
 protected:
+    // A bitmap at the style's alignment inside `rect`, never larger.
+    static void DrawBitmap(QPainter& painter, const QRect& rect, const CellStyle& style, const QPixmap& bitmap);
     // The common part of every control's painting: interior and grid lines.
     static void DrawBackground(QPainter& painter, const QRect& rect, const CellStyle& style,
                                const QStyleOptionViewItem& option);

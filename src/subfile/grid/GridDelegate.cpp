@@ -1,6 +1,7 @@
 #include "subfile/grid/GridDelegate.h"
 
 #include "subfile/grid/GridModel.h"
+#include "subfile/grid/GridView.h"
 
 #include <QKeyEvent>
 #include <QAbstractItemModel>
@@ -54,7 +55,15 @@ void GridDelegate::PaintCell(QPainter& painter, const QRect& rect, const CellSty
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    PaintCell(*painter, option.rect, styleOf(index), option);
+    // A cell of a repeated covered range is painted with its range, once.
+    GridRange span;
+    if (const auto* view = qobject_cast<const GridView*>(option.widget);
+        view && view->GetPatternSpan(index.row(), index.column(), span))
+        return;
+    // Controls that read their cell (images) find it through the option.
+    QStyleOptionViewItem withIndex(option);
+    withIndex.index = index;
+    PaintCell(*painter, option.rect, styleOf(index), withIndex);
 }
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -481,7 +481,7 @@ bool GridView::GetCoveredCells(int row, int col, GridRange& range) const
             return true;
         }
     }
-    return false;
+    return GetPatternSpan(row, col, range);
 }
 
 void GridView::SetRowCovered(int row, bool covered)
@@ -502,6 +502,83 @@ void GridView::ClearCoveredRows()
 bool GridView::IsRowCovered(int row) const
 {
     return std::binary_search(m_coveredRows.begin(), m_coveredRows.end(), row);
+}
+
+void GridView::SetPatternSpans(PatternSpans spans)
+{
+    // Single cells cover nothing.
+    std::erase_if(spans.ranges, [](const GridRange& r) { return r.top == r.bottom && r.left == r.right; });
+    m_patternSpans = std::move(spans);
+}
+
+bool GridView::GetPatternSpan(int row, int col, GridRange& range) const
+{
+    const PatternSpans& p = m_patternSpans;
+    if (p.period <= 0 || row < p.first || col < 0 || row >= GetRowCount())
+        return false;
+    const int base = p.first + (row - p.first) / p.period * p.period;
+    for (const GridRange& r : p.ranges) {
+        if (!r.Contains(row - base, col))
+            continue;
+        range = {r.top + base, r.left, qMin(r.bottom + base, GetRowCount() - 1), qMin(r.right, GetColCount() - 1)};
+        return true;
+    }
+    return false;
+}
+
+QRect GridView::rangeRect(const GridRange& range) const
+{
+    const int left = columnViewportPosition(range.left);
+    const int right = columnViewportPosition(range.right) + columnWidth(range.right);
+    const int top = rowViewportPosition(range.top);
+    const int bottom = rowViewportPosition(range.bottom) + rowHeight(range.bottom);
+    const int line = showGrid() ? 1 : 0;
+    return QRect(left, top, right - left - line, bottom - top - line);
+}
+
+QRect GridView::visualRect(const QModelIndex& index) const
+{
+    GridRange range;
+    if (index.isValid() && GetPatternSpan(index.row(), index.column(), range))
+        return rangeRect(range);
+    return QTableView::visualRect(index);
+}
+
+QModelIndex GridView::indexAt(const QPoint& point) const
+{
+    const QModelIndex index = QTableView::indexAt(point);
+    GridRange range;
+    if (index.isValid() && GetPatternSpan(index.row(), index.column(), range))
+        return index.sibling(range.top, range.left);
+    return index;
+}
+
+void GridView::paintPatternSpans(QPainter& painter, const QRect& region)
+{
+    const PatternSpans& p = m_patternSpans;
+    const int first = rowAt(0);
+    int last = rowAt(viewport()->height() - 1);
+    if (p.period <= 0 || first < 0)
+        return;
+    if (last < 0)
+        last = GetRowCount() - 1;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int firstBase = p.first + qMax(0, first - p.first) / p.period * p.period;
+    for (int base = firstBase; base <= last; base += p.period) {
+        for (const GridRange& r : p.ranges) {
+            const int top = r.top + base;
+            if (top >= GetRowCount() || r.left >= GetColCount())
+                continue;
+            const GridRange range{top, r.left, qMin(r.bottom + base, GetRowCount() - 1),
+                                  qMin(r.right, GetColCount() - 1)};
+            const QRect rect = rangeRect(range);
+            if (rect.width() <= 0 || rect.height() <= 0 || !rect.intersects(region))
+                continue;
+            option.index = m_gridModel->index(range.top, range.left);
+            m_delegate->PaintCell(painter, rect, m_gridModel->GetCellStyle(range.top, range.left), option);
+        }
+    }
 }
 
 // --- styles ---
@@ -881,6 +958,12 @@ bool GridView::HitTest(const QPoint& viewportPoint, int& row, int& col) const
 {
     row = rowAt(viewportPoint.y());
     col = columnAt(viewportPoint.x());
+    // A repeated covered range answers as its first cell.
+    GridRange span;
+    if (row >= 0 && col >= 0 && GetPatternSpan(row, col, span)) {
+        row = span.top;
+        col = span.left;
+    }
     return row >= 0 && col >= 0;
 }
 
@@ -1126,6 +1209,12 @@ void GridView::wheelEvent(QWheelEvent* event)
 void GridView::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
+    if (m_patternSpans.period > 0) {
+        // The view painted every covered cell on its own: each repeated
+        // range is painted again as one cell.
+        QPainter painter(viewport());
+        paintPatternSpans(painter, event->rect());
+    }
     if (m_coveredRows.empty() || GetColCount() < 2)
         return;
     // Covered rows: one cell from column 1 to the last, over what the view
@@ -1145,7 +1234,8 @@ void GridView::paintEvent(QPaintEvent* event)
         if (isRowHidden(row))
             continue;
         int left = -1;
-        for (int col = 1; col < GetColCount() && left < 0; ++col)
+        const int firstCol = qMax(1, CoveredRowFirstColumn(row));
+        for (int col = firstCol; col < GetColCount() && left < 0; ++col)
             if (!isColumnHidden(col))
                 left = columnViewportPosition(col);
         if (left < 0)
@@ -1153,6 +1243,7 @@ void GridView::paintEvent(QPaintEvent* event)
         const int lastCol = GetColCount() - 1;
         const int right = columnViewportPosition(lastCol) + columnWidth(lastCol);
         const QRect rect(left, rowViewportPosition(row), right - left, rowHeight(row));
-        m_delegate->PaintCell(painter, rect, m_gridModel->GetCellStyle(row, 1), option);
+        option.index = m_gridModel->index(row, firstCol);
+        m_delegate->PaintCell(painter, rect, m_gridModel->GetCellStyle(row, firstCol), option);
     }
 }

@@ -93,6 +93,33 @@ public:
     void SetRowCovered(int row, bool covered);
     void ClearCoveredRows();
     bool IsRowCovered(int row) const;
+    // The first column a covered row's cell spans (the columns before it
+    // are cells of their own); 1 here.
+    virtual int CoveredRowFirstColumn(int row) const
+    {
+        (void)row;
+        return 1;
+    }
+    // Covered cells that repeat every `period` rows from row `first` (the
+    // records of a layout that gives each record several rows): an index
+    // of one record's ranges, not one span per record. `ranges` count rows
+    // from the repetition's first row.
+    struct PatternSpans
+    {
+        int first = 0;
+        int period = 0;
+        std::vector<GridRange> ranges;
+    };
+    void SetPatternSpans(PatternSpans spans);
+    void ClearPatternSpans() { m_patternSpans = {}; }
+    const PatternSpans& GetPatternSpans() const { return m_patternSpans; }
+    // The repeated range holding the cell (cut to the counts); false when
+    // none holds it or it is a single cell.
+    bool GetPatternSpan(int row, int col, GridRange& range) const;
+    // A cell's rectangle, the whole repeated range where one holds it; the
+    // top-left cell of such a range stands for all its cells.
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
 
     // --- styles ---
     CellStyle& StandardStyle() { return m_standardStyle; }
@@ -251,6 +278,9 @@ private:
     void resetRowsInPlace();
     int frozenBandHeight() const;
     int frozenBandWidth() const;
+    // The viewport rectangle of a range of cells, grid lines left out.
+    QRect rangeRect(const GridRange& range) const;
+    void paintPatternSpans(QPainter& painter, const QRect& region);
     int headerColumnEdgeAt(QWidget* view, const QPoint& point) const;
 
     std::unique_ptr<GridModel> m_gridModel;
@@ -260,6 +290,7 @@ private:
     std::unique_ptr<QTableView> m_frozenCorner;
     std::vector<GridRange> m_covered;
     std::vector<int> m_coveredRows;
+    PatternSpans m_patternSpans;
     // Set while a relayout emptied the rows with the redraw held: the rows
     // go only when another count follows, or when the redraw resumes.
     bool m_pendingEmpty = false;

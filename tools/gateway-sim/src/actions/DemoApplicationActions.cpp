@@ -26,6 +26,11 @@
 // box and push, radio and check groups: Enter shows it again with the
 // values received in its message line (and the log's note), F5 (its push
 // button's key) notes the key, F12 goes back to the menu, F3 ends the job.
+// Choice 4 shows the customer cards CUSTCARD (control record QVCARDCTL, its
+// subfile QVCARDSFL): every customer over two lines with a status icon and
+// its tip, a picture of its own under /QUOVANE400/QVDEMO/CLIENTI and a class
+// whose list comes with the record; pages of eight customers roll as the
+// list's do, F12 goes back to the menu, F3 ends the job.
 // Choice 6 shows DEMOSQL (record QVSQLFMT): a dynamic SQL field over the
 // demo table whose statement declares the updatable columns NAME and CITY
 // (the client runs it itself); F12 goes back to the menu, F3 ends the job,
@@ -170,6 +175,7 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPT1"), QStringLiteral("1. Elenco clienti"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOINFO"), QStringLiteral("2. Immagini e grafici"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOCHOICE"), QStringLiteral("3. Pulsanti e scelte"))
+                       + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTCUSTCARD"), QStringLiteral("4. Schede clienti"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMODOCS"), QStringLiteral("5. Documenti e collegamenti"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMOSQL"), QStringLiteral("6. Query dinamica"))
                        + formatFieldElement(QStringLiteral("QVMENUFMT"), QStringLiteral("QVMENUFMTOPTDEMONEWS"), QStringLiteral("7. Novità software"))
@@ -749,6 +755,8 @@ void newsRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         answerMenu(c, job);
 }
 
+void answerCards(ActionContext& c, DemoJob& job);
+
 void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 {
     const int aid = aidOf(c);
@@ -773,6 +781,9 @@ void menuRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     } else if (ok && n == 3) {
         job.choiceValues.clear();
         answerChoices(c, job, QString());
+    } else if (ok && n == 4) {
+        job.top = 1;
+        answerCards(c, job);
     } else if (ok && n == 5) {
         answerDocuments(c, job);
     } else if (ok && n == 6) {
@@ -1029,6 +1040,95 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         setLogNote(notes.join(QLatin1Char(' ')));
 }
 
+// --- The customer cards CUSTCARD ---------------------------------------------
+
+// The cards' rows: each customer over two lines, a status icon with its
+// tip, a picture of the customer's own and a class chosen from a list of
+// the customer's own (the classes its balance allows).
+QByteArray cardRows(const QList<DemoCustomer>& customers, int firstRecord)
+{
+    static const char* const pictures[] = {"/QUOVANE400/QVDEMO/CLIENTI/ROSSO.BMP", "/QUOVANE400/QVDEMO/CLIENTI/VERDE.BMP",
+                                           "/QUOVANE400/QVDEMO/CLIENTI/BLU.BMP"};
+    const QString f = QStringLiteral("QVCARDSFL");
+    QByteArray x;
+    const QByteArray noIndicators = packedIndicators({});
+    for (int i = 0; i < customers.size(); ++i) {
+        const DemoCustomer& customer = customers[i];
+        const bool inOrder = customer.balanceCents >= 0;
+        x += "<QVROW>";
+        x += fieldElement(f + QStringLiteral("RRN"), QString::number(firstRecord + i));
+        x += fieldElement(f + QStringLiteral("IND99"), QString::fromLatin1(noIndicators));
+        x += fieldElement(f + QStringLiteral("READC"), QStringLiteral(" "));
+        x += formatFieldElement(f, f + QStringLiteral("OPT"), QString());
+        x += formatFieldElement(f, f + QStringLiteral("CODE"), QString::number(customer.code));
+        x += formatFieldElement(f, f + QStringLiteral("NAME"), customer.name);
+        x += formatFieldElement(f, f + QStringLiteral("ICON"),
+                                inOrder ? QStringLiteral("OK.ZDF:Cliente in regola")
+                                        : QStringLiteral("PLAIN.ZDF:Saldo da riscuotere"));
+        x += formatFieldElement(f, f + QStringLiteral("CITY"), customer.city);
+        x += formatFieldElement(f, f + QStringLiteral("PICT"),
+                                QString::fromLatin1(pictures[customer.code % 3]));
+        x += formatFieldElement(f, f + QStringLiteral("CLASS"), inOrder ? QStringLiteral("A") : QStringLiteral("C"));
+        x += formatFieldElement(f, f + QStringLiteral("CLASSLST"),
+                                inOrder ? QStringLiteral(":A:Ottimo;:B:Buono;:C:Da seguire;") : QStringLiteral(":C:Da seguire;:D:Bloccato;"));
+        x += "</QVROW>";
+    }
+    return x;
+}
+
+void answerCards(ActionContext& c, DemoJob& job)
+{
+    const QList<DemoCustomer>& all = demoCustomers();
+    const int total = int(all.size());
+    job.screen = DemoJob::Screen::Cards;
+    job.top = qBound(1, job.top, qMax(1, total - kDemoCardPageSize + 1));
+    storeJob(job);
+    screenHeader(c, job, QStringLiteral("CUSTCARD"), QStringLiteral("QVCARDCTL"), true, functionKeys({3, 12}));
+    for (const char* f : {"QVCARDHDR", "QVCARDCTL", "QVCARDSFL", "QVCARDFTR"})
+        c.answer.addHeaderFormatName(QLatin1String(f));
+    const int first = job.top;
+    const int count = qMin(kDemoCardPageSize, total - first + 1);
+    QByteArray x;
+    x += formatElement(QStringLiteral("QVCARDHDR"), {},
+                       formatFieldElement(QStringLiteral("QVCARDHDR"), QStringLiteral("QVCARDHDRTITLE"), QStringLiteral("Schede clienti"))
+                           + fieldElement(QStringLiteral("SYSDATE"),
+                                          QDate::currentDate().toString(QStringLiteral("dd/MM/yy"))));
+    QSet<int> control;
+    if (first > 1)
+        control.insert(kIndSubfileRollBack);
+    if (total == 0)
+        control.insert(kIndSubfileEmpty);
+    x += formatElement(QStringLiteral("QVCARDCTL"), control,
+                       formatFieldElement(QStringLiteral("QVCARDCTL"), QStringLiteral("QVCARDCTLLEGEND"),
+                                          QStringLiteral("1=Visualizza 2=Modifica 4=Elimina")));
+    x += formatElement(QStringLiteral("QVCARDSFL"), {},
+                       cardRows(all.mid(first - 1, count), first)
+                           + subfileValues(first, count, total, QStringLiteral("QVCARDSFL"), kDemoCardPageSize));
+    x += formatElement(QStringLiteral("QVCARDFTR"), {},
+                       formatFieldElement(QStringLiteral("QVCARDFTR"), QStringLiteral("QVCARDFTRKEYS"), QStringLiteral("F3=Fine F12=Annulla")));
+    c.answer.setFormatsXml(x);
+}
+
+// F3 ends the job, F12 goes back to the menu, a roll pages the cards;
+// anything else shows the same page again.
+void cardsRequest(ActionContext& c, DemoJob& job)
+{
+    const int aid = aidOf(c);
+    if (aid == kAidF3) {
+        answerQuit(c, job);
+        return;
+    }
+    if (aid == kAidF12) {
+        answerMenu(c, job);
+        return;
+    }
+    if (c.action == QLatin1String("ROLLNEXT") || aid == kAidPageDown)
+        job.top += kDemoCardPageSize;
+    else if (c.action == QLatin1String("ROLLPREV") || aid == kAidPageUp)
+        job.top -= kDemoCardPageSize;
+    answerCards(c, job);
+}
+
 // The display requests of a running job.
 void displayRequest(ActionContext& c)
 {
@@ -1057,6 +1157,8 @@ void displayRequest(ActionContext& c)
         newsRequest(c, job, values);
     else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
         windowRequest(c, job);
+    else if (job.screen == DemoJob::Screen::Cards)
+        cardsRequest(c, job);
     else
         listRequest(c, job, values);
 }
@@ -1163,7 +1265,7 @@ QByteArray customerRows(const QList<DemoCustomer>& customers, int firstRecord)
     return x;
 }
 
-QByteArray subfileValues(int firstRecord, int sent, int total)
+QByteArray subfileValues(int firstRecord, int sent, int total, const QString& subfile, int pageSize)
 {
     const int last = sent > 0 ? firstRecord + sent - 1 : qMax(0, firstRecord - 1);
     QByteArray x;
@@ -1173,8 +1275,8 @@ QByteArray subfileValues(int firstRecord, int sent, int total)
     x += fieldElement(QStringLiteral("SFLLASTRSNT"), QString::number(last));
     x += fieldElement(QStringLiteral("SFLLASTREC"), QString::number(total));
     x += fieldElement(QStringLiteral("SFLAVAILRECS"), QString::number(total));
-    x += fieldElement(QStringLiteral("SFLPAG"), QString::number(kDemoPageSize));
-    x += fieldElement(QStringLiteral("QVCUSTSFLEOF"), last >= total ? QStringLiteral("Y") : QStringLiteral("N"));
+    x += fieldElement(QStringLiteral("SFLPAG"), QString::number(pageSize));
+    x += fieldElement(subfile + QStringLiteral("EOF"), last >= total ? QStringLiteral("Y") : QStringLiteral("N"));
     return x;
 }
 

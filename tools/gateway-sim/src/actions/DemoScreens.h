@@ -16,7 +16,7 @@ struct SubfileQuery;
 // One job of the demo application: started by START, driven by display
 // requests, found again by its job key K18 (and only by its own user).
 struct DemoJob {
-    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql, SqlCity, News, Info, Documents };
+    enum class Screen { Menu, List, Confirm, Detail, Attach, Choice, Sql, SqlCity, News, Info, Documents, Cards };
     QString user;
     QString jobName;
     QString jobNumber;
@@ -47,6 +47,8 @@ struct DemoJob {
 };
 
 constexpr int kDemoPageSize = 15;
+// Customers on a page of the customer cards (two lines each).
+constexpr int kDemoCardPageSize = 8;
 inline const QString kDemoLibrary = QStringLiteral("QVDEMO");
 
 // Starts a demo job for the request's user and answers its menu (the
@@ -72,6 +74,7 @@ QByteArray formatFieldElement(const QString& format, const QString& name, const 
 QByteArray customerRows(const QList<DemoCustomer>& customers, int firstRecord);
 // The subfile values and the end-of-file mark of a page of `sent` rows from
 // `firstRecord` out of `total`.
-QByteArray subfileValues(int firstRecord, int sent, int total);
+QByteArray subfileValues(int firstRecord, int sent, int total,
+                         const QString& subfile = QStringLiteral("QVCUSTSFL"), int pageSize = kDemoPageSize);
 
 } // namespace qvsim
