@@ -92,7 +92,7 @@ TEST_F(DemoMenuSim, TheMenuShowsItsOutputFieldsAsStaticTextsAndTheChoiceAsAnEdit
         EXPECT_EQ(choice->geometry(), QRect(left - 4, top, right - 1 - (left - 4), bottom - 1 - top));
     }
     EXPECT_EQ(choice->maxLength(), 2);
-    EXPECT_EQ(host->findChildren<QWidget*>().size(), 11);
+    EXPECT_EQ(host->findChildren<QWidget*>().size(), 12);
     EXPECT_TRUE(host->findChildren<QAbstractButton*>().isEmpty());
     const auto inputLength = [](const QWidget* w) {
         const auto* edit = qobject_cast<const QLineEdit*>(w);
