@@ -3,9 +3,30 @@
 #include "environment/xfTrace.h"
 #include "model/xfBaseModel.h"
 
+#include <unordered_set>
+
+namespace {
+
+// The viewports that exist now: a job remembers its active and cursor
+// viewports by address, and a screen rebuilt under them leaves those
+// addresses behind.
+std::unordered_set<const xfBaseViewport*>& liveViewports()
+{
+    static std::unordered_set<const xfBaseViewport*> live;
+    return live;
+}
+
+} // namespace
+
+bool xfIsLiveViewport(const xfBaseViewport* viewport)
+{
+    return viewport && liveViewports().count(viewport) > 0;
+}
+
 xfBaseViewport::xfBaseViewport(int kind)
     : m_kind(kind)
 {
+    liveViewports().insert(this);
 }
 
 xfBaseViewport::~xfBaseViewport()
@@ -13,6 +34,7 @@ xfBaseViewport::~xfBaseViewport()
     // Whoever remembers this viewport sees it gone from here on, before
     // its widget (destroyed after us) moves the focus.
     m_alive.reset();
+    liveViewports().erase(this);
     StopViewportTimer();
     if (m_model)
         m_model->RemoveObserver(this);

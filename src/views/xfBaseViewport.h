@@ -189,6 +189,10 @@ private:
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
+// Whether `viewport` is a viewport that exists now (not one destroyed with
+// a screen that was rebuilt).
+bool xfIsLiveViewport(const xfBaseViewport* viewport);
+
 // A pointer to a viewport that another viewport or widget remembers and
 // that can be destroyed first (a control of a form that was rebuilt): it
 // reads null once the viewport is gone, as QPointer does for a QObject.

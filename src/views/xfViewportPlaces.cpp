@@ -12,7 +12,8 @@ class ViewportPlaces : public xfJobViewportServices
 public:
     bool Describe(const xfBaseViewport* viewport, xfViewportPlace& place) const override
     {
-        if (!viewport)
+        // A job may still name a viewport of a screen rebuilt since.
+        if (!xfIsLiveViewport(viewport))
             return false;
         xfBaseModel* model = viewport->GetModel();
         if (viewport->GetKind() == xfBaseViewport::FieldViewport) {
