@@ -668,7 +668,9 @@ QList<QWidget*> xfFormView::InputControlsInScreenOrder() const
     for (QWidget* w : m_surface->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(m_surface) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
             continue;
-        if (w->focusProxy())
+        // A control that hands its focus to a part of itself (a tab folder
+        // to its tab bar) is one stop; one that hands it elsewhere is not.
+        if (w->focusProxy() && !w->isAncestorOf(w->focusProxy()))
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly())
             continue;
