@@ -312,31 +312,11 @@ int xf3DTabControl::CreateComponents()
 
 int xf3DTabControl::CreateComponent(xfFormatModel* child)
 {
-    xfFormatModel* folder = GetFormatModel();
-    if (!folder || !child)
+    if (!GetFormatModel() || !child)
         return 0;
-    xfBaseViewport* made = nullptr;
-    switch (child->m_Type) {
-    case 1:
-    case 4:
-        made = CreateSubformatViewport(child);
-        break;
-    case 2:
-        made = CreateSubfileComponent(child);
-        break;
-    case 6:
-        if (folder->m_Type == 6) {
-            made = CreateSubformatViewport(child);
-            folder->SetPixelRect(child->GetPixelRect());
-        }
-        break;
-    case 7:
-        made = CreateTabComponent(child);
-        break;
-    default:
-        break;
-    }
-    return made ? 1 : 0;
+    // A folder's members are made whether or not the answer named them,
+    // and none is moved below subfile panes as a screen's are.
+    return CreateComponentOfKind(child, false);
 }
 
 int xf3DTabControl::CreateDynamicSQLControl(xfFieldModel* field)

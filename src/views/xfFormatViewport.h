@@ -144,6 +144,10 @@ public:
     virtual int CreateComponents();
     virtual void RefreshSubformats();
     virtual int CreateComponent(xfFormatModel* child);
+    // The component of a sub-format by its kind (a sub-format, a subfile, a
+    // window's frame, a tab folder); 1 when one was made. `keepBelowPanes`
+    // first moves a sub-format below subfile panes placed earlier.
+    int CreateComponentOfKind(xfFormatModel* child, bool keepBelowPanes);
     virtual xfFormatViewport* CreateSubformatViewport(xfFormatModel* child);
     virtual xfBaseViewport* CreateSubfileComponent(xfFormatModel* child);
     // The subfile pane of a subfile format: placed and sized on the screen

@@ -123,11 +123,18 @@ int xfFormatViewport::CreateComponent(xfFormatModel* child)
     xfFormatModel* reference = m_master ? format->GetParentFormat() : format;
     if (reference && child->m_Type != 7 && !reference->IsFormatInAnswer(child->m_Name))
         return 0;
+    return CreateComponentOfKind(child, true);
+}
+
+int xfFormatViewport::CreateComponentOfKind(xfFormatModel* child, bool keepBelowPanes)
+{
+    xfFormatModel* format = GetFormatModel();
     xfBaseViewport* made = nullptr;
     switch (child->m_Type) {
     case 1:
     case 4:
-        KeepBelowSubfilePanes(child);
+        if (keepBelowPanes)
+            KeepBelowSubfilePanes(child);
         made = CreateSubformatViewport(child);
         break;
     case 2:
