@@ -154,7 +154,7 @@ bool xfFormatController::RouteControlMessage(QEvent* event, xfBaseViewport* fiel
         if (xfPreTranslateFormMessage(*root, message))
             return true;
         auto* rootController = dynamic_cast<xfFormatController*>(root->GetController());
-        if (rootController && rootController->FieldKeepsKey(message))
+        if (rootController && rootController->FieldKeepsKey(message, field))
             return false; // the field's own window takes it unchanged
     }
     return HandleControlMessage(message, field) != 0;
@@ -290,14 +290,16 @@ int xfFormatController::PreTranslateMessage(const xfViewportMessage& message)
     return 0;
 }
 
-bool xfFormatController::FieldKeepsKey(const xfViewportMessage& message) const
+bool xfFormatController::FieldKeepsKey(const xfViewportMessage& message, const xfBaseViewport* from) const
 {
     const int code = int(message.wParam);
     if ((message.message != xfWM_KEYDOWN && message.message != xfWM_KEYUP) || (code != VK_RETURN && code != VK_TAB)
         || !GetFormatViewport() || !GetFormat())
         return false;
     xfJobModel* j = job();
-    xfFieldModel* current = j ? j->GetCursorField() : nullptr;
+    if (!j || (from && from != j->GetCursorViewport()))
+        return false;
+    xfFieldModel* current = j->GetCursorField();
     return current
            && (current->GetControlType() == 57 || current->Def().m_DataType == QLatin1Char('6')
                || current->m_Name.startsWith(QLatin1String("QLOB_")));

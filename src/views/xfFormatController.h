@@ -154,8 +154,10 @@ public:
     virtual void EndWheelScrolling(xfBaseViewport* component);
 
     // Enter and Tab in a browser or large-object field holding the cursor:
-    // the field's own window takes them.
-    bool FieldKeepsKey(const xfViewportMessage& message) const;
+    // the field's own window takes them. `from` is the control the key came
+    // through, when one did: another control (a list the user clicked, which
+    // does not take the cursor field) handles its keys as usual.
+    bool FieldKeepsKey(const xfViewportMessage& message, const xfBaseViewport* from = nullptr) const;
 
     // The key definition (key number, modifier byte) active on the current
     // record or on a written record of the screen; null when none. `current`

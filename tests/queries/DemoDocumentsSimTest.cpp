@@ -267,3 +267,19 @@ TEST_F(DemoDocuments, AnEditedNoteGoesBackWithTheRequest)
     }
     EXPECT_EQ(sent, QStringLiteral("QLOB_NOTE=Urgente. Note del cliente"));
 }
+
+TEST_F(DemoDocuments, EnterInAPagesListSendsTheScreen)
+{
+    // The user clicks a customer of the first page and presses Enter: the
+    // screen goes to the host as from any other list.
+    xfDynamicSQLControl* grid = page(0);
+    const QRect cell = grid->visualRect(grid->model()->index(2, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    const int before = simtest::countRequests(m_log, QStringLiteral("PROCEED"));
+    ASSERT_TRUE(pressKey(tab(), Qt::Key_Return));
+    QDeadlineTimer deadline(10000);
+    while (simtest::countRequests(m_log, QStringLiteral("PROCEED")) == before && !deadline.hasExpired())
+        QTest::qWait(50);
+    EXPECT_EQ(simtest::countRequests(m_log, QStringLiteral("PROCEED")), before + 1);
+}
