@@ -49,6 +49,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -674,10 +675,14 @@ QList<QWidget*> xfFormView::InputControlsInScreenOrder() const
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly())
             continue;
-        // Inner widgets of a control (a grid's viewport) do not count.
+        // Inner widgets of a control (a grid's viewport) do not count. A tab
+        // folder is a stop by its bar, and the controls of its shown page
+        // are stops of their own.
         bool inner = false;
         for (QWidget* p = w->parentWidget(); p && p != m_surface; p = p->parentWidget())
             if (p->focusPolicy() & Qt::TabFocus) {
+                if (qobject_cast<QTabWidget*>(p) && p->focusProxy() != w)
+                    continue;
                 inner = true;
                 break;
             }

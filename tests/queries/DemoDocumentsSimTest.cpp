@@ -276,10 +276,31 @@ TEST_F(DemoDocuments, EnterInAPagesListSendsTheScreen)
     const QRect cell = grid->visualRect(grid->model()->index(2, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QApplication::processEvents();
+    ASSERT_EQ(keyboardFocus(tab()), grid);
     const int before = simtest::countRequests(m_log, QStringLiteral("PROCEED"));
     ASSERT_TRUE(pressKey(tab(), Qt::Key_Return));
     QDeadlineTimer deadline(10000);
     while (simtest::countRequests(m_log, QStringLiteral("PROCEED")) == before && !deadline.hasExpired())
         QTest::qWait(50);
     EXPECT_EQ(simtest::countRequests(m_log, QStringLiteral("PROCEED")), before + 1);
+}
+
+TEST_F(DemoDocuments, TabGoesFromTheFoldersBarToTheShownPagesList)
+{
+    // Round the screen with Tab until the folder's bar has the focus: the
+    // next Tab is the shown page's list, the one after leaves the folder.
+    QTabBar* bar = folder->tabBar();
+    for (int i = 0; i < 8 && keyboardFocus(tab()) != bar; ++i)
+        ASSERT_TRUE(pressKey(tab(), Qt::Key_Tab));
+    ASSERT_EQ(keyboardFocus(tab()), bar);
+    ASSERT_TRUE(pressKey(tab(), Qt::Key_Tab));
+    EXPECT_EQ(keyboardFocus(tab()), page(0));
+    ASSERT_TRUE(pressKey(tab(), Qt::Key_Tab));
+    QWidget* after = keyboardFocus(tab());
+    EXPECT_FALSE(after == bar || folder->isAncestorOf(after));
+    // Back with Shift+Tab: the list, then the bar.
+    ASSERT_TRUE(pressKey(tab(), Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_EQ(keyboardFocus(tab()), page(0));
+    ASSERT_TRUE(pressKey(tab(), Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_EQ(keyboardFocus(tab()), bar);
 }
