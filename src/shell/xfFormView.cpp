@@ -189,6 +189,7 @@ xfFormView::xfFormView(xfDoc* document, QWidget* parent)
         document->AddView(this);
     // Keys of the form's controls pass here before the controller.
     qApp->installEventFilter(this);
+    xfWatchTabKey();
 }
 
 xfFormView::~xfFormView()

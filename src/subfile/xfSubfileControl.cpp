@@ -19,6 +19,7 @@
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileRow.h"
 #include "queries/core/xfJobModel.h"
+#include "shell/xfFormView.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
 #include "subfile/grid/xfSubfileImageControl.h"
@@ -28,6 +29,7 @@
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfControlFactory.h"
 #include "views/xfFormatViewport.h"
+#include "views/xfPopupForm.h"
 #include "views/xfViewportEvents.h"
 #include "views/xfViewportHelpers.h"
 
@@ -687,6 +689,21 @@ void xfSubfileControl::dragEnterEvent(QDragEnterEvent* event)
 void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
 {
     m_dropPoint = QPoint();
+    if ((event->modifiers() & Qt::ControlModifier) && xfPopupForm::IsTabHeld()) {
+        // Ctrl+Tab over a drag belongs to the session around the list, as
+        // over its form: the next session comes forward.
+        xfBaseViewport* top = m_formatViewport;
+        while (top && top->GetOwner())
+            top = top->GetOwner();
+        if (auto* view = dynamic_cast<xfFormView*>(top)) {
+            view->ActivateNextSession();
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
     if (event->mimeData() && event->mimeData()->hasText() && canDropAt(global)) {
         event->setDropAction(Qt::CopyAction);

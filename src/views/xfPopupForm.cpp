@@ -19,6 +19,7 @@
 #include "views/xfPopupServices.h"
 #include "views/xfViewportEvents.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -58,6 +59,27 @@ xfPopupServices g_quietServices;
 xfPopupServices* g_services = nullptr;
 // Tab between its press and its release, as the popups' key filter saw it.
 bool g_tabHeld = false;
+// The X key code of Tab: learnt from the first Tab Qt delivers; 23 is Tab's
+// on the evdev keyboards of every X server until then.
+quint32 g_tabKeyCode = 23;
+
+// The X server's key events before Qt makes key events of them: a key
+// event's first byte is its kind (2 press, 3 release; the top bit marks a
+// sent event), the second its key code.
+class TabKeyWatch : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        const auto* bytes = static_cast<const quint8*>(message);
+        const int kind = bytes[0] & 0x7f;
+        if ((kind == 2 || kind == 3) && bytes[1] == g_tabKeyCode)
+            g_tabHeld = kind == 2;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -487,9 +509,33 @@ void xfNoteTabKey(const QEvent* event)
         return;
     const auto* key = static_cast<const QKeyEvent*>(event);
     // Tab is held from its press to its release.
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
         if (event->type() == QEvent::KeyPress || !key->isAutoRepeat())
             g_tabHeld = event->type() == QEvent::KeyPress;
+        if (key->nativeScanCode() > 0 && key->nativeScanCode() < 256)
+            g_tabKeyCode = key->nativeScanCode();
+    }
+}
+
+void xfNoteNativeTabKey(const QByteArray& eventType, const void* message)
+{
+    // An X key event's first byte is its kind (2 press, 3 release; the top
+    // bit marks a sent event), the second its key code.
+    if (eventType != "xcb_generic_event_t" || !message)
+        return;
+    const auto* bytes = static_cast<const quint8*>(message);
+    const int kind = bytes[0] & 0x7f;
+    if ((kind == 2 || kind == 3) && bytes[1] == g_tabKeyCode)
+        g_tabHeld = kind == 2;
+}
+
+void xfWatchTabKey()
+{
+    static TabKeyWatch* watch = nullptr;
+    if (watch || !QCoreApplication::instance() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    watch = new TabKeyWatch;
+    QCoreApplication::instance()->installNativeEventFilter(watch);
 }
 
 bool xfPopupForm::IsTabHeld()

@@ -9,6 +9,7 @@
 #include <QRect>
 
 class QDragEnterEvent;
+class QByteArray;
 class QDragMoveEvent;
 class QDropEvent;
 class QHelpEvent;
@@ -117,6 +118,12 @@ bool xfTranslateKeypadDecimal(QObject* receiver, QKeyEvent* key);
 // the session forms and popups call it for every key they see, so that
 // Ctrl+Tab over a drag can change the session (xfPopupForm::IsTabHeld).
 void xfNoteTabKey(const QEvent* event);
+// Also notes Tab from the X server's own key events, which pass before Qt's
+// drag loop takes every key but Escape: a Tab pressed during a drag is seen
+// too. Once per program; the session forms call it.
+void xfWatchTabKey();
+// One native event as the X connection hands it over (xcb's generic event).
+void xfNoteNativeTabKey(const QByteArray& eventType, const void* message);
 
 // The colour a popup paints behind its fields: the window format's
 // background when it differs from the desktop's button face; an invalid

@@ -3,6 +3,7 @@
 // document's debug commands.
 #include "foundation/xfResourceStrings.h"
 #include "ShellSimSupport.h"
+#include "common/KeyboardSupport.h"
 
 #include "controls/xfEditControl.h"
 #include "model/xfModelMessage.h"
@@ -11,6 +12,7 @@
 #include "shell/xfChildFrame.h"
 #include "shell/xfFormView.h"
 #include "shell/xfSessionServices.h"
+#include "subfile/xfSubfileControlEx.h"
 #include "model/xfFormatModel.h"
 #include "views/xfPopupForm.h"
 
@@ -363,6 +365,46 @@ TEST_F(SessionViewSim, CtrlTabOverADragGoesToTheNextSession)
     EXPECT_EQ(area->activeSubWindow(), tabs()[1]);
     QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
     QApplication::sendEvent(first, &tabUp);
+    EXPECT_FALSE(xfPopupForm::IsTabHeld());
+}
+
+// Over a list the same: Ctrl with Tab held goes on to the next session; Ctrl
+// alone leaves the drag to the list.
+TEST_F(SessionViewSim, CtrlTabOverADragOnAListGoesToTheNextSession)
+{
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    settle();
+    ASSERT_TRUE(typeKeys(tabs()[0], QStringLiteral("1")));
+    ASSERT_TRUE(pressKey(tabs()[0], Qt::Key_Return));
+    settle();
+    auto* grid = tabs()[0]->findChild<xfSubfileControlEx*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(open(QStringLiteral("CALL PGM(QVDEMO/DEMOMENU)")), nullptr);
+    ASSERT_EQ(tabs().size(), 2);
+    QMdiArea* area = frame->GetWorkbook();
+    area->setActiveSubWindow(tabs()[0]);
+    settle();
+
+    QMimeData data;
+    data.setText(QStringLiteral("1"));
+    const QPoint at = grid->visualRect(grid->model()->index(3, 2)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &enter);
+    QDragMoveEvent ctrlOnly(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(grid->viewport(), &ctrlOnly);
+    settle();
+    EXPECT_EQ(area->activeSubWindow(), tabs()[0]);
+
+    QKeyEvent tabDown(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(grid, &tabDown);
+    ASSERT_TRUE(xfPopupForm::IsTabHeld());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    settle();
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(area->activeSubWindow(), tabs()[1]);
+    QKeyEvent tabUp(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(grid, &tabUp);
     EXPECT_FALSE(xfPopupForm::IsTabHeld());
 }
 

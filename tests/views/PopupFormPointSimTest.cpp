@@ -312,4 +312,37 @@ TEST_F(PopupPointSim, TheFormatViewportTakesNoDropUntilFormatDragAndDropComes)
     EXPECT_EQ(viewport->OnDropOnComponent(&data, int(Qt::CopyAction), QPoint(10, 10)), 0);
 }
 
+// Qt's drag loop takes every key but Escape, so a Tab pressed during a drag
+// is noted from the X server's own key events: press and release of Tab's key
+// code (a sent event too), nothing for another key or another kind of event.
+TEST(TabKeyOverADrag, TheXServersKeyEventsOfTabAreNoted)
+{
+    QKeyEvent learn(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, 23, 0xff09, 0);
+    xfNoteTabKey(&learn);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, 23, 0xff09, 0);
+    xfNoteTabKey(&up);
+    ASSERT_FALSE(xfPopupForm::IsTabHeld());
+    struct Case
+    {
+        const char* type;
+        quint8 kind;
+        quint8 code;
+        bool held;
+    };
+    const Case cases[] = {
+        {"xcb_generic_event_t", 2, 23, true},    // Tab down
+        {"xcb_generic_event_t", 4, 23, true},    // a button press: no key
+        {"xcb_generic_event_t", 3, 24, true},    // another key's release
+        {"windows_generic_MSG", 3, 23, true},    // not an X event
+        {"xcb_generic_event_t", 3, 23, false},   // Tab up
+        {"xcb_generic_event_t", 0x82, 23, true}, // a sent press
+        {"xcb_generic_event_t", 0x83, 23, false},
+    };
+    for (const Case& c : cases) {
+        quint8 event[32] = {c.kind, c.code};
+        xfNoteNativeTabKey(QByteArray(c.type), event);
+        EXPECT_EQ(xfPopupForm::IsTabHeld(), c.held) << c.type << " kind " << int(c.kind) << " code " << int(c.code);
+    }
+}
+
 } // namespace
