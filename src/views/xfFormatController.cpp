@@ -363,18 +363,21 @@ int xfFormatController::OnMouseEvent(const xfViewportMessage& message, xfBaseVie
     const int y = point.y();
     if (message.message == xfWM_LBUTTONDOWN || message.message == xfWM_RBUTTONDOWN)
         m_lastClick = point;
+    // The screen's own viewport (or its popup's) tracks a drag: a field of a
+    // sub-format drawn into it is dragged from there.
+    xfFormatViewport* tracker = viewport->GetFormWindowViewport();
     switch (message.message) {
     case xfWM_MOUSEMOVE:
         if (component)
             component->OnMouseMove(int(message.wParam), x, y);
-        viewport->OnMouseMove(int(message.wParam), x, y);
+        tracker->OnMouseMove(int(message.wParam), x, y);
         return 0;
     case xfWM_LBUTTONDOWN:
-        viewport->OnLButtonDown(x, y);
+        tracker->OnLButtonDown(x, y);
         return 0;
     case xfWM_LBUTTONUP: {
         const int result = component ? component->OnLButtonUp(x, y) : 0;
-        viewport->OnLButtonUp(x, y);
+        tracker->OnLButtonUp(x, y);
         return result;
     }
     case xfWM_LBUTTONDBLCLK:

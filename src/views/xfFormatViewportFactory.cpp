@@ -11,7 +11,22 @@
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 
+#include <QWidget>
+
 namespace {
+
+// A field takes a drop through its form, which runs the commands the two
+// fields share or types the dragged value; the toolkit's own text drop of
+// an edit would type the drag document's path instead.
+void refuseOwnDrops(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setAcceptDrops(false);
+    for (QWidget* part : window->findChildren<QWidget*>())
+        part->setAcceptDrops(false);
+}
+
 xfFormatModel* asFormat(xfBaseModel* model)
 {
     return model && model->GetKind() == xfBaseModel::FormatModel ? dynamic_cast<xfFormatModel*>(model) : nullptr;
@@ -274,10 +289,13 @@ int xfFormatViewport::makeFieldControl(xfControlClass cls, xfFieldModel* field, 
         AddComponent(control.release());
         if (!raw->CreateControl(field, this))
             RemoveMovableComponent(raw); // a control without a window is dropped
+        else
+            refuseOwnDrops(raw->GetWindow());
         return 0;
     }
     if (!control->CreateControl(field, this))
         return 0;
+    refuseOwnDrops(control->GetWindow());
     AddComponent(control.release());
     return 0;
 }

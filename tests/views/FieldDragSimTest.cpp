@@ -205,6 +205,31 @@ TEST_F(FieldDragSim, ADragStartsOnceTheFieldIsLeftAndNotWithTheSwitchOff)
     root()->SetUserSettingOn(true);
 }
 
+// The mouse as a user moves it: pressed on the list's title, which lies in
+// the header drawn into the screen, and moved off it with the button held:
+// the screen's viewport starts the drag. The fields take drops only through
+// the screen (an edit's own text drop would type the document's path).
+TEST_F(FieldDragSim, AFieldOfAScreensPartIsDraggedWithTheMouse)
+{
+    openDraggingList();
+    auto* title = host->findChild<QWidget*>(QStringLiteral("QVCUSTHDRTITLE"));
+    ASSERT_NE(title, nullptr);
+    const QPoint inside = title->rect().center();
+    QTest::mousePress(title, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(viewport->m_dragStart[0], title->mapToGlobal(inside).x());
+    QTest::mouseMove(title, inside + QPoint(3, 0));
+    EXPECT_EQ(dragging->drags, 0);
+    QTest::mouseMove(title, QPoint(inside.x(), title->height() + 40));
+    EXPECT_EQ(dragging->drags, 1);
+    QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(inside.x(), title->height() + 40));
+
+    for (const char* name : {"QVCUSTCTLPOS", "QVCUSTHDRTITLE"}) {
+        auto* w = host->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->acceptDrops()) << name;
+    }
+}
+
 TEST_F(FieldDragSim, OnlyDragsOfThisProcessAreTakenAndTheirDocumentGoes)
 {
     openList();
