@@ -115,8 +115,12 @@ void xfChartStandIn::play()
     if (!chart)
         return;
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    // The chart gives a removed axis back to its caller: each replay would
+    // otherwise keep the last one's axes.
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     QString document;
     int width = 0;
     int height = 0;
