@@ -22,6 +22,7 @@
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
 #include "subfile/grid/xfSubfileImageControl.h"
+#include "subfile/grid/xfSubfileComboControl.h"
 #include "subfile/grid/xfSubfileExtComboControl.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
@@ -97,7 +98,7 @@ xfSubfileControl::xfSubfileControl()
     // of later work replace the plain ones registered here.
     GridDelegate& delegate = Delegate();
     delegate.RegisterControl(EditControlId, std::make_unique<xfSubfileEditControl>(this));
-    delegate.RegisterControl(ComboControlId, std::make_unique<CellEdit>());
+    delegate.RegisterControl(ComboControlId, std::make_unique<xfSubfileComboControl>(this));
     delegate.RegisterControl(ImageControlId, std::make_unique<xfSubfileImageControl>(this));
     delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());

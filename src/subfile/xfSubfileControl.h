@@ -499,6 +499,16 @@ public:
     int HitTestSelectionEdge(const QPoint& point, int row, int col, const QRect& rect);
     // Rows of the header band (before the first record's row).
     int HeaderBandRows() const;
+    // The list of the simple combo cell that is current was closed by a
+    // click elsewhere with `text` in its edit: on a field that presses
+    // Enter by itself (CHECK(ER)) the text goes into the record and Enter
+    // is pressed.
+    void OnComboListLeft(const QString& text);
+    // Whether the field of cell (row, col) presses Enter by itself for its
+    // record (CHECK(ER)).
+    bool IsAutoEnterCell(int row, int col);
+    // The cell editor open in the current cell (a combo cell's edit too).
+    class xfSubfileCellEditor* openCellEditor();
     // The answer of the last press's hit test; a drag of the selected
     // records may start from it when it is 5.
     int m_dragMayStart = 0;
