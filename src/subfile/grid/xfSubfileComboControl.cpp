@@ -112,6 +112,9 @@ QWidget* xfSubfileComboControl::CreateEditor(QWidget* parent, const CellStyle& s
     }
     edit->setAlignment(style.GetAlignment() & Qt::AlignHorizontal_Mask);
     combo->setLineEdit(edit);
+    // The combo box sets up its edit anew: the cell's rules go on after.
+    if (style.GetMaxLength() > 0)
+        edit->setMaxLength(style.GetMaxLength());
     // No completion: the typed text stays as typed.
     combo->setCompleter(nullptr);
     combo->addItems(style.GetChoices());
@@ -121,8 +124,13 @@ QWidget* xfSubfileComboControl::CreateEditor(QWidget* parent, const CellStyle& s
 
 void xfSubfileComboControl::SetEditorValue(QWidget* editor, const CellStyle& style) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
+    // The value is selected whole, as in every cell editor: what is typed
+    // first takes its place.
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         combo->setEditText(style.GetValue());
+        if (combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    }
 }
 
 QString xfSubfileComboControl::GetEditorValue(QWidget* editor) const
