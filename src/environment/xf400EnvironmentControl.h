@@ -296,6 +296,13 @@ public:
     // Columns narrower than this many characters take their heading's
     // width (99: always).
     int m_minHeadingWidth = 0;
+    // On: a grid frames its current cell itself (the frame kind of the
+    // grid) once the cell is drawn; off: the cell's control alone shows it.
+    int m_focusFrame = 1;
+    // With the letter "Y" and the switch on, a grid draws a short dash
+    // under every input cell the user may type into.
+    QString m_inputFieldMarkLetter;
+    int m_inputFieldMarking = 0;
 
     // Guarded actions under way and the guard flag (see xfEnvironmentLocks.h).
     std::atomic<int> m_actionCounter{0};

@@ -322,6 +322,9 @@ void xfFormatModel::ClearSflFilter()
     if (!store || !filterKey(this, displayFile, owner))
         return;
     m_sflSetting = xfSflSetting();
+    // No field is filtered any more.
+    if (xfSubfileModel* model = asSubfile(this))
+        model->m_filteredFieldNames.clear();
     auto list = std::make_unique<xfSflFilterList>();
     list->m_cleared = 1;
     store->PushSflFilter(displayFile, owner, m_Name, std::move(list));

@@ -23,6 +23,7 @@
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
 #include "subfile/grid/xfSubfileImageControl.h"
+#include "subfile/grid/xfSubfileComboControl.h"
 #include "subfile/grid/xfSubfileExtComboControl.h"
 #include "model/xfFormatServices.h"
 #include "model/xfSubfileServices.h"
@@ -99,13 +100,17 @@ xfSubfileControl::xfSubfileControl()
     // of later work replace the plain ones registered here.
     GridDelegate& delegate = Delegate();
     delegate.RegisterControl(EditControlId, std::make_unique<xfSubfileEditControl>(this));
-    delegate.RegisterControl(ComboControlId, std::make_unique<CellEdit>());
+    delegate.RegisterControl(ComboControlId, std::make_unique<xfSubfileComboControl>(this));
     delegate.RegisterControl(ImageControlId, std::make_unique<xfSubfileImageControl>(this));
     delegate.RegisterControl(DateMaskControlId, std::make_unique<xfSubfileMaskEditControl>(this));
     delegate.RegisterControl(HeaderControlId, std::make_unique<CellHeader>());
     auto extCombo = std::make_unique<xfSubfileExtComboControlEx>(this);
     m_extCombo = extCombo.get();
     delegate.RegisterControl(ExtComboControlId, std::move(extCombo));
+    delegate.SetCellOverlay([this](QPainter& painter, const QRect& rect, const QModelIndex& index,
+                                   const CellStyle& style) {
+        DrawCellImages(painter, index.row(), index.column(), rect, style);
+    });
     // The grid's own Alt keys (calendar, calculator, sort, menu) act on the
     // grid while a cell is being typed in, and type nothing into it.
     delegate.SetEditorKeyHook([this](QKeyEvent& key) {
@@ -850,11 +855,6 @@ bool xfSubfileControl::MatchesRecordNumberAttribute()
     return value.trimmed().toInt() == model->m_positionRecord;
 }
 
-void xfSubfileControl::DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text)
-{
-    (void)painter, (void)rect, (void)kind, (void)text;
-}
-
 // --- the kit's hooks -------------------------------------------------------------------------
 
 void xfSubfileControl::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers)
@@ -935,17 +935,8 @@ bool xfSubfileControl::OnWheelSteps(int steps)
 void xfSubfileControl::paintEvent(QPaintEvent* event)
 {
     RefreshBackgroundColor();
+    // The current cell's frame is one of the marks drawn after its cell.
     xfGridWnd::paintEvent(event);
-    int row = -1;
-    int col = -1;
-    if (GetCurrentCell(row, col) && !IsEditing()) {
-        const QModelIndex index = Model().index(row, col);
-        const QRect rect = visualRect(index);
-        if (rect.isValid() && rect.intersects(event->rect())) {
-            QPainter painter(viewport());
-            DrawCurrentCellFrame(painter, rect);
-        }
-    }
     if (m_frozenColsLine)
         PlaceFrozenColsLine();
 }
@@ -1002,6 +993,9 @@ bool xfSubfileControl::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
+        // A system key closes an open cell tip before it acts.
+        if (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)
+            HideCellTip();
         // The grid's own keys first; typed characters stay with the grid.
         if (OnWndMsg(event))
             return true;
@@ -1021,6 +1015,9 @@ bool xfSubfileControl::event(QEvent* event)
     case QEvent::FocusOut:
         if (m_model)
             OnControlMessage(event);
+        break;
+    case QEvent::WindowDeactivate:
+        HideCellTip();
         break;
     default:
         break;

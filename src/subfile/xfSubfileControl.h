@@ -373,6 +373,9 @@ public:
 protected:
     void commitData(QWidget* editor) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void drawHeaderMarks(QPainter& painter, int row, int col, const QRect& rect, xfSubfileModel& model);
+    void drawMarkIcon(QPainter& painter, const QRect& rect, const QString& name);
     // Set while an editor's text is checked (one message per refusal).
     int m_checkingEditor = 0;
 
@@ -479,8 +482,39 @@ public:
     static int AddNameToList(const QString& name, QStringList& list);
     static void DropNameFromList(const QString& name, QStringList& list);
     bool MatchesRecordNumberAttribute();
+    // --- the grid's own marks (xfSubfileControlMarks.cpp) ---
+    // One corner mark of a cell: 1 top right (red), 2 top left (green), 3
+    // bottom right (orange), 4 bottom left (blue).
     void DrawCellCornerMark(QPainter& painter, const QRect& rect, int kind, const QString& text);
-    void HideCellTip() {}
+    // Closes a tip a cell of the grid opened.
+    void HideCellTip();
+    // The marks over a cell its control has drawn, in `rect` (the whole
+    // covered range): the header band's group rules, funnel and record
+    // command marks; the current cell's frame; the corner marks of the
+    // column's commands and the dash under an input cell.
+    void DrawCellImages(QPainter& painter, int row, int col, const QRect& rect, const CellStyle& style);
+    // Whether a press at `point` (viewport) in cell (row, col) may start a
+    // drag of the selection: 5 it may (or the point is on a field's header
+    // cell), 6 on the selection's resize corner, 0 not.
+    int HitTestSelectionEdge(const QPoint& point, int row, int col, const QRect& rect);
+    // Rows of the header band (before the first record's row).
+    int HeaderBandRows() const;
+    // The list of the simple combo cell that is current was closed by a
+    // click elsewhere with `text` in its edit: on a field that presses
+    // Enter by itself (CHECK(ER)) the text goes into the record and Enter
+    // is pressed.
+    void OnComboListLeft(const QString& text);
+    // Whether the field of cell (row, col) presses Enter by itself for its
+    // record (CHECK(ER)).
+    bool IsAutoEnterCell(int row, int col);
+    // The cell editor open in the current cell (a combo cell's edit too).
+    class xfSubfileCellEditor* openCellEditor();
+    // The answer of the last press's hit test; a drag of the selected
+    // records may start from it when it is 5.
+    int m_dragMayStart = 0;
+    // The kit's drag of the selection and its resize corner.
+    int m_selectionDrag = 1;
+    int m_selectionResizeCorner = 0;
     void ApplyFormatFont();
 
     xfSubfileModel* GetSubfileModel() const;

@@ -19,6 +19,7 @@
 #include "views/xfFormatViewport.h"
 #include "views/xfViewportEvents.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -72,8 +73,10 @@ bool xfSubfileControl::RefusedByKeyboardShift(const QKeyEvent& key) const
 
 void xfSubfileControl::PassEditorKey(QLineEdit& editor, const QKeyEvent& key)
 {
-    if (key.key() == Qt::Key_Escape && &editor == Delegate().GetOpenEditor())
-        closeEditor(&editor, QAbstractItemDelegate::RevertModelCache);
+    // The edit of a combo cell is a part of the open editor.
+    QWidget* open = Delegate().GetOpenEditor();
+    if (key.key() == Qt::Key_Escape && open && (&editor == open || editor.parentWidget() == open))
+        closeEditor(open, QAbstractItemDelegate::RevertModelCache);
     // The grid's key processing moves the current cell; the editor closes
     // on the way.
     QKeyEvent forwarded(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), ushort(key.count()));
@@ -95,7 +98,7 @@ bool xfSubfileControl::ValidateEditorText(int row, int col, const QString& text,
     if (!model || !changed || !GetNavigationCell(row, col, cell))
         return true;
     xfFieldModel* column = cell.column;
-    auto* editor = qobject_cast<xfSubfileCellEditor*>(Delegate().GetOpenEditor());
+    auto* editor = openCellEditor();
     if (editor && editor->IsMaskEditor() && holdsNoEntry(text))
         return true;
     // The field's rules run on a value the user typed.
@@ -121,7 +124,7 @@ bool xfSubfileControl::ValidateEditorText(int row, int col, const QString& text,
             SetCurrentCell(row, col, 2);
             if (!IsEditing())
                 edit(Model().index(row, col));
-            if (auto* open = qobject_cast<QLineEdit*>(Delegate().GetOpenEditor()))
+            if (auto* open = openCellEditor())
                 open->clear();
         },
         Qt::QueuedConnection);
@@ -172,6 +175,8 @@ void xfSubfileControl::commitData(QWidget* editor)
     if (m_checkingEditor || !OwnsEditor(editor))
         return;
     auto* cellEditor = qobject_cast<xfSubfileCellEditor*>(editor);
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && !cellEditor)
+        cellEditor = qobject_cast<xfSubfileCellEditor*>(combo->lineEdit());
     const QModelIndex index = Delegate().GetOpenEditorIndex();
     if (cellEditor && editor == Delegate().GetOpenEditor() && index.isValid()
         && !ValidateEditorText(index.row(), index.column(), cellEditor->text(), cellEditor->isModified()))
@@ -257,4 +262,33 @@ void xfSubfileControl::ApplyCalculatorResult(const QString& formatted)
     model->FormatCellValue(shown, formatted, -1, cell.column, nullptr);
     writeCellText(m_currentRow, m_currentCol, shown.trimmed(), false);
     RedrawRowCol(m_currentRow, m_currentCol, m_currentRow, m_currentCol);
+}
+
+// --- the simple combo cell ---------------------------------------------------------------------
+
+xfSubfileCellEditor* xfSubfileControl::openCellEditor()
+{
+    QWidget* open = Delegate().GetOpenEditor();
+    if (auto* combo = qobject_cast<QComboBox*>(open))
+        return qobject_cast<xfSubfileCellEditor*>(combo->lineEdit());
+    return qobject_cast<xfSubfileCellEditor*>(open);
+}
+
+bool xfSubfileControl::IsAutoEnterCell(int row, int col)
+{
+    NavigationCell cell;
+    return GetNavigationCell(row, col, cell) && cell.row && (cell.column->m_checkFlags & xfFieldModel::CheckER)
+           && cell.column->IsAutoEnter(&cell.row->m_indicators);
+}
+
+void xfSubfileControl::OnComboListLeft(const QString& text)
+{
+    int row = -1;
+    int col = -1;
+    NavigationCell cell;
+    if (!GetCurrentCell(row, col) || !GetNavigationCell(row, col, cell) || !cell.row || !cell.cell
+        || !IsAutoEnterCell(row, col))
+        return;
+    cell.row->SetFieldValue(cell.cell, text, true);
+    SubmitEnter();
 }

@@ -5,6 +5,7 @@
 
 #include "model/xfSflSetting.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -87,7 +88,11 @@ TEST_F(SubfileExtendedSort, AltOWhileACellIsTypedInSortsAndTypesNothing)
     QApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
     QApplication::processEvents();
-    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    // The option offers its values: the cell is typed into a combo box's
+    // edit.
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    QPointer<QLineEdit> editor = combo->lineEdit();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     QApplication::processEvents();

@@ -118,6 +118,9 @@ public:
         env->m_gridSelection = 1;
         env->m_minHeadingWidth = 0;
         env->m_pivoraModeOverride = 0;
+        env->m_focusFrame = 1;
+        env->m_inputFieldMarking = 0;
+        env->m_inputFieldMarkLetter.clear();
     }
 };
 

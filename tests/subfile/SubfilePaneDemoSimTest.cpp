@@ -495,7 +495,11 @@ TEST_F(SubfilePaneDemo, ACellRefusesTheKeysItsFieldsShiftRefuses)
     EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), 'A', false, job.get()), 1);
     EXPECT_EQ(xfFormatViewport::FilterKeyByShift(viewport.get(), '4', false, job.get()), 0);
     type(QStringLiteral("a4"));
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    // The option offers its values: the cell is typed into a combo box's
+    // edit.
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    QLineEdit* editor = combo->lineEdit();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("4"));
     // A column of shift 'B' takes the letter.

@@ -51,6 +51,11 @@ void GridDelegate::PaintCell(QPainter& painter, const QRect& rect, const CellSty
     painter.setFont(style.Has(CellStyle::HasFont) ? style.GetFont() : option.font);
     GetControl(style.GetControl()).Draw(painter, rect, style, option);
     painter.restore();
+    if (m_cellOverlay && option.index.isValid()) {
+        painter.save();
+        m_cellOverlay(painter, rect, option.index, style);
+        painter.restore();
+    }
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -61,6 +61,13 @@ public:
     void PaintCell(QPainter& painter, const QRect& rect, const CellStyle& style,
                    const QStyleOptionViewItem& option) const;
 
+    // The grid's own marks over a cell, drawn after the cell's control has
+    // painted it (corner marks, input dashes, the funnel): the cell (row,
+    // column of the model) and the rectangle it was painted in, a covered
+    // range's whole rectangle.
+    using CellOverlay = std::function<void(QPainter&, const QRect&, const QModelIndex&, const CellStyle&)>;
+    void SetCellOverlay(CellOverlay overlay) { m_cellOverlay = std::move(overlay); }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -73,4 +80,5 @@ private:
     mutable QPersistentModelIndex m_openIndex;
     CellStaticText m_static;
     std::function<bool(QKeyEvent&)> m_editorKeyHook;
+    CellOverlay m_cellOverlay;
 };

@@ -126,8 +126,26 @@ QByteArray navigationArrow(bool left)
     return iconFileOf({size}, images);
 }
 
+// A funnel of 16 x 16: a cone narrowing to a stem, on a transparent
+// ground (the filter mark of a list's top-left corner).
+QByteArray funnel(int r, int g, int b)
+{
+    constexpr int size = 16;
+    const auto inside = [](int x, int y) {
+        const double middle = 7.5;
+        if (y >= 1 && y <= 8)
+            return std::abs(x - middle) <= 7.5 - (y - 1) * 0.75;
+        return y >= 9 && y <= 14 && x >= 6 && x <= 9;
+    };
+    return iconFileOf({size}, {bitmapOf(size, r, g, b, inside)});
+}
+
 QByteArray buildAnswer(const QString& name)
 {
+    if (name == QLatin1String("FUNNEL.ZDF"))
+        return containerOf(QStringLiteral("funnel.ico"), funnel(30, 60, 200));
+    if (name == QLatin1String("FUNNEL_NEW.ZDF"))
+        return containerOf(QStringLiteral("funnel_new.ico"), funnel(230, 120, 0));
     if (name == QLatin1String("NAV_LEFT_GREEN.ZDF"))
         return containerOf(QStringLiteral("nav_left_green.ico"), navigationArrow(true));
     if (name == QLatin1String("NAV_RIGHT_GREEN.ZDF"))
