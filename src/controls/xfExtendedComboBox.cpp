@@ -224,6 +224,14 @@ xfExtendedComboBox::xfExtendedComboBox(QWidget* parent, xfExtendedComboEditBase*
 xfExtendedComboBox::~xfExtendedComboBox()
 {
     m_owner = nullptr;
+    // The list goes with the box's base part, after this object stopped
+    // being a drop-down: its last events must not reach the shared filter.
+    if (m_list) {
+        m_list->removeEventFilter(&xfExtendedComboListProcedure::instance());
+        m_list->viewport()->removeEventFilter(&xfExtendedComboListProcedure::instance());
+    }
+    if (lastDropped().data() == this)
+        lastDropped().clear();
 }
 
 xfExtendedComboBox* xfExtendedComboBox::LastDropped()
