@@ -90,7 +90,10 @@ FileReadCache::Result FileReadCache::read(const QString& path, const Parse& pars
         entry.bytes = bytes;
     entry.parsed = parse(bytes);
     const std::shared_ptr<const void> parsed = entry.parsed;
-    store(path, std::move(entry));
+    if (parsed)
+        store(path, std::move(entry));
+    else
+        drop(path);
     return {State::Read, parsed, {}};
 }
 

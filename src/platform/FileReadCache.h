@@ -39,6 +39,8 @@ public:
         std::shared_ptr<const void> parsed; // set when Read
         QString error;                      // set when Unreadable
     };
+    // What a parse answers is kept until the file changes; a parse that
+    // answers nothing is tried again at the next read.
     using Parse = std::function<std::shared_ptr<const void>(const QByteArray&)>;
 
     // A file is compared byte for byte while its modification or change
@@ -55,7 +57,7 @@ public:
     void drop(const QString& path);
     void clear();
 
-    // How many times a file was parsed (tests and benchmarks look at it).
+    // How many parses were kept (tests and benchmarks look at it).
     quint64 parseCount() const;
 
 private:
@@ -97,6 +99,14 @@ public:
     {
         const FileReadCache::Result r = m_cache.read(path, [&](const QByteArray& bytes) -> std::shared_ptr<const void> {
             return std::make_shared<const T>(parse(bytes));
+        });
+        return {r.state, std::static_pointer_cast<const T>(r.parsed), r.error};
+    }
+    // A parse that may fail: nullptr is not kept.
+    Result readOrRetry(const QString& path, const std::function<std::shared_ptr<const T>(const QByteArray&)>& parse)
+    {
+        const FileReadCache::Result r = m_cache.read(path, [&](const QByteArray& bytes) -> std::shared_ptr<const void> {
+            return parse(bytes);
         });
         return {r.state, std::static_pointer_cast<const T>(r.parsed), r.error};
     }
