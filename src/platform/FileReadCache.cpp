@@ -29,9 +29,17 @@ qint64 nowNs()
 }
 
 // A file changed this close to the moment it is read may change again
-// within the same tick of the file system's clock, unseen by its stamp.
+// within the same tick of the file system's clock, unseen by its stamp. A
+// file system that keeps parts of a second ticks with the kernel's coarse
+// clock (a few milliseconds); one whose times are whole seconds gets the
+// whole window.
+constexpr qint64 kFineTickWindowNs = 100'000'000;
+
 bool isRecent(const FileStamp& s, qint64 readAt, qint64 window)
 {
+    const bool wholeSeconds = s.mtimeNs % 1'000'000'000 == 0 && s.ctimeNs % 1'000'000'000 == 0;
+    if (!wholeSeconds)
+        window = qMin(window, kFineTickWindowNs);
     return s.mtimeNs >= readAt - window || s.ctimeNs >= readAt - window;
 }
 

@@ -44,8 +44,9 @@ public:
     using Parse = std::function<std::shared_ptr<const void>(const QByteArray&)>;
 
     // A file is compared byte for byte while its modification or change
-    // time is less than `recentNs` old (the clock ticks of file systems are
-    // a jiffy on most, whole seconds on some).
+    // time is less than `recentNs` old on a file system that keeps whole
+    // seconds, at most a tenth of a second on one that keeps finer times
+    // (they tick with the kernel's coarse clock).
     static constexpr qint64 kRecentNs = 2'500'000'000;
     explicit FileReadCache(int capacity = 32, qint64 recentNs = kRecentNs)
         : m_capacity(capacity), m_recentNs(recentNs)
