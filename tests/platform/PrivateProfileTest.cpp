@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qv::platform;
 
@@ -158,4 +159,28 @@ TEST(PrivateProfile, FirstSectionAndKeyOfANameWin)
     EXPECT_FALSE(readProfileValue(p, "Città", "Stray"));
     EXPECT_EQ(profileKeyNames(p, "CITTÀ"), (QStringList{"Èra", "èRA"}));
     EXPECT_EQ(profileSectionNames(p), (QStringList{"Città", "Other", "CITTÀ"}));
+}
+
+// A value written as it already stands leaves the file as it is (settings
+// read with their defaults are written back on each read); anything else,
+// the key's own spelling included, is written.
+TEST(PrivateProfile, AWriteOfWhatStandsLeavesTheFileAlone)
+{
+    const QString p = qv::test::freshFolder() + "/same.ini";
+    qv::test::writeFile(p, "[Grid]\nFieldsOrder=\nZoom = 100\n");
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_TRUE(writePrivateProfileString("GRID", QString("FieldsOrder"), QString(""), p));
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(qv::test::readFile(p), "[Grid]\nFieldsOrder=\nZoom = 100\n");
+
+    ASSERT_TRUE(writePrivateProfileString("Grid", QString("Zoom"), QString("100"), p)); // spaced line
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(qv::test::readFile(p), "[Grid]\nFieldsOrder=\nZoom=100\n");
+    ASSERT_TRUE(writePrivateProfileString("Grid", QString("fieldsorder"), QString(""), p));
+    EXPECT_EQ(qv::test::readFile(p), "[Grid]\nfieldsorder=\nZoom=100\n");
 }
