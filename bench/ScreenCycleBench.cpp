@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -220,9 +221,19 @@ struct Screen
     }
 };
 
+// The processor time of this thread, which is the client's: it is less
+// swayed than the wall clock by a machine that other work keeps busy.
+double threadCpuMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Cycle
 {
     double totalMs = -1;     // key to painted
+    double cpuMs = 0;        // the client thread's processor time in it
     double simMs = 0;        // the simulator's own time
     int requests = 0;
     QByteArray answer;       // the last answer
@@ -235,9 +246,11 @@ Cycle timedKey(Screen& screen, Qt::Key key, const QString& log)
     Cycle c;
     const int before = int(simtest::readRequestLog(log).size());
     QElapsedTimer clock;
+    const double cpu = threadCpuMs();
     clock.start();
     screen.key(key);
     c.totalMs = elapsedMs(clock);
+    c.cpuMs = threadCpuMs() - cpu;
     const QList<QJsonObject> lines = simtest::readRequestLog(log);
     for (int i = before; i < lines.size(); ++i) {
         c.simMs += lines[i].value(QStringLiteral("us")).toDouble() / 1000.0;
@@ -359,14 +372,16 @@ void BM_ScreenCycle(benchmark::State& state)
         const bool tripPass = c.requests > 0 && perTrip <= 20;
         state.counters[std::string(key) + "_total_ms"] = c.totalMs;
         state.counters[std::string(key) + "_sim_ms"] = c.simMs;
+        state.counters[std::string(key) + "_cpu_ms"] = c.cpuMs;
         state.counters[std::string(key) + "_client_ms"] = c.clientMs();
         state.counters[std::string(key) + "_floor_ms"] = floor;
         state.counters[std::string(key) + "_ratio"] = ratio;
         state.counters[std::string(key) + "_requests"] = c.requests;
         std::printf("%s %s: key to painted %.2f ms, simulator %.2f ms, client %.2f ms, floor %.2f ms: %.2f (mark <= 2.00)\n",
                     pass ? "PASS" : "FAIL", what, c.totalMs, c.simMs, c.clientMs(), floor, ratio);
-        std::printf("%s %s: client work per round trip %.2f ms over %d request(s) (mark <= 20 ms)\n",
-                    tripPass ? "PASS" : "FAIL", what, perTrip, c.requests);
+        std::printf("%s %s: client work per round trip %.2f ms over %d request(s) (mark <= 20 ms); "
+                    "processor time of the client %.2f ms\n",
+                    tripPass ? "PASS" : "FAIL", what, perTrip, c.requests, c.cpuMs);
         return pass && tripPass;
     };
     const bool menuPass = report("Enter on the menu", menu, menuFloor, "menu");

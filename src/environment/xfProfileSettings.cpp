@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
 
 using qv::platform::Hive;
@@ -67,7 +68,15 @@ void xfGetDefaultProfileName(QString& name)
 
 bool xfIsDefaultProfileFile(const QString& file)
 {
-    return file.toUpper().endsWith(QLatin1String("XF400.INI"));
+    // Asked on every setting read: a name that ends in plain ASCII is
+    // compared without an upper-case copy of the whole path.
+    const QLatin1StringView name("XF400.INI");
+    if (file.size() >= name.size()) {
+        const QStringView tail = QStringView(file).right(name.size());
+        if (std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            return tail.compare(name, Qt::CaseInsensitive) == 0;
+    }
+    return file.toUpper().endsWith(name);
 }
 
 long xfTextToLong(const QString& text)

@@ -9,6 +9,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfModelServices.h"
 #include "model/xfSubfileModel.h"
+#include "platform/FileReadCache.h"
 #include "platform/Seams.h"
 
 #include <QDateTime>
@@ -183,44 +184,61 @@ qint64 xfDisplayFile::GetHostTimestamp(const QByteArray& answer) const
     return stamp;
 }
 
-int xfDisplayFile::ParseFile(const QString& containerPath, xfFormatModel* root)
+std::shared_ptr<const QByteArray> xfDisplayFile::ExtractDefinition(const QString& containerPath)
 {
-    if (!root)
-        return 0;
-    // The unpacked document lives only while it is parsed, in the client's
+    // The unpacked document lives only while it is read, in the client's
     // private temporary folder.
     const QString temp = qv::platform::clientTempFolder();
     if (temp.isEmpty())
-        return 0;
+        return nullptr;
     {
         QTemporaryFile placeholder(temp + QStringLiteral("/@XFXXXXXX.xml"));
         placeholder.setAutoRemove(false);
         if (!placeholder.open())
-            return 0;
+            return nullptr;
         m_documentPath = placeholder.fileName();
     }
-
-    bool extracted = false;
+    std::shared_ptr<const QByteArray> document;
     {
         ZDFFile container;
         if (container.Open(containerPath, ZDFFile::modeRead)) {
             QFile::remove(m_documentPath);
-            extracted = container.ExtractContent(m_documentPath) > 0;
+            if (container.ExtractContent(m_documentPath) > 0) {
+                QFile unpacked(m_documentPath);
+                if (unpacked.open(QIODevice::ReadOnly))
+                    document = std::make_shared<const QByteArray>(unpacked.readAll());
+            }
             container.Close();
         }
     }
+    QFile::remove(m_documentPath);
+    m_documentPath.clear();
+    return document;
+}
+
+int xfDisplayFile::ParseFile(const QString& containerPath, xfFormatModel* root)
+{
+    if (!root)
+        return 0;
+    // Each format the host names is read from its container: the unpacked
+    // definition is kept for each state of the container on disk, since
+    // unpacking it (a password-protected archive inside) costs more than
+    // the rest of showing the format.
+    static qv::platform::TypedFileReadCache<QByteArray> unpacked;
+    const auto read = unpacked.readOrRetry(containerPath, [&](const QByteArray&) { return ExtractDefinition(containerPath); });
+    const std::shared_ptr<const QByteArray> document = read.parsed;
 
     if (root->ownedParts())
         root->ownedParts()->m_helpDocuments.clear();
     root->m_laidOutSignatures.clear();
 
     int result = 0;
-    if (extracted) {
+    if (document) {
         // The definition's stamp is the container's modification time.
         const qint64 stamp = QFileInfo(containerPath).lastModified().toSecsSinceEpoch();
         root->m_displayFileTime[0] = int(quint32(quint64(stamp) & 0xffffffffu));
         root->m_displayFileTime[1] = int(quint32(quint64(stamp) >> 32));
-        if (xmlDocPtr doc = xfXmlParseFile(m_documentPath)) {
+        if (xmlDocPtr doc = xfXmlParseMemory(document->constData(), document->size())) {
             xmlNodePtr dspf = nullptr;
             for (xmlNodePtr n = xmlDocGetRootElement(doc); n && !dspf; n = n->next)
                 if (named(n, "DSPFILE"))
@@ -244,8 +262,6 @@ int xfDisplayFile::ParseFile(const QString& containerPath, xfFormatModel* root)
             }
         }
     }
-    QFile::remove(m_documentPath);
-    m_documentPath.clear();
     return result;
 }
 

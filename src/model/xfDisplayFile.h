@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <libxml/tree.h>
+
+#include <memory>
 
 class xfFormatModel;
 class xfQuovane400Session;
@@ -32,7 +35,9 @@ public:
     // names).
     int Load(xfQuovane400Session* session, const QString& library, const QString& name, int ccsid,
              xfFormatModel* root);
-    // Parses a container without asking the host; 1 when parsed.
+    // Parses a container without asking the host; 1 when parsed. The
+    // definition unpacked from a container is kept in memory for as long as
+    // the container on disk stays as it is.
     int ParseFile(const QString& containerPath, xfFormatModel* root);
 
     // The host's stamp of the definition (seconds since 1970, local time of
@@ -56,6 +61,10 @@ public:
     const QString& GetContainerPath() const { return m_containerPath; }
 
 private:
+    // The definition document unpacked from a container; null when it
+    // cannot be unpacked.
+    std::shared_ptr<const QByteArray> ExtractDefinition(const QString& containerPath);
+
     QString m_library;
     QString m_name;
     QString m_containerPath;

@@ -1,10 +1,12 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/FileReadCache.h"
 #include "platform/Roots.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -20,13 +22,9 @@ struct ProfileText
     bool utf8Bom = false; // kept as it was found
 };
 
-ProfileText loadText(const QString& path)
+ProfileText decodeText(const QByteArray& raw)
 {
     ProfileText t;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return t;
-    const QByteArray raw = f.readAll();
     QString text;
     // Exactly one byte-order mark is taken off (and put back on writing); a
     // further one is text of the first line, so that a write never turns
@@ -48,6 +46,14 @@ ProfileText loadText(const QString& path)
     if (!t.lines.isEmpty() && t.lines.last().isEmpty())
         t.lines.removeLast();
     return t;
+}
+
+ProfileText loadText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return decodeText(f.readAll());
 }
 
 bool saveText(const QString& path, const ProfileText& t)
@@ -128,6 +134,76 @@ std::pair<int, int> sectionRange(const QStringList& lines, const QString& sectio
     return {begin, int(lines.size())};
 }
 
+// A file as the readers see it: the first section of each name (later ones
+// of the same name are not read, as the system's calls do not read them),
+// each with its keys in file order and the first value of each key.
+struct ParsedProfile
+{
+    struct Section
+    {
+        QStringList keys;
+        QHash<QString, QString> values; // by case-folded key
+        QHash<QString, QString> lines;  // the line of each value, as it stands
+    };
+    QStringList sectionNames;       // every section header, in file order
+    QHash<QString, Section> sections; // by case-folded name
+
+    static ParsedProfile from(const QByteArray& raw)
+    {
+        ParsedProfile p;
+        Section* current = nullptr;
+        for (const QString& line : decodeText(raw).lines) {
+            if (const auto name = sectionOf(line)) {
+                p.sectionNames << *name;
+                const QString folded = name->toCaseFolded();
+                current = p.sections.contains(folded) ? nullptr : &p.sections[folded];
+                continue;
+            }
+            if (!current)
+                continue;
+            if (const auto e = entryOf(line)) {
+                current->keys << e->first;
+                const QString folded = e->first.toCaseFolded();
+                if (!current->values.contains(folded)) {
+                    current->values.insert(folded, unquote(e->second));
+                    current->lines.insert(folded, line);
+                }
+            }
+        }
+        return p;
+    }
+    const Section* section(const QString& name) const
+    {
+        const auto it = sections.constFind(name.toCaseFolded());
+        return it == sections.constEnd() ? nullptr : &*it;
+    }
+};
+
+// Settings files are looked up many times for each screen; they are parsed
+// once for each change on disk.
+TypedFileReadCache<ParsedProfile>& profileCache()
+{
+    static TypedFileReadCache<ParsedProfile> cache;
+    return cache;
+}
+
+std::shared_ptr<const ParsedProfile> parsedProfile(const QString& path)
+{
+    const auto r = profileCache().read(path, &ParsedProfile::from);
+    if (r.parsed)
+        return r.parsed;
+    static const auto empty = std::make_shared<const ParsedProfile>();
+    return empty;
+}
+
+// Writes the file and drops what the readers kept of it.
+bool saveProfile(const QString& path, const ProfileText& t)
+{
+    const bool saved = saveText(path, t);
+    profileCache().drop(path);
+    return saved;
+}
+
 } // namespace
 
 QString profileFolder()
@@ -145,16 +221,14 @@ QString resolveProfilePath(const QString& file)
 
 std::optional<QString> readProfileValue(const QString& file, const QString& section, const QString& key)
 {
-    const ProfileText t = loadText(resolveProfilePath(file));
-    const auto [begin, end] = sectionRange(t.lines, section);
-    if (begin < 0)
+    const auto profile = parsedProfile(resolveProfilePath(file));
+    const ParsedProfile::Section* s = profile->section(section);
+    if (!s)
         return std::nullopt;
-    for (int i = begin + 1; i < end; ++i) {
-        const auto e = entryOf(t.lines[i]);
-        if (e && sameName(e->first, key))
-            return unquote(e->second);
-    }
-    return std::nullopt;
+    const auto it = s->values.constFind(key.toCaseFolded());
+    if (it == s->values.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 QString getPrivateProfileString(const QString& section, const QString& key, const QString& def,
@@ -171,28 +245,28 @@ QString getPrivateProfileString(const QString& section, const QString& key, cons
 
 QStringList profileSectionNames(const QString& file)
 {
-    QStringList names;
-    for (const QString& line : loadText(resolveProfilePath(file)).lines)
-        if (const auto s = sectionOf(line))
-            names << *s;
-    return names;
+    return parsedProfile(resolveProfilePath(file))->sectionNames;
 }
 
 QStringList profileKeyNames(const QString& file, const QString& section)
 {
-    const ProfileText t = loadText(resolveProfilePath(file));
-    const auto [begin, end] = sectionRange(t.lines, section);
-    QStringList keys;
-    for (int i = begin + 1; begin >= 0 && i < end; ++i)
-        if (const auto e = entryOf(t.lines[i]))
-            keys << e->first;
-    return keys;
+    const auto profile = parsedProfile(resolveProfilePath(file));
+    const ParsedProfile::Section* s = profile->section(section);
+    return s ? s->keys : QStringList();
 }
 
 bool writePrivateProfileString(const QString& section, const std::optional<QString>& key,
                                const std::optional<QString>& value, const QString& file)
 {
     const QString path = resolveProfilePath(file);
+    // A value written as it already stands leaves the file alone: settings
+    // read with their defaults are written back on each read.
+    if (key && value) {
+        const auto profile = parsedProfile(path);
+        const ParsedProfile::Section* s = profile->section(section);
+        if (s && s->lines.value(key->toCaseFolded()) == *key + QLatin1Char('=') + *value)
+            return true;
+    }
     ProfileText t = loadText(path);
     auto [begin, end] = sectionRange(t.lines, section);
 
@@ -200,7 +274,7 @@ bool writePrivateProfileString(const QString& section, const std::optional<QStri
         if (begin < 0)
             return true;
         t.lines.erase(t.lines.begin() + begin, t.lines.begin() + end);
-        return saveText(path, t);
+        return saveProfile(path, t);
     }
 
     int found = -1;
@@ -215,7 +289,7 @@ bool writePrivateProfileString(const QString& section, const std::optional<QStri
         if (found < 0)
             return true;
         t.lines.removeAt(found);
-        return saveText(path, t);
+        return saveProfile(path, t);
     }
 
     const QString line = *key + QLatin1Char('=') + *value;
@@ -231,7 +305,7 @@ bool writePrivateProfileString(const QString& section, const std::optional<QStri
     } else {
         t.lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
     }
-    return saveText(path, t);
+    return saveProfile(path, t);
 }
 
 } // namespace qv::platform

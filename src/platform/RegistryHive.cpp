@@ -1,11 +1,13 @@
 #include "platform/RegistryHive.h"
 
+#include "platform/FileReadCache.h"
 #include "platform/Roots.h"
 #include "platform/Seams.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -22,13 +24,24 @@ struct RegistryHive::Data {
     };
     QList<Key> keys;
     QString error;
+    // Keys by case-folded path, in the copies the readers keep (a hive
+    // being changed is searched in order).
+    QHash<QString, int> index;
 
     int find(const QString& key) const
     {
+        if (!index.isEmpty())
+            return index.value(key.toCaseFolded(), -1);
         for (int i = 0; i < keys.size(); ++i)
             if (keys[i].path.compare(key, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
+    }
+    void buildIndex()
+    {
+        index.clear();
+        for (int i = int(keys.size()) - 1; i >= 0; --i)
+            index.insert(keys[i].path.toCaseFolded(), i);
     }
 };
 
@@ -193,24 +206,63 @@ bool parse(const QString& text, RegistryHive::Data& d)
     return true;
 }
 
-RegistryHive::Data load(const QString& path)
+// The user's hive left open to others by an older run is narrowed the first
+// time it is read.
+void narrowUserHive(const QString& path)
+{
+    if (path == RegistryHive::hiveFilePath(Hive::User)) {
+        narrowToPrivate(QFileInfo(path).path());
+        narrowToPrivate(path);
+    }
+}
+
+RegistryHive::Data parseBytes(const QString& path, const QByteArray& bytes)
+{
+    RegistryHive::Data d;
+    if (!parse(QString::fromUtf8(bytes), d))
+        trace(QStringLiteral("Registry hive %1 does not parse (%2); left untouched").arg(path, d.error));
+    return d;
+}
+
+// The hive as it is on disk now, read afresh: the base of a change.
+RegistryHive::Data loadForChange(const QString& path)
 {
     RegistryHive::Data d;
     QFile f(path);
     if (!f.exists())
         return d;
-    // The user's hive left open to others by an older run is narrowed the
-    // first time it is read.
-    if (path == RegistryHive::hiveFilePath(Hive::User)) {
-        narrowToPrivate(QFileInfo(path).path());
-        narrowToPrivate(path);
-    }
+    narrowUserHive(path);
     if (!f.open(QIODevice::ReadOnly)) {
         d.error = QStringLiteral("cannot read: %1").arg(f.errorString());
         return d;
     }
-    if (!parse(QString::fromUtf8(f.readAll()), d))
-        trace(QStringLiteral("Registry hive %1 does not parse (%2); left untouched").arg(path, d.error));
+    return parseBytes(path, f.readAll());
+}
+
+// Settings are looked up in the hives many times for each screen; a hive is
+// parsed once for each change on disk.
+TypedFileReadCache<RegistryHive::Data>& hiveCache()
+{
+    static TypedFileReadCache<RegistryHive::Data> cache;
+    return cache;
+}
+
+// The hive as it is on disk now, for reading.
+std::shared_ptr<const RegistryHive::Data> load(const QString& path)
+{
+    const auto r = hiveCache().read(path, [&](const QByteArray& bytes) {
+        narrowUserHive(path);
+        RegistryHive::Data d = parseBytes(path, bytes);
+        d.buildIndex();
+        return d;
+    });
+    if (r.parsed)
+        return r.parsed;
+    auto d = std::make_shared<RegistryHive::Data>();
+    if (r.state == FileReadCache::State::Unreadable) {
+        narrowUserHive(path);
+        d->error = QStringLiteral("cannot read: %1").arg(r.error);
+    }
     return d;
 }
 
@@ -252,7 +304,7 @@ bool RegistryHive::isWritable() const
 
 QString RegistryHive::loadError() const
 {
-    return load(m_path).error;
+    return load(m_path)->error;
 }
 
 QString RegistryHive::normaliseKey(const QString& key)
@@ -289,7 +341,7 @@ bool modify(const QString& path, F change)
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000))
         return false;
-    RegistryHive::Data d = load(path);
+    RegistryHive::Data d = loadForChange(path);
     if (!d.error.isEmpty())
         return false;
     bool changed = false;
@@ -302,7 +354,9 @@ bool modify(const QString& path, F change)
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(serialise(d).toUtf8());
-    if (!out.commit())
+    const bool committed = out.commit();
+    hiveCache().drop(path);
+    if (!committed)
         return false;
     // The user's own hive is nobody else's business; the machine hive keeps
     // the permissions its installer gave it (others must read it).
@@ -318,7 +372,7 @@ bool modify(const QString& path, F change)
 bool RegistryHive::keyExists(const QString& key) const
 {
     const QString k = normaliseKey(key);
-    return !k.isEmpty() && load(m_path).find(k) >= 0;
+    return !k.isEmpty() && load(m_path)->find(k) >= 0;
 }
 
 bool RegistryHive::createKey(const QString& key, bool* created)
@@ -367,7 +421,8 @@ bool RegistryHive::deleteKey(const QString& key)
 QStringList RegistryHive::subKeys(const QString& key) const
 {
     const QString k = normaliseKey(key);
-    const Data d = load(m_path);
+    const auto held = load(m_path);
+    const Data& d = *held;
     QStringList out;
     const QString prefix = k.isEmpty() ? QString() : k + QLatin1Char('\\');
     for (const auto& e : d.keys) {
@@ -383,7 +438,8 @@ QStringList RegistryHive::subKeys(const QString& key) const
 
 QStringList RegistryHive::valueNames(const QString& key) const
 {
-    const Data d = load(m_path);
+    const auto held = load(m_path);
+    const Data& d = *held;
     const int i = d.find(normaliseKey(key));
     QStringList out;
     if (i >= 0)
@@ -394,7 +450,8 @@ QStringList RegistryHive::valueNames(const QString& key) const
 
 std::optional<RegistryValue> RegistryHive::value(const QString& key, const QString& name) const
 {
-    const Data d = load(m_path);
+    const auto held = load(m_path);
+    const Data& d = *held;
     const int i = d.find(normaliseKey(key));
     if (i < 0)
         return std::nullopt;

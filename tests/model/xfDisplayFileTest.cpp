@@ -13,8 +13,10 @@
 #include "model/xfFormatModel.h"
 #include "model/xfJobModelLink.h"
 #include "model/xfSubfileModelEx.h"
+#include "platform/Seams.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -424,4 +426,46 @@ TEST(DisplayFileReader, AButtonWithConditionedDisplayRulesIsMarkedConditionedOth
     EXPECT_FALSE(fieldOf("PLAIN")->Settings().m_definitionFlags & xfFieldModel::kConditionedDefinition);
     EXPECT_FALSE(fieldOf("EDIT")->Settings().m_definitionFlags & xfFieldModel::kConditionedDefinition);
     EXPECT_TRUE(fieldOf("EDIT")->Rare().m_conditionTexts.isEmpty());
+}
+
+// The unpacked definition is kept while its container stays as it is: a
+// container packed again in place at once, removed, or mended after it could
+// not be unpacked is read as it is now, and nothing unpacked stays on disk.
+TEST(DisplayFileReader, EachParseReadsTheContainerAsItIsNow)
+{
+    const QString folder = qv::test::freshFolder(QStringLiteral("dspf3"));
+    const auto definition = [&](const char* format) {
+        const QString document = folder + QStringLiteral("/doc.xml");
+        qv::test::writeFile(document, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                 "<DSPFILE XFFMTN=\"AGAIN\" XFTYPE=\"1\" XFSIZX=\"80\" XFSIZY=\"24\">"
+                                                 "<CHILDREN><FORMAT XFSTYP=\"0\" XFFMTN=\"")
+                                          + format
+                                          + "\" XFTYPE=\"1\" XFSIZX=\"78\" XFSIZY=\"2\" XFPOSX=\"2\" XFPOSY=\"6\"/>"
+                                            "</CHILDREN></DSPFILE>");
+        return document;
+    };
+    const auto formats = [](const QString& container) {
+        xfFormatModel root;
+        xfDisplayFile file;
+        if (file.ParseFile(container, &root) != 1)
+            return QStringList();
+        return formatNames(root);
+    };
+    const QDir temp(qv::platform::clientTempFolder());
+    const QStringList before = temp.entryList(QDir::Files | QDir::NoDotAndDotDot);
+    const QString container = folder + QStringLiteral("/AGAIN.zdf");
+    packContainer(definition("FMTONE"), container);
+    EXPECT_EQ(formats(container), QStringList{QStringLiteral("FMTONE")});
+    EXPECT_EQ(formats(container), QStringList{QStringLiteral("FMTONE")});
+    packContainer(definition("FMTTWO"), container); // same size, in place
+    EXPECT_EQ(formats(container), QStringList{QStringLiteral("FMTTWO")});
+
+    ASSERT_TRUE(QFile::remove(container));
+    EXPECT_TRUE(formats(container).isEmpty());
+    ASSERT_TRUE(qv::test::writeFile(container, "not a container"));
+    EXPECT_TRUE(formats(container).isEmpty());
+    packContainer(definition("FMTTRE"), container);
+    EXPECT_EQ(formats(container), QStringList{QStringLiteral("FMTTRE")});
+
+    EXPECT_EQ(temp.entryList(QDir::Files | QDir::NoDotAndDotDot), before);
 }

@@ -1,7 +1,10 @@
 #include "platform/PrivateProfile.h"
 #include "common/TestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qv::platform;
 
@@ -115,4 +118,69 @@ TEST(PrivateProfile, OneByteOrderMarkIsTakenOffAndPutBack)
         EXPECT_EQ(readProfileValue(p, "B", "n"), QString("v"));
         EXPECT_TRUE(qv::test::readFile(p).startsWith(c.starts));
     }
+}
+
+// Readers keep a parsed file, but each read answers the file as it is now:
+// changed in place behind the client's back, written through the client
+// under another spelling of its path, missing, made, removed.
+TEST(PrivateProfile, EveryReadSeesTheFileAsItIsOnDisk)
+{
+    const QString folder = qv::test::freshFolder();
+    const QString p = folder + "/seen.ini";
+    EXPECT_FALSE(readProfileValue(p, "Main", "Host"));
+    EXPECT_TRUE(profileSectionNames(p).isEmpty());
+    EXPECT_EQ(getPrivateProfileString("Main", "Host", "dflt", p), "dflt");
+
+    qv::test::writeFile(p, "[Main]\nHost=one\n");
+    EXPECT_EQ(readProfileValue(p, "MAIN", "host"), QString("one"));
+    qv::test::writeFile(p, "[Main]\nHost=two\n"); // same size, in place, at once
+    EXPECT_EQ(readProfileValue(p, "Main", "Host"), QString("two"));
+    EXPECT_EQ(profileKeyNames(p, "main"), QStringList{"Host"});
+
+    ASSERT_TRUE(writePrivateProfileString("Main", QString("Port"), QString("4400"), folder + "/./seen.ini"));
+    EXPECT_EQ(readProfileValue(p, "Main", "Port"), QString("4400"));
+    EXPECT_EQ(profileKeyNames(p, "main"), (QStringList{"Host", "Port"}));
+    ASSERT_TRUE(writePrivateProfileString("Main", QString("Port"), QString("4401"), p));
+    EXPECT_EQ(readProfileValue(p, "Main", "Port"), QString("4401"));
+
+    ASSERT_TRUE(QFile::remove(p));
+    EXPECT_FALSE(readProfileValue(p, "Main", "Host"));
+    EXPECT_TRUE(profileSectionNames(p).isEmpty());
+}
+
+// Names compare as the system compares them, also beyond ASCII, and only the
+// first section of a name is read.
+TEST(PrivateProfile, FirstSectionAndKeyOfANameWin)
+{
+    const QString p = qv::test::freshFolder() + "/dup.ini";
+    qv::test::writeFile(p, "Stray=0\n[Città]\nÈra=1\nèRA=2\n[Other]\nk=x\n[CITTÀ]\nÈra=3\nLate=4\n");
+    EXPECT_EQ(readProfileValue(p, "città", "èra"), QString("1"));
+    EXPECT_FALSE(readProfileValue(p, "Città", "Late"));
+    EXPECT_FALSE(readProfileValue(p, "Città", "Stray"));
+    EXPECT_EQ(profileKeyNames(p, "CITTÀ"), (QStringList{"Èra", "èRA"}));
+    EXPECT_EQ(profileSectionNames(p), (QStringList{"Città", "Other", "CITTÀ"}));
+}
+
+// A value written as it already stands leaves the file as it is (settings
+// read with their defaults are written back on each read); anything else,
+// the key's own spelling included, is written.
+TEST(PrivateProfile, AWriteOfWhatStandsLeavesTheFileAlone)
+{
+    const QString p = qv::test::freshFolder() + "/same.ini";
+    qv::test::writeFile(p, "[Grid]\nFieldsOrder=\nZoom = 100\n");
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_TRUE(writePrivateProfileString("GRID", QString("FieldsOrder"), QString(""), p));
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(qv::test::readFile(p), "[Grid]\nFieldsOrder=\nZoom = 100\n");
+
+    ASSERT_TRUE(writePrivateProfileString("Grid", QString("Zoom"), QString("100"), p)); // spaced line
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(qv::test::readFile(p), "[Grid]\nFieldsOrder=\nZoom=100\n");
+    ASSERT_TRUE(writePrivateProfileString("Grid", QString("fieldsorder"), QString(""), p));
+    EXPECT_EQ(qv::test::readFile(p), "[Grid]\nfieldsorder=\nZoom=100\n");
 }

@@ -151,3 +151,44 @@ TEST(RegistryHive, TheUserHiveIsOwnerOnly)
     ASSERT_EQ(::stat(QFile::encodeName(h.filePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+// Readers keep a parsed hive, but each read answers the file as it is now:
+// changed by hand in place, written through another spelling of its path,
+// removed, or opened to others again.
+TEST(RegistryHive, EveryReadSeesTheHiveAsItIsOnDisk)
+{
+    const QString path = freshHive();
+    RegistryHive h(path);
+    ASSERT_TRUE(h.createKey(QStringLiteral("Software\\Quovane")));
+    ASSERT_TRUE(h.writeDWord(QStringLiteral("Software\\Quovane"), QStringLiteral("Count"), 16));
+    quint32 d = 0;
+    ASSERT_TRUE(h.readDWord(QStringLiteral("software\\quovane"), QStringLiteral("count"), d));
+    EXPECT_EQ(d, 16u);
+
+    QByteArray text = qv::test::readFile(path);
+    text.replace("dword:16", "dword:17");
+    ASSERT_TRUE(qv::test::writeFile(path, text)); // same size, in place, at once
+    ASSERT_TRUE(h.readDWord(QStringLiteral("Software\\Quovane"), QStringLiteral("Count"), d));
+    EXPECT_EQ(d, 17u);
+
+    const QString otherSpelling = QFileInfo(path).path() + QStringLiteral("/./") + QFileInfo(path).fileName();
+    ASSERT_TRUE(RegistryHive(otherSpelling).writeDWord(QStringLiteral("Software\\Quovane"), QStringLiteral("Count"), 18));
+    ASSERT_TRUE(h.readDWord(QStringLiteral("Software\\Quovane"), QStringLiteral("Count"), d));
+    EXPECT_EQ(d, 18u);
+    EXPECT_TRUE(h.keyExists(QStringLiteral("SOFTWARE")));
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(h.readDWord(QStringLiteral("Software\\Quovane"), QStringLiteral("Count"), d));
+    EXPECT_FALSE(h.keyExists(QStringLiteral("Software")));
+    EXPECT_TRUE(h.loadError().isEmpty());
+
+    RegistryHive user(Hive::User);
+    ASSERT_TRUE(user.createKey(QStringLiteral("Software\\Quovane\\QUOVANE400")));
+    EXPECT_TRUE(user.keyExists(QStringLiteral("Software\\Quovane\\QUOVANE400")));
+    const QByteArray native = QFile::encodeName(user.filePath());
+    ASSERT_EQ(::chmod(native.constData(), 0644), 0);
+    EXPECT_TRUE(user.keyExists(QStringLiteral("Software\\Quovane\\QUOVANE400")));
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
