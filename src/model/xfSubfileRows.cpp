@@ -986,10 +986,26 @@ int xfSubfileRows::CountVisibleRows(int index) const
 
 bool xfSubfileRows::IsShadedRow(int index, const xfSubfileModel* model) const
 {
-    if (model && model->HasColourBands()) {
-        const int first = qMax(1, model->m_firstBandRows);
-        const int second = qMax(1, model->m_secondBandRows);
-        return (index % (first + second)) >= first;
+    if (model && (model->m_firstBandRows > 0 || model->m_secondBandRows > 0)) {
+        // Bands of a rows, then b rows, the row's position counted from 1.
+        const int a = qMax(1, model->m_firstBandRows);
+        const int h = a + qMax(1, model->m_secondBandRows);
+        const int p = index + 1;
+        const int m = p > h ? p % h : p;
+        return (p > h && m == 0) || (m / a > 0 && m % a != 0);
     }
-    return CountVisibleRows(index) % 2 == 0;
+    const int number = m_shownNumbers.size() == m_rows.size() && index >= 0 && index < GetSize()
+                           ? int(m_shownNumbers[size_t(index)])
+                           : CountVisibleRows(index);
+    return number % 2 == 0;
+}
+
+void xfSubfileRows::NumberShownRows()
+{
+    m_shownNumbers.resize(m_rows.size());
+    quint32 shown = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        shown += m_rows[i]->m_visible ? 1 : 0;
+        m_shownNumbers[i] = shown;
+    }
 }
