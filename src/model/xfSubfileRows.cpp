@@ -359,12 +359,27 @@ bool xfSubfileRows::sortByKeys()
     for (size_t r = 0; single && r < n; ++r)
         single = keys[r].type && keys[r].type == keys[0].type;
     b.order.resize(n);
-    if (single) {
+    // Ranked texts are small whole numbers: the rows are counted into one
+    // run per text, in one pass and in their order.
+    const bool ranked = single && n > 0 && keys[0].type != u'N';
+    if (ranked) {
+        std::vector<size_t>& starts = b.starts;
+        starts.assign(n + 1, 0);
+        for (size_t r = 0; r < n; ++r)
+            ++starts[size_t(keys[r].number) + 1];
+        for (size_t d = 1; d <= n; ++d)
+            starts[d] += starts[d - 1];
+        for (size_t r = 0; r < n; ++r)
+            b.order[starts[size_t(keys[r].number)]++] = r;
+    } else if (single) {
         b.single.resize(n);
         for (size_t r = 0; r < n; ++r)
             b.single[r] = {keys[r].number, r};
-        hoareSort(b.single.data(), 0, long(n) - 1,
-                  [&compareNumbers](const auto& x, const auto& y) { return compareNumbers(x.first, y.first); });
+        // Equal keys keep the rows' order.
+        hoareSort(b.single.data(), 0, long(n) - 1, [&compareNumbers](const auto& x, const auto& y) {
+            const int c = compareNumbers(x.first, y.first);
+            return c ? c : x.second < y.second ? -1 : x.second > y.second ? 1 : 0;
+        });
         for (size_t r = 0; r < n; ++r)
             b.order[r] = b.single[r].second;
     } else {
@@ -381,7 +396,7 @@ bool xfSubfileRows::sortByKeys()
                 if (const int c = compareNumbers(kx->number, ky->number))
                     return c;
             }
-            return 0;
+            return x < y ? -1 : x > y ? 1 : 0;
         });
     }
     b.rows.resize(n);

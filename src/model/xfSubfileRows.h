@@ -134,6 +134,7 @@ private:
         std::vector<quint32> ranks;
         std::vector<std::pair<double, size_t>> single; // key, row: a sort on one key
         std::vector<size_t> order;
+        std::vector<size_t> starts; // a run per ranked text
         std::vector<xfSubfileRow*> rows;
     };
     // The text keys of column `column` become the ranks of their texts.

@@ -160,7 +160,8 @@ namespace {
 
 // Two group fields: each folder shows its image in the column after its
 // level and its value from there on; records show a tee in the last group
-// column, the last of each group an angle. A click on an open level-0
+// column, the last of each group an angle, and keep their order within
+// their group. A click on an open level-0
 // folder's image hides everything to the next level-0 folder; another
 // shows it again, the sub-folders keeping their own state.
 TEST_F(SubfileExtendedLayout, FoldersOfTwoLevelsOpenAndCloseByClick)
@@ -190,8 +191,8 @@ TEST_F(SubfileExtendedLayout, FoldersOfTwoLevelsOpenAndCloseByClick)
     const QStringList expected = {
         QStringLiteral("#BMP(\"FOLDER_MINUS\")|A|A from 2"),
         QStringLiteral("|#BMP(\"FOLDER_MINUS\")|X from 3"),
-        QStringLiteral("|#BMP(\"TEE_CONN2\")|VERDI from 1"),
-        QStringLiteral("|#BMP(\"ANGLE_CONN2\")|ROSSI from 1"),
+        QStringLiteral("|#BMP(\"TEE_CONN2\")|ROSSI from 1"),
+        QStringLiteral("|#BMP(\"ANGLE_CONN2\")|VERDI from 1"),
         QStringLiteral("|#BMP(\"FOLDER_MINUS\")|Y from 3"),
         QStringLiteral("|#BMP(\"ANGLE_CONN2\")|NERI from 1"),
         QStringLiteral("#BMP(\"FOLDER_MINUS\")|B|B from 2"),
