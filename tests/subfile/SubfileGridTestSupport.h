@@ -121,6 +121,25 @@ public:
     }
 };
 
+// Records grouped by two fields G1 and G2: A/X holds ROSSI and VERDI,
+// A/Y holds NERI, B/X holds BIANCHI; folders of a level below `openLevel`
+// stand open.
+inline void groupInTwoLevels(SubfileGridFixture& fx, int openLevel)
+{
+    fx.addField(QStringLiteral("G1"), 'A', 3, 2);
+    fx.addField(QStringLiteral("G2"), 'A', 3, 6);
+    fx.addField(QStringLiteral("NAME"), 'A', 10, 10);
+    const char* rows[][3] = {{"A", "X", "ROSSI"}, {"A", "X", "VERDI"}, {"A", "Y", "NERI"}, {"B", "X", "BIANCHI"}};
+    int number = 0;
+    for (const auto& r : rows)
+        addRow(*fx.subfile, ++number,
+               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+    fx.subfile->m_groupFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
+    fx.subfile->m_orderFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
+    fx.subfile->SetFolderMode(0);
+    fx.subfile->m_openLevel = openLevel;
+}
+
 } // namespace qv::test
 
 namespace qv::test {
