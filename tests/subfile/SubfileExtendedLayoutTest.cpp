@@ -49,6 +49,8 @@ protected:
     }
 
     GridSwitches switches;
+    // Folder images show in the classic look.
+    LookServices look;
     SubfileGridFixture fx;
 };
 

@@ -11,6 +11,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
 #include "model/xfModelObserver.h"
+#include "model/xfSubfileServices.h"
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfFormatViewport.h"
 
@@ -119,6 +120,25 @@ public:
         env->m_minHeadingWidth = 0;
         env->m_pivoraModeOverride = 0;
     }
+};
+
+// The integrated look on or off as a test wants it, everything else as
+// before; installed while it lives.
+class LookServices : public xfSubfileServices
+{
+public:
+    LookServices()
+        : m_next(xfGetSubfileServices())
+    {
+        xfSetSubfileServices(this);
+    }
+    ~LookServices() override { xfSetSubfileServices(&m_next); }
+    bool IsIntegratedLook() const override { return integrated; }
+    quint32 StyleBackground(const QString& library) const override { return m_next.StyleBackground(library); }
+    quint32 StyleAlternateRow(const QString& library) const override { return m_next.StyleAlternateRow(library); }
+    void RowsChanged(xfSubfileModel* subfile) override { m_next.RowsChanged(subfile); }
+    bool integrated = false;
+    xfSubfileServices& m_next;
 };
 
 // Records grouped by two fields G1 and G2: A/X holds ROSSI and VERDI,

@@ -6,7 +6,6 @@
 
 #include "environment/xfDrawingStyle.h"
 #include "model/xfSubfileRow.h"
-#include "model/xfSubfileServices.h"
 
 #include <QImage>
 #include <QTest>
@@ -22,25 +21,6 @@ QColor colourOf(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
-
-// The integrated look on or off as a test wants it, everything else as
-// before; installed while it lives.
-class LookServices : public xfSubfileServices
-{
-public:
-    LookServices()
-        : m_next(xfGetSubfileServices())
-    {
-        xfSetSubfileServices(this);
-    }
-    ~LookServices() override { xfSetSubfileServices(&m_next); }
-    bool IsIntegratedLook() const override { return integrated; }
-    quint32 StyleBackground(const QString& library) const override { return m_next.StyleBackground(library); }
-    quint32 StyleAlternateRow(const QString& library) const override { return m_next.StyleAlternateRow(library); }
-    void RowsChanged(xfSubfileModel* subfile) override { m_next.RowsChanged(subfile); }
-    bool integrated = false;
-    xfSubfileServices& m_next;
-};
 
 class SubfileTreeRows : public ::testing::Test
 {
