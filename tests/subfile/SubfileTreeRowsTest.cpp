@@ -185,18 +185,6 @@ TEST_F(SubfileTreeRows, FoldersOfTheIntegratedLookOpenAndClose)
 // folder's caption is bold and green.
 TEST_F(SubfileTreeRows, RecordsOfEachGroupAlternateTheGroupColours)
 {
-    xfDrawingStyle* drawing = xfGetEnvironment()->GetDrawingStyle(QStringLiteral("QGPL"));
-    const quint32 alternate = drawing->m_alternateRow;
-    const quint32 group = drawing->m_gridAltGroup;
-    drawing->m_alternateRow = 0x00D0E0F0;
-    drawing->m_gridAltGroup = 0x0080C0A0;
-    struct Restore
-    {
-        xfDrawingStyle* d;
-        quint32 a, g;
-        ~Restore() { d->m_alternateRow = a, d->m_gridAltGroup = g; }
-    } restore{drawing, alternate, group};
-
     fx.addField(QStringLiteral("GRP"), 'A', 3, 2);
     fx.addField(QStringLiteral("NAME"), 'A', 10, 6);
     QStringList groups;
@@ -211,8 +199,21 @@ TEST_F(SubfileTreeRows, RecordsOfEachGroupAlternateTheGroupColours)
     fx.subfile->SetFolderMode(0);
     fx.subfile->m_openLevel = 1;
     xfSubfileControlEx& grid = fx.create();
-    const QColor altGroup = colourOf(drawing->m_gridAltGroup);
-    const QColor alt = colourOf(drawing->m_alternateRow);
+    // (The style is asked for once the grid is made: making styles may
+    // move those made before.)
+    const auto drawing = [] { return xfGetEnvironment()->GetDrawingStyle(QStringLiteral("QGPL")); };
+    const quint32 alternate = drawing()->m_alternateRow;
+    const quint32 group = drawing()->m_gridAltGroup;
+    drawing()->m_alternateRow = 0x00D0E0F0;
+    drawing()->m_gridAltGroup = 0x0080C0A0;
+    struct Restore
+    {
+        decltype(drawing) d;
+        quint32 a, g;
+        ~Restore() { d()->m_alternateRow = a, d()->m_gridAltGroup = g; }
+    } restore{drawing, alternate, group};
+    const QColor altGroup = colourOf(drawing()->m_gridAltGroup);
+    const QColor alt = colourOf(drawing()->m_alternateRow);
     QStringList shades;
     for (int row = 2; row < grid.GetRowCount() - 1; ++row) {
         xfSubfileRow* entry = fx.subfile->GetRow(grid.GetRecordIndex(row, 2));
