@@ -775,6 +775,8 @@ void xfSubfileModelEx::RefreshGrouping()
         rows.CollapseFolder(-1, false);
         if (m_openLevel >= 1)
             rows.ExpandFolder(-1, m_openLevel, false);
+        // The level commands go on from the levels that stand open.
+        m_treeLevel = qBound(0, m_openLevel, rows.m_highestLevel + 1);
     }
     xfGetSubfileServices().RowsChanged(this);
 }

@@ -405,6 +405,10 @@ void xfSubfileRow::RemoveCell(int index)
 xfSubfileRow* xfSubfileRow::CopyFrom(const xfSubfileRow& source)
 {
     makeFields();
+    // The lists take their full size at once: a folder row copied from a
+    // record of a 100 000-record list makes no growing steps.
+    m_fieldList.reserve(m_fieldList.size() + source.Fields().size());
+    Cells().reserve(Cells().size() + source.Cells().size());
     for (xfFieldModel* s : source.Fields()) {
         const xfFieldModel* from = s->GetLinkedField() ? s->GetLinkedField() : s;
         auto* copy = new xfFieldModel(*from);

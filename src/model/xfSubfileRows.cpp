@@ -359,12 +359,27 @@ bool xfSubfileRows::sortByKeys()
     for (size_t r = 0; single && r < n; ++r)
         single = keys[r].type && keys[r].type == keys[0].type;
     b.order.resize(n);
-    if (single) {
+    // Ranked texts are small whole numbers: the rows are counted into one
+    // run per text, in one pass and in their order.
+    const bool ranked = single && n > 0 && keys[0].type != u'N';
+    if (ranked) {
+        std::vector<size_t>& starts = b.starts;
+        starts.assign(n + 1, 0);
+        for (size_t r = 0; r < n; ++r)
+            ++starts[size_t(keys[r].number) + 1];
+        for (size_t d = 1; d <= n; ++d)
+            starts[d] += starts[d - 1];
+        for (size_t r = 0; r < n; ++r)
+            b.order[starts[size_t(keys[r].number)]++] = r;
+    } else if (single) {
         b.single.resize(n);
         for (size_t r = 0; r < n; ++r)
             b.single[r] = {keys[r].number, r};
-        hoareSort(b.single.data(), 0, long(n) - 1,
-                  [&compareNumbers](const auto& x, const auto& y) { return compareNumbers(x.first, y.first); });
+        // Equal keys keep the rows' order.
+        hoareSort(b.single.data(), 0, long(n) - 1, [&compareNumbers](const auto& x, const auto& y) {
+            const int c = compareNumbers(x.first, y.first);
+            return c ? c : x.second < y.second ? -1 : x.second > y.second ? 1 : 0;
+        });
         for (size_t r = 0; r < n; ++r)
             b.order[r] = b.single[r].second;
     } else {
@@ -381,7 +396,7 @@ bool xfSubfileRows::sortByKeys()
                 if (const int c = compareNumbers(kx->number, ky->number))
                     return c;
             }
-            return 0;
+            return x < y ? -1 : x > y ? 1 : 0;
         });
     }
     b.rows.resize(n);
@@ -986,10 +1001,26 @@ int xfSubfileRows::CountVisibleRows(int index) const
 
 bool xfSubfileRows::IsShadedRow(int index, const xfSubfileModel* model) const
 {
-    if (model && model->HasColourBands()) {
-        const int first = qMax(1, model->m_firstBandRows);
-        const int second = qMax(1, model->m_secondBandRows);
-        return (index % (first + second)) >= first;
+    if (model && (model->m_firstBandRows > 0 || model->m_secondBandRows > 0)) {
+        // Bands of a rows, then b rows, the row's position counted from 1.
+        const int a = qMax(1, model->m_firstBandRows);
+        const int h = a + qMax(1, model->m_secondBandRows);
+        const int p = index + 1;
+        const int m = p > h ? p % h : p;
+        return (p > h && m == 0) || (m / a > 0 && m % a != 0);
     }
-    return CountVisibleRows(index) % 2 == 0;
+    const int number = m_shownNumbers.size() == m_rows.size() && index >= 0 && index < GetSize()
+                           ? int(m_shownNumbers[size_t(index)])
+                           : CountVisibleRows(index);
+    return number % 2 == 0;
+}
+
+void xfSubfileRows::NumberShownRows()
+{
+    m_shownNumbers.resize(m_rows.size());
+    quint32 shown = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        shown += m_rows[i]->m_visible ? 1 : 0;
+        m_shownNumbers[i] = shown;
+    }
 }

@@ -73,7 +73,13 @@ public:
 
     void ClearGrouping();
     int CountVisibleRows(int index) const;
+    // Whether the row at `index` takes the shading colour: with the group
+    // counts of the model's colour bands, by the row's position; otherwise
+    // every second shown row.
     bool IsShadedRow(int index, const xfSubfileModel* model) const;
+    // Numbers the shown rows once, for the shading of every row after it
+    // (until the list changes size, the count is taken row by row).
+    void NumberShownRows();
 
     const xfSubfileGroupFields& GetGroupFields() const { return m_groupFields; }
     int GetGroupLevelCount() const { return m_groupLevelCount; }
@@ -128,6 +134,7 @@ private:
         std::vector<quint32> ranks;
         std::vector<std::pair<double, size_t>> single; // key, row: a sort on one key
         std::vector<size_t> order;
+        std::vector<size_t> starts; // a run per ranked text
         std::vector<xfSubfileRow*> rows;
     };
     // The text keys of column `column` become the ranks of their texts.
@@ -138,6 +145,8 @@ private:
     xfFieldModel* sortField(xfSubfileRow* row, int i, bool* merged = nullptr) const;
 
     std::vector<xfSubfileRow*> m_rows;
+    // Per row, the number of shown rows up to it (NumberShownRows).
+    std::vector<quint32> m_shownNumbers;
     xfSubfileGroupFields m_groupFields;
     std::array<int, kMaxIndexes> m_sortIndexes;
     int m_sortFieldCount = 0;

@@ -325,6 +325,9 @@ public:
     // The row the shading rule reads for grid row `row`: the grid row as
     // the one-row layout numbers its records.
     virtual int GetShadingRow(int row) { return row; }
+    // The colour a data cell of `record` in grid row `row` starts from,
+    // before its display attributes: the shading of easy reading here.
+    virtual QColor RowInterior(int row, int col, xfSubfileModel* model, xfSubfileRow* record);
     // Sets the indicator the attribute's value part names on the record;
     // with a field, marks the record's cell of that field changed.
     void ApplyOptionValue(const xfAttribute* attribute, xfSubfileRow* record, xfFieldModel* field);

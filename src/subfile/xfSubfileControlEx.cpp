@@ -13,12 +13,15 @@
 #include "model/xfSubfileRow.h"
 #include "model/xfSubfileRows.h"
 #include "model/xfSubfileServices.h"
+#include "environment/xfDrawingStyle.h"
+#include "shell/xfDrawingAndFormatting.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/xfSubfileHeaderControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 
 #include <algorithm>
 #include <QElapsedTimer>
@@ -32,11 +35,51 @@ namespace {
 // Empty rows that follow the records when the filler flag is set.
 constexpr int kFillerRows = 200;
 
+// Tree rows show images up to this level; deeper nodes show none.
+constexpr int kDeepestImageLevel = 9;
+
+// A folder or tree glyph of the integrated look: the static cell, then the
+// glyph at the cell's left, centred from top to bottom.
+class TreeGlyphCell : public CellStaticText
+{
+public:
+    void Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
+              const QStyleOptionViewItem& option) const override
+    {
+        CellStaticText::Draw(painter, rect, style, option);
+        const int glyph = style.GetUserAttribute(xfSubfileControlEx::TreeGlyphAttribute).toInt();
+        xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
+        if (!drawing || glyph <= 0)
+            return;
+        const int top = rect.top() + qMax(0, (rect.height() - 16) / 2);
+        painter.save();
+        painter.setClipRect(rect);
+        drawing->DrawBuiltinIcon(painter, rect.left(), top, rect.right() + 1, rect.bottom() + 1, glyph);
+        painter.restore();
+    }
+};
+
+// A folder or tree cell's image: the bitmap value of the classic look, the
+// grid's own glyph under the integrated look (which sets no image value).
+void setRowImage(CellStyle& style, const char* bitmap, int glyph)
+{
+    if (!bitmap || !glyph)
+        return;
+    if (xfSubfileControlEx::ShowsFolderImages()) {
+        style.SetValue(QStringLiteral("#BMP(\"%1\")").arg(QLatin1String(bitmap)));
+        return;
+    }
+    style.SetControl(xfSubfileControlEx::TreeGlyphControlId)
+        .SetUserAttribute(xfSubfileControlEx::TreeGlyphAttribute, glyph)
+        .SetValue(QString());
+}
+
 } // namespace
 
 xfSubfileControlEx::xfSubfileControlEx()
 {
     Delegate().RegisterControl(HeaderControlId, std::make_unique<xfSubfileHeaderControl>());
+    Delegate().RegisterControl(TreeGlyphControlId, std::make_unique<TreeGlyphCell>());
 }
 
 xfSubfileControlEx::~xfSubfileControlEx() = default;
@@ -199,6 +242,8 @@ void xfSubfileControlEx::RecalcFlatGridLayout()
             LayoutRecordRows(0);
         SetCoveredCells({0, 0, 1, 0});
         HideRows(0, 1, !model->m_showColumnHeadings);
+        if (mode == 1)
+            rows.NumberShownRows();
         if (mode == 1 && m_treeColumnCount > 0) {
             // (The model took the level count, or its open level, as its
             // current level while it regrouped.)
@@ -234,7 +279,7 @@ int xfSubfileControlEx::CoveredRowFirstColumn(int row) const
 {
     auto* self = const_cast<xfSubfileControlEx*>(this);
     xfSubfileModelEx* model = self->GetSubfileModelEx();
-    if (!model || !m_flatArrangement || model->GetFolderMode() != 0 || !ShowsFolderImages())
+    if (!model || !m_flatArrangement || model->GetFolderMode() != 0)
         return 1;
     const int groups = model->GetGroupFieldCount();
     xfSubfileRow* entry = model->GetRow(self->GetRecordIndex(row, 1));
@@ -249,24 +294,23 @@ void xfSubfileControlEx::composeGroupColumnCell(xfSubfileRow* record, int col, C
 {
     xfSubfileModelEx* model = GetSubfileModelEx();
     style.SetControl(GridControlId::StaticText).SetReadOnly(true).SetValue(QString());
-    if (col == model->GetGroupFieldCount() && !record->m_summary && ShowsFolderImages())
-        style.SetValue(record->m_nextSibling ? QStringLiteral("#BMP(\"TEE_CONN2\")")
-                                             : QStringLiteral("#BMP(\"ANGLE_CONN2\")"));
+    if (col == model->GetGroupFieldCount() && !record->m_summary)
+        setRowImage(style, record->m_nextSibling ? "TEE_CONN2" : "ANGLE_CONN2", record->m_nextSibling ? 4 : 5);
     style.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void xfSubfileControlEx::composeFolderRow(xfSubfileRow* record, int col, CellStyle& style)
 {
-    if (ShowsFolderImages() && GetSubfileModelEx()->GetGroupFieldCount() > 0 && col <= record->m_level + 1) {
+    if (GetSubfileModelEx()->GetGroupFieldCount() > 0 && col <= record->m_level + 1) {
         style.SetControl(GridControlId::StaticText).SetReadOnly(true);
         style.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        style.SetValue(QString());
         if (col <= record->m_level)
-            style.SetValue(QString());
-        else if (record->m_summary)
-            style.SetValue(QStringLiteral("#BMP(\"FOLDER_SUM\")"));
+            return;
+        if (record->m_summary)
+            setRowImage(style, "FOLDER_SUM", 3);
         else
-            style.SetValue(record->m_collapsed ? QStringLiteral("#BMP(\"FOLDER_PLUS\")")
-                                               : QStringLiteral("#BMP(\"FOLDER_MINUS\")"));
+            setRowImage(style, record->m_collapsed ? "FOLDER_PLUS" : "FOLDER_MINUS", record->m_collapsed ? 1 : 2);
         return;
     }
     QString caption;
@@ -276,6 +320,41 @@ void xfSubfileControlEx::composeFolderRow(xfSubfileRow* record, int col, CellSty
     }
     style.SetControl(GridControlId::StaticText).SetReadOnly(true).SetValue(caption.trimmed());
     style.SetHorizontalAlignment(Qt::AlignLeft);
+}
+
+std::pair<const char*, int> xfSubfileControlEx::TreeImage(xfSubfileModelEx& model, xfSubfileRow* entry, int col)
+{
+    const int level = entry ? int(entry->m_level) : -1;
+    if (level < 0 || level > kDeepestImageLevel || col < 1 || col > model.GetLevelColumnCount()
+        || model.m_treeLevelField.isEmpty() || !entry->FindField(model.m_treeLevelField))
+        return {nullptr, 0};
+    const int h = col - 1;
+    if (h >= level) {
+        if (!entry->m_folder)
+            return {"HORZ_CONN", 8};
+        if (h > level)
+            return {nullptr, 0};
+        return entry->m_collapsed ? std::pair{"FOLDER_CLOSE", 7} : std::pair{"FOLDER_OPEN", 6};
+    }
+    if (h == level - 1)
+        return entry->m_nextSibling ? std::pair{"TEE_CONN3", 9} : std::pair{"ANGLE_CONN3", 10};
+    // An earlier column: the line of the ancestor of that level goes on
+    // when the branch the entry lies in has a later sibling there.
+    xfSubfileRow* branch = entry;
+    while (branch->m_parent && branch->m_parent->m_level > h)
+        branch = branch->m_parent;
+    if (branch->m_level <= h)
+        return {nullptr, 0};
+    return branch->m_nextSibling ? std::pair{"VERT_CONN1", 11} : std::pair{static_cast<const char*>(nullptr), 0};
+}
+
+void xfSubfileControlEx::composeTreeCell(xfSubfileRow* record, int col, CellStyle& style)
+{
+    style.SetControl(GridControlId::StaticText).SetReadOnly(true).SetValue(QString());
+    style.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    style.SetInterior(colourOf(styleOf(owningFormat())->m_window));
+    const auto [bitmap, glyph] = TreeImage(*GetSubfileModelEx(), record, col);
+    setRowImage(style, bitmap, glyph);
 }
 
 bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int modifyType, int type)
@@ -290,14 +369,22 @@ bool xfSubfileControlEx::GetStyleRowCol(int row, int col, CellStyle& style, int 
     const int count = model->GetRowCount();
     if (r >= 0 && r < count && col != 0) {
         xfSubfileRow* entry = model->GetRow(r);
-        if (entry && entry->m_folder && model->GetFolderMode() == 0) {
+        const int mode = model->GetFolderMode();
+        if (entry && entry->m_folder && mode == 0) {
             xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            ApplyCellStyle(row, col, model, r, nullptr, nullptr, nullptr, style);
             composeFolderRow(entry, col, style);
             return true;
         }
-        if (entry && !entry->m_folder && model->GetFolderMode() == 0 && col <= model->GetGroupFieldCount()) {
+        if (entry && !entry->m_folder && mode == 0 && col <= model->GetGroupFieldCount()) {
             xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            ApplyCellStyle(row, col, model, r, nullptr, nullptr, nullptr, style);
             composeGroupColumnCell(entry, col, style);
+            return true;
+        }
+        if (entry && mode == 1 && col <= m_treeColumnCount) {
+            xfGridWnd::GetStyleRowCol(row, col, style, modifyType, type);
+            composeTreeCell(entry, col, style);
             return true;
         }
     }
@@ -359,7 +446,86 @@ bool xfSubfileControlEx::StoreStyleRowCol(int row, int col, const CellStyle& sty
 int xfSubfileControlEx::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
                                        xfFieldModel* cell, xfFieldModel* column, CellStyle& style)
 {
-    return xfSubfileControl::ApplyCellStyle(row, col, model, recordIndex, record, cell, column, style);
+    auto* ex = dynamic_cast<xfSubfileModelEx*>(model);
+    const int mode = ex && m_flatArrangement ? ex->GetFolderMode() : -2;
+    xfSubfileRow* entry = record ? record : ex && recordIndex >= 0 ? ex->GetRow(recordIndex) : nullptr;
+    if (mode == 0 && !record && entry && ex->GetGroupFieldCount() > 0) {
+        // A folder row, or a record's group columns: the row's colour, the
+        // caption of a folder in bold green, a summary's in red.
+        style.SetControl(GridControlId::StaticText).SetReadOnly(true);
+        style.SetInterior(RowInterior(row, col, model, entry));
+        if (entry->m_folder) {
+            QFont font = style.Has(CellStyle::HasFont) ? style.GetFont() : this->font();
+            font.setWeight(QFont::Bold);
+            style.SetFont(font);
+            style.SetTextColor(QColor(0, 128, 0));
+        }
+        if (entry->m_summary)
+            style.SetTextColor(QColor(224, 0, 0));
+        return 0;
+    }
+    const int answer = xfSubfileControl::ApplyCellStyle(row, col, model, recordIndex, record, cell, column, style);
+    if (mode == 0 && record && ex->GetGroupFieldCount() > 0) {
+        if (record->m_folder) {
+            QFont font = style.Has(CellStyle::HasFont) ? style.GetFont() : this->font();
+            font.setWeight(QFont::Bold);
+            style.SetFont(font);
+            style.SetTextColor(QColor(0, 128, 0));
+        } else if (record->m_summary) {
+            style.SetTextColor(QColor(224, 0, 0));
+        }
+    } else if (mode == -1 && record && record->m_summary) {
+        // A summary row of an ungrouped list: red on white, not for input.
+        style.SetInterior(QColor(Qt::white)).SetTextColor(QColor(224, 0, 0));
+        style.SetControl(GridControlId::StaticText).SetEnabled(false);
+    }
+    return answer;
+}
+
+bool xfSubfileControlEx::isShadedGroupRow(const xfSubfileModel& model, const xfSubfileRow& entry, int row) const
+{
+    const int p = entry.m_positionInGroup;
+    const int groupA = model.m_firstBandRows;
+    const int groupB = model.m_secondBandRows;
+    const bool groupColour = model.m_firstBandColour || model.m_secondBandColour;
+    if ((groupA < 1 && groupB < 1) || (groupA == 1 && groupB == 1))
+        return (p % 2 == 1) != groupColour;
+    const int a = qMax(1, groupA);
+    const int h = a + qMax(1, groupB);
+    const int perRecord = qMax(1, m_rowsPerRecord);
+    if (p > h) {
+        const int m = p % h;
+        return m_flatArrangement ? m == 0 || (m / a > 0 && m % a != 0) : (m / perRecord) % a == 1;
+    }
+    return m_flatArrangement ? p / a > 0 && p % a != 0 : (row / perRecord) % a == 1;
+}
+
+QColor xfSubfileControlEx::RowInterior(int row, int col, xfSubfileModel* model, xfSubfileRow* record)
+{
+    auto* ex = dynamic_cast<xfSubfileModelEx*>(model);
+    const int mode = ex && m_flatArrangement ? ex->GetFolderMode() : -1;
+    const bool integrated = !ShowsFolderImages();
+    if (mode == 1 && record) {
+        // Tree rows: the model's background (white in the classic look),
+        // the shading beyond the tree columns.
+        const QColor base = integrated ? colourOf(model->GetBackgroundColor()) : QColor(Qt::white);
+        if (col <= m_treeColumnCount)
+            return base;
+        const bool shaded = m_easyReading && ex->GetRows().IsShadedRow(GetRecordIndex(row, col), model);
+        return shaded ? colourOf(model->GetGridColor()) : base;
+    }
+    if (mode != 0 || !record || ex->GetGroupFieldCount() <= 0)
+        return xfSubfileControl::RowInterior(row, col, model, record);
+    const xfDrawingStyle* drawing = styleOf(owningFormat());
+    const QColor start = integrated ? colourOf(drawing->m_window) : QColor(Qt::white);
+    if (record->m_folder && record->m_summary && col > record->m_level + 1)
+        return QColor(Qt::white);
+    if (!m_easyReading || record->m_folder || record->m_summary || col <= ex->GetGroupFieldCount())
+        return start;
+    const bool groupColour = model->m_firstBandColour || model->m_secondBandColour;
+    const QColor unshaded = colourOf(groupColour ? model->GetBackgroundColor() : drawing->m_alternateRow);
+    const QColor shaded = colourOf(groupColour ? model->GetGridColor() : drawing->m_gridAltGroup);
+    return isShadedGroupRow(*model, *record, row) ? shaded : unshaded;
 }
 
 // --- sorting ------------------------------------------------------------------------
@@ -479,6 +645,23 @@ void xfSubfileControlEx::OnUpdate(xfObservedModel* model, xfModelMessage* messag
         if (code >= CmdSelectFirstRecord && code <= CmdSelectPreviousRecord) {
             OnViewCommand(code);
             return;
+        }
+        // The frame's level commands of grouped and tree lists.
+        switch (code) {
+        case 9102:
+            ExpandAll();
+            return;
+        case 9103:
+            CollapseAll();
+            return;
+        case 9104:
+            CollapseOneLevel();
+            return;
+        case 9105:
+            ExpandOneLevel();
+            return;
+        default:
+            break;
         }
     }
     xfSubfileControl::OnUpdate(model, message);
@@ -622,11 +805,7 @@ void xfSubfileControlEx::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardMo
             rows.ExpandFolder(record, 9999, true);
         else
             rows.CollapseFolder(record, true);
-        const int top = GetTopRow();
-        m_keepGrouping = 1;
-        RecalcFlatGridLayout();
-        m_keepGrouping = 0;
-        xfGridWnd::SetTopRow(qMin(top, qMax(0, GetRowCount() - 1)));
+        showFolderRows();
         if (const int at = GetFirstRowOfRecord(record); at >= 0)
             SetCurrentCell(at, col, 2);
         QApplication::restoreOverrideCursor();
@@ -634,4 +813,116 @@ void xfSubfileControlEx::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardMo
         return;
     }
     xfSubfileControl::OnLButtonClickedRowCol(row, col, modifiers);
+}
+
+// --- level commands -----------------------------------------------------------------
+
+void xfSubfileControlEx::showFolderRows()
+{
+    const int top = GetTopRow();
+    m_keepGrouping = 1;
+    RecalcFlatGridLayout();
+    m_keepGrouping = 0;
+    xfGridWnd::SetTopRow(qMin(top, qMax(0, GetRowCount() - 1)));
+    Redraw();
+}
+
+int xfSubfileControlEx::GetDeepestLevel() const
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    // One past the deepest folder level: at that level the deepest folders
+    // stand open too.
+    return model ? model->GetRows().m_highestLevel + 1 : 0;
+}
+
+void xfSubfileControlEx::ExpandAll()
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || !m_flatArrangement || model->GetFolderMode() < 0)
+        return;
+    model->m_treeLevel = GetDeepestLevel();
+    model->GetRows().ExpandFolder(-1, 9999, !model->m_treeStateField.isEmpty());
+    showFolderRows();
+}
+
+void xfSubfileControlEx::CollapseAll()
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || !m_flatArrangement || model->GetFolderMode() < 0)
+        return;
+    xfSubfileRows& rows = model->GetRows();
+    model->m_treeLevel = rows.m_lowestLevel;
+    rows.CollapseFolder(-1, !model->m_treeStateField.isEmpty());
+    showFolderRows();
+}
+
+bool xfSubfileControlEx::CollapseOneLevel()
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || !m_flatArrangement || model->GetFolderMode() < 0)
+        return false;
+    xfSubfileRows& rows = model->GetRows();
+    const bool write = !model->m_treeStateField.isEmpty();
+    const bool summaries = !model->m_summaryFields.IsEmpty();
+    int level = model->m_treeLevel;
+    const int top = rows.m_lowestLevel;
+    bool closed = false;
+    // Closes the folders `which` picks, each with its subtree.
+    const auto closeFolders = [&](auto which) {
+        for (int i = 0; i < rows.GetSize(); ++i) {
+            xfSubfileRow* row = rows.GetAt(i);
+            if (!row->m_folder || !which(*row))
+                continue;
+            if (row->m_summary && row->m_collapsed)
+                row->HideSubtree(write);
+            row->CollapseSubtree(true, write);
+            closed = true;
+        }
+    };
+    if (level > top) {
+        // Open summary folders at this level or deeper close first.
+        if (summaries)
+            closeFolders([&](const xfSubfileRow& r) { return r.m_summary && !r.m_collapsed && r.m_level >= level; });
+        if (!closed) {
+            --level;
+            closeFolders([&](const xfSubfileRow& r) {
+                return r.m_summary ? r.m_level > level : r.m_level == level;
+            });
+            model->m_treeLevel = level;
+        }
+    } else if (level == top && summaries) {
+        closeFolders([&](const xfSubfileRow& r) { return r.m_summary && r.m_level >= level; });
+    }
+    if (closed)
+        showFolderRows();
+    return closed;
+}
+
+void xfSubfileControlEx::ExpandOneLevel()
+{
+    xfSubfileModelEx* model = GetSubfileModelEx();
+    if (!model || !m_flatArrangement || model->GetFolderMode() < 0)
+        return;
+    xfSubfileRows& rows = model->GetRows();
+    const bool write = !model->m_treeStateField.isEmpty();
+    const int level = model->m_treeLevel;
+    bool opened = false;
+    if (model->GetFolderMode() == 0 && !model->m_summaryFields.IsEmpty()) {
+        // Closed summary folders at this level open first, all of them.
+        for (int i = 0; i < rows.GetSize(); ++i)
+            if (xfSubfileRow* row = rows.GetAt(i);
+                row->m_folder && row->m_summary && row->m_collapsed && row->m_level == level) {
+                row->ExpandSubtree(true, 9999, write);
+                opened = true;
+            }
+    }
+    if (!opened && level < GetDeepestLevel()) {
+        model->m_treeLevel = level + 1;
+        rows.ExpandFolder(-1, level + 1, write);
+        opened = true;
+    }
+    if (opened)
+        showFolderRows();
+    else
+        Redraw();
 }

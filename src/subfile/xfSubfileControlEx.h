@@ -3,6 +3,7 @@
 #include "subfile/xfSubfileControl.h"
 
 #include <memory>
+#include <utility>
 
 class QMenu;
 class QTableView;
@@ -80,6 +81,28 @@ public:
     // again as they stand, not regrouped.
     int m_keepGrouping = 0;
 
+    // The cell that draws a folder or tree glyph of the integrated look;
+    // the glyph's number (1 to 11) is the style's user attribute below.
+    static constexpr int TreeGlyphControlId = 10040;
+    static constexpr int TreeGlyphAttribute = 52798;
+    // The image (or, under the integrated look, the glyph) a cell of a
+    // tree row shows in grid column `col`, for entry `entry` of the rows
+    // of `model` in tree mode: the bitmap name and the glyph number, or an
+    // empty name and 0 for none.
+    static std::pair<const char*, int> TreeImage(xfSubfileModelEx& model, xfSubfileRow* entry, int col);
+    QColor RowInterior(int row, int col, xfSubfileModel* model, xfSubfileRow* record) override;
+
+    // The level commands of grouped and tree lists (the frame's 9102 to
+    // 9105). The model's current level counts the folder levels that stand
+    // open: folders of a lower level are open.
+    void ExpandAll();
+    void CollapseAll();
+    // False when nothing was closed (the grid is then not redrawn).
+    bool CollapseOneLevel();
+    void ExpandOneLevel();
+    // The current level at which every folder stands open.
+    int GetDeepestLevel() const;
+
 protected:
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,4 +113,12 @@ private:
     // A record's cell in the group columns of folder mode: empty, the last
     // one its tee (or its angle when it ends its group).
     void composeGroupColumnCell(xfSubfileRow* record, int col, CellStyle& style);
+    // A cell of a tree row in the tree columns.
+    void composeTreeCell(xfSubfileRow* record, int col, CellStyle& style);
+    // Folder mode: whether the row of `entry` at grid row `row` takes the
+    // shaded colour of easy reading.
+    bool isShadedGroupRow(const xfSubfileModel& model, const xfSubfileRow& entry, int row) const;
+    // The grid rows follow the folders' open and closed marks as they
+    // stand (no regrouping), the view kept where it was.
+    void showFolderRows();
 };

@@ -445,16 +445,25 @@ void xfSubfileControl::LayoutRecordRows(int first)
         SetRowHeights(firstRow, firstRow + (records - qMax(0, first)) * perRecord - 1, m_defaultRowHeight);
         return;
     }
-    for (int i = qMax(0, first); i < records; ++i) {
-        const int row = GetFirstRowOfRecord(i);
-        if (row < 0)
-            continue;
+    const auto layout = [&](int i, int row) {
         xfSubfileRow* record = model->GetRow(i);
         int height = m_defaultRowHeight;
         if (record && ((!record->m_folder && !record->m_summary) || model->m_rowListMode == 1))
             height = qMax(height, imageRowHeight(i, record, GetRowHeight(row)));
         SetRowHeight(row, height);
+    };
+    // Where closed folders leave rows out, only the shown ones have grid
+    // rows: they are walked in order instead of looked up one by one.
+    const std::vector<quint32>& shown = RowIndexMap();
+    if (m_flatArrangement && shown.size() > 2) {
+        for (size_t row = 2; row < shown.size(); ++row)
+            if (const int i = int(shown[row]) - 2; i >= qMax(0, first) && i < records)
+                layout(i, int(row));
+        return;
     }
+    for (int i = qMax(0, first); i < records; ++i)
+        if (const int row = GetFirstRowOfRecord(i); row >= 0)
+            layout(i, row);
 }
 
 int xfSubfileControl::imageRowHeight(int recordIndex, xfSubfileRow* record, int current)

@@ -65,17 +65,23 @@ bool xfSubfileControl::IsShadedRow(int row)
     return IsShadedGridRow(GetShadingRow(row), m_flatArrangement ? 1 : qMax(1, m_rowsPerRecord), a, b);
 }
 
+QColor xfSubfileControl::RowInterior(int row, int col, xfSubfileModel* model, xfSubfileRow* record)
+{
+    (void)col, (void)record;
+    const bool shaded = m_easyReading && IsShadedRow(row);
+    return colourOf(shaded ? model->GetGridColor() : model->GetBackgroundColor());
+}
+
 // --- the style of a data cell -------------------------------------------------------
 
 int xfSubfileControl::ApplyCellStyle(int row, int col, xfSubfileModel* model, int recordIndex, xfSubfileRow* record,
                                      xfFieldModel* cell, xfFieldModel* column, CellStyle& style)
 {
-    (void)col, (void)recordIndex;
+    (void)recordIndex;
     if (!model)
         return 0;
     const QColor base = colourOf(model->GetBackgroundColor());
-    const bool shaded = m_easyReading && IsShadedRow(row);
-    const QColor rowBack = shaded ? colourOf(model->GetGridColor()) : base;
+    const QColor rowBack = RowInterior(row, col, model, record);
 
     // A cell without a field outside the header band.
     if (!record) {

@@ -4,6 +4,8 @@
 
 #include "queries/core/xfObjectURL.h"
 #include "subfile/grid/xfSubfileExtComboControl.h"
+#include "model/xfSubfileModelEx.h"
+#include "model/xfSubfileRow.h"
 
 #include <QFile>
 #include <QComboBox>
@@ -165,6 +167,68 @@ TEST_F(CustomerCardsSim, TheClassIsChosenFromTheRecordsOwnList)
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->count(), 2);
     box->hidePopup();
+}
+
+} // namespace
+
+namespace {
+
+// Grouped by city (the model's grouping), the cards become one row a
+// record under a folder per city; a click on a folder's first column
+// closes it and another opens it again.
+TEST_F(CustomerCardsSim, GroupedByCityTheCardsShowFoldersThatClose)
+{
+    xfSubfileControlEx* grid = openCards();
+    ASSERT_NE(grid, nullptr);
+    xfSubfileModelEx* model = grid->GetSubfileModelEx();
+    const int city = fieldIndex(*grid, "CITY");
+    ASSERT_GE(city, 0);
+    const QString name = model->GetFormatField(city)->m_Name;
+    QStringList cities;
+    for (int r = 0; r < model->GetRowCount(); ++r)
+        if (xfFieldModel* f = model->GetRow(r)->FindField(name); f && !cities.contains(f->GetValue().trimmed()))
+            cities << f->GetValue().trimmed();
+    ASSERT_GE(cities.size(), 2);
+    const int records = model->GetRowCount();
+    model->m_flatOverride = 0;
+    model->m_groupFieldNames = QStringList{name};
+    model->m_orderFieldNames = QStringList{name};
+    model->SetFolderMode(0);
+    model->m_openLevel = 1;
+    grid->ResetLayoutState();
+    model->BuildColumnTable();
+    // The group column comes first, as the host's layout puts it.
+    model->ApplyColumnLayout();
+    grid->InitGridLayout();
+    grid->RecalcLayout();
+    ASSERT_EQ(grid->m_flatArrangement, 1);
+    // A folder per city above its customers, then the closing row.
+    EXPECT_EQ(grid->GetRowCount(), 2 + records + int(cities.size()) + 1);
+    xfSubfileRow* folder = model->GetRow(grid->GetRecordIndex(2, 1));
+    ASSERT_TRUE(folder && folder->m_folder);
+    // The folder's image, or under the integrated look the grid's glyph.
+    const auto image = [&] {
+        const CellStyle style = grid->Model().GetCellStyle(2, 1);
+        if (style.GetControl() == xfSubfileControlEx::TreeGlyphControlId)
+            return QStringLiteral("glyph %1").arg(style.GetUserAttribute(xfSubfileControlEx::TreeGlyphAttribute).toInt());
+        return style.GetValue();
+    };
+    const bool integrated = !xfSubfileControlEx::ShowsFolderImages();
+    EXPECT_EQ(image(), integrated ? QStringLiteral("glyph 2") : QStringLiteral("#BMP(\"FOLDER_MINUS\")"));
+    cities.sort();
+    EXPECT_EQ(grid->Model().GetCellStyle(2, 2).GetValue(), cities.first());
+    int inFirst = 0;
+    for (xfSubfileRow* r = folder->m_firstChild; r; r = r->m_nextSibling)
+        ++inFirst;
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+        host->grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".grouped.png"));
+
+    const QPoint first = grid->visualRect(grid->Model().index(2, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    EXPECT_EQ(grid->GetRowCount(), 2 + records + int(cities.size()) + 1 - inFirst);
+    EXPECT_EQ(image(), integrated ? QStringLiteral("glyph 1") : QStringLiteral("#BMP(\"FOLDER_PLUS\")"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    EXPECT_EQ(grid->GetRowCount(), 2 + records + int(cities.size()) + 1);
 }
 
 } // namespace

@@ -49,6 +49,8 @@ protected:
     }
 
     GridSwitches switches;
+    // Folder images show in the classic look.
+    LookServices look;
     SubfileGridFixture fx;
 };
 
@@ -160,23 +162,13 @@ namespace {
 
 // Two group fields: each folder shows its image in the column after its
 // level and its value from there on; records show a tee in the last group
-// column, the last of each group an angle. A click on an open level-0
+// column, the last of each group an angle, and keep their order within
+// their group. A click on an open level-0
 // folder's image hides everything to the next level-0 folder; another
 // shows it again, the sub-folders keeping their own state.
 TEST_F(SubfileExtendedLayout, FoldersOfTwoLevelsOpenAndCloseByClick)
 {
-    fx.addField(QStringLiteral("G1"), 'A', 3, 2);
-    fx.addField(QStringLiteral("G2"), 'A', 3, 6);
-    fx.addField(QStringLiteral("NAME"), 'A', 10, 10);
-    const char* rows[][3] = {{"A", "X", "ROSSI"}, {"A", "X", "VERDI"}, {"A", "Y", "NERI"}, {"B", "X", "BIANCHI"}};
-    int number = 0;
-    for (const auto& r : rows)
-        addRow(*fx.subfile, ++number,
-               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
-    fx.subfile->m_groupFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
-    fx.subfile->m_orderFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
-    fx.subfile->SetFolderMode(0);
-    fx.subfile->m_openLevel = 2;
+    groupInTwoLevels(fx, 2);
     xfSubfileControlEx& grid = fx.create();
     const auto cells = [&](int row) {
         QStringList out;
@@ -190,8 +182,8 @@ TEST_F(SubfileExtendedLayout, FoldersOfTwoLevelsOpenAndCloseByClick)
     const QStringList expected = {
         QStringLiteral("#BMP(\"FOLDER_MINUS\")|A|A from 2"),
         QStringLiteral("|#BMP(\"FOLDER_MINUS\")|X from 3"),
-        QStringLiteral("|#BMP(\"TEE_CONN2\")|VERDI from 1"),
-        QStringLiteral("|#BMP(\"ANGLE_CONN2\")|ROSSI from 1"),
+        QStringLiteral("|#BMP(\"TEE_CONN2\")|ROSSI from 1"),
+        QStringLiteral("|#BMP(\"ANGLE_CONN2\")|VERDI from 1"),
         QStringLiteral("|#BMP(\"FOLDER_MINUS\")|Y from 3"),
         QStringLiteral("|#BMP(\"ANGLE_CONN2\")|NERI from 1"),
         QStringLiteral("#BMP(\"FOLDER_MINUS\")|B|B from 2"),

@@ -11,6 +11,7 @@
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
 #include "model/xfModelObserver.h"
+#include "model/xfSubfileServices.h"
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfFormatViewport.h"
 
@@ -123,6 +124,44 @@ public:
         env->m_inputFieldMarkLetter.clear();
     }
 };
+
+// The integrated look on or off as a test wants it, everything else as
+// before; installed while it lives.
+class LookServices : public xfSubfileServices
+{
+public:
+    LookServices()
+        : m_next(xfGetSubfileServices())
+    {
+        xfSetSubfileServices(this);
+    }
+    ~LookServices() override { xfSetSubfileServices(&m_next); }
+    bool IsIntegratedLook() const override { return integrated; }
+    quint32 StyleBackground(const QString& library) const override { return m_next.StyleBackground(library); }
+    quint32 StyleAlternateRow(const QString& library) const override { return m_next.StyleAlternateRow(library); }
+    void RowsChanged(xfSubfileModel* subfile) override { m_next.RowsChanged(subfile); }
+    bool integrated = false;
+    xfSubfileServices& m_next;
+};
+
+// Records grouped by two fields G1 and G2: A/X holds ROSSI and VERDI,
+// A/Y holds NERI, B/X holds BIANCHI; folders of a level below `openLevel`
+// stand open.
+inline void groupInTwoLevels(SubfileGridFixture& fx, int openLevel)
+{
+    fx.addField(QStringLiteral("G1"), 'A', 3, 2);
+    fx.addField(QStringLiteral("G2"), 'A', 3, 6);
+    fx.addField(QStringLiteral("NAME"), 'A', 10, 10);
+    const char* rows[][3] = {{"A", "X", "ROSSI"}, {"A", "X", "VERDI"}, {"A", "Y", "NERI"}, {"B", "X", "BIANCHI"}};
+    int number = 0;
+    for (const auto& r : rows)
+        addRow(*fx.subfile, ++number,
+               {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+    fx.subfile->m_groupFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
+    fx.subfile->m_orderFieldNames = QStringList{QStringLiteral("G1"), QStringLiteral("G2")};
+    fx.subfile->SetFolderMode(0);
+    fx.subfile->m_openLevel = openLevel;
+}
 
 } // namespace qv::test
 
