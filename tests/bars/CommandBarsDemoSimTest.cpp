@@ -299,16 +299,17 @@ TEST_F(CommandBarsDemo, OptionsOutsideTheAllowedValuesAndRepeatedLabelsAreLeftOu
     EXPECT_FALSE(options->OptionsChanged());
     EXPECT_EQ(options->GetButtonInfo(0), first);
 
-    // The option field allows only 1: the others are skipped and the ids
-    // stay the places of the option values; a repeated label shows once.
+    // The option field allows 1, 2, 4 and 7: the others are skipped and the
+    // ids stay the places of the option values; a repeated label shows once.
     auto* legend = dynamic_cast<xfFieldModel*>(
         job->GetRootFormat()->FindFormatByName(QStringLiteral("QVCUSTCTL"))->FindCommandField(QStringLiteral("LEGEND")));
     ASSERT_NE(legend, nullptr);
     model->m_optionFieldName = QStringLiteral("OPT");
     auto* opt = dynamic_cast<xfFieldModel*>(model->FindField(QStringLiteral("OPT"), false));
     ASSERT_NE(opt, nullptr);
-    ASSERT_EQ(opt->GetAllowedValues(), QStringList{QStringLiteral("1")});
-    legend->SetValue(QStringLiteral("2=Modifica 1=Visualizza 4=Elimina 1=Vedi 1=Visualizza"), true);
+    ASSERT_EQ(opt->GetAllowedValues(),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("7")}));
+    legend->SetValue(QStringLiteral("5=Stampa 1=Visualizza 9=Copia 1=Vedi 1=Visualizza"), true);
     m_env->UpdateAllObservers(nullptr, &shown);
     EXPECT_TRUE(options->OptionsChanged());
     EXPECT_EQ(labels(options), (QStringList{QStringLiteral("1=Visualizza"), QStringLiteral("1=Vedi")}));

@@ -162,7 +162,7 @@ qint64 mtimeOf(const QString& path)
 
 TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
 {
-    const qint64 hostStamp = QDateTime(QDate(2026, 12, 1), QTime(10, 15, 0)).toSecsSinceEpoch();
+    const qint64 hostStamp = QDateTime(QDate(2026, 12, 18), QTime(0, 30, 0)).toSecsSinceEpoch();
     QString container;
     {
         xfFormatModel root;
