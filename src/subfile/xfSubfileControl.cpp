@@ -19,7 +19,6 @@
 #include "model/xfSflFilterList.h"
 #include "model/xfSubfileRow.h"
 #include "queries/core/xfJobModel.h"
-#include "shell/xfFormView.h"
 #include "subfile/grid/GridDelegate.h"
 #include "subfile/grid/xfSubfileEditControl.h"
 #include "subfile/grid/xfSubfileImageControl.h"
@@ -694,21 +693,10 @@ void xfSubfileControl::dragEnterEvent(QDragEnterEvent* event)
 void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
 {
     m_dropPoint = QPoint();
-    if ((event->modifiers() & Qt::ControlModifier) && xfPopupForm::IsTabHeld()) {
-        // Ctrl+Tab over a drag belongs to the session around the list, as
-        // over its form: the next session comes forward.
-        xfBaseViewport* top = m_formatViewport;
-        while (top && top->GetOwner())
-            top = top->GetOwner();
-        if (auto* view = dynamic_cast<xfFormView*>(top)) {
-            view->ActivateNextSession();
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-        } else {
-            event->ignore();
-        }
+    // Ctrl+Tab over a drag belongs to the session around the list, as over
+    // its form: the next session comes forward.
+    if (xfSwitchSessionOnDragOver(event, m_formatViewport))
         return;
-    }
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
     if (event->mimeData() && event->mimeData()->hasText() && canDropAt(global)) {
         event->setDropAction(Qt::CopyAction);

@@ -529,6 +529,23 @@ void xfNoteNativeTabKey(const QByteArray& eventType, const void* message)
         g_tabHeld = kind == 2;
 }
 
+bool xfSwitchSessionOnDragOver(QDragMoveEvent* event, const xfBaseViewport* from)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || !xfPopupForm::IsTabHeld())
+        return false;
+    const xfBaseViewport* top = from;
+    while (top && top->GetOwner())
+        top = top->GetOwner();
+    if (auto* view = const_cast<xfFormView*>(dynamic_cast<const xfFormView*>(top))) {
+        view->ActivateNextSession();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return true;
+}
+
 void xfWatchTabKey()
 {
     static TabKeyWatch* watch = nullptr;
@@ -576,17 +593,8 @@ void xfPopupForm::dragEnterEvent(QDragEnterEvent* event)
 
 void xfPopupForm::dragMoveEvent(QDragMoveEvent* event)
 {
-    if ((event->modifiers() & Qt::ControlModifier) && IsTabHeld()) {
-        // Ctrl+Tab over a drag goes on to the next session.
-        if (xfFormView* view = GetSessionView()) {
-            view->ActivateNextSession();
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-        } else {
-            event->ignore();
-        }
+    if (xfSwitchSessionOnDragOver(event, this))
         return;
-    }
     if (OnDragOverComponents(event->position().toPoint())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

@@ -124,6 +124,10 @@ void xfNoteTabKey(const QEvent* event);
 void xfWatchTabKey();
 // One native event as the X connection hands it over (xcb's generic event).
 void xfNoteNativeTabKey(const QByteArray& eventType, const void* message);
+// Ctrl with Tab held over a drag goes on to the next session of the form
+// view at the top of `from`'s owners: true when the event was that key (taken
+// when there is such a view, refused otherwise); false leaves it to the drop.
+bool xfSwitchSessionOnDragOver(QDragMoveEvent* event, const xfBaseViewport* from);
 
 // The colour a popup paints behind its fields: the window format's
 // background when it differs from the desktop's button face; an invalid
