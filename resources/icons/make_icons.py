@@ -94,24 +94,87 @@ def code_icon(kind, s):
     return img
 
 
+LINE = (128, 128, 128)
+FOLDER = (232, 192, 64)
+FOLDER_EDGE = (170, 128, 20)
+
+
+def node_box(img, x0, y0, plus):
+    # A square of 9 x 9 with a minus, and a plus when the node is closed.
+    fill_rect(img, x0, y0, x0 + 9, y0 + 9, LINE)
+    fill_rect(img, x0 + 1, y0 + 1, x0 + 8, y0 + 8, WHITE)
+    fill_rect(img, x0 + 2, y0 + 4, x0 + 7, y0 + 5, BLACK)
+    if plus:
+        fill_rect(img, x0 + 4, y0 + 2, x0 + 5, y0 + 7, BLACK)
+
+
+def folder(img, x0, y0, body, open_):
+    fill_rect(img, x0, y0, x0 + 6, y0 + 2, FOLDER_EDGE)
+    fill_rect(img, x0, y0 + 2, x0 + 16, y0 + 11, FOLDER_EDGE)
+    fill_rect(img, x0 + 1, y0 + 3, x0 + 15, y0 + 10, body)
+    if open_:
+        fill_rect(img, x0 + 3, y0 + 5, x0 + 16, y0 + 11, FOLDER_EDGE)
+        fill_rect(img, x0 + 4, y0 + 6, x0 + 15, y0 + 10, (250, 222, 120))
+
+
 def builtin_icon(kind, w, h):
+    # The tree glyphs of grouped list rows. Types 1-5 (38 wide) stand in
+    # the column after a folder's level: 1 a closed folder, 2 an open one,
+    # 3 a folder of totals, 4 and 5 the branch of a record (a tee while
+    # records follow, an angle at the last). Types 6-11 (17 wide) draw a
+    # tree: 6 an open node, 7 a closed node, 8 a leaf, 9 a tee, 10 an
+    # angle, 11 a line that goes on.
     img = blank(w, h)
-    if kind <= 5:
-        # Types 1-5: a rating strip of five marks, `kind` of them filled.
-        for i in range(5):
-            x0 = 1 + i * 7
-            c = (249, 180, 20) if i < kind else (200, 200, 200)
-            fill_rect(img, x0, 4, x0 + 6, 12, c)
+    mid = h // 2
+    if kind in (1, 2):
+        node_box(img, 2, 4, kind == 1)
+        folder(img, 15, 3, FOLDER, kind == 2)
+    elif kind == 3:
+        folder(img, 15, 3, (236, 120, 110), False)
+        fill_rect(img, 4, 4, 11, 5, (200, 30, 30))
+        fill_rect(img, 4, 11, 11, 12, (200, 30, 30))
+        line(img, 4, 5, 7, 8, (200, 30, 30), 1)
+        line(img, 7, 8, 4, 11, (200, 30, 30), 1)
+    elif kind in (4, 5):
+        fill_rect(img, 9, 0, 10, h if kind == 4 else mid + 1, LINE)
+        fill_rect(img, 9, mid, 24, mid + 1, LINE)
+    elif kind in (6, 7):
+        node_box(img, 4, 4, kind == 7)
+    elif kind == 8:
+        fill_rect(img, 8, mid, 13, mid + 1, LINE)
+        fill_rect(img, 5, mid - 2, 9, mid + 3, (67, 128, 241))
+    elif kind in (9, 10):
+        fill_rect(img, 8, 0, 9, h if kind == 9 else mid + 1, LINE)
+        fill_rect(img, 8, mid, w, mid + 1, LINE)
     else:
-        colours = {6: (13, 128, 38), 7: (253, 35, 30), 8: (237, 232, 12),
-                   9: (67, 128, 241), 10: (202, 0, 202), 11: (120, 120, 120)}
-        c = colours[kind]
-        if kind in (6, 7, 9):
-            disc(img, w / 2.0, h / 2.0, 7, c)
-        elif kind == 8:
-            triangle(img, c)
-        else:
-            fill_rect(img, 2, 2, w - 2, h - 2, c)
+        fill_rect(img, 8, 0, 9, h, LINE)
+    return img
+
+
+def corner_icon(number):
+    # The icons the subfile grid draws in its corners: 2212 a sheet of a
+    # spreadsheet (the list may be exported), 2236 and 2237 the filler rows
+    # after a list's records (rows added; rows that may be added).
+    if number == 2212:
+        img = blank(16, 16)
+        fill_rect(img, 1, 1, 15, 15, (255, 255, 255))
+        for x in (1, 5, 10, 14):
+            line(img, x, 1, x, 14, (33, 115, 70), 1)
+        for y in (1, 5, 9, 14):
+            line(img, 1, y, 14, y, (33, 115, 70), 1)
+        fill_rect(img, 1, 1, 15, 5, (33, 115, 70))
+        return img
+    if number == 2236:
+        img = blank(13, 10)
+        for y in (1, 4, 7):
+            fill_rect(img, 1, y, 12, y + 2, (150, 150, 150))
+        return img
+    img = blank(17, 12)
+    for y in (1, 5, 9):
+        fill_rect(img, 1, y, 12, y + 2, (180, 180, 180))
+    line(img, 14, 2, 14, 9, (67, 128, 241), 1)
+    line(img, 12, 7, 14, 10, (67, 128, 241), 1)
+    line(img, 16, 7, 14, 10, (67, 128, 241), 1)
     return img
 
 
@@ -169,6 +232,11 @@ def main():
         name = 'builtin_%d.ico' % number
         with open(os.path.join(HERE, name), 'wb') as f:
             f.write(ico([builtin_icon(kind, w, 16)]))
+        entries.append(('ICON_%d' % number, name))
+    for number in (2212, 2236, 2237):
+        name = 'corner_%d.ico' % number
+        with open(os.path.join(HERE, name), 'wb') as f:
+            f.write(ico([corner_icon(number)]))
         entries.append(('ICON_%d' % number, name))
     with open(os.path.join(HERE, 'icons.qrc'), 'w') as f:
         f.write('<!-- Written by make_icons.py. -->\n<RCC>\n  <qresource prefix="/icons">\n')

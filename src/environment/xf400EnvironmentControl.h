@@ -303,6 +303,9 @@ public:
     // under every input cell the user may type into.
     QString m_inputFieldMarkLetter;
     int m_inputFieldMarking = 0;
+    // On: a list may be exported to a spreadsheet (its context menu offers
+    // it and the grid's corner shows the export icon).
+    int m_excelExport = 0;
 
     // Guarded actions under way and the guard flag (see xfEnvironmentLocks.h).
     std::atomic<int> m_actionCounter{0};

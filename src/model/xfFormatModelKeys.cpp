@@ -156,11 +156,16 @@ void xfFormatModel::ApplyAttributeText(const QString& text)
     xfFormatModel* target = this;
     if (m_Type == 4) {
         // A type-4 format hands its text to the format its record name
-        // names; that format applies it as its own (never passed on again).
+        // names; that format applies it as its own (a subfile reads its
+        // sort, grouping and totals from it), never passing it on again.
         xfFormatModel* parent = GetParentFormat();
         target = parent ? parent->FindFormat(m_recordName) : FindFormat(m_recordName);
         if (!target)
             return;
+        if (target != this && target->m_Type != 4) {
+            target->ApplyAttributeText(text);
+            return;
+        }
     }
     QString rest = text;
     for (int guard = 0; guard < 10000; ++guard) {

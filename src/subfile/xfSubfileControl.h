@@ -93,6 +93,8 @@ class xfSubfileControl : public xfGridWnd, public xfFieldViewport, public xfSubf
 {
     Q_OBJECT
 public:
+    // The empty rows a list's filler block adds after its records.
+    static constexpr int kFillerRows = 200;
     // Cell controls every subfile grid registers.
     enum ControlId {
         EditControlId = 10004,
@@ -379,6 +381,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void drawHeaderMarks(QPainter& painter, int row, int col, const QRect& rect, xfSubfileModel& model);
     void drawMarkIcon(QPainter& painter, const QRect& rect, const QString& name);
+    // One of the client's own icons (":/icons/ICON_<id>") at `size`: centred
+    // in `rect`, or at `offset` from its top-left corner.
+    void drawResourceIcon(QPainter& painter, const QRect& rect, int id, const QSize& size,
+                          const QPoint& offset = QPoint(-1, -1));
     // Set while an editor's text is checked (one message per refusal).
     int m_checkingEditor = 0;
 
@@ -536,6 +542,11 @@ public:
     QHash<QString, QString> m_commandFields[2];
     int m_commandFieldsBuilt = 0;
     int m_commandListState[2] = {0, 0};
+    // The attachments check: set once it has marked the records, and the
+    // commands it collected (command key → the name of the field each
+    // applies to).
+    int m_attachmentMarks = 0;
+    QHash<QString, QString> m_attachmentMarksMap;
     int m_layoutInProgress = 0;
     int m_notify = 1;
     int m_charWidth = 0;

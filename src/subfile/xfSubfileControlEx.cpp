@@ -33,7 +33,6 @@
 namespace {
 
 // Empty rows that follow the records when the filler flag is set.
-constexpr int kFillerRows = 200;
 
 // Tree rows show images up to this level; deeper nodes show none.
 constexpr int kDeepestImageLevel = 9;

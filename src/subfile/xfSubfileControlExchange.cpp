@@ -13,6 +13,7 @@
 #include "model/xfSflFilterList.h"
 #include "model/xfSflSetting.h"
 #include "model/xfSubfileModel.h"
+#include "model/xfSubfileModelEx.h"
 #include "model/xfTimerEvent.h"
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
@@ -100,6 +101,17 @@ int xfSubfileControl::DoDataExchange(int save)
         // The host's layout wins: the column table follows the format again.
         model->BuildColumnTable();
         m_relayout = 1;
+    }
+    // Grouping or a tree that arrived since the last load (a settings text
+    // of the host or the user's), or folders to be undone, change which
+    // columns come first and whether folders show: the columns are laid out
+    // again. A text that leaves the list plain keeps its layout.
+    if (model->m_settingsChanged) {
+        model->m_settingsChanged = 0;
+        auto* extended = dynamic_cast<xfSubfileModelEx*>(model);
+        if (model->GetGroupFieldCount() > 0 || !model->m_treeLevelField.isEmpty()
+            || (extended && extended->GetFolderMode() != -1))
+            m_relayout = 1;
     }
     // The layout below groups and totals the rows afresh.
     RemoveSummaryRows();

@@ -30,7 +30,6 @@ constexpr int kMaxGridFontSize = 16;
 constexpr int kGridWidthChars = 133;
 constexpr int kWideParentGridWidthChars = 128;
 // Empty rows that follow the records when the filler flag is set.
-constexpr int kFillerRows = 200;
 // Control kinds the layout treats apart.
 constexpr int kKindInput = 1;
 constexpr int kKindCheckBox = 5;

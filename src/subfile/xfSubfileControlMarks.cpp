@@ -13,6 +13,7 @@
 #include "shell/xfDrawingAndFormatting.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -80,6 +81,21 @@ void xfSubfileControl::drawMarkIcon(QPainter& painter, const QRect& rect, const 
     painter.drawPixmap(target, icon);
 }
 
+void xfSubfileControl::drawResourceIcon(QPainter& painter, const QRect& rect, int id, const QSize& size,
+                                        const QPoint& offset)
+{
+    const QPixmap icon = QIcon(QStringLiteral(":/icons/ICON_%1").arg(id)).pixmap(size);
+    if (icon.isNull())
+        return;
+    QRect target(QPoint(0, 0), size);
+    if (offset.x() < 0)
+        target.moveCenter(rect.center());
+    else
+        target.moveTopLeft(rect.topLeft() + offset);
+    painter.drawPixmap(target, icon);
+}
+
+
 void xfSubfileControl::DrawCellImages(QPainter& painter, int row, int col, const QRect& rect, const CellStyle& style)
 {
     (void)style;
@@ -89,6 +105,19 @@ void xfSubfileControl::DrawCellImages(QPainter& painter, int row, int col, const
         return;
     if (row < HeaderBandRows() && GetRecordIndex(row, col) < 0) {
         drawHeaderMarks(painter, row, col, rect, *model);
+        return;
+    }
+    // The row after the last record of a one-row list, when its format
+    // asks for filler rows: the filler's icon at the corner of its second
+    // column (the row is one covered cell from column 0, or the filler
+    // block from column 1).
+    if (m_flatArrangement && model->m_fillerOption && col <= 1
+        && row == GetRowCount() - (model->m_fillerFlag ? kFillerRows - 1 : 1)) {
+        const QRect corner(columnViewportPosition(1), rect.top(), columnWidth(1), rect.height());
+        if (model->m_fillerFlag)
+            drawResourceIcon(painter, corner, 2236, QSize(13, 10), QPoint(2, 1));
+        else
+            drawResourceIcon(painter, corner, 2237, QSize(17, 12), QPoint(0, 0));
         return;
     }
     const int record = GetRecordIndex(row, col);
@@ -165,6 +194,15 @@ void xfSubfileControl::drawHeaderMarks(QPainter& painter, int row, int col, cons
         CollectCommandFieldMap(2185, m_commandKeys[0], m_commandFields[0]);
         CollectCommandFieldMap(2186, m_commandKeys[1], m_commandFields[1]);
         m_commandFieldsBuilt = 1;
+    }
+    // After an attachments check the paper clip; a check that found no
+    // commands shows the export icon instead, where a list of one row a
+    // record may be exported.
+    if (m_attachmentMarks || !m_attachmentMarksMap.isEmpty()) {
+        if (!m_attachmentMarksMap.isEmpty())
+            drawMarkIcon(painter, rect, QStringLiteral("PAPERCLIP.ZDF"));
+        else if (env && env->m_excelExport && m_rowsPerRecord <= 1)
+            drawResourceIcon(painter, rect, 2212, QSize(kMarkIconSize, kMarkIconSize));
     }
     if (m_commandListState[0] == 1)
         DrawCellCornerMark(painter, rect, 1, QString());

@@ -126,6 +126,10 @@ void xfSubfileControl::ResetLayoutState()
     m_headerPattern.clear();
     m_currentRecord = m_currentField = m_currentRow = m_currentCol = -1;
     ClearPatternSpans();
+    // A new layout holds other records: the marks of the last check no
+    // longer apply.
+    m_attachmentMarks = 0;
+    m_attachmentMarksMap.clear();
     if (!model)
         return;
     model->m_focusRow = -1;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QComboBox>
 #include <QImage>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,75 @@ TEST_F(CustomerCardsSim, GroupedByCityTheCardsShowFoldersThatClose)
     EXPECT_EQ(image(), integrated ? QStringLiteral("glyph 1") : QStringLiteral("#BMP(\"FOLDER_PLUS\")"));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, first);
     EXPECT_EQ(grid->GetRowCount(), 2 + records + int(cities.size()) + 1);
+}
+
+} // namespace
+
+namespace {
+
+// F8 asks the program to group the cards by city: its answer names the
+// grouping (and the one-row arrangement) in the control record's hidden
+// field, and the grid shows a folder per city of the page, in city order,
+// whose click on its first column closes it; F8 again gives the two-line
+// cards back.
+TEST_F(CustomerCardsSim, F8GroupsTheCardsByCityAndAgainNoLonger)
+{
+    xfSubfileControlEx* grid = openCards();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_F8));
+    QApplication::processEvents();
+    const auto shownGrid = [&]() -> xfSubfileControlEx* {
+        for (xfSubfileControlEx* g : host->findChildren<xfSubfileControlEx*>())
+            if (g->isVisible())
+                return g;
+        return nullptr;
+    };
+    grid = shownGrid();
+    ASSERT_NE(grid, nullptr);
+    QStringList notes;
+    for (const QJsonObject& o : simtest::readRequestLog(m_log))
+        if (o.value(QStringLiteral("action")).toString() == QLatin1String("PROCEED"))
+            notes << o.value(QStringLiteral("note")).toString();
+    ASSERT_FALSE(notes.isEmpty());
+    EXPECT_EQ(notes.last(), QStringLiteral("Per citta"));
+    xfSubfileModelEx* model = grid->GetSubfileModelEx();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->m_groupFieldNames, QStringList{QStringLiteral("CITY")});
+    EXPECT_EQ(grid->m_flatArrangement, 1);
+    const int city = fieldIndex(*grid, "CITY");
+    ASSERT_GE(city, 0);
+    QStringList cities;
+    for (int r = 0; r < model->GetRowCount(); ++r)
+        if (xfSubfileRow* row = model->GetRow(r); row && !row->m_folder)
+            if (xfFieldModel* f = row->FindField(model->GetFormatField(city)->m_Name))
+                cities << f->GetValue().trimmed();
+    ASSERT_FALSE(cities.isEmpty());
+    // The program wrote them in city order.
+    QStringList sorted = cities;
+    sorted.sort();
+    EXPECT_EQ(cities, sorted);
+    cities.removeDuplicates();
+    const int records = int(sorted.size());
+    EXPECT_EQ(grid->GetRowCount(), 2 + records + int(cities.size()) + 1);
+    xfSubfileRow* folder = model->GetRow(grid->GetRecordIndex(2, 1));
+    ASSERT_TRUE(folder && folder->m_folder);
+    EXPECT_EQ(grid->Model().GetCellStyle(2, 2).GetValue(), cities.first());
+    int inFirst = 0;
+    for (xfSubfileRow* r = folder->m_firstChild; r; r = r->m_nextSibling)
+        ++inFirst;
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+        host->grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".f8.png"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->Model().index(2, 1)).center());
+    EXPECT_EQ(grid->GetRowCount(), 2 + records + int(cities.size()) + 1 - inFirst);
+
+    ASSERT_TRUE(pressKey(host.get(), Qt::Key_F8));
+    QApplication::processEvents();
+    grid = shownGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->GetSubfileModelEx()->m_groupFieldNames.isEmpty());
+    EXPECT_EQ(grid->m_flatArrangement, 0);
+    EXPECT_EQ(grid->m_rowsPerRecord, 2);
 }
 
 } // namespace

@@ -337,3 +337,100 @@ TEST_F(SubfileGridMarksSim, TheFlatArrangementCoversNoDataCells)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of `rect` with the colour (give or take a little).
+int pixelsNear(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    int n = 0;
+    for (int y = qMax(0, rect.top()); y <= rect.bottom() && y < image.height(); ++y)
+        for (int x = qMax(0, rect.left()); x <= rect.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 8 && qAbs(c.green() - colour.green()) < 8
+                && qAbs(c.blue() - colour.blue()) < 8)
+                ++n;
+        }
+    return n;
+}
+
+// After an attachments check the corner shows the paper clip (the
+// gateway's "PAPERCLIP.ZDF"); a check that kept no commands shows the
+// export icon instead, only where the list may be exported; before any
+// check, and after a new layout, neither.
+TEST_F(SubfileGridMarksSim, TheCornerShowsTheAttachmentsChecksMark)
+{
+    const QColor clip(90, 90, 100);
+    const QColor sheet(33, 115, 70);
+    struct Case
+    {
+        const char* name;
+        int marks;
+        bool commands;
+        int excel;
+        bool clipShown;
+        bool sheetShown;
+    };
+    const Case cases[] = {
+        {"no check", 0, false, 1, false, false},
+        {"check with its commands", 1, true, 1, true, false},
+        {"check without commands, export on", 1, false, 1, false, true},
+        {"check without commands, export off", 1, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->m_attachmentMarks = c.marks;
+        grid->m_attachmentMarksMap.clear();
+        if (c.commands)
+            grid->m_attachmentMarksMap.insert(QStringLiteral("ALLEGATI"), QStringLiteral("CODE"));
+        m_env->m_excelExport = c.excel;
+        QRect corner;
+        // The gateway's icon arrives on the first request; paint again.
+        QImage image = cornerShot(corner);
+        for (int i = 0; i < 20 && c.clipShown && pixelsNear(image, corner, clip) < 20; ++i) {
+            QTest::qWait(50);
+            image = cornerShot(corner);
+        }
+        EXPECT_EQ(pixelsNear(image, corner, clip) >= 20, c.clipShown);
+        EXPECT_EQ(pixelsNear(image, corner, sheet) >= 20, c.sheetShown);
+    }
+    // A new layout forgets the check.
+    grid->ResetLayoutState();
+    EXPECT_EQ(grid->m_attachmentMarks, 0);
+    EXPECT_TRUE(grid->m_attachmentMarksMap.isEmpty());
+    m_env->m_excelExport = 0;
+}
+
+// A format that asks for filler rows: the row after the last record shows
+// the icon of rows that may be added at its second column's corner, and
+// the filler block, once the rows are there, its own icon 2 pixels in.
+TEST_F(SubfileGridMarksSim, TheRowAfterTheRecordsShowsTheFillersIcon)
+{
+    const QColor mayAdd(67, 128, 241);
+    const QColor added(150, 150, 150);
+    const auto closingShot = [&](QRect& cell) {
+        const int closing = grid->GetRowCount() - (model->m_fillerFlag ? xfSubfileControl::kFillerRows - 1 : 1);
+        grid->scrollTo(grid->Model().index(closing, 1));
+        cell = QRect(grid->columnViewportPosition(1), grid->rowViewportPosition(closing), 20, 14);
+        return shot();
+    };
+    QRect cell;
+    QImage image = closingShot(cell);
+    EXPECT_EQ(pixelsNear(image, cell, mayAdd), 0);
+    model->m_fillerOption = 1;
+    image = closingShot(cell);
+    EXPECT_GT(pixelsNear(image, cell, mayAdd), 5);
+    EXPECT_EQ(pixelsNear(image, cell, added), 0);
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+        grid->grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".filler.png"));
+    // The rows added: the block under the records.
+    model->m_fillerFlag = 1;
+    grid->RecalcLayout();
+    image = closingShot(cell);
+    EXPECT_GT(pixelsNear(image, cell.adjusted(2, 1, 0, 0), added), 20);
+    EXPECT_EQ(pixelsNear(image, cell, mayAdd), 0);
+    model->m_fillerFlag = 0;
+    model->m_fillerOption = 0;
+}
+
+} // namespace

@@ -140,6 +140,19 @@ QByteArray funnel(int r, int g, int b)
     return iconFileOf({size}, {bitmapOf(size, r, g, b, inside)});
 }
 
+// A paper clip of 16 x 16: two nested loops of a wire (the mark of a list
+// whose records were checked for attachments).
+QByteArray paperClip()
+{
+    constexpr int size = 16;
+    const auto inside = [](int x, int y) {
+        const bool outer = ((x == 4 || x == 11) && y >= 2 && y <= 13) || ((y == 1 || y == 14) && x >= 5 && x <= 10);
+        const bool inner = ((x == 7 || x == 9) && y >= 4 && y <= 11) || (y == 3 && x == 8);
+        return outer || inner;
+    };
+    return iconFileOf({size}, {bitmapOf(size, 90, 90, 100, inside)});
+}
+
 QByteArray buildAnswer(const QString& name)
 {
     if (name == QLatin1String("FUNNEL.ZDF"))
@@ -163,6 +176,8 @@ QByteArray buildAnswer(const QString& name)
         qToLittleEndian<quint32>(length, icon.data() + 6 + 8);
         return containerOf(QStringLiteral("broken.ico"), icon);
     }
+    if (name == QLatin1String("PAPERCLIP.ZDF"))
+        return containerOf(QStringLiteral("paperclip.ico"), paperClip());
     if (name == QLatin1String("PHOTO.ZDF"))
         return containerOf(QStringLiteral("photo.jpg"), demoPhotoJpeg());
     if (name == QLatin1String("JUNK.ZDF"))

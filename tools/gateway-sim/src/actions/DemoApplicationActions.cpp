@@ -80,6 +80,7 @@ constexpr int kAidF3 = 0x33;
 constexpr int kAidF4 = 0x34;
 constexpr int kAidF5 = 0x35;
 constexpr int kAidF6 = 0x36;
+constexpr int kAidF8 = 0x38;
 constexpr int kAidF12 = 0x3C;
 
 // Indicators of the demo screens.
@@ -1078,16 +1079,22 @@ QByteArray cardRows(const QList<DemoCustomer>& customers, int firstRecord)
 
 void answerCards(ActionContext& c, DemoJob& job)
 {
-    const QList<DemoCustomer>& all = demoCustomers();
+    QList<DemoCustomer> all = demoCustomers();
+    if (job.cardsByCity)
+        std::stable_sort(all.begin(), all.end(),
+                         [](const DemoCustomer& a, const DemoCustomer& b) { return a.city < b.city; });
     const int total = int(all.size());
+    // Grouped, the program writes the whole subfile at once: the list's
+    // folders hold every customer of their city.
+    const int pageSize = job.cardsByCity ? qMax(1, total) : kDemoCardPageSize;
     job.screen = DemoJob::Screen::Cards;
-    job.top = qBound(1, job.top, qMax(1, total - kDemoCardPageSize + 1));
+    job.top = qBound(1, job.top, qMax(1, total - pageSize + 1));
     storeJob(job);
-    screenHeader(c, job, QStringLiteral("CUSTCARD"), QStringLiteral("QVCARDCTL"), true, functionKeys({3, 12}));
+    screenHeader(c, job, QStringLiteral("CUSTCARD"), QStringLiteral("QVCARDCTL"), true, functionKeys({3, 8, 12}));
     for (const char* f : {"QVCARDHDR", "QVCARDCTL", "QVCARDSFL", "QVCARDFTR"})
         c.answer.addHeaderFormatName(QLatin1String(f));
     const int first = job.top;
-    const int count = qMin(kDemoCardPageSize, total - first + 1);
+    const int count = qMin(pageSize, total - first + 1);
     QByteArray x;
     x += formatElement(QStringLiteral("QVCARDHDR"), {},
                        formatFieldElement(QStringLiteral("QVCARDHDR"), QStringLiteral("QVCARDHDRTITLE"), QStringLiteral("Schede clienti"))
@@ -1100,17 +1107,24 @@ void answerCards(ActionContext& c, DemoJob& job)
         control.insert(kIndSubfileEmpty);
     x += formatElement(QStringLiteral("QVCARDCTL"), control,
                        formatFieldElement(QStringLiteral("QVCARDCTL"), QStringLiteral("QVCARDCTLLEGEND"),
-                                          QStringLiteral("1=Visualizza 2=Modifica 4=Elimina")));
+                                          QStringLiteral("1=Visualizza 2=Modifica 4=Elimina"))
+                           // Grouped by city the cards are one row each under
+                           // a folder per city; otherwise two lines each.
+                           + formatFieldElement(QStringLiteral("QVCARDCTL"), QStringLiteral("QVCARDCTLSET"),
+                                                job.cardsByCity ? QStringLiteral("603=R(CITY;C:1;);2314=R(0);")
+                                                                : QStringLiteral("603=R();2314=R(1);")));
     x += formatElement(QStringLiteral("QVCARDSFL"), {},
                        cardRows(all.mid(first - 1, count), first)
-                           + subfileValues(first, count, total, QStringLiteral("QVCARDSFL"), kDemoCardPageSize));
+                           + subfileValues(first, count, total, QStringLiteral("QVCARDSFL"), pageSize));
     x += formatElement(QStringLiteral("QVCARDFTR"), {},
-                       formatFieldElement(QStringLiteral("QVCARDFTR"), QStringLiteral("QVCARDFTRKEYS"), QStringLiteral("F3=Fine F12=Annulla")));
+                       formatFieldElement(QStringLiteral("QVCARDFTR"), QStringLiteral("QVCARDFTRKEYS"),
+                                          QStringLiteral("F3=Fine F8=Per città F12=Annulla")));
     c.answer.setFormatsXml(x);
 }
 
-// F3 ends the job, F12 goes back to the menu, a roll pages the cards;
-// anything else shows the same page again.
+// F3 ends the job, F12 goes back to the menu, F8 groups the cards by city
+// (or no longer), a roll pages the cards; anything else shows the same page
+// again.
 void cardsRequest(ActionContext& c, DemoJob& job)
 {
     const int aid = aidOf(c);
@@ -1122,10 +1136,17 @@ void cardsRequest(ActionContext& c, DemoJob& job)
         answerMenu(c, job);
         return;
     }
-    if (c.action == QLatin1String("ROLLNEXT") || aid == kAidPageDown)
-        job.top += kDemoCardPageSize;
-    else if (c.action == QLatin1String("ROLLPREV") || aid == kAidPageUp)
-        job.top -= kDemoCardPageSize;
+    if (aid == kAidF8) {
+        job.cardsByCity = !job.cardsByCity;
+        job.top = 1;
+        setLogNote(job.cardsByCity ? QStringLiteral("Per citta") : QStringLiteral("Per codice"));
+    } else if (!job.cardsByCity) {
+        // Grouped, the whole subfile is shown: nothing to roll to.
+        if (c.action == QLatin1String("ROLLNEXT") || aid == kAidPageDown)
+            job.top += kDemoCardPageSize;
+        else if (c.action == QLatin1String("ROLLPREV") || aid == kAidPageUp)
+            job.top -= kDemoCardPageSize;
+    }
     answerCards(c, job);
 }
 

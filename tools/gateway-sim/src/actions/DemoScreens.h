@@ -44,6 +44,9 @@ struct DemoJob {
     // while it holds every customer in code order (as the program writes it).
     // The records of the rows a request sends are these.
     QList<int> subfileOrder;
+    // The customer cards grouped by city (F8 switches): the program then
+    // writes them in city order and asks the list to group them.
+    bool cardsByCity = false;
 };
 
 constexpr int kDemoPageSize = 15;
