@@ -71,10 +71,19 @@ xfSubfileRows::xfSubfileRows()
 
 xfSubfileRows::~xfSubfileRows() = default;
 
+void xfSubfileRows::AddRow(xfSubfileRow* row)
+{
+    if (!row)
+        return;
+    m_summaryRowsIn = m_summaryRowsIn || row->m_summary != 0;
+    m_rows.push_back(row);
+}
+
 void xfSubfileRows::InsertRow(int index, xfSubfileRow* row)
 {
     if (!row)
         return;
+    m_summaryRowsIn = m_summaryRowsIn || row->m_summary != 0;
     if (index < 0 || index > GetSize())
         m_rows.push_back(row);
     else
@@ -728,8 +737,11 @@ xfSubfileRow* xfSubfileRows::InsertFolderLevel(xfSubfileRow* parent, int groupNu
 
 void xfSubfileRows::RemoveSummaryRows()
 {
+    if (!m_summaryRowsIn)
+        return;
     m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [](xfSubfileRow* r) { return r->m_summary != 0; }),
                  m_rows.end());
+    m_summaryRowsIn = false;
 }
 
 int xfSubfileRows::RemoveFolders()
@@ -787,6 +799,7 @@ void xfSubfileRows::InsertTotalsRow(xfSubfileSummaryFields& summary)
 
 void xfSubfileRows::InsertSummaries()
 {
+    m_summaryRowsIn = true;
     m_cursor = 0;
     while (m_cursor < GetSize()) {
         xfSubfileRow* row = m_rows[size_t(m_cursor)];

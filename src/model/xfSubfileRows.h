@@ -33,11 +33,7 @@ public:
     int GetSize() const { return int(m_rows.size()); }
     int GetCount() const { return GetSize(); }
     xfSubfileRow* GetAt(int i) const { return i >= 0 && i < GetSize() ? m_rows[size_t(i)] : nullptr; }
-    void AddRow(xfSubfileRow* row)
-    {
-        if (row)
-            m_rows.push_back(row);
-    }
+    void AddRow(xfSubfileRow* row);
     void InsertRow(int index, xfSubfileRow* row);
     void RemoveAt(int index);
     void RemoveAll() { m_rows.clear(); }
@@ -145,6 +141,10 @@ private:
     xfFieldModel* sortField(xfSubfileRow* row, int i, bool* merged = nullptr) const;
 
     std::vector<xfSubfileRow*> m_rows;
+    // Whether summary rows may stand among the rows: a list that never had
+    // any is not scanned for them (a list of 100 000 records is scanned on
+    // every load otherwise).
+    bool m_summaryRowsIn = false;
     // Per row, the number of shown rows up to it (NumberShownRows).
     std::vector<quint32> m_shownNumbers;
     xfSubfileGroupFields m_groupFields;
