@@ -39,18 +39,14 @@ struct Libraries
     bool loaded = false;
 };
 
-// Loads a library by its versioned name, else by its plain one (the
-// development link, the version the client was built with).
-bool loadLibrary(QLibrary& library, const char* name, int version)
+// Loads a library by its run-time name, the version the client was built
+// with.
+bool loadLibrary(QLibrary& library, const char* name)
 {
-    library.setFileNameAndVersion(QString::fromLatin1(name), version);
-    if (library.load())
-        return true;
-    const QString versioned = library.errorString();
     library.setFileName(QString::fromLatin1(name));
     if (library.load())
         return true;
-    xfTrace(QStringLiteral("xfScanner: %1").arg(versioned));
+    xfTrace(QStringLiteral("xfScanner: %1").arg(library.errorString()));
     return false;
 }
 
@@ -71,7 +67,7 @@ const Libraries& libraries()
         Libraries l;
         static QLibrary sane;
         static QLibrary tiff;
-        if (!loadLibrary(sane, "sane", 1) || !loadLibrary(tiff, "tiff", 6))
+        if (!loadLibrary(sane, QV_SANE_LIBRARY) || !loadLibrary(tiff, QV_TIFF_LIBRARY))
             return l;
         l.loaded = resolve(sane, "sane_init", l.init) && resolve(sane, "sane_exit", l.exit)
                    && resolve(sane, "sane_get_devices", l.getDevices) && resolve(sane, "sane_open", l.open)
