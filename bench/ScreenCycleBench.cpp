@@ -376,8 +376,7 @@ void BM_ScreenCycle(benchmark::State& state)
     Cycle list;
     double menuFloor = -1;
     double listFloor = -1;
-    // The list's best cycle less the rebuild timed after it.
-    double listFree = -1;
+    // The fastest rebuild of the list's written sub-formats.
     double listRebuild = -1;
     bool shown = true;
     for (auto _ : state) {
@@ -399,10 +398,8 @@ void BM_ScreenCycle(benchmark::State& state)
                 listFloor = lf;
             const double rebuild = rebuildMs(screen, l.answer);
             shown = shown && rebuild >= 0 && screen.shows("QVCUSTCTL");
-            if (rebuild >= 0 && (listFree < 0 || l.clientMs() - rebuild < listFree)) {
-                listFree = l.clientMs() - rebuild;
+            if (rebuild >= 0 && (listRebuild < 0 || rebuild < listRebuild))
                 listRebuild = rebuild;
-            }
             screen.key(Qt::Key_F12);
             shown = shown && screen.shows("QVMENUFMT");
         }
@@ -432,6 +429,9 @@ void BM_ScreenCycle(benchmark::State& state)
     // The list's whole figure above is for the record; its mark holds for
     // what the rules of an answer loaded in place leave free.
     const bool listTripPass = report("Enter on the list", list, listFloor, "list", false);
+    // The fastest list cycle less the fastest rebuild: each the least a
+    // busy machine added to it.
+    const double listFree = listRebuild >= 0 ? list.clientMs() - listRebuild : -1;
     const double freeRatio = listFloor > 0 && listFree >= 0 ? listFree / listFloor : 0;
     const bool listPass = listTripPass && shown && listFloor > 0 && listFree >= 0 && freeRatio <= 2;
     state.counters["list_rebuild_ms"] = listRebuild;
