@@ -14,7 +14,7 @@
 
 namespace {
 
-// SANE and libtiff (with the dozen libraries they bring) are loaded when a
+// SANE and libtiff (with the seven libraries they bring) are loaded when a
 // scanner is first asked for, not at every start of the client. Without
 // either, no scanner is available: the attachments dialog says so.
 struct Libraries
