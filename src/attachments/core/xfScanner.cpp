@@ -3,6 +3,7 @@
 #include "environment/xfTrace.h"
 
 #include <QFile>
+#include <QLibrary>
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -13,15 +14,87 @@
 
 namespace {
 
+// SANE and libtiff (with the seven libraries they bring) are loaded when a
+// scanner is first asked for, not at every start of the client. Without
+// either, no scanner is available: the attachments dialog says so.
+struct Libraries
+{
+    decltype(&sane_init) init = nullptr;
+    decltype(&sane_exit) exit = nullptr;
+    decltype(&sane_get_devices) getDevices = nullptr;
+    decltype(&sane_open) open = nullptr;
+    decltype(&sane_close) close = nullptr;
+    decltype(&sane_get_option_descriptor) getOptionDescriptor = nullptr;
+    decltype(&sane_control_option) controlOption = nullptr;
+    decltype(&sane_get_parameters) getParameters = nullptr;
+    decltype(&sane_start) start = nullptr;
+    decltype(&sane_read) read = nullptr;
+    decltype(&sane_cancel) cancel = nullptr;
+    decltype(&sane_strstatus) strstatus = nullptr;
+    decltype(&TIFFOpen) tiffOpen = nullptr;
+    decltype(&TIFFClose) tiffClose = nullptr;
+    decltype(&TIFFSetField) tiffSetField = nullptr;
+    decltype(&TIFFWriteScanline) tiffWriteScanline = nullptr;
+    decltype(&TIFFWriteDirectory) tiffWriteDirectory = nullptr;
+    bool loaded = false;
+};
+
+// Loads a library by its run-time name, the version the client was built
+// with.
+bool loadLibrary(QLibrary& library, const char* name)
+{
+    library.setFileName(QString::fromLatin1(name));
+    if (library.load())
+        return true;
+    xfTrace(QStringLiteral("xfScanner: %1").arg(library.errorString()));
+    return false;
+}
+
+template<typename F>
+bool resolve(QLibrary& library, const char* symbol, F& to)
+{
+    to = reinterpret_cast<F>(library.resolve(symbol));
+    if (!to)
+        xfTrace(QStringLiteral("xfScanner: %1 has no %2").arg(library.fileName(), QString::fromLatin1(symbol)));
+    return to != nullptr;
+}
+
+// Loaded once a process and kept: SANE's backends and the scan worker may
+// still run code of them while the process ends.
+const Libraries& libraries()
+{
+    static const Libraries loaded = [] {
+        Libraries l;
+        static QLibrary sane;
+        static QLibrary tiff;
+        if (!loadLibrary(sane, QV_SANE_LIBRARY) || !loadLibrary(tiff, QV_TIFF_LIBRARY))
+            return l;
+        l.loaded = resolve(sane, "sane_init", l.init) && resolve(sane, "sane_exit", l.exit)
+                   && resolve(sane, "sane_get_devices", l.getDevices) && resolve(sane, "sane_open", l.open)
+                   && resolve(sane, "sane_close", l.close)
+                   && resolve(sane, "sane_get_option_descriptor", l.getOptionDescriptor)
+                   && resolve(sane, "sane_control_option", l.controlOption)
+                   && resolve(sane, "sane_get_parameters", l.getParameters) && resolve(sane, "sane_start", l.start)
+                   && resolve(sane, "sane_read", l.read) && resolve(sane, "sane_cancel", l.cancel)
+                   && resolve(sane, "sane_strstatus", l.strstatus) && resolve(tiff, "TIFFOpen", l.tiffOpen)
+                   && resolve(tiff, "TIFFClose", l.tiffClose) && resolve(tiff, "TIFFSetField", l.tiffSetField)
+                   && resolve(tiff, "TIFFWriteScanline", l.tiffWriteScanline)
+                   && resolve(tiff, "TIFFWriteDirectory", l.tiffWriteDirectory);
+        return l;
+    }();
+    return loaded;
+}
+
 // Chooses the feeder as the source when the device has one; true when the
 // source is a feeder.
 bool preferFeeder(SANE_Handle h)
 {
+    const Libraries& lib = libraries();
     SANE_Int count = 0;
-    if (sane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+    if (lib.controlOption(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
         return false;
     for (SANE_Int i = 1; i < count; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+        const SANE_Option_Descriptor* d = lib.getOptionDescriptor(h, i);
         if (!d || !d->name || std::strcmp(d->name, SANE_NAME_SCAN_SOURCE) != 0 || d->type != SANE_TYPE_STRING
             || d->constraint_type != SANE_CONSTRAINT_STRING_LIST)
             continue;
@@ -31,7 +104,7 @@ bool preferFeeder(SANE_Handle h)
                 || value.contains(QLatin1String("ADF"), Qt::CaseInsensitive)) {
                 std::vector<char> buffer(size_t(std::max<SANE_Int>(d->size, SANE_Int(std::strlen(*v) + 1))), '\0');
                 std::strcpy(buffer.data(), *v);
-                return sane_control_option(h, i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) == SANE_STATUS_GOOD;
+                return lib.controlOption(h, i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) == SANE_STATUS_GOOD;
             }
         }
     }
@@ -40,22 +113,23 @@ bool preferFeeder(SANE_Handle h)
 
 bool writePage(TIFF* tif, const SANE_Parameters& p, const std::vector<unsigned char>& data, int page)
 {
+    const Libraries& lib = libraries();
     const int lines = p.bytes_per_line > 0 ? int(data.size() / size_t(p.bytes_per_line)) : 0;
     if (lines <= 0 || p.pixels_per_line <= 0)
         return false;
     const bool rgb = p.format == SANE_FRAME_RGB;
     const bool bilevel = p.depth == 1 && !rgb;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(p.pixels_per_line));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(lines));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bilevel ? 1 : 8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(rgb ? 3 : 1));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    lib.tiffSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(p.pixels_per_line));
+    lib.tiffSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(lines));
+    lib.tiffSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bilevel ? 1 : 8));
+    lib.tiffSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(rgb ? 3 : 1));
+    lib.tiffSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     // A set bit of a SANE line-art frame is black.
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, bilevel ? PHOTOMETRIC_MINISWHITE : rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(lines));
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(0));
+    lib.tiffSetField(tif, TIFFTAG_PHOTOMETRIC, bilevel ? PHOTOMETRIC_MINISWHITE : rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    lib.tiffSetField(tif, TIFFTAG_COMPRESSION, bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
+    lib.tiffSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(lines));
+    lib.tiffSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    lib.tiffSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(0));
     const int samples = rgb ? 3 : 1;
     std::vector<unsigned char> row(size_t(bilevel ? (p.pixels_per_line + 7) / 8 : p.pixels_per_line * samples));
     for (int y = 0; y < lines; ++y) {
@@ -67,32 +141,33 @@ bool writePage(TIFF* tif, const SANE_Parameters& p, const std::vector<unsigned c
         } else {
             std::memcpy(row.data(), in, std::min(row.size(), size_t(p.bytes_per_line)));
         }
-        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0)
+        if (lib.tiffWriteScanline(tif, row.data(), uint32_t(y), 0) < 0)
             return false;
     }
-    return TIFFWriteDirectory(tif) == 1;
+    return lib.tiffWriteDirectory(tif) == 1;
 }
 
 } // namespace
 
 xfScanner::xfScanner()
 {
+    const Libraries& lib = libraries();
     SANE_Int version = 0;
-    m_initialised = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    m_initialised = lib.loaded && lib.init(&version, nullptr) == SANE_STATUS_GOOD;
 }
 
 xfScanner::~xfScanner()
 {
     Cancel();
     if (m_initialised)
-        sane_exit();
+        libraries().exit();
 }
 
 int xfScanner::GetDeviceCount()
 {
     m_devices.clear();
     const SANE_Device** list = nullptr;
-    if (!m_initialised || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+    if (!m_initialised || libraries().getDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
         return 0;
     for (; *list; ++list)
         m_devices << QString::fromUtf8((*list)->name);
@@ -116,7 +191,7 @@ bool xfScanner::Acquire()
         return false;
     join();
     SANE_Handle h = nullptr;
-    if (sane_open(m_devices.at(m_selected).toUtf8().constData(), &h) != SANE_STATUS_GOOD) {
+    if (libraries().open(m_devices.at(m_selected).toUtf8().constData(), &h) != SANE_STATUS_GOOD) {
         xfTrace(QStringLiteral("xfScanner: %1 cannot be opened").arg(m_devices.at(m_selected)));
         return false;
     }
@@ -131,32 +206,33 @@ bool xfScanner::Acquire()
 
 void xfScanner::run(void* handle, bool feeder)
 {
+    const Libraries& lib = libraries();
     auto* h = static_cast<SANE_Handle>(handle);
     const QByteArray file = QFile::encodeName(m_target + QStringLiteral(".TIF"));
     TIFF* tif = nullptr;
     std::vector<unsigned char> page;
     unsigned char block[32768];
     while (!m_cancel.load() && (m_pageLimit <= 0 || m_pages.load() < m_pageLimit)) {
-        const SANE_Status started = sane_start(h);
+        const SANE_Status started = lib.start(h);
         if (started != SANE_STATUS_GOOD) {
             if (started != SANE_STATUS_NO_DOCS)
-                xfTrace(QStringLiteral("xfScanner: %1").arg(QString::fromUtf8(sane_strstatus(started))));
+                xfTrace(QStringLiteral("xfScanner: %1").arg(QString::fromUtf8(lib.strstatus(started))));
             break;
         }
         SANE_Parameters p{};
-        if (sane_get_parameters(h, &p) != SANE_STATUS_GOOD || (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB))
+        if (lib.getParameters(h, &p) != SANE_STATUS_GOOD || (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB))
             break;
         page.clear();
         SANE_Status status = SANE_STATUS_GOOD;
         while (status == SANE_STATUS_GOOD && !m_cancel.load()) {
             SANE_Int length = 0;
-            status = sane_read(h, block, SANE_Int(sizeof block), &length);
+            status = lib.read(h, block, SANE_Int(sizeof block), &length);
             if (status == SANE_STATUS_GOOD)
                 page.insert(page.end(), block, block + length);
         }
         if (status != SANE_STATUS_EOF || m_cancel.load())
             break;
-        if (!tif && !(tif = TIFFOpen(file.constData(), "w")))
+        if (!tif && !(tif = lib.tiffOpen(file.constData(), "w")))
             break;
         if (!writePage(tif, p, page, m_pages.load()))
             break;
@@ -164,9 +240,9 @@ void xfScanner::run(void* handle, bool feeder)
         if (!feeder)
             break;
     }
-    sane_cancel(h);
+    lib.cancel(h);
     if (tif)
-        TIFFClose(tif);
+        lib.tiffClose(tif);
     m_running = false;
 }
 
@@ -175,7 +251,7 @@ void xfScanner::join()
     if (m_worker.joinable())
         m_worker.join();
     if (m_handle) {
-        sane_close(static_cast<SANE_Handle>(m_handle));
+        libraries().close(static_cast<SANE_Handle>(m_handle));
         m_handle = nullptr;
     }
 }
@@ -185,7 +261,7 @@ void xfScanner::Cancel()
     if (m_running.load()) {
         m_cancel = true;
         if (m_handle)
-            sane_cancel(static_cast<SANE_Handle>(m_handle));
+            libraries().cancel(static_cast<SANE_Handle>(m_handle));
     }
     join();
 }
