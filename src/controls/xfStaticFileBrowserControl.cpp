@@ -8,6 +8,7 @@
 #include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "filemanager/CxfQEditFileChooser.h"
+#include "filemanager/CxfQListCtrl.h"
 #include "filemanager/CxfQLocalBrowserDlg.h"
 #include "filemanager/CxfQRemoteBrowserDlgT.h"
 #include "filemanager/xfFilePicker.h"
@@ -181,12 +182,16 @@ int xfStaticFileBrowserControl::CreateBrowser()
     } else {
         m_browser = std::make_unique<CxfQLocalBrowserDlg>(this, (word & OptPick) ? 1 : 0);
     }
+    // The focus the form gives the field goes to the widget's path or list.
     if (m_chooser) {
         m_created = m_chooser->Create(CxfQEditFileChooser::IDD, this);
         // The right click on the path is the field's.
         m_chooser->Edit()->installEventFilter(this);
+        setFocusProxy(m_chooser->Edit());
     } else if (m_browser) {
         m_created = m_browser->Create(CxfQBrowserDlg::IDD, this);
+        if (QWidget* list = m_browser->FileList())
+            setFocusProxy(list);
     }
     return m_created;
 }
