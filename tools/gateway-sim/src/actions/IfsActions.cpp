@@ -181,8 +181,7 @@ QString existingLocalPath(ActionContext& c, const QString& hostPath, bool allowR
 }
 
 // POST application/qv-file-encoded: the path block (EBCDIC, blank padded),
-// then the file. The user's "/qvprivate/u/USER/temp/" is made on the first
-// upload into it. When <data>/uploads exists, the raw body is kept there as
+// then the file. When <data>/uploads exists, the raw body is kept there as
 // last.bin for tests.
 void upload(ActionContext& c)
 {
@@ -204,12 +203,6 @@ void upload(ActionContext& c)
     while (end > 0 && block.at(end - 1) == ' ')
         --end;
     const QString hostPath = QString::fromLatin1(block.left(end));
-    // The signed-on user's private temporary folder exists on the host for
-    // that user alone.
-    const QString privateTemp = QStringLiteral("/qvprivate/u/%1/temp/").arg(c.user);
-    if (!c.user.isEmpty() && hostPath.startsWith(privateTemp, Qt::CaseInsensitive)
-        && !hostPath.mid(privateTemp.size()).contains(QLatin1Char('/')))
-        QDir().mkpath(ifsRoot(c) + privateTemp);
     const QString path = localPath(c, hostPath);
     if (path.isEmpty() || QFileInfo(path).isDir()) {
         c.status = 403;
