@@ -369,14 +369,6 @@ void xfStaticFileBrowserControl::ShowViewport()
     m_chooser->SetReadOnly(field->IsProtected() ? 1 : 0);
 }
 
-xfFieldViewport::ContextMenuParts xfStaticFileBrowserControl::GetContextMenuParts() const
-{
-    ContextMenuParts parts;
-    parts.paste = true;
-    parts.design = false;
-    return parts;
-}
-
 bool xfStaticFileBrowserControl::OffersCommand(int id) const
 {
     if (isFileCommand(id))
@@ -417,10 +409,12 @@ void xfStaticFileBrowserControl::BuildContextMenu(xfPopupMenu& menu)
     if (!field->GetHelpDocuments().empty())
         addEntry(*help, 9211, stringOr(58088, "View"), true);
     addEntry(*help, 9207, stringOr(59023, "Help Management"), true);
-    menu.addSeparator();
-    addEntry(menu, 9042, stringOr(57450, "Copia"), true);
-    if (isEnabled())
-        addEntry(menu, 9043, stringOr(57451, "Incolla"), true);
+    if (xfCurrentSessionConfig().QVELCID) {
+        menu.addSeparator();
+        addEntry(menu, 9042, stringOr(57450, "Copia"), true);
+        if (isEnabled())
+            addEntry(menu, 9043, stringOr(57451, "Incolla"), true);
+    }
     addEntry(menu, CmdOpen, stringOr(61207, "Apri"), true);
     addEntry(menu, CmdEdit, stringOr(58066, "Modifica"), true);
     addEntry(menu, CmdOpenWith, stringOr(61250, "Apri con..."), true);

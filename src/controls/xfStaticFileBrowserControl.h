@@ -44,10 +44,10 @@ public:
     int DoDataExchange(int save) override;
     void ShowViewport() override;
     int ShowContextMenu(int x, int y) override;
-    // The field's menu with a filled value: the shared entries without the
-    // link and design ones, then "Incolla" and the four file commands.
+    // With an empty value the field's menu; with a filled one its shared
+    // entries without the link and design ones, then "Incolla" and the
+    // four file commands.
     void BuildContextMenu(xfPopupMenu& menu) override;
-    ContextMenuParts GetContextMenuParts() const override;
     bool OffersCommand(int id) const override;
     // Runs a file command of the menu (open, edit, open with, download)
     // on the field's path; false for other commands.
