@@ -6,9 +6,12 @@
 #include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfFieldController.h"
+#include "controls/TelephoneDesktop.h"
 #include "controls/xfStaticCallControl.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xfSessionConfig.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "host/ui/xfMessageBox.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfTimerEvent.h"
@@ -253,10 +256,39 @@ TEST_F(CallFieldTest, AValueWaitsWhileItsRecordIsNotWrittenAndTheMenuHidesDuring
     EXPECT_EQ(call->ShowContextMenu(10, 10), 0);
 }
 
-TEST(DesktopDialer, InternetAddressesAreSipOthersTel)
+TEST(DesktopDialer, ACallOpensTelOrSipOnceTheUserAgreesAndIsBusyUntilItEnds)
 {
-    EXPECT_EQ(xfDesktopDialer::AddressOf(1, QStringLiteral("0123456")), QStringLiteral("tel:0123456"));
-    EXPECT_EQ(xfDesktopDialer::AddressOf(16, QStringLiteral("a@b")), QStringLiteral("sip:a@b"));
+    TelephoneDesktop desktop;
+    QStringList asked;
+    int answer = xfIdYes;
+    xfSetMessageBoxAnswerer([&](const QString& text, int) {
+        asked << text;
+        return answer;
+    });
+    xfDesktopDialer dialer;
+    dialer.SetExtraText(QStringLiteral("x"));
+    dialer.SetDestination(QStringLiteral("0123456"));
+    dialer.SetAddressType(1);
+    dialer.SetMediaType(1);
+    dialer.CallTo();
+    EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("tel:0123456")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Chiamare tel:0123456?")});
+    EXPECT_TRUE(dialer.IsBusy());
+    dialer.Disconnect();
+    EXPECT_FALSE(dialer.IsBusy());
+
+    dialer.SetAddressType(16);
+    EXPECT_EQ(dialer.Connect(), 1);
+    EXPECT_EQ(desktop.opened.last(), QStringLiteral("sip:0123456"));
+    dialer.Disconnect();
+
+    // A No places nothing.
+    answer = xfIdNo;
+    desktop.opened.clear();
+    dialer.CallTo();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_FALSE(dialer.IsBusy());
+    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
 }
 
 } // namespace
