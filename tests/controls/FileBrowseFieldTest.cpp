@@ -12,6 +12,7 @@
 #include "environment/xfSessionConfig.h"
 #include "filemanager/CxfQEditFileChooser.h"
 #include "filemanager/CxfQLocalBrowserDlg.h"
+#include "model/xfAttribute.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "views/xfFormatViewport.h"
@@ -171,6 +172,60 @@ TEST_F(FileBrowseFieldTest, AnUploadOfAMissingFileLeavesTheField)
     control->DoDataExchange(1);
     EXPECT_FALSE(field->IsChanged());
     EXPECT_EQ(field->GetValue(), QStringLiteral("x"));
+}
+
+TEST_F(FileBrowseFieldTest, OptionsNamedInAnotherFieldFollowItsValueButTheWidgetsKindStays)
+{
+    viewport.reset();
+    format = std::make_unique<xfFormatModel>();
+    qv::test::setUpScreenFormat(*format, QStringLiteral("FMT"));
+    format->m_answerFormats << QStringLiteral("FMT");
+    auto o = std::make_unique<xfFieldModel>(QStringLiteral("OPT"), QLatin1Char('A'));
+    o->DefW().m_XPos = 2;
+    o->DefW().m_YPos = 12;
+    o->DefW().m_Width = 20;
+    o->DefW().m_Height = 1;
+    o->DefW().m_Length = 40;
+    o->DefW().m_ControlType = 2;
+    o->SetValue(QStringLiteral("V:C O:F"), false);
+    xfFieldModel* options = o.get();
+    format->AddMember(o.release());
+    auto f = std::make_unique<xfFieldModel>(QStringLiteral("PATH"), QLatin1Char('A'));
+    f->DefW().m_XPos = 2;
+    f->DefW().m_YPos = 2;
+    f->DefW().m_Width = 50;
+    f->DefW().m_Height = 1;
+    f->DefW().m_Length = 256;
+    f->DefW().m_ControlType = 58;
+    field = f.get();
+    format->AddMember(f.release());
+    field->AddAttribute(std::make_unique<xfAttribute>(2203, QStringLiteral("R(OPT)")));
+    viewport = std::make_unique<xfFormatViewport>();
+    viewport->Create(host.get(), nullptr);
+    viewport->SetModel(format.get());
+    viewport->OnInitialUpdate();
+    auto* control = host->findChild<xfStaticFileBrowserControl*>();
+    ASSERT_NE(control, nullptr);
+    control->DoDataExchange(0);
+    CxfQEditFileChooser* chooser = control->GetChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->m_showFiles, 1);
+    EXPECT_EQ(chooser->m_showDirectories, 0);
+
+    // The next screen's options: folders only, a folder to choose.
+    options->SetValue(QStringLiteral("O:D R:D"), false);
+    control->DoDataExchange(0);
+    EXPECT_EQ(chooser->m_showFiles, 0);
+    EXPECT_EQ(chooser->m_showDirectories, 1);
+    EXPECT_EQ(chooser->m_foldersSelectable, 1);
+    EXPECT_EQ(chooser->m_filesSelectable, 0);
+
+    // A browser of the host asked for later: the widget stays the chooser.
+    options->SetValue(QStringLiteral("K:R V:E"), false);
+    control->DoDataExchange(0);
+    EXPECT_EQ(control->GetChooser(), chooser);
+    EXPECT_EQ(control->GetBrowser(), nullptr);
+    EXPECT_EQ(control->IsRemote(), 0);
 }
 
 TEST(FileBrowseNames, ALocalNameBecomesAHostNameOfPlainLetters)
