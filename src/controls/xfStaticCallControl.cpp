@@ -3,7 +3,6 @@
 #include "environment/xfTrace.h"
 #include "controls/xfButtonControl.h"
 #include "foundation/xfDesktopOpenPolicy.h"
-#include "foundation/xfMessageBoxHook.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "model/xfTimerEvent.h"
@@ -52,9 +51,6 @@ int xfDesktopDialer::Dial()
         xfTrace(QStringLiteral("xfDesktopDialer: address refused"));
         return 0;
     }
-    // The host asked for the call: the user says whether it is placed.
-    if (xfMessageBox(QStringLiteral("Chiamare %1?").arg(address), xfMbYesNo | xfMbIconQuestion) != xfIdYes)
-        return 0;
     if (!QDesktopServices::openUrl(url))
         return 0;
     m_busy = true;

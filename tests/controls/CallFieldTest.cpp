@@ -256,15 +256,9 @@ TEST_F(CallFieldTest, AValueWaitsWhileItsRecordIsNotWrittenAndTheMenuHidesDuring
     EXPECT_EQ(call->ShowContextMenu(10, 10), 0);
 }
 
-TEST(DesktopDialer, ACallOpensTelOrSipOnceTheUserAgreesAndIsBusyUntilItEnds)
+TEST(DesktopDialer, ACallOpensTelOrSipAndIsBusyUntilItEnds)
 {
     TelephoneDesktop desktop;
-    QStringList asked;
-    int answer = xfIdYes;
-    xfSetMessageBoxAnswerer([&](const QString& text, int) {
-        asked << text;
-        return answer;
-    });
     xfDesktopDialer dialer;
     dialer.SetExtraText(QStringLiteral("x"));
     dialer.SetDestination(QStringLiteral("0123456"));
@@ -272,7 +266,6 @@ TEST(DesktopDialer, ACallOpensTelOrSipOnceTheUserAgreesAndIsBusyUntilItEnds)
     dialer.SetMediaType(1);
     dialer.CallTo();
     EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("tel:0123456")});
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Chiamare tel:0123456?")});
     EXPECT_TRUE(dialer.IsBusy());
     dialer.Disconnect();
     EXPECT_FALSE(dialer.IsBusy());
@@ -282,13 +275,12 @@ TEST(DesktopDialer, ACallOpensTelOrSipOnceTheUserAgreesAndIsBusyUntilItEnds)
     EXPECT_EQ(desktop.opened.last(), QStringLiteral("sip:0123456"));
     dialer.Disconnect();
 
-    // A No places nothing.
-    answer = xfIdNo;
+    // No destination: nothing is opened.
     desktop.opened.clear();
+    dialer.SetDestination(QString());
     dialer.CallTo();
     EXPECT_TRUE(desktop.opened.isEmpty());
     EXPECT_FALSE(dialer.IsBusy());
-    xfSetMessageBoxAnswerer([](const QString&, int kind) { return xfHeadlessMessageBoxAnswer(kind); });
 }
 
 } // namespace
