@@ -67,7 +67,8 @@ QUrl xfDesktopOpenUrl(const QString& target)
         if (!url.isValid())
             return {};
         static const QStringList addresses = {QStringLiteral("http"), QStringLiteral("https"),
-                                              QStringLiteral("ftp"), QStringLiteral("tel")};
+                                              QStringLiteral("ftp"), QStringLiteral("tel"),
+                                              QStringLiteral("sip")};
         if (addresses.contains(scheme))
             return url;
         if (scheme == QLatin1String("mailto"))

@@ -9,8 +9,8 @@
 // agent) asks here first, so that none of them can be made to start a
 // program through a link or a file name.
 //
-// Allowed are addresses of the schemes http, https, ftp, mailto and tel
-// ("www." counts as http) and local documents; refused are local files that
+// Allowed are addresses of the schemes http, https, ftp, mailto, tel and
+// sip ("www." counts as http) and local documents; refused are local files that
 // are programs (executable, scripts, desktop entries, Java archives,
 // Windows programs) and every other scheme. A mailto address keeps only its
 // recipients, subject and body: a query such as "attach=" never reaches

@@ -149,7 +149,13 @@ void xfFieldModel::ParseControlOptions(const QString& source)
         if (has(v, 'D')) f |= 0x400000;
     }
 
-    const auto quotedOption = [&text](const char* word, bool unquote) {
+    // The paths keep the case the host wrote them in: a path of the PC or
+    // of the IFS's case-sensitive folders does not survive upper-casing.
+    // The options are found in the upper-cased text; the path is read from
+    // the same place of the text as written (when upper-casing kept its
+    // length).
+    const QString& cased = source.size() == text.size() ? source : text;
+    const auto quotedOption = [&text, &cased](const char* word, bool unquote) {
         const qsizetype i = text.indexOf(QLatin1String(word));
         if (i < 0)
             return QString();
@@ -157,10 +163,10 @@ void xfFieldModel::ParseControlOptions(const QString& source)
         QString value;
         if (from < text.size() && text.at(from) == QLatin1Char('\'')) {
             const qsizetype end = text.indexOf(QLatin1Char('\''), from + 1);
-            value = end < 0 ? text.mid(from) : text.mid(from, end - from + 1);
+            value = end < 0 ? cased.mid(from) : cased.mid(from, end - from + 1);
         } else {
             const qsizetype end = text.indexOf(QLatin1Char(' '), from);
-            value = end < 0 ? text.mid(from) : text.mid(from, end - from);
+            value = end < 0 ? cased.mid(from) : cased.mid(from, end - from);
         }
         if (unquote) {
             if (value.startsWith(QLatin1Char('\'')))

@@ -12,6 +12,8 @@
 #include "controls/xfGroupboxControl.h"
 #include "controls/xfMultilineEditControl.h"
 #include "controls/xfStaticBrowserControl.h"
+#include "controls/xfStaticCallControl.h"
+#include "controls/xfStaticFileBrowserControl.h"
 #include "controls/xfStaticFrameControl.h"
 #include "controls/xfStaticHyperlink.h"
 #include "controls/xfStaticImageControl.h"
@@ -45,6 +47,14 @@ struct Registry
         // A large object edits the file its value names.
         controls[size_t(xfControlClass::LargeObject)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<xfStaticLobControl>();
+        };
+        // A call field drives the telephone; a file field lays a file
+        // chooser or browser over the form.
+        controls[size_t(xfControlClass::Call)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticCallControl>();
+        };
+        controls[size_t(xfControlClass::FileBrowser)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
+            return std::make_unique<xfStaticFileBrowserControl>();
         };
         // Output fields and constants are shown by the static text.
         controls[size_t(xfControlClass::StaticText)] = [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {

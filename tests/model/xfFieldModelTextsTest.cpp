@@ -187,6 +187,11 @@ TEST(FieldModelOptions, ControlOptionWords)
     EXPECT_EQ(f.Rare().m_optionI, QStringLiteral("X"));
     EXPECT_EQ(f.Rare().m_optionF1, QStringLiteral("ONE"));
     EXPECT_EQ(f.Rare().m_optionF2, QStringLiteral("TWO"));
+    // Paths keep the host's case; the words around them do not.
+    f.ParseControlOptions(QStringLiteral("k:r b:'/home/Demo Files' i:/home/demo v:e"));
+    EXPECT_EQ(f.Rare().m_optionB, QStringLiteral("/home/Demo Files"));
+    EXPECT_EQ(f.Rare().m_optionI, QStringLiteral("/home/demo"));
+    EXPECT_EQ(f.Settings().m_optionFlags & 0x3Fu, 0x12u);
 }
 
 TEST(FieldModelOptions, ImageOptionsAndReferencedOptions)

@@ -10,7 +10,16 @@
 #include "bars/xfCommandBarServices.h"
 #include "bars/xfFKeysBar.h"
 #include "controls/xfStaticBrowserControl.h"
+#include "controls/xfStaticCallControl.h"
+#include "controls/xfStaticFileBrowserControl.h"
 #include "controls/xfStaticLobControl.h"
+#include "filemanager/CZQDFileTransferDlg.h"
+#include "filemanager/CxfQBrowserDlg.h"
+#include "filemanager/CxfQEditFileChooser.h"
+#include "filemanager/CxfQFileChooser.h"
+#include "filemanager/core/CxfQFileManagerList.h"
+#include "filemanager/core/CxfQFileManagerListItem.h"
+#include "filemanager/xfFilePicker.h"
 #include "views/xf3DTabControl.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +27,9 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QTabBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <sys/stat.h>
@@ -303,4 +315,168 @@ TEST_F(DemoDocuments, TabGoesFromTheFoldersBarToTheShownPagesList)
     EXPECT_EQ(keyboardFocus(tab()), page(0));
     ASSERT_TRUE(pressKey(tab(), Qt::Key_Backtab, Qt::ShiftModifier));
     EXPECT_EQ(keyboardFocus(tab()), bar);
+}
+
+// The file fields of DEMODOCS against the simulator, whose IFS tree is kept
+// in a folder of the test's.
+class DemoDocumentFiles : public DemoDocuments
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ifs.isValid() && local.isValid());
+        m_simArguments = {QStringLiteral("--ifs-root"), ifs.path()};
+        DemoDocuments::SetUp();
+    }
+    void TearDown() override
+    {
+        CxfQFileChooser::SetModalRunner(nullptr);
+        CZQDFileTransferDlg::SetModalRunner(nullptr);
+        xfSetFilePicker(nullptr);
+        DemoDocuments::TearDown();
+    }
+    xfStaticFileBrowserControl* fileField(const char* name) const
+    {
+        return field<xfStaticFileBrowserControl>(name);
+    }
+    xfFieldModel* model(xfStaticFileBrowserControl* control) const { return control->GetFieldModel(); }
+
+    QTemporaryDir ifs;
+    QTemporaryDir local;
+};
+
+TEST_F(DemoDocumentFiles, TheScreenShowsItsFileFieldsAndAnInertCallField)
+{
+    auto* upload = fileField("QVDOCFMTUPL");
+    auto* pc = fileField("QVDOCFMTLOC");
+    auto* ifsField = fileField("QVDOCFMTIFS");
+    ASSERT_TRUE(upload && pc && ifsField);
+    EXPECT_EQ(upload->IsUpload(), 1);
+    EXPECT_NE(dynamic_cast<CxfQLocalEditFileChooser*>(upload->GetChooser()), nullptr);
+    EXPECT_NE(dynamic_cast<CxfQLocalEditFileChooser*>(pc->GetChooser()), nullptr);
+    EXPECT_NE(dynamic_cast<CxfQRemoteEditFileChooser*>(ifsField->GetChooser()), nullptr);
+    EXPECT_EQ(model(ifsField)->Rare().m_optionI, QStringLiteral("/home/demo"));
+    auto* call = field<xfStaticCallControl>("QVDOCFMTCALL");
+    ASSERT_NE(call, nullptr);
+    EXPECT_FALSE(call->isVisible());
+    EXPECT_FALSE(call->IsInCall());
+}
+
+TEST_F(DemoDocumentFiles, AnUploadSendsTheFileUnderItsPlainNameAndTheFieldTakesTheHostPath)
+{
+    auto* upload = fileField("QVDOCFMTUPL");
+    ASSERT_TRUE(upload && upload->GetChooser());
+    const QByteArray bytes("%PDF-1.4\n\x00\xFFrelazione\n", 22);
+    const QString chosen = local.filePath(QString::fromUtf8("Relazione è finita.pdf"));
+    ASSERT_TRUE(writeFile(chosen, bytes));
+    upload->GetChooser()->SetPath(chosen);
+    model(upload)->SetChanged(0);
+    upload->DoDataExchange(1);
+
+    const QString hostPath = QStringLiteral("/qvprivate/u/QVDEMO/temp/Relazione_e_finita.pdf");
+    EXPECT_EQ(model(upload)->GetValue(), hostPath);
+    EXPECT_TRUE(model(upload)->IsChanged());
+    EXPECT_EQ(upload->GetChooser()->GetPath(), hostPath);
+    EXPECT_EQ(readFile(ifs.path() + hostPath), bytes);
+    EXPECT_EQ(count("*UPLOAD"), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DemoDocumentFiles, ARefusedUploadLeavesTheFieldAndSaysWhy)
+{
+    auto* upload = fileField("QVDOCFMTUPL");
+    ASSERT_TRUE(upload && upload->GetChooser());
+    const QString chosen = local.filePath(QStringLiteral("rifiutato.pdf"));
+    ASSERT_TRUE(writeFile(chosen, "x"));
+    fault("status=500&count=1&action=*UPLOAD");
+    upload->GetChooser()->SetPath(chosen);
+    model(upload)->SetChanged(0);
+    upload->DoDataExchange(1);
+    EXPECT_TRUE(model(upload)->GetValue().isEmpty());
+    EXPECT_FALSE(model(upload)->IsChanged());
+    EXPECT_FALSE(QFileInfo::exists(ifs.path() + QStringLiteral("/qvprivate/u/QVDEMO/temp/rifiutato.pdf")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("Si è verificato un errore nel trasferimento del file"));
+}
+
+TEST_F(DemoDocumentFiles, TheIfsFieldsChooserStartsInHomeDemoAndItsChoiceFillsTheField)
+{
+    auto* ifsField = fileField("QVDOCFMTIFS");
+    ASSERT_TRUE(ifsField && ifsField->GetChooser());
+    QString startedIn;
+    QStringList listed;
+    CxfQFileChooser::SetModalRunner([&](CxfQFileChooser& chooser) {
+        chooser.show();
+        CxfQBrowserDlg* browser = chooser.Browser();
+        startedIn = browser->GetCurrentPath();
+        CxfQFileManagerList* listing = browser->GetListing();
+        CxfQFileManagerListItem* file = nullptr;
+        for (int i = 0; listing && i < listing->GetCount(); ++i) {
+            listed << listing->GetAt(i)->GetName();
+            if (listing->GetAt(i)->GetName() == QLatin1String("a.txt"))
+                file = listing->GetAt(i);
+        }
+        if (!file)
+            return 0;
+        chooser.OnItemSelected(file);
+        chooser.accept();
+        return chooser.result();
+    });
+    QTest::mouseClick(ifsField->GetChooser()->Button(), Qt::LeftButton);
+    EXPECT_EQ(startedIn, QStringLiteral("/home/demo"));
+    EXPECT_TRUE(listed.contains(QStringLiteral("a.txt"))) << listed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ifsField->GetChooser()->GetPath(), QStringLiteral("/home/demo/a.txt"));
+    ifsField->DoDataExchange(1);
+    EXPECT_EQ(model(ifsField)->GetValue(), QStringLiteral("/home/demo/a.txt"));
+    EXPECT_TRUE(model(ifsField)->IsChanged());
+}
+
+// The picker of a local folder as the test answers it.
+class FolderPicker : public xfFilePicker
+{
+public:
+    QString ChooseFolder(QWidget*, const QString&) override { return folder; }
+    QString ChooseFile(QWidget*, const QString&, const QString&) override { return QString(); }
+    QString folder;
+};
+
+TEST_F(DemoDocumentFiles, ARightClickOnAFilledIfsFieldOffersTheFileCommandsAndDownloadTransfers)
+{
+    auto* ifsField = fileField("QVDOCFMTIFS");
+    ASSERT_TRUE(ifsField && ifsField->GetChooser());
+    model(ifsField)->SetValue(QStringLiteral("/home/demo/a.txt"), false);
+    ifsField->DoDataExchange(0);
+    QLineEdit* edit = ifsField->GetChooser()->Edit();
+    QTest::mouseClick(edit, Qt::RightButton, {}, edit->rect().center());
+    QApplication::processEvents();
+    QMenu* menu = ifsField->GetLastMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    menu->close();
+    for (const char* entry : {"Apri", "Modifica", "Apri con...", "Download"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(entry))) << entry;
+
+    FolderPicker picker;
+    picker.folder = local.path();
+    xfSetFilePicker(&picker);
+    bool shown = false;
+    CZQDFileTransferDlg::SetModalRunner([&](CZQDFileTransferDlg& dialog) {
+        shown = true;
+        dialog.show();
+        QPushButton* close = dialog.findChild<QPushButton*>(QStringLiteral("ctl11029"));
+        QDeadlineTimer deadline(10000);
+        while (close && !close->isEnabled() && !deadline.hasExpired())
+            QTest::qWait(20);
+        if (close)
+            close->click();
+        return dialog.result();
+    });
+    const int before = count("GETIFSOBJ");
+    EXPECT_TRUE(ifsField->RunFileCommand(33787));
+    EXPECT_TRUE(shown);
+    EXPECT_GT(count("GETIFSOBJ"), before);
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("a.txt"))), readFile(ifs.path() + QStringLiteral("/home/demo/a.txt")));
 }

@@ -52,7 +52,11 @@
 // page /quovane400/doc/guida.mht (the HTTP server shows the documents
 // folder); and a large object (QLOB_NOTE) sent as the text file NOTE.TXT.
 // A request that brings the file back keeps it and notes its first line in
-// the log ("QLOB_NOTE=..."). F12 goes back to the menu, F3 ends the job,
+// the log ("QLOB_NOTE=..."). Three file fields: an upload chooser
+// (QVDOCFMTUPL, K:U), a local file chooser (QVDOCFMTLOC) and an IFS file
+// chooser starting in /home/demo (QVDOCFMTIFS); each value a request brings
+// is kept and noted ("QVDOCFMTUPL=..."). A call field (QVDOCFMTCALL) is
+// always sent empty. F12 goes back to the menu, F3 ends the job,
 // anything else shows it again. Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
@@ -644,6 +648,13 @@ void answerDocuments(ActionContext& c, DemoJob& job)
     const QByteArray note = job.documentNote.isEmpty() ? QByteArray(kDocumentNote) : job.documentNote;
     const QByteArray inner =
         formatFieldElement(format, QStringLiteral("QVDOCFMTTITLE"), QStringLiteral("Documenti e collegamenti"))
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTUPLL"), QStringLiteral("Da inviare:"))
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTUPL"), job.documentUpload)
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTLOCL"), QStringLiteral("File locale:"))
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTLOC"), job.documentLocal)
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTIFSL"), QStringLiteral("File IFS:"))
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTIFS"), job.documentHostFile)
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTCALL"), QString())
         + formatFieldElement(format, QStringLiteral("QVDOCFMTINFO"), QStringLiteral("/quovane400/doc/info.html"))
         + formatFieldElement(format, QStringLiteral("QVDOCFMTGUIDA"), QStringLiteral("/quovane400/doc/guida.mht"))
         + "<QLOB_NOTE O=\"QLOB_NOTE\" name=\"NOTE.TXT\" encoding=\"base64\">" + note.toBase64() + "</QLOB_NOTE>"
@@ -653,6 +664,21 @@ void answerDocuments(ActionContext& c, DemoJob& job)
 
 void documentsRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 {
+    // The file fields come back when the user chose a file; each one
+    // brought is noted in the log ("QVDOCFMTUPL=/qvprivate/...").
+    QStringList notes;
+    for (auto it = values.fields.constBegin(); it != values.fields.constEnd(); ++it) {
+        for (const auto& [name, kept] : {std::pair{QStringLiteral("QVDOCFMTUPL"), &job.documentUpload},
+                                         std::pair{QStringLiteral("QVDOCFMTLOC"), &job.documentLocal},
+                                         std::pair{QStringLiteral("QVDOCFMTIFS"), &job.documentHostFile}}) {
+            // The client sends the name without its format's ("UPL").
+            const QString shortName = name.mid(QStringLiteral("QVDOCFMT").size());
+            if (!it.value().contains(name) && !it.value().contains(shortName))
+                continue;
+            *kept = fieldValue(it.value(), QStringLiteral("QVDOCFMT"), name).trimmed();
+            notes << name + QLatin1Char('=') + *kept;
+        }
+    }
     // The large object comes back when the user changed it.
     for (auto it = values.fields.constBegin(); it != values.fields.constEnd(); ++it) {
         const auto note = it.value().constFind(QStringLiteral("QLOB_NOTE"));
@@ -663,8 +689,10 @@ void documentsRequest(ActionContext& c, DemoJob& job, const RequestValues& value
         const QString text = bytes.startsWith("\xFF\xFE")
             ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
             : QString::fromLatin1(bytes);
-        setLogNote(QStringLiteral("QLOB_NOTE=") + text.section(QLatin1Char('\n'), 0, 0).trimmed());
+        notes << QStringLiteral("QLOB_NOTE=") + text.section(QLatin1Char('\n'), 0, 0).trimmed();
     }
+    if (!notes.isEmpty())
+        setLogNote(notes.join(QLatin1Char(' ')));
     const int aid = aidOf(c);
     if (aid == kAidF3)
         answerQuit(c, job);

@@ -39,6 +39,11 @@ struct DemoJob {
     // The text file of DEMODOCS's large-object field as its program keeps
     // it: the bytes the last request brought back (empty: the demo's own).
     QByteArray documentNote;
+    // DEMODOCS's file fields as its program keeps them: the host path of
+    // the last upload, the chosen local file and the chosen IFS file.
+    QString documentUpload;
+    QString documentLocal;
+    QString documentHostFile;
     // The customers (indexes into demoCustomers()) the list's subfile holds,
     // record 1 first, as the last READSUBFILE selected and sorted them; empty
     // while it holds every customer in code order (as the program writes it).
