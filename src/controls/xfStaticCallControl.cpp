@@ -96,8 +96,13 @@ int xfStaticCallControl::UpdateView()
     if (!xfIsRecordWritten(GetOwningFormat()))
         return 0; // the value waits for a load that writes the record
     const QString text = field->GetValue();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        // A command taken before the screen was made again still waits
+        // for its tick.
+        if (!field->GetTimerEvents().empty())
+            StartViewportTimer(kTickPeriod);
         return 0;
+    }
     StopViewportTimer();
     StartViewportTimer(kTickPeriod);
     auto pending = std::make_unique<PendingCall>();

@@ -6,7 +6,7 @@
 #include "common/UiTestForm.h"
 #include "common/UiTestSupport.h"
 #include "controls/xfFieldController.h"
-#include "controls/TelephoneDesktop.h"
+#include "common/TelephoneDesktop.h"
 #include "controls/xfStaticCallControl.h"
 #include "environment/EnvTestSupport.h"
 #include "environment/xfSessionConfig.h"

@@ -10,7 +10,9 @@
 #include "bars/xfCommandBarServices.h"
 #include "bars/xfFKeysBar.h"
 #include "controls/xfStaticBrowserControl.h"
+#include "controls/xfFieldController.h"
 #include "controls/xfStaticCallControl.h"
+#include "common/TelephoneDesktop.h"
 #include "controls/xfStaticFileBrowserControl.h"
 #include "controls/xfStaticLobControl.h"
 #include "filemanager/CZQDFileTransferDlg.h"
@@ -326,6 +328,8 @@ protected:
     {
         ASSERT_TRUE(ifs.isValid() && local.isValid());
         m_simArguments = {QStringLiteral("--ifs-root"), ifs.path()};
+        // The fields' timers run their events, as in the client.
+        xfInstallFieldController();
         DemoDocuments::SetUp();
     }
     void TearDown() override
@@ -360,6 +364,28 @@ TEST_F(DemoDocumentFiles, TheScreenShowsItsFileFieldsAndAnInertCallField)
     ASSERT_NE(call, nullptr);
     EXPECT_FALSE(call->isVisible());
     EXPECT_FALSE(call->IsInCall());
+}
+
+// F7 asks the program to call: its answer puts a call text into the call
+// field, which empties itself and, on the first tick after three seconds,
+// hands the number to the desktop's telephone.
+TEST_F(DemoDocumentFiles, F7MakesTheHostCallAndTheDesktopOpensTel)
+{
+    TelephoneDesktop desktop;
+    const int before = simtest::countRequests(m_log, QStringLiteral("PROCEED"));
+    ASSERT_TRUE(pressKey(tab(), Qt::Key_F7));
+    QDeadlineTimer sent(10000);
+    while (simtest::countRequests(m_log, QStringLiteral("PROCEED")) == before && !sent.hasExpired())
+        QTest::qWait(50);
+    ASSERT_EQ(simtest::countRequests(m_log, QStringLiteral("PROCEED")), before + 1);
+    QDeadlineTimer called(10000);
+    while (desktop.opened.isEmpty() && !called.hasExpired())
+        QTest::qWait(100);
+    EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("tel:0123456")});
+    auto* call = field<xfStaticCallControl>("QVDOCFMTCALL");
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(call->IsInCall());
+    EXPECT_EQ(call->GetDestination(), QStringLiteral("0123456"));
 }
 
 TEST_F(DemoDocumentFiles, AnUploadSendsTheFileUnderItsPlainNameAndTheFieldTakesTheHostPath)

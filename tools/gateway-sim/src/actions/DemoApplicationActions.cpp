@@ -55,8 +55,9 @@
 // the log ("QLOB_NOTE=..."). Three file fields: an upload chooser
 // (QVDOCFMTUPL, K:U), a local file chooser (QVDOCFMTLOC) and an IFS file
 // chooser starting in /home/demo (QVDOCFMTIFS); each value a request brings
-// is kept and noted ("QVDOCFMTUPL=..."). A call field (QVDOCFMTCALL) is
-// always sent empty. F12 goes back to the menu, F3 ends the job,
+// is kept and noted ("QVDOCFMTUPL=..."). F7 sends the call field
+// (QVDOCFMTCALL) the command "CALLTO;TEL;0123456;A;;" (noted "CALLTO"),
+// otherwise it is sent empty. F12 goes back to the menu, F3 ends the job,
 // anything else shows it again. Field and
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
@@ -84,6 +85,7 @@ constexpr int kAidF3 = 0x33;
 constexpr int kAidF4 = 0x34;
 constexpr int kAidF5 = 0x35;
 constexpr int kAidF6 = 0x36;
+constexpr int kAidF7 = 0x37;
 constexpr int kAidF8 = 0x38;
 constexpr int kAidF12 = 0x3C;
 
@@ -634,12 +636,12 @@ const char* const kDocumentFolderFields[] = {"QVDOCTABMILANO", "QVDOCTABTORINO",
 // The demo's note, a text in the host's single-byte code page.
 const char* const kDocumentNote = "Note del cliente\r\nConsegna al mattino.\r\n";
 
-void answerDocuments(ActionContext& c, DemoJob& job)
+void answerDocuments(ActionContext& c, DemoJob& job, const QString& call = QString())
 {
     job.screen = DemoJob::Screen::Documents;
     storeJob(job);
     const QString format = QStringLiteral("QVDOCFMT");
-    screenHeader(c, job, QStringLiteral("DEMODOCS"), format, true, functionKeys({3, 12}));
+    screenHeader(c, job, QStringLiteral("DEMODOCS"), format, true, functionKeys({3, 7, 12}));
     c.answer.addHeaderFormatName(format);
     QByteArray folder;
     for (size_t i = 0; i < std::size(kDocumentFolderFields); ++i)
@@ -654,11 +656,11 @@ void answerDocuments(ActionContext& c, DemoJob& job)
         + formatFieldElement(format, QStringLiteral("QVDOCFMTLOC"), job.documentLocal)
         + formatFieldElement(format, QStringLiteral("QVDOCFMTIFSL"), QStringLiteral("File IFS:"))
         + formatFieldElement(format, QStringLiteral("QVDOCFMTIFS"), job.documentHostFile)
-        + formatFieldElement(format, QStringLiteral("QVDOCFMTCALL"), QString())
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTCALL"), call)
         + formatFieldElement(format, QStringLiteral("QVDOCFMTINFO"), QStringLiteral("/quovane400/doc/info.html"))
         + formatFieldElement(format, QStringLiteral("QVDOCFMTGUIDA"), QStringLiteral("/quovane400/doc/guida.mht"))
         + "<QLOB_NOTE O=\"QLOB_NOTE\" name=\"NOTE.TXT\" encoding=\"base64\">" + note.toBase64() + "</QLOB_NOTE>"
-        + formatFieldElement(format, QStringLiteral("QVDOCFMTKEYS"), QStringLiteral("F3=Fine F12=Indietro"));
+        + formatFieldElement(format, QStringLiteral("QVDOCFMTKEYS"), QStringLiteral("F3=Fine F7=Chiama F12=Indietro"));
     c.answer.setFormatsXml(formatElement(format, {}, inner) + formatElement(QStringLiteral("QVDOCTAB"), {}, folder));
 }
 
@@ -698,7 +700,11 @@ void documentsRequest(ActionContext& c, DemoJob& job, const RequestValues& value
         answerQuit(c, job);
     else if (aid == kAidF12)
         answerMenu(c, job);
-    else
+    else if (aid == kAidF7) {
+        // The program asks the user's telephone to call the demo's number.
+        setLogNote(QStringLiteral("CALLTO"));
+        answerDocuments(c, job, QStringLiteral("CALLTO;TEL;0123456;A;;"));
+    } else
         answerDocuments(c, job);
 }
 
