@@ -180,6 +180,9 @@ public:
     virtual bool OffersCalculator() const { return false; }
     // The context menu's entries, built apart from showing it.
     virtual void BuildContextMenu(xfPopupMenu& menu);
+    // The menu's host entries: more information, the commands and the
+    // links the field has; true when one was added.
+    bool AddHostCommandEntries(xfPopupMenu& menu);
     // The commands (9200) or links (9201) menu of the field: its matched
     // commands become the job's pending command values.
     void BuildCommandsMenu(QMenu& menu, int command);

@@ -380,24 +380,12 @@ bool xfFieldViewport::RefreshCommandValues(xfCommandValues& values)
 
 // --- the context menu --------------------------------------------------------------------
 
-void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
+bool xfFieldViewport::AddHostCommandEntries(xfPopupMenu& menu)
 {
-    DestroyMenuIcons();
     xfFieldModel* field = GetFieldModel();
     if (!field)
-        return;
-    const ContextMenuParts parts = GetContextMenuParts();
+        return false;
     bool added = false;
-    if (parts.search && field->FindAttribute(2187) && AddCommandMenuItems(menu, field, true, nullptr, nullptr))
-        added = true;
-    if (parts.calendar) {
-        addEntry(menu, 9039, stringOr(57445, "Calendario  (ALT+D)"), OffersCommand(9039));
-        added = true;
-    }
-    if (parts.calculator) {
-        addEntry(menu, 9040, stringOr(57458, "Calcolatrice (ALT+X)"), OffersCommand(9040));
-        added = true;
-    }
     if (HostCommandsOn()) {
         if (field->m_commandMarkers[2] > 0) {
             if (const xfQvCmd* command = FirstMoreInfoCommand(nullptr)) {
@@ -421,6 +409,29 @@ void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
         addEntry(menu, 9201, stringOr(57447, "Allegati"), true);
         added = true;
     }
+    return added;
+}
+
+void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
+{
+    DestroyMenuIcons();
+    xfFieldModel* field = GetFieldModel();
+    if (!field)
+        return;
+    const ContextMenuParts parts = GetContextMenuParts();
+    bool added = false;
+    if (parts.search && field->FindAttribute(2187) && AddCommandMenuItems(menu, field, true, nullptr, nullptr))
+        added = true;
+    if (parts.calendar) {
+        addEntry(menu, 9039, stringOr(57445, "Calendario  (ALT+D)"), OffersCommand(9039));
+        added = true;
+    }
+    if (parts.calculator) {
+        addEntry(menu, 9040, stringOr(57458, "Calcolatrice (ALT+X)"), OffersCommand(9040));
+        added = true;
+    }
+    if (AddHostCommandEntries(menu))
+        added = true;
     // The file the field links to: saved, or sent when a mail agent is
     // installed.
     if (HasFileLink()) {

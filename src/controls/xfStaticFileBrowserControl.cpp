@@ -386,22 +386,7 @@ void xfStaticFileBrowserControl::BuildContextMenu(xfPopupMenu& menu)
         return;
     }
     DestroyMenuIcons();
-    bool added = false;
-    if (HostCommandsOn()) {
-        if (field->m_commandMarkers[2] > 0 && FirstMoreInfoCommand(nullptr)) {
-            addEntry(menu, 9206, QStringLiteral("MoreInfo"), true);
-            added = true;
-        }
-        if (field->m_commandMarkers[0] > 0) {
-            addEntry(menu, 9200, stringOr(57446, "Comandi"), true);
-            added = true;
-        }
-    }
-    if (DocumentLinksOn() && field->m_commandMarkers[1] > 0) {
-        addEntry(menu, 9201, stringOr(57447, "Allegati"), true);
-        added = true;
-    }
-    if (added)
+    if (AddHostCommandEntries(menu))
         menu.addSeparator();
     if (!xfCurrentSessionConfig().QVELPRO)
         addEntry(menu, 9041, stringOr(57448, "Proprietà"), true);
