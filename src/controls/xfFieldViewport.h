@@ -172,6 +172,8 @@ public:
         bool copy = true;
         bool paste = false;
         bool design = true;
+        // The entries of the file the field's value links to.
+        bool links = true;
         int offset = 10;
     };
     virtual ContextMenuParts GetContextMenuParts() const { return {}; }

@@ -434,7 +434,7 @@ void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
         added = true;
     // The file the field links to: saved, or sent when a mail agent is
     // installed.
-    if (HasFileLink()) {
+    if (parts.links && HasFileLink()) {
         addEntry(menu, 9046, stringOr(57459, "Salva con Nome"), OffersCommand(9046));
         QString agent;
         if (xfGetEnvironment() && xfGetEnvironment()->GetComponentPath(3, agent, 0))

@@ -5,7 +5,6 @@
 #include "controls/xfFieldController.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfGatewayNames.h"
-#include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "filemanager/CxfQEditFileChooser.h"
 #include "filemanager/CxfQListCtrl.h"
@@ -376,30 +375,24 @@ bool xfStaticFileBrowserControl::OffersCommand(int id) const
     return xfStaticControl::OffersCommand(id);
 }
 
+xfFieldViewport::ContextMenuParts xfStaticFileBrowserControl::GetContextMenuParts() const
+{
+    ContextMenuParts parts;
+    // A filled field's menu is the field menu without the link and design
+    // entries, pasting where the field is enabled, and the file commands.
+    if (!m_value.isEmpty()) {
+        parts.links = false;
+        parts.design = false;
+        parts.paste = true;
+    }
+    return parts;
+}
+
 void xfStaticFileBrowserControl::BuildContextMenu(xfPopupMenu& menu)
 {
-    xfFieldModel* field = GetFieldModel();
-    if (!field)
+    xfStaticControl::BuildContextMenu(menu);
+    if (m_value.isEmpty() || !GetFieldModel())
         return;
-    if (m_value.isEmpty()) {
-        xfStaticControl::BuildContextMenu(menu);
-        return;
-    }
-    DestroyMenuIcons();
-    if (AddHostCommandEntries(menu))
-        menu.addSeparator();
-    if (!xfCurrentSessionConfig().QVELPRO)
-        addEntry(menu, 9041, stringOr(57448, "Proprietà"), true);
-    QMenu* help = menu.addMenu(stringOr(57449, "Help"));
-    if (!field->GetHelpDocuments().empty())
-        addEntry(*help, 9211, stringOr(58088, "View"), true);
-    addEntry(*help, 9207, stringOr(59023, "Help Management"), true);
-    if (xfCurrentSessionConfig().QVELCID) {
-        menu.addSeparator();
-        addEntry(menu, 9042, stringOr(57450, "Copia"), true);
-        if (isEnabled())
-            addEntry(menu, 9043, stringOr(57451, "Incolla"), true);
-    }
     addEntry(menu, CmdOpen, stringOr(61207, "Apri"), true);
     addEntry(menu, CmdEdit, stringOr(58066, "Modifica"), true);
     addEntry(menu, CmdOpenWith, stringOr(61250, "Apri con..."), true);

@@ -48,6 +48,7 @@ public:
     // entries without the link and design ones, then "Incolla" and the
     // four file commands.
     void BuildContextMenu(xfPopupMenu& menu) override;
+    ContextMenuParts GetContextMenuParts() const override;
     bool OffersCommand(int id) const override;
     // Runs a file command of the menu (open, edit, open with, download)
     // on the field's path; false for other commands.
