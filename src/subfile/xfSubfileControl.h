@@ -261,6 +261,16 @@ public:
     virtual void SignDocumentOfKind(int kind) { (void)kind; }
     // The root certificates brought up to date before a check; quiet here.
     virtual void RefreshRootCertificates() {}
+
+    // --- the attachments check (xfSubfileControlAttachments.cpp) ---
+    // 9082: asks which attachment command to check and marks the records
+    // that have a document for it.
+    void OnCheckAttachments();
+    // 9083: the marks of the last check cleared.
+    void OnClearAttachmentMarks();
+    // The check of the command last chosen, run again over the records in
+    // view (a click on the corner while marks are shown).
+    void RepeatAttachmentCheck();
     // 9228: the signature-verification component started on the current
     // cell's document; nothing without the component.
     void VerifyDocumentSignature() override;
@@ -547,6 +557,9 @@ public:
     // applies to).
     int m_attachmentMarks = 0;
     QHash<QString, QString> m_attachmentMarksMap;
+    // The toolbar id (15000 to 15999) of the command last chosen in the
+    // check's menu; kept when the menu is dismissed.
+    int m_attachmentCommandId = 0;
     int m_layoutInProgress = 0;
     int m_notify = 1;
     int m_charWidth = 0;
