@@ -587,7 +587,16 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
             res.set_content(body.constData(), static_cast<size_t>(body.size()), contentType.constData());
         }
     } else {
-        setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));
+        // The gateway's HTTP server also serves the IFS objects it is
+        // configured for (spool files the host copied there, for one).
+        QByteArray body;
+        QByteArray contentType;
+        if (req.method == "GET" && !isProgram && serveServerDocument(m_data, path, &body, &contentType)) {
+            res.status = 200;
+            res.set_content(body.constData(), static_cast<size_t>(body.size()), contentType.constData());
+        } else {
+            setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));
+        }
     }
 
     if (fault) {

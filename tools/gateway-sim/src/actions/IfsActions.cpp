@@ -516,6 +516,10 @@ bool serveServerDocument(const SimData& data, const QString& requestPath, QByteA
         *contentType = "multipart/related";
     else if (suffix == QLatin1String("png"))
         *contentType = "image/png";
+    else if (suffix == QLatin1String("pdf"))
+        *contentType = "application/pdf";
+    else if (suffix == QLatin1String("gif") || (suffix.isEmpty() && body->startsWith("GIF8")))
+        *contentType = "image/gif"; // a spool file's picture has no extension
     else
         *contentType = "application/octet-stream";
     return true;
