@@ -171,8 +171,8 @@ TEST_F(RowActionsSim, TheCornerSelectsAllAndAltOnAHeaderSorts)
 // but a path on the gateway fetches nothing.
 TEST_F(RowActionsSim, SpoolLinksComeFromTheGatewayUnderTheirBaseName)
 {
-    ASSERT_TRUE(writeFile(m_data + QStringLiteral("/ifs/qsys/spool/f1"), "GIF89a spool"));
-    ASSERT_TRUE(writeFile(m_data + QStringLiteral("/ifs/a/b/report.pdf"), "%PDF-1.4 report"));
+    ASSERT_TRUE(writeFile(m_data + QStringLiteral("/http/qsys/spool/f1"), "GIF89a spool"));
+    ASSERT_TRUE(writeFile(m_data + QStringLiteral("/http/a/b/report.pdf"), "%PDF-1.4 report"));
     OpenedFiles desktop;
     struct Case {
         const char* link;

@@ -587,11 +587,10 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
             res.set_content(body.constData(), static_cast<size_t>(body.size()), contentType.constData());
         }
     } else {
-        // The gateway's HTTP server also serves the IFS objects it is
-        // configured for (spool files the host copied there, for one).
+        // The other files the gateway's HTTP server publishes.
         QByteArray body;
         QByteArray contentType;
-        if (req.method == "GET" && !isProgram && serveServerDocument(m_data, path, &body, &contentType)) {
+        if (req.method == "GET" && !isProgram && serveHttpRootFile(m_data, path, &body, &contentType)) {
             res.status = 200;
             res.set_content(body.constData(), static_cast<size_t>(body.size()), contentType.constData());
         } else {
