@@ -351,11 +351,6 @@ void xfSubfileControl::OnInitialUpdate()
 
 // --- other virtual operations -----------------------------------------------------
 
-void xfSubfileControl::ViewSpoolFile(int record)
-{
-    (void)record;
-}
-
 int xfSubfileControl::WriteOptionByIndex(int index)
 {
     xfSubfileModel* model = GetSubfileModel();
@@ -844,11 +839,6 @@ bool xfSubfileControl::MatchesRecordNumberAttribute()
 }
 
 // --- the kit's hooks -------------------------------------------------------------------------
-
-void xfSubfileControl::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers)
-{
-    xfGridWnd::OnLButtonClickedRowCol(row, col, modifiers);
-}
 
 bool xfSubfileControl::OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers)
 {

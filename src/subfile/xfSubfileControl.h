@@ -113,7 +113,9 @@ public:
     // --- own virtual operations, in slot order ---
     // Alt+O: sorts the one-row layout by the column.
     void SortByColumn(int col) override;
-    virtual void ViewSpoolFile(int record);
+    // A host spool file shown on the desktop: `text` is a print request
+    // (`isCommand` set) or a path on the gateway.
+    virtual void ViewSpoolFile(const QString& text, int isCommand);
     virtual void ResetLayoutState();
     // A query kept for the grids that answer it; 0 here.
     virtual int QueryGridState() { return 0; }
@@ -229,7 +231,44 @@ public:
     bool OnControlMessage(QEvent* event) override;
     void ShowCalculator() override;
     void ShowCalendar() override;
-    virtual void OnCalendarDate(QDate date); // the calendar's choice for the current cell; quiet here
+    // The calendar's choice for the current cell; an invalid date empties it.
+    virtual void OnCalendarDate(QDate date);
+
+    // --- row actions (xfSubfileControlRowActions.cpp) ---
+    // A double click: the row header picks the record's default option and
+    // presses Enter; a data cell opens what it links to.
+    void OnLButtonDblClkRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
+    // The kit's notice that the check box of a cell was clicked: the
+    // record's value switches between the field's on and off values.
+    void OnClickedButtonRowCol(int row, int col) override;
+    // The object behind an image cell's icon: a host command ("#KEY") or a
+    // field value ("[format.]field=value"), then Enter or a function key.
+    // 1 when something ran.
+    int ExecuteImageCellObject(const QString& object, int row, int col, const QString& image, xfFieldModel* field,
+                               xfFieldModel* cell);
+    // A click on a strip of icon codes: the code under `screenPoint` runs
+    // its object.
+    void OnIconCodeClick(const QString& value, int row, int col, const QPoint& screenPoint, xfFieldModel* field,
+                         xfFieldModel* cell);
+    // 9202-9205 on the cell of the last context click: the field's put
+    // command writes its value and presses its key.
+    void SetFieldCommandValue(int command);
+    void RunSearchCommand(int x, int y, int command) override { (void)x, (void)y, SetFieldCommandValue(command); }
+    // The values of host command `definition` for data cell (row, col)
+    // made the job's pending command values; false when it does not apply.
+    bool AddCellCommandValues(const struct xfQvCmd& definition, int row, int col);
+    // 9206: the first more-information command that applies to the cell.
+    void ShowMoreInfo() override;
+    // The function key a put command's key text presses (9000 + n), 0 for
+    // Enter (no key, "ENTER" or "*ENTER"); blanks around it do not count.
+    static int PutCommandKey(const QString& key);
+    // The file a gateway path is kept in inside `folder`: its base name,
+    // with ".gif" when it has no extension; empty for a name that is none.
+    static QString SpoolLocalFile(const QString& folder, const QString& path);
+    // The select-all state the corner click toggles.
+    int m_selectAll = 0;
+    // Times the row actions showed the wait cursor.
+    static int s_waitCursorShown;
     int SubmitFunctionKey(int key) override;
     // Enter, told to the format that owns the subfile.
     int SubmitEnter() override;

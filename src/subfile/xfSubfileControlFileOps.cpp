@@ -144,19 +144,7 @@ bool xfSubfileControl::BuildCellCommandsMenu(int row, int col, int command, QMen
         if (!definition->m_displayFileList.isEmpty()
             && !definition->m_displayFileList.contains(top->m_header[xfFormatModel::DisplayFileName]))
             continue;
-        QStringList found;
-        if (!GetCellFieldModel(xfCommandRule(*definition), row, col, found, nullptr, 1, 0))
-            continue;
-        auto values = std::make_unique<xfCommandValues>();
-        values->FillFromCommand(*definition);
-        values->m_displayFileLibrary = top->m_header[xfFormatModel::DisplayFileLibrary];
-        values->m_displayFileName = top->m_header[xfFormatModel::DisplayFileName];
-        values->m_formatName = m_formatModel->m_Name;
-        values->m_fieldName = cell.column->m_Name;
-        values->m_values = found;
-        while (values->m_values.size() < xfCommandValues::kMaxParameters)
-            values->m_values.append(QString());
-        AddCommandValues(job, std::move(values), *definition);
+        AddCellCommandValues(*definition, row, col);
     }
     m_menuItems.m_sourceList = job ? &job->GetCommandValues() : nullptr;
     m_menuItems.AddCommands();

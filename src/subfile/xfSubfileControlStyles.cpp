@@ -111,8 +111,8 @@ int xfSubfileControl::ApplyCellStyle(int row, int col, xfSubfileModel* model, in
         // A check box is never written back; it only looks protected.
         readOnly = false;
         style.SetEnabled(true);
-        if (protectedCell)
-            style.SetReadOnly(true);
+        // Clickable unless protected for the record.
+        style.SetReadOnly(protectedCell);
         if (nonDisplay || notShown)
             style.SetControl(GridControlId::StaticText);
     }

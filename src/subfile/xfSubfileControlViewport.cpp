@@ -165,12 +165,6 @@ void xfSubfileControl::ShowCalendar()
     xfOpenPopupCalendar(this, at, initial, [this](QDate date) { OnCalendarDate(date); });
 }
 
-// Writing the chosen date into the cell belongs to the row actions.
-void xfSubfileControl::OnCalendarDate(QDate date)
-{
-    (void)date;
-}
-
 // Enter through the model of the format that owns the subfile: a "DSF_"
 // subfile's parent (its embedded record when it has one), else the record
 // the subfile belongs to, else the subfile itself.

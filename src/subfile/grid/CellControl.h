@@ -42,6 +42,8 @@ public:
     // and Esc included; otherwise the delegate commits on Tab and Enter and
     // reverts on Esc.
     virtual bool EditorTakesAllKeys() const { return false; }
+    // A button or check box: the view is told when its event was handled.
+    virtual bool IsButton() const { return false; }
 
     // The grid's own bitmap a value of the form "#BMP(name)" names (null for
     // any other value or an unknown name).
@@ -151,6 +153,7 @@ public:
 class CellCheckBox : public CellControl
 {
 public:
+    bool IsButton() const override { return true; }
     void Draw(QPainter& painter, const QRect& rect, const CellStyle& style,
               const QStyleOptionViewItem& option) const override;
     bool HandleEvent(QEvent* event, const QRect& rect, const CellStyle& style, QString& value) const override;

@@ -124,9 +124,13 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
         return false;
     const CellStyle style = styleOf(index);
     QString value;
-    if (!GetControl(style.GetControl()).HandleEvent(event, option.rect, style, value))
+    const CellControl& control = GetControl(style.GetControl());
+    if (!control.HandleEvent(event, option.rect, style, value))
         return false;
     model->setData(index, value, Qt::EditRole);
+    if (control.IsButton())
+        if (auto* view = qobject_cast<GridView*>(parent()))
+            view->NotifyButtonClicked(index.row(), index.column());
     return true;
 }
 

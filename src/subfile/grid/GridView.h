@@ -210,6 +210,9 @@ public:
     virtual void SetZoom(int percent);
     int GetZoom() const { return m_zoom; }
 
+    // The delegate's notice of a clicked cell button.
+    void NotifyButtonClicked(int row, int col) { OnClickedButtonRowCol(row, col); }
+
     // --- header gestures ---
     void SetColumnMovesEnabled(bool on) { m_columnMoves = on; }
     void SetColumnResizeEnabled(bool on) { m_columnResize = on; }
@@ -237,6 +240,9 @@ protected:
     virtual void OnScrolled() {}
     virtual void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers);
     virtual void OnLButtonDblClkRowCol(int row, int col, Qt::KeyboardModifiers modifiers);
+    // The button or check box of a cell was clicked (after its control
+    // stored its value); nothing here.
+    virtual void OnClickedButtonRowCol(int row, int col) { (void)row, (void)col; }
     // A column move; false refuses it.
     virtual bool OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers);
     // Columns first..last go before `destination`; the base moves their

@@ -587,7 +587,15 @@ void SimServer::handle(const httplib::Request& req, httplib::Response& res)
             res.set_content(body.constData(), static_cast<size_t>(body.size()), contentType.constData());
         }
     } else {
-        setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));
+        // The other files the gateway's HTTP server publishes.
+        QByteArray body;
+        QByteArray contentType;
+        if (req.method == "GET" && !isProgram && serveHttpRootFile(m_data, path, &body, &contentType)) {
+            res.status = 200;
+            res.set_content(body.constData(), static_cast<size_t>(body.size()), contentType.constData());
+        } else {
+            setHtml(res, 404, QStringLiteral("Not Found"), QStringLiteral("No such object."));
+        }
     }
 
     if (fault) {

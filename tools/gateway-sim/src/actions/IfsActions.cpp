@@ -502,9 +502,11 @@ bool serveServerImage(const SimData& data, const QString& requestPath, QByteArra
     return true;
 }
 
-bool serveServerDocument(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* contentType)
+namespace {
+
+bool serveFileUnder(const QString& root, const QString& requestPath, QByteArray* body, QByteArray* contentType)
 {
-    const QString path = localPathUnder(ifsRootOf(data), requestPath, false);
+    const QString path = localPathUnder(root, requestPath, false);
     QFile file(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
@@ -516,9 +518,26 @@ bool serveServerDocument(const SimData& data, const QString& requestPath, QByteA
         *contentType = "multipart/related";
     else if (suffix == QLatin1String("png"))
         *contentType = "image/png";
+    else if (suffix == QLatin1String("pdf"))
+        *contentType = "application/pdf";
+    else if (suffix == QLatin1String("gif") || (suffix.isEmpty() && body->startsWith("GIF8")))
+        *contentType = "image/gif"; // a spool file's picture has no extension
     else
         *contentType = "application/octet-stream";
     return true;
+}
+
+} // namespace
+
+bool serveServerDocument(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* contentType)
+{
+    return serveFileUnder(ifsRootOf(data), requestPath, body, contentType);
+}
+
+bool serveHttpRootFile(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* contentType)
+{
+    const QString root = QDir(data.folder()).filePath(QStringLiteral("http"));
+    return QFileInfo(root).isDir() && serveFileUnder(root, requestPath, body, contentType);
 }
 
 QString ifsLocalPath(const ActionContext& c, const QString& hostPath)

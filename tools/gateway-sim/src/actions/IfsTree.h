@@ -17,6 +17,10 @@ bool serveServerImage(const SimData& data, const QString& requestPath, QByteArra
 // `requestPath` names a file there (its bytes in `body`, its content type
 // from its extension in `contentType`).
 bool serveServerDocument(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* contentType);
+// Any other file the gateway's HTTP server publishes: `requestPath` under
+// the data folder's "http" folder (spool files the host copied there, for
+// one); false when there is none.
+bool serveHttpRootFile(const SimData& data, const QString& requestPath, QByteArray* body, QByteArray* contentType);
 
 // The simulated IFS: a folder on disk (the data folder's "ifs", or the
 // folder given by --ifs-root) that host paths are resolved under.
