@@ -5,6 +5,8 @@
 
 #include "DemoCustomers.h"
 #include "attachments/SigningSupport.h"
+#include "attachments/xfAttachmentsServices.h"
+#include "attachments/xfDocLinkDetailsDialog.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfSessionConfig.h"
 #include "environment/xfSettingsCatalogue.h"
@@ -260,6 +262,32 @@ TEST_F(SubfileSigningSim, ARequestIsRemovedWhenTheSignerDoesNotStart)
     const QStringList before = requests();
     grid->SignDocumentOfKind(0);
     EXPECT_EQ(requests(), before);
+}
+
+// 9240 on a grid cell asks for the versions of the cell's own link, and
+// the details dialog shows them.
+TEST_F(SubfileSigningSim, TheDetailsOfTheCellsLinkAreAskedForThatLink)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    struct Services : xfAttachmentsServices
+    {
+        int RunDocLinkDetails(xfDocLinkDetailsDialog&) override
+        {
+            ++shown;
+            return 0;
+        }
+        int shown = 0;
+    } services;
+    xfSetAttachmentsServices(&services);
+    grid->ShowDocumentLinkDetails();
+    xfSetAttachmentsServices(nullptr);
+    QStringList notes;
+    for (const QJsonObject& o : simtest::readRequestLog(m_log))
+        if (o.value(QStringLiteral("note")).toString().contains(QLatin1String("QVATTDTL")))
+            notes << o.value(QStringLiteral("note")).toString();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QLatin1String("/QUOVANE400/OBJECTS/MANUALE.PDF"))) << notes[0].toStdString();
+    EXPECT_EQ(services.shown, 1);
 }
 
 #ifdef QV_SIGNER_PATH
