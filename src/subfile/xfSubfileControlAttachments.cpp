@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTableView>
 
 #include <sys/stat.h>
 
@@ -224,9 +225,11 @@ void xfSubfileControl::ChooseAttachmentCommand(QStringList& keys, QHash<QString,
             Qt::QueuedConnection);
     });
     m_attachmentMenu = menu;
-    // The bottom-right corner of the grid's corner cell.
-    const QRect corner = visualRect(model()->index(0, 0));
-    menu->popup(viewport()->mapToGlobal(corner.bottomRight()));
+    // The bottom-right corner of the grid's corner cell (the frozen corner
+    // paints it where there is one).
+    QTableView* view = FrozenCornerView() ? FrozenCornerView() : static_cast<QTableView*>(this);
+    const QRect corner = view->visualRect(model()->index(0, 0));
+    menu->popup(view->viewport()->mapToGlobal(corner.bottomRight()));
 }
 
 void xfSubfileControl::OnAttachmentCommandChosen(int id)
