@@ -306,7 +306,8 @@ QStringList xfSubfileControl::BuildAttachmentCheckLines(const QHash<QString, QSt
     for (int record = FirstRecordInView(); record <= last; ++record) {
         const int row = GetFirstRowOfRecord(record);
         QStringList found;
-        if (row < 0 || !GetCellFieldModel(xfCommandRule(*definition), row, 1, found, mapped ? &fieldName : nullptr, 1, 0)) {
+        if (row < 0
+            || !GetCellFieldModel(xfCommandRule(*definition), row, 1, found, mapped ? &fieldName : nullptr, 1, 0)) {
             lines << QStringLiteral("INVALID");
             continue;
         }
