@@ -151,6 +151,9 @@ inline constexpr const char* kSystemUserDefault = "VGOJORDI";
 inline constexpr const char* kSystemPasswordGateway = "SystemPasswordGateway";
 inline constexpr const char* kSystemPasswordPlain = "SystemPasswordPlain";
 inline constexpr const char* kSystemPasswordCa = "SystemPasswordCa";
+// The SHA-256 fingerprints (hex; ";" between them) of the root certificates
+// the gateway's RootCA folder may add to the client's; none by default.
+inline constexpr const char* kTrustedRootFingerprints = "TrustedRootFingerprints";
 
 // The application's own section
 inline constexpr const char* kMainWindowPosX = "MainWindowPosX";

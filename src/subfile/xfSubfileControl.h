@@ -295,11 +295,12 @@ public:
     void SignDocument() override { SignDocumentOfKind(0); }
     void TimestampDocument() override { SignDocumentOfKind(1); }
     void SignAndTimestampDocument() override { SignDocumentOfKind(2); }
-    // The signing of the current cell's document; quiet until the grid's
-    // signing is built.
-    virtual void SignDocumentOfKind(int kind) { (void)kind; }
-    // The root certificates brought up to date before a check; quiet here.
-    virtual void RefreshRootCertificates() {}
+    // The current cell's document handed to the signer program: 0 sign,
+    // 1 time-stamp, 2 both.
+    virtual void SignDocumentOfKind(int kind);
+    // The root certificates brought up to date from the gateway before a
+    // check; only certificates whose fingerprint the settings trust.
+    virtual void RefreshRootCertificates();
 
     // --- the attachments check (xfSubfileControlAttachments.cpp) ---
     // 9082: asks which attachment command to check and marks the records
@@ -310,6 +311,37 @@ public:
     // The check of the command last chosen, run again over the records in
     // view (a click on the corner while marks are shown).
     void RepeatAttachmentCheck();
+    // The attachment commands the fields of the first record accept: their
+    // keys and, for each, the name of the first field that accepts it.
+    void CollectAttachmentKeyFields(QStringList& keys, QHash<QString, QString>& fields);
+    // The check menu of the collected commands that apply to the first
+    // record, built apart from showing it (entries carry their toolbar id).
+    void BuildAttachmentCheckMenu(QStringList& keys, const QHash<QString, QString>& fields, QMenu& menu);
+    // Builds the check menu and shows it at the bottom-right corner of the
+    // grid's corner cell; the entry chosen runs the check.
+    void ChooseAttachmentCommand(QStringList& keys, QHash<QString, QString>& fields);
+    // The check menu's answer: the id is kept; one of 15000-15999 runs the
+    // check. A dismissed menu answers nothing.
+    void OnAttachmentCommandChosen(int id);
+    // One line per record in view: the command's first two parameters as
+    // the record fills them, or "INVALID" where the command does not apply.
+    QStringList BuildAttachmentCheckLines(const QHash<QString, QString>& fields, int id);
+    // The first record in view and the last one whose first row is in view.
+    int FirstRecordInView();
+    int LastRecordInView();
+    // Asks the host which records in view have a document for command `id`
+    // and marks them.
+    void RunAttachmentCheck(const QHash<QString, QString>& fields, int id);
+    // The part of a command text the check sends: from its first literal
+    // up to the third one (a doubled apostrophe stays inside its literal).
+    static QString AttachmentCheckLine(const QString& command);
+    // 9240: the stored versions of the current cell's document.
+    void ShowDocumentLinkDetails() override;
+    // The check menu last built (read by tests; it goes when it closes).
+    QPointer<QMenu> m_attachmentMenu;
+    // The selection kinds the grid allows: all (255), or only 16 while the
+    // marks of a check are shown.
+    int m_selectionFlags = 255;
     // 9228: the signature-verification component started on the current
     // cell's document; nothing without the component.
     void VerifyDocumentSignature() override;

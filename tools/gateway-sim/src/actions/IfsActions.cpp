@@ -302,6 +302,10 @@ void getDirectoryFile(ActionContext& c)
     const QFileInfo info(path);
     if (answerStylesListing(c, hostPath, path) || answerHelpFolderListing(c, hostPath, path))
         return;
+    // The root certificates the client may take: listed as full host paths.
+    if (folder.compare(QLatin1String("/quovane400/RootCA"), Qt::CaseInsensitive) == 0
+        && answerFileListing(c, QStringLiteral("/quovane400/RootCA"), path))
+        return;
     if (info.isDir()) {
         c.rawBody = true;
         c.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + listingXml(c, hostPath, path);

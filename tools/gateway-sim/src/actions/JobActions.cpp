@@ -25,10 +25,12 @@
 // taken apart by the CL scanner, never run): the input holds fixed 256-byte
 // records in host code (the session's first tables, CCSID 280 from
 // ISO-8859-1); the output gets one text line per record, "OK " and the
-// record's text without its trailing zero bytes and blanks.
+// record's text without its trailing zero bytes and blanks. An attachments
+// check is answered with one line of marks instead (attachmentMarks).
 #include "ActionTable.h"
 #include "Attachments.h"
 #include "ClCommand.h"
+#include "DemoCustomers.h"
 #include "DemoScreens.h"
 #include "IfsTree.h"
 #include "SimData.h"
@@ -149,6 +151,37 @@ bool failing(const ActionContext& c)
     return c.param(QStringLiteral("CMD")).contains(QLatin1String("QVSIMFAIL"));
 }
 
+// The attachments check of a list: every record is "INVALID" or begins
+// with the literals of a command's parameters, the first a customer's code.
+// The answer is one line, a letter per record: "S" for a customer that has
+// documents (the first, third, fifth … of the demo's customers), "N" for
+// any other and for "INVALID", in host code. Empty when the records are not
+// such a check.
+QByteArray attachmentMarks(const QList<QByteArray>& records)
+{
+    if (records.isEmpty())
+        return {};
+    QByteArray line;
+    for (const QByteArray& record : records) {
+        if (record == "INVALID") {
+            line += 'N';
+            continue;
+        }
+        if (!record.startsWith('\''))
+            return {};
+        const qsizetype close = record.indexOf('\'', 1);
+        bool number = false;
+        const int code = record.mid(1, close < 0 ? -1 : close - 1).trimmed().toInt(&number);
+        int index = -1;
+        const QList<DemoCustomer>& customers = demoCustomers();
+        for (int i = 0; number && i < customers.size(); ++i)
+            if (customers.at(i).code == code)
+                index = i;
+        line += index >= 0 && index % 2 == 0 ? 'S' : 'N';
+    }
+    return line + "\n";
+}
+
 // The service program over an uploaded input file; false (untouched) when
 // the command is not such a call.
 bool runServiceProgram(ActionContext& c)
@@ -164,7 +197,7 @@ bool runServiceProgram(ActionContext& c)
     const QByteArray bytes = file.readAll();
     file.close();
     const xfTranslationTable& fromHost = xfHostCodePage::FromHostTableFor(7);
-    QByteArray out;
+    QList<QByteArray> records;
     for (qsizetype at = 0; at + 256 <= bytes.size(); at += 256) {
         QByteArray record = bytes.mid(at, 256);
         for (char& b : record)
@@ -172,7 +205,17 @@ bool runServiceProgram(ActionContext& c)
         qsizetype end = record.size();
         while (end > 0 && (record.at(end - 1) == '\0' || record.at(end - 1) == ' '))
             --end;
-        out += "OK " + record.left(end) + "\n";
+        records << record.left(end);
+    }
+    QByteArray out = attachmentMarks(records);
+    if (out.isEmpty()) {
+        for (const QByteArray& record : records)
+            out += "OK " + record + "\n";
+    } else {
+        // The marks line is read as the host writes it: in host code.
+        const xfTranslationTable& toHost = xfHostCodePage::ToHostTableFor(7);
+        for (qsizetype i = 0; i + 1 < out.size(); ++i)
+            out[i] = char(toHost[static_cast<unsigned char>(out.at(i))]);
     }
     if (!writeIfsFile(c, call.parameters.at(1), out))
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));
