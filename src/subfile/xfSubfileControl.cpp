@@ -645,6 +645,10 @@ int xfSubfileControl::ShowContextMenu(int x, int y)
     auto* extended = dynamic_cast<xfSubfileControlEx*>(this);
     if (m_menuKind == ColumnMenu && extended)
         extended->ShowColumnMenu(col, x, y);
+    else if (m_menuKind == RecordMenu)
+        ShowRowHeaderContextMenu(row, col);
+    else if (m_menuKind == CellMenu)
+        ShowCellContextMenu(row, col);
     else
         BuildContextMenu(m_menuKind, x, y);
     return 1;
