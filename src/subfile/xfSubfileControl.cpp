@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QRegularExpression>
@@ -1011,6 +1012,11 @@ bool xfSubfileControl::event(QEvent* event)
     case QEvent::WindowDeactivate:
         HideCellTip();
         break;
+    case QEvent::ContextMenu:
+        // A right click on a frozen part reaches the grid itself, which a
+        // scroll area leaves to its viewport: the grid's menus take it.
+        contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return event->isAccepted();
     default:
         break;
     }

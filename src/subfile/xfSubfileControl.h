@@ -17,6 +17,7 @@
 #include <vector>
 
 class QEvent;
+class QContextMenuEvent;
 class QBrush;
 class QFrame;
 class QMenu;
@@ -251,6 +252,9 @@ public:
     // The calendar and the calculator of the cell menu are the grid's own.
     bool OffersCalendar() const override { return true; }
     bool OffersCalculator() const override { return true; }
+    // A right click, or the menu key, anywhere on the grid (its frozen
+    // parts too) opens the menu of what lies under the point.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The record and field index of the cell last right-clicked.
     int m_contextRecord = -1;
     int m_contextField = -1;

@@ -23,6 +23,7 @@
 #include "views/xfWaitCursor.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPointer>
@@ -279,6 +280,14 @@ bool xfSubfileControl::OnGridMenuCommand(int id)
     if (IsQuietMenuCommand(id))
         return true;
     return OnViewCommand(id);
+}
+
+void xfSubfileControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (ShowContextMenu(event->globalPos().x(), event->globalPos().y()))
+        event->accept();
+    else
+        event->ignore();
 }
 
 // --- the row-header menu and the record's commands ---------------------------------------

@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QTableView>
 
 namespace qv::test {
 namespace {
@@ -410,6 +412,41 @@ TEST_F(SubfileContextMenusSim, TheRowHeaderOffersTheRecordsCommandLists)
     // A header row has no record.
     QMenu none;
     EXPECT_FALSE(grid->BuildRowCommandsMenu(0, 9200, none));
+}
+
+// A right click where the user makes it: the corner and the row headers
+// are frozen parts of the grid, the cells its own.
+TEST_F(SubfileContextMenusSim, ARightClickOpensTheMenuOfWhatLiesUnderIt)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    host->show();
+    QApplication::processEvents();
+    const int row = grid->GetFirstRowOfRecord(2);
+    struct Case
+    {
+        QTableView* view;
+        int row, col;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {grid->FrozenCornerView(), 0, 0, "SubfileActions"},
+        {grid->FrozenLeftView(), row, 0, "RowHeaderMenu"},
+        {grid, row, columnOf("CITY"), "CellContextMenu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_TRUE(c.view->isVisible());
+        QWidget* viewport = c.view->viewport();
+        const QPoint at = c.view->visualRect(grid->Model().index(c.row, c.col)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QApplication::processEvents();
+        auto* shown = grid->findChild<QMenu*>(QString::fromUtf8(c.menu));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        shown->close();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace
