@@ -277,7 +277,8 @@ void xfDocLinkDetailsDialog::OnDelete()
     reject();
 }
 
-int xfShowDocumentLinkDetails(xfQuovane400Session* session, const QString& linkText, QWidget* parent)
+int xfShowDocumentLinkDetails(xfQuovane400Session* session, const QString& linkText, QWidget* parent,
+                              const QString& library)
 {
     if (!session || linkText.trimmed().isEmpty())
         return 0;
@@ -287,9 +288,10 @@ int xfShowDocumentLinkDetails(xfQuovane400Session* session, const QString& linkT
         v.replace(QLatin1Char('\''), QStringLiteral("''"));
         return QStringLiteral("'%1'").arg(v);
     };
-    const QString library = xfAttachmentNames::Library();
+    const QString programs = xfAttachmentNames::Library();
     const QString command = QStringLiteral("CALL PGM(%1/%2) PARM(%3 %4 %5)")
-                                .arg(library, xfAttachmentNames::DetailsProgram(), literal(library, 10),
+                                .arg(programs, xfAttachmentNames::DetailsProgram(),
+                                     literal(library.isEmpty() ? programs : library, 10),
                                      literal(linkText, 256), literal(env ? env->GetUser() : QString(), 10));
     QString answer;
     xfGetTempFileName(answer, QStringLiteral("@QV"));

@@ -59,4 +59,7 @@ private:
 // The details of the document behind `linkText` (a link text of the
 // document-link store): asks the host's details program through `session`
 // and shows the dialog when the answer holds a link. 1 when shown.
-int xfShowDocumentLinkDetails(xfQuovane400Session* session, const QString& linkText, QWidget* parent);
+// `library` is the document-link library the host looks in; the
+// attachments' library when empty.
+int xfShowDocumentLinkDetails(xfQuovane400Session* session, const QString& linkText, QWidget* parent,
+                              const QString& library = QString());

@@ -185,6 +185,18 @@ public:
     // The menu's host entries: more information, the commands and the
     // links the field has; true when one was added.
     bool AddHostCommandEntries(xfPopupMenu& menu);
+    // The same for `field`, whose more-information command `moreInfo`
+    // finds (asked only when the entry may show).
+    bool AddHostCommandEntries(xfPopupMenu& menu, const xfFieldModel& field,
+                               const std::function<const xfQvCmd*()>& moreInfo);
+    // 9039 and 9040, each when asked for.
+    void AddCalendarEntries(QMenu& menu, bool calendar, bool calculator);
+    // 9046, and 9049 when the component table knows a mail agent.
+    void AddFileLinkEntries(QMenu& menu);
+    // 9041 (unless QVELPRO), the Help popup (9211 when the field has help
+    // documents, 9207) and, under QVELCID with `copy`, 9042 and with
+    // `paste` 9043.
+    void AddPropertiesAndHelpEntries(QMenu& menu, const xfFieldModel& field, bool copy, bool paste);
     // The commands (9200) or links (9201) menu of the field: its matched
     // commands become the job's pending command values.
     void BuildCommandsMenu(QMenu& menu, int command);

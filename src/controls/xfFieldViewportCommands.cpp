@@ -383,12 +383,16 @@ bool xfFieldViewport::RefreshCommandValues(xfCommandValues& values)
 bool xfFieldViewport::AddHostCommandEntries(xfPopupMenu& menu)
 {
     xfFieldModel* field = GetFieldModel();
-    if (!field)
-        return false;
+    return field && AddHostCommandEntries(menu, *field, [this] { return FirstMoreInfoCommand(nullptr); });
+}
+
+bool xfFieldViewport::AddHostCommandEntries(xfPopupMenu& menu, const xfFieldModel& field,
+                                            const std::function<const xfQvCmd*()>& moreInfo)
+{
     bool added = false;
     if (HostCommandsOn()) {
-        if (field->m_commandMarkers[2] > 0) {
-            if (const xfQvCmd* command = FirstMoreInfoCommand(nullptr)) {
+        if (field.m_commandMarkers[2] > 0) {
+            if (const xfQvCmd* command = moreInfo()) {
                 QString text = lastPathPart(command->m_text);
                 if (text.isEmpty())
                     text = QStringLiteral("MoreInfo");
@@ -400,16 +404,51 @@ bool xfFieldViewport::AddHostCommandEntries(xfPopupMenu& menu)
                 added = true;
             }
         }
-        if (field->m_commandMarkers[0] > 0) {
-            addEntry(menu, 9200, stringOr(57446, "Comandi"), true);
+        if (field.m_commandMarkers[0] > 0) {
+            addEntry(menu, 9200, stringOr(57446, "Comandi"), OffersCommand(9200));
             added = true;
         }
     }
-    if (DocumentLinksOn() && field->m_commandMarkers[1] > 0) {
-        addEntry(menu, 9201, stringOr(57447, "Allegati"), true);
+    if (DocumentLinksOn() && field.m_commandMarkers[1] > 0) {
+        addEntry(menu, 9201, stringOr(57447, "Allegati"), OffersCommand(9201));
         added = true;
     }
     return added;
+}
+
+void xfFieldViewport::AddCalendarEntries(QMenu& menu, bool calendar, bool calculator)
+{
+    if (calendar)
+        addEntry(menu, 9039, stringOr(57445, "Calendario  (ALT+D)"), OffersCommand(9039));
+    if (calculator)
+        addEntry(menu, 9040, stringOr(57458, "Calcolatrice (ALT+X)"), OffersCommand(9040));
+}
+
+void xfFieldViewport::AddFileLinkEntries(QMenu& menu)
+{
+    addEntry(menu, 9046, stringOr(57459, "Salva con Nome"), OffersCommand(9046));
+    // Only the component table is asked: nothing is fetched while the menu
+    // is built.
+    QString agent;
+    if (xfGetEnvironment() && xfGetEnvironment()->GetComponentPath(3, agent, 0))
+        addEntry(menu, 9049, stringOr(57460, "Invia a"), OffersCommand(9049));
+}
+
+void xfFieldViewport::AddPropertiesAndHelpEntries(QMenu& menu, const xfFieldModel& field, bool copy, bool paste)
+{
+    const auto available = [this](int id) { return OffersCommand(id); };
+    if (!xfCurrentSessionConfig().QVELPRO)
+        addEntry(menu, 9041, stringOr(57448, "Proprietà"), available(9041));
+    QMenu* help = menu.addMenu(stringOr(57449, "Help"));
+    if (!field.GetHelpDocuments().empty())
+        addEntry(*help, 9211, stringOr(58088, "View"), available(9211));
+    addEntry(*help, 9207, stringOr(59023, "Help Management"), available(9207));
+    if (xfCurrentSessionConfig().QVELCID && copy) {
+        menu.addSeparator();
+        addEntry(menu, 9042, stringOr(57450, "Copia"), available(9042));
+        if (paste)
+            addEntry(menu, 9043, stringOr(57451, "Incolla"), available(9043));
+    }
 }
 
 void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
@@ -422,40 +461,21 @@ void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
     bool added = false;
     if (parts.search && field->FindAttribute(2187) && AddCommandMenuItems(menu, field, true, nullptr, nullptr))
         added = true;
-    if (parts.calendar) {
-        addEntry(menu, 9039, stringOr(57445, "Calendario  (ALT+D)"), OffersCommand(9039));
+    AddCalendarEntries(menu, parts.calendar, parts.calculator);
+    if (parts.calendar || parts.calculator)
         added = true;
-    }
-    if (parts.calculator) {
-        addEntry(menu, 9040, stringOr(57458, "Calcolatrice (ALT+X)"), OffersCommand(9040));
-        added = true;
-    }
     if (AddHostCommandEntries(menu))
         added = true;
     // The file the field links to: saved, or sent when a mail agent is
     // installed.
     if (parts.links && HasFileLink()) {
-        addEntry(menu, 9046, stringOr(57459, "Salva con Nome"), OffersCommand(9046));
-        QString agent;
-        if (xfGetEnvironment() && xfGetEnvironment()->GetComponentPath(3, agent, 0))
-            addEntry(menu, 9049, stringOr(57460, "Invia a"), OffersCommand(9049));
+        AddFileLinkEntries(menu);
         added = true;
     }
     if (added)
         menu.addSeparator();
+    AddPropertiesAndHelpEntries(menu, *field, parts.copy, parts.paste && m_window && m_window->isEnabled());
     const auto available = [this](int id) { return OffersCommand(id); };
-    if (!xfCurrentSessionConfig().QVELPRO)
-        addEntry(menu, 9041, stringOr(57448, "Proprietà"), available(9041));
-    QMenu* help = menu.addMenu(stringOr(57449, "Help"));
-    if (!field->GetHelpDocuments().empty())
-        addEntry(*help, 9211, stringOr(58088, "View"), available(9211));
-    addEntry(*help, 9207, stringOr(59023, "Help Management"), available(9207));
-    if (xfCurrentSessionConfig().QVELCID && parts.copy) {
-        menu.addSeparator();
-        addEntry(menu, 9042, stringOr(57450, "Copia"), available(9042));
-        if (parts.paste && m_window && m_window->isEnabled())
-            addEntry(menu, 9043, stringOr(57451, "Incolla"), available(9043));
-    }
     if (parts.design && xfCurrentSessionConfig().IsDesignEnabled()) {
         menu.addSeparator();
         addEntry(menu, 9243, stringOr(9244, "Set as Title"), available(9243));

@@ -135,6 +135,17 @@ inline constexpr const char* kAttachmentTemplateTable = "AttachmentTemplateTable
 inline constexpr const char* kAttachmentTemplateTableDefault = "QVATTTMP";
 inline constexpr const char* kAttachmentDataSourceTable = "AttachmentDataSourceTable";
 inline constexpr const char* kAttachmentDataSourceTableDefault = "QVATTDSF";
+// The host's own document-link screens, whose subfiles offer no signing or
+// document details: the first for its subfile QVT3SFL only, the second for
+// every subfile.
+// The library of the document links is the first of the job's library
+// list whose name begins with these letters.
+inline constexpr const char* kDocumentLinkLibraryPrefix = "DocumentLinkLibraryPrefix";
+inline constexpr const char* kDocumentLinkLibraryPrefixDefault = "QVDEM";
+inline constexpr const char* kDocumentLinkFirstFormat = "DocumentLinkFirstFormat";
+inline constexpr const char* kDocumentLinkFirstFormatDefault = "QVT3";
+inline constexpr const char* kDocumentLinkSecondFormat = "DocumentLinkSecondFormat";
+inline constexpr const char* kDocumentLinkSecondFormatDefault = "QVT4";
 
 // SezioneClientServer
 inline constexpr const char* kHostname = "Hostname";

@@ -212,6 +212,10 @@ public:
     virtual bool PushSflFilterList(std::unique_ptr<xfSflFilterList> list);
     virtual void ClearSflFilter();
     virtual bool HasFlaggedSflSetting() const;
+    // The flagged (default) setting of the subfile settings (`filters`
+    // false) or of the filters with the highest weight, the later one on a
+    // tie; null when none is flagged.
+    xfSflSetting* GetDefaultSflSetting(bool filters) const;
     virtual int DeleteFilterSetting(xfSflSetting* setting, bool byKey);
 
     // --- Function keys, indicators, end key ---

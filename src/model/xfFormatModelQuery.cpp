@@ -423,6 +423,11 @@ int xfFormatModel::ApplyBestSflSetting()
     return 1;
 }
 
+xfSflSetting* xfFormatModel::GetDefaultSflSetting(bool filters) const
+{
+    return bestFlagged(filters ? Owned().m_settingsB : Owned().m_settingsA);
+}
+
 bool xfFormatModel::HasFlaggedSflSetting() const
 {
     for (qsizetype i = 0; i < Owned().m_settingsB.GetSize(); ++i)

@@ -168,6 +168,10 @@ public:
     int m_settingsChanged = 0;
     int m_value609 = 0;
     int m_settingsBarInForce = 0;
+    // Set when the job's saved filter state says the user switched the
+    // default filter off; set when the Excel export takes its second form.
+    int m_filterOff = 0;
+    int m_exportForm = 0;
     int m_held = 0;
     int m_flatOverride = -1;
     int m_easyReadingOverride = -1;

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QRegularExpression>
@@ -640,6 +641,10 @@ int xfSubfileControl::ShowContextMenu(int x, int y)
     auto* extended = dynamic_cast<xfSubfileControlEx*>(this);
     if (m_menuKind == ColumnMenu && extended)
         extended->ShowColumnMenu(col, x, y);
+    else if (m_menuKind == RecordMenu)
+        ShowRowHeaderContextMenu(row, col);
+    else if (m_menuKind == CellMenu)
+        ShowCellContextMenu(row, col);
     else
         BuildContextMenu(m_menuKind, x, y);
     return 1;
@@ -997,6 +1002,11 @@ bool xfSubfileControl::event(QEvent* event)
     case QEvent::WindowDeactivate:
         HideCellTip();
         break;
+    case QEvent::ContextMenu:
+        // A right click on a frozen part reaches the grid itself, which a
+        // scroll area leaves to its viewport: the grid's menus take it.
+        contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return event->isAccepted();
     default:
         break;
     }

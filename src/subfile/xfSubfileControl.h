@@ -17,6 +17,7 @@
 #include <vector>
 
 class QEvent;
+class QContextMenuEvent;
 class QBrush;
 class QFrame;
 class QMenu;
@@ -35,6 +36,7 @@ class xfSubfileCell;
 class xfSubfileModel;
 class xfSubfileRow;
 class xfSflSetting;
+class xfPopupMenu;
 
 // One group caption of header row 0: the group text over a run of columns.
 class xfSubfileCoveredHeader
@@ -214,7 +216,50 @@ public:
     // The grid's context menu, built apart from showing it: 9062
     // (disabled), a separator, 9051 (checked while easy reading is on),
     // 9063, 9223, 9241 and 9066; each action's data is its command.
-    std::unique_ptr<QMenu> BuildSubfileActionsMenu();
+    std::unique_ptr<xfPopupMenu> BuildSubfileActionsMenu();
+
+    // --- the context menus (xfSubfileControlMenus.cpp) ---
+    // Each menu is built apart from showing it; the Show functions track it
+    // at the point of the last context request (m_menuPoint).
+    // The grid menu of the corner cell: menu 2020 and, each under its
+    // condition, 9083, 9084, "Gerarchizzazioni", "Filtri", 9242, 9239 and
+    // 9254; null without a model.
+    std::unique_ptr<xfPopupMenu> BuildGridMenu();
+    // The row-header menu of grid row `row`: 9200 and 9201 when the
+    // record's command lists hold keys; null without a model.
+    std::unique_ptr<xfPopupMenu> BuildRowHeaderMenu(int row);
+    // The cell menu of data cell (row, col), which becomes the current and
+    // the context cell; null when the cell holds no field of a record.
+    std::unique_ptr<xfPopupMenu> BuildCellMenu(int row, int col);
+    void ShowRowHeaderContextMenu(int row, int col);
+    void ShowCellContextMenu(int row, int col);
+    // The commands (9200) or attachment commands (9201) of the record of
+    // grid row `row` that apply to it through a field of its own.
+    bool BuildRowCommandsMenu(int row, int command, QMenu& menu);
+    void ShowRowCommandsMenu(int row, int x, int y, int command);
+    // Runs a command of the grid menu; false when `id` is none of them.
+    bool OnGridMenuCommand(int id);
+    // Entries whose work comes later are shown greyed.
+    static bool IsQuietMenuCommand(int id);
+    // 9218, 9231, 9237: a new subfile setting, the filter saved, the
+    // filters reset or back to the default; quiet until the settings bar
+    // and the filter pane take them.
+    virtual void OnAddSubfileSetting() {}
+    virtual void OnSaveFilter() {}
+    virtual void OnResetFilters() {}
+    // At load, without saved settings of the job: the default subfile
+    // setting of the highest priority applied, and the job's saved entry
+    // of the subfile dropped.
+    void ApplyDefaultSubfileSetting();
+    // The calendar and the calculator of the cell menu are the grid's own.
+    bool OffersCalendar() const override { return true; }
+    bool OffersCalculator() const override { return true; }
+    // A right click, or the menu key, anywhere on the grid (its frozen
+    // parts too) opens the menu of what lies under the point.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The record and field index of the cell last right-clicked.
+    int m_contextRecord = -1;
+    int m_contextField = -1;
     // The grid rows holding a selected cell, in order.
     std::vector<int> selectedGridRows() const;
     // Selects grid row `row` alone, scrolls it to the top and makes its
@@ -348,15 +393,16 @@ public:
     // 9200, 9201: the commands (or attachment commands) that apply to the
     // cell under the last context-menu point; nothing on a header row.
     void ShowCommandsMenu(int x, int y, int command) override;
-    // The record command menu of column 0; quiet until the grid's record
-    // menu is built.
-    virtual void ShowRecordCommandsMenu(int record, int x, int y)
-    {
-        (void)record, (void)x, (void)y;
-    }
     // The commands menu of data cell (row, col), built apart from showing
     // it; false on a header row or a cell of no field.
     bool BuildCellCommandsMenu(int row, int col, int command, QMenu& menu);
+    // Whether the host command's library and display files admit the
+    // grid's display file (and it takes parameters).
+    bool CommandServesDisplayFile(const xfQvCmd& definition) const;
+    // The values of a host command for the grid's format, with `found` as
+    // its parameter values and `fieldName` as its field.
+    std::unique_ptr<xfCommandValues> NewGridCommandValues(const xfQvCmd& definition, const QString& fieldName,
+                                                                const QStringList& found);
     // With the link option on: the index of the first field command that
     // applies to the current cell, the list's size when none does.
     int FindFieldCommand() override;
@@ -628,8 +674,8 @@ public:
     // applies to).
     int m_attachmentMarks = 0;
     QHash<QString, QString> m_attachmentMarksMap;
-    // The toolbar id (15000 to 15999) of the command last chosen in the
-    // check's menu; kept when the menu is dismissed.
+    // What the check's menu answered last: the toolbar id (15000 to 15999)
+    // of the command chosen, 0 when it was closed without a choice.
     int m_attachmentCommandId = 0;
     int m_layoutInProgress = 0;
     int m_notify = 1;

@@ -10,6 +10,7 @@
 #include "controls/xfFieldFileServices.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfCommandValues.h"
+#include "environment/xfGatewayNames.h"
 #include "environment/xfProfileSettings.h"
 #include "environment/xfQvCmdMap.h"
 #include "environment/xfSessionConfig.h"
@@ -61,6 +62,24 @@ xfQuovane400Session* sessionOf(xfFormatModel* format)
         return nullptr;
     xfFormatModel* owner = format->GetParentFormat() ? format->GetParentFormat() : format;
     return dynamic_cast<xfQuovane400Session*>(owner->GetTopFormat()->GetSession());
+}
+
+// The document-link library: the first of the job's library list whose
+// name begins with the setting's letters; empty when none does.
+QString documentLinkLibrary(xfQuovane400Session* session, xfJobModel* job)
+{
+    if (!session || !job)
+        return {};
+    const QString prefix =
+        xfGetIbmiNameSetting(xfSettings::kDocumentLinkLibraryPrefix, xfSettings::kDocumentLinkLibraryPrefixDefault);
+    QStringList libraries;
+    session->GetLibraryList(job->GetJobName(), job->GetJobNumber().left(6), libraries);
+    for (const QString& library : libraries) {
+        const QString name = library.trimmed().toUpper();
+        if (name.startsWith(prefix) && xfIsValidIbmiName(name))
+            return name;
+    }
+    return {};
 }
 
 // The SHA-256 of a certificate's DER bytes (the usual fingerprint), in
@@ -170,31 +189,15 @@ void xfSubfileControl::BuildAttachmentCheckMenu(QStringList& keys, const QHash<Q
     xfSubfileModel* model = GetSubfileModel();
     const int firstRow = model && model->GetRowCount() > 0 ? GetFirstRowOfRecord(0) : -1;
     if (firstRow >= 0 && m_formatModel) {
-        xfFormatModel* top = m_formatModel->GetTopFormat();
         for (const xfQvCmd* definition : CommandList(DocumentLinks)) {
-            if (!definition || !keys.contains(definition->m_commandKey))
-                continue;
-            if (!definition->m_displayFileLibrary.isEmpty()
-                && definition->m_displayFileLibrary != top->m_header[xfFormatModel::DisplayFileLibrary])
-                continue;
-            if (!definition->m_displayFileList.isEmpty()
-                && !definition->m_displayFileList.contains(top->m_header[xfFormatModel::DisplayFileName]))
+            if (!definition || !keys.contains(definition->m_commandKey) || !CommandServesDisplayFile(*definition))
                 continue;
             const QString fieldName = fields.value(definition->m_commandKey);
             QStringList found;
             if (!GetCellFieldModel(xfCommandRule(*definition), firstRow, 1, found, &fieldName, 1, 0))
                 continue;
             DropNameFromList(definition->m_commandKey, keys);
-            auto values = std::make_unique<xfCommandValues>();
-            values->FillFromCommand(*definition);
-            values->m_displayFileLibrary = top->m_header[xfFormatModel::DisplayFileLibrary];
-            values->m_displayFileName = top->m_header[xfFormatModel::DisplayFileName];
-            values->m_formatName = m_formatModel->m_Name;
-            values->m_fieldName = fieldName;
-            values->m_values = found;
-            while (values->m_values.size() < xfCommandValues::kMaxParameters)
-                values->m_values.append(QString());
-            AddCommandValues(job, std::move(values), *definition);
+            AddCommandValues(job, NewGridCommandValues(*definition, fieldName, found), *definition);
         }
     }
     items.m_sourceList = job ? &job->GetCommandValues() : nullptr;
@@ -225,6 +228,9 @@ void xfSubfileControl::ChooseAttachmentCommand(QStringList& keys, QHash<QString,
             Qt::QueuedConnection);
     });
     m_attachmentMenu = menu;
+    // A menu closed without a choice answers 0; a choice arrives after the
+    // menu has closed.
+    m_attachmentCommandId = 0;
     // The bottom-right corner of the grid's corner cell (the frozen corner
     // paints it where there is one).
     QTableView* view = FrozenCornerView() ? FrozenCornerView() : static_cast<QTableView*>(this);
@@ -371,9 +377,14 @@ void xfSubfileControl::ShowDocumentLinkDetails()
     xfQuovane400Session* session = sessionOf(m_formatModel);
     if (!session)
         return;
+    // Without the document-link library in the job's list the host keeps
+    // no versions to show.
+    const QString library = documentLinkLibrary(session, GetJob());
+    if (library.isEmpty())
+        return;
     const QString link = xfFieldLinkText(cell.column, cell.record, cell.cell);
     if (!link.isEmpty())
-        xfShowDocumentLinkDetails(session, link, this);
+        xfShowDocumentLinkDetails(session, link, this, library);
 }
 
 void xfSubfileControl::SignDocumentOfKind(int kind)
@@ -417,7 +428,7 @@ void xfSubfileControl::SignDocumentOfKind(int kind)
     line.AddArgument(QStringLiteral("QVSESI"), xfCurrentSessionConfig().QVSESI);
     line.AddArgument(QStringLiteral("INFILE"), file.path);
     line.AddArgument(QStringLiteral("ORIGINAL"), link);
-    line.AddArgument(QStringLiteral("DBLFI"), xfAttachmentNames::Library());
+    line.AddArgument(QStringLiteral("DBLFI"), documentLinkLibrary(sessionOf(m_formatModel), job));
     QString request;
     xfGetTempFileName(request, QStringLiteral("@QV"));
     if (request.isEmpty())

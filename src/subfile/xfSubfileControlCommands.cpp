@@ -1,6 +1,6 @@
 // The grid's view commands: easy reading, the column arrangement, the
-// multi-row switch, zoom and frozen columns, the display-attributes dialog,
-// the record selection of the Alt keys and the grid's context menu.
+// multi-row switch, zoom and frozen columns, the display-attributes dialog
+// and the record selection of the Alt keys.
 #include "subfile/xfSubfileControl.h"
 
 #include "environment/xfTrace.h"
@@ -207,40 +207,4 @@ void xfSubfileControl::selectRecordRow(int row)
         selection->select(Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_keyboardSelection = 1;
     Redraw();
-}
-
-// --- the context menu ---------------------------------------------------------------
-
-std::unique_ptr<QMenu> xfSubfileControl::BuildSubfileActionsMenu()
-{
-    auto menu = std::make_unique<QMenu>(this);
-    menu->setObjectName(QStringLiteral("SubfileActions"));
-    const auto add = [&](int id, const QString& text) {
-        QAction* action = menu->addAction(text);
-        action->setData(id);
-        return action;
-    };
-    add(CmdSubfileOptions, QStringLiteral("Opzioni Subfile"))->setEnabled(false);
-    menu->addSeparator();
-    QAction* easy = add(CmdEasyReading, QStringLiteral("Lettura Facilitata"));
-    easy->setCheckable(true);
-    easy->setChecked(m_easyReading != 0);
-    add(CmdResetColumnArrangement, QStringLiteral("Reset disposizione colonne"));
-    add(CmdResetZoom, QStringLiteral("Reset Zoom"));
-    add(CmdResetFrozenCols, QStringLiteral("Reset Blocco colonne"));
-    QAction* multiRow = add(CmdMultiRowArrangement, QStringLiteral("Disposizione su più righe"));
-    multiRow->setCheckable(true);
-    multiRow->setChecked(!m_flatArrangement);
-    return menu;
-}
-
-void xfSubfileControl::BuildContextMenu(int kind, int x, int y)
-{
-    (void)kind;
-    // Shown without a modal loop; the menu goes when it closes (or with
-    // the grid).
-    QMenu* menu = BuildSubfileActionsMenu().release();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { OnViewCommand(action->data().toInt()); });
-    menu->popup(QPoint(x, y));
 }

@@ -2,6 +2,8 @@
 // after a load, and the check of the current cell before a request.
 #include "subfile/xfSubfileControl.h"
 
+#include "environment/xfSessionConfig.h"
+
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -15,6 +17,7 @@
 #include "model/xfSubfileModel.h"
 #include "model/xfSubfileModelEx.h"
 #include "model/xfTimerEvent.h"
+#include "queries/core/xfJobModel.h"
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
 
@@ -207,7 +210,29 @@ void xfSubfileControl::applySavedSettings()
         m_deferRefresh = defer;
     } else {
         model->SetSflSetting(xfSflSetting());
+        if (xfCurrentSessionConfig().QVABGR) {
+            const int defer = m_deferRefresh;
+            m_deferRefresh = 1;
+            ApplyDefaultSubfileSetting();
+            m_deferRefresh = defer;
+        }
     }
+}
+
+void xfSubfileControl::ApplyDefaultSubfileSetting()
+{
+    xfSubfileModel* model = GetSubfileModel();
+    xfSflSetting* setting = model ? model->GetDefaultSflSetting(false) : nullptr;
+    if (!setting)
+        return;
+    ApplySubfileSettings(setting);
+    // The default stands for this load: the job keeps no entry of its own
+    // for the subfile that would take its place at the next answer.
+    QString displayFile;
+    QString owner;
+    auto* job = dynamic_cast<xfJobModel*>(jobLinkOf(model));
+    if (GetFormView() && job && savedStateKey(model, displayFile, owner))
+        job->RemoveSflSettings(displayFile, owner, model->m_Name);
 }
 
 int xfSubfileControl::ApplySubfileSettings(xfSflSetting* setting)

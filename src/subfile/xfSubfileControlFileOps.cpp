@@ -33,7 +33,8 @@ bool xfSubfileControl::OffersCommand(int id) const
     case 9225:
     case 9226:
     case 9227:
-    case 9228: return true;
+    case 9228:
+    case 9240: return true;
     default: return xfFieldViewport::OffersCommand(id);
     }
 }
@@ -125,6 +126,35 @@ void xfSubfileControl::VerifyDocumentSignature()
                                         QStringLiteral("/I") + file.path});
 }
 
+bool xfSubfileControl::CommandServesDisplayFile(const xfQvCmd& definition) const
+{
+    if (!m_formatModel || definition.ParameterCount() == 0)
+        return false;
+    xfFormatModel* top = m_formatModel->GetTopFormat();
+    if (!definition.m_displayFileLibrary.isEmpty()
+        && definition.m_displayFileLibrary != top->m_header[xfFormatModel::DisplayFileLibrary])
+        return false;
+    return definition.m_displayFileList.isEmpty()
+           || definition.m_displayFileList.contains(top->m_header[xfFormatModel::DisplayFileName]);
+}
+
+std::unique_ptr<xfCommandValues> xfSubfileControl::NewGridCommandValues(const xfQvCmd& definition,
+                                                                        const QString& fieldName,
+                                                                        const QStringList& found)
+{
+    xfFormatModel* top = m_formatModel->GetTopFormat();
+    auto values = std::make_unique<xfCommandValues>();
+    values->FillFromCommand(definition);
+    values->m_displayFileLibrary = top->m_header[xfFormatModel::DisplayFileLibrary];
+    values->m_displayFileName = top->m_header[xfFormatModel::DisplayFileName];
+    values->m_formatName = m_formatModel->m_Name;
+    values->m_fieldName = fieldName;
+    values->m_values = found;
+    while (values->m_values.size() < xfCommandValues::kMaxParameters)
+        values->m_values.append(QString());
+    return values;
+}
+
 bool xfSubfileControl::BuildCellCommandsMenu(int row, int col, int command, QMenu& menu)
 {
     NavigationCell cell;
@@ -134,15 +164,8 @@ bool xfSubfileControl::BuildCellCommandsMenu(int row, int col, int command, QMen
     ClearJobToolbarButtons();
     m_menuItems.RemoveAll();
     xfJobModel* job = GetJob();
-    xfFormatModel* top = m_formatModel->GetTopFormat();
     for (const xfQvCmd* definition : CommandList(command == 9201 ? DocumentLinks : HostCommands)) {
-        if (!definition || definition->ParameterCount() == 0)
-            continue;
-        if (!definition->m_displayFileLibrary.isEmpty()
-            && definition->m_displayFileLibrary != top->m_header[xfFormatModel::DisplayFileLibrary])
-            continue;
-        if (!definition->m_displayFileList.isEmpty()
-            && !definition->m_displayFileList.contains(top->m_header[xfFormatModel::DisplayFileName]))
+        if (!definition || !CommandServesDisplayFile(*definition))
             continue;
         AddCellCommandValues(*definition, row, col);
     }
@@ -159,7 +182,7 @@ void xfSubfileControl::ShowCommandsMenu(int x, int y, int command)
     if (!GetSubfileModel() || !cellAtGlobal(m_menuPoint, row, col) || row <= GetFrozenRows())
         return;
     if (col == 0) {
-        ShowRecordCommandsMenu(GetRecordIndex(row, 1), x, y);
+        ShowRowCommandsMenu(row, x, y, command);
         return;
     }
     auto* menu = new xfPopupMenu(this);

@@ -488,17 +488,7 @@ bool xfSubfileControl::AddCellCommandValues(const xfQvCmd& definition, int row, 
     QStringList found;
     if (!GetCellFieldModel(xfCommandRule(definition), row, col, found, nullptr, 1, 0))
         return false;
-    xfFormatModel* top = m_formatModel->GetTopFormat();
-    auto values = std::make_unique<xfCommandValues>();
-    values->FillFromCommand(definition);
-    values->m_displayFileLibrary = top->m_header[xfFormatModel::DisplayFileLibrary];
-    values->m_displayFileName = top->m_header[xfFormatModel::DisplayFileName];
-    values->m_formatName = m_formatModel->m_Name;
-    values->m_fieldName = cell.column->m_Name;
-    values->m_values = found;
-    while (values->m_values.size() < xfCommandValues::kMaxParameters)
-        values->m_values.append(QString());
-    AddCommandValues(GetJob(), std::move(values), definition);
+    AddCommandValues(GetJob(), NewGridCommandValues(definition, cell.column->m_Name, found), definition);
     return true;
 }
 

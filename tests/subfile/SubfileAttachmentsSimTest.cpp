@@ -181,7 +181,7 @@ TEST_F(SubfileAttachmentsSim, TheCheckMarksTheRecordsWithDocumentsAndTheClearRem
     EXPECT_EQ(count("EXECSCMD"), before + 2);
 }
 
-TEST_F(SubfileAttachmentsSim, ADismissedCheckMenuRunsNothingAndKeepsTheCommand)
+TEST_F(SubfileAttachmentsSim, ADismissedCheckMenuRunsNothingAndKeepsItsAnswer)
 {
     ASSERT_FALSE(HasFatalFailure());
     grid->m_attachmentCommandId = 15007;
@@ -192,7 +192,8 @@ TEST_F(SubfileAttachmentsSim, ADismissedCheckMenuRunsNothingAndKeepsTheCommand)
     QTest::qWait(100);
     EXPECT_TRUE(menu.isNull());
     EXPECT_EQ(count("EXECSCMD"), before);
-    EXPECT_EQ(grid->m_attachmentCommandId, 15007);
+    // The menu's answer, none, is what a corner click would repeat: nothing.
+    EXPECT_EQ(grid->m_attachmentCommandId, 0);
     EXPECT_EQ(grid->m_attachmentMarks, 0);
 }
 
@@ -287,6 +288,8 @@ TEST_F(SubfileSigningSim, TheDetailsOfTheCellsLinkAreAskedForThatLink)
             notes << o.value(QStringLiteral("note")).toString();
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].contains(QLatin1String("/QUOVANE400/OBJECTS/MANUALE.PDF"))) << notes[0].toStdString();
+    // The library is the job's document-link library, found in its list.
+    EXPECT_TRUE(notes[0].contains(QLatin1String("'QVDEMO"))) << notes[0].toStdString();
     EXPECT_EQ(services.shown, 1);
 }
 

@@ -5,6 +5,7 @@
 // the record selection by the Alt keys.
 #include "SubfileGridDemoSupport.h"
 
+#include "bars/xfPopupMenu.h"
 #include "common/KeyboardSupport.h"
 
 #include "environment/xfProfileSettings.h"
@@ -73,7 +74,8 @@ TEST_F(SubfileViewCommands, TheContextMenuListsTheSubfileActionsInOrder)
                                       QStringLiteral("9051 Lettura Facilitata checked"),
                                       QStringLiteral("9063 Reset disposizione colonne"),
                                       QStringLiteral("9223 Reset Zoom"), QStringLiteral("9241 Reset Blocco colonne"),
-                                      QStringLiteral("9066 Disposizione su più righe")}));
+                                      QStringLiteral("9066 Disposizione su più righe"), QStringLiteral("-"),
+                                      QStringLiteral("9082 Verifica Allegati")}));
     grid->OnViewCommand(xfSubfileControl::CmdEasyReading);
     EXPECT_EQ(entries().value(2), QStringLiteral("9051 Lettura Facilitata"));
 }

@@ -60,7 +60,7 @@ void libraryList(ActionContext& c)
 {
     c.answer.setAction(QLatin1String(action::Proceed));
     c.answer.setHeader(QStringLiteral("JOBNAME"), c.param(QStringLiteral("JOBNAME")));
-    const QString list = c.data->serverValue(QStringLiteral("LIBL"), QStringLiteral("QSYS QSYS2 QHLPSYS QUSRSYS QGPL QTEMP"));
+    const QString list = c.data->serverValue(QStringLiteral("LIBL"), QStringLiteral("QSYS QSYS2 QHLPSYS QUSRSYS QVDEMO QGPL QTEMP"));
     for (const QString& lib : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         c.answer.appendHeader(QStringLiteral("LIBRARY"), lib);
 }
