@@ -1780,7 +1780,7 @@ void xfAttachmentsDialog::OnScan()
         return;
     xfScanDialog scan(this);
     if (!scan.Scanner().IsAvailable() || scan.Scanner().GetDeviceCount() <= 0) {
-        message(57493, QStringLiteral("Nessuno scanner disponibile."), xfMbOk | xfMbIconWarning);
+        message(57521, QStringLiteral("Nessuno scanner disponibile."), xfMbOk | xfMbIconWarning);
         return;
     }
     // The pages go to a folder of the user's own.
@@ -2037,7 +2037,7 @@ bool xfAttachmentsDialog::ConvertDocument()
     if (failed) {
         xfTrace(QStringLiteral("xfAttachmentsDialog: the converter failed on %1").arg(m_workingFile));
         HideWaitMessage();
-        message(57496, QStringLiteral("Impossibile convertire il documento %s: non viene aperto."), xfMbOk | xfMbIconError,
+        message(57523, QStringLiteral("Impossibile convertire il documento %s: non viene aperto."), xfMbOk | xfMbIconError,
                 {QFileInfo(m_workingFile).fileName()});
     }
     return !failed;
@@ -2095,7 +2095,7 @@ void xfAttachmentsDialog::Sign()
         return;
     }
     if (!env || !env->GetComponentPath(24, program, 0) || program.isEmpty()) {
-        message(57492, QStringLiteral("Impossibile firmare: il programma di firma non è installato."),
+        message(57520, QStringLiteral("Impossibile firmare: il programma di firma non è installato."),
                 xfMbOk | xfMbIconWarning);
         return;
     }

@@ -629,7 +629,7 @@ void xfHelpEditDialog::OnCancel()
         return;
     if (m_editor.m_mode == 3) {
         // Deleting asks its own question, not the choice of saving.
-        const QString ask = xfLoadResourceString(57495);
+        const QString ask = xfLoadResourceString(57522);
         if (xfMessageBox(ask.isEmpty() ? QStringLiteral("Eliminare l'help selezionato?") : ask,
                          xfMbYesNo | xfMbIconQuestion)
             == xfIdYes) {

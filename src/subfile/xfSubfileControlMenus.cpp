@@ -200,9 +200,7 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildGridMenu()
 
     if (config.QVABGR) {
         QMenu* settings = menu->addMenu(stringOr(57464, "Gerarchizzazioni"));
-        // The table's own numbers of these texts name other messages here:
-        // the texts stand as the menu has them.
-        addEntry(*settings, 9218, QStringLiteral("Aggiunta"));
+        addEntry(*settings, 9218, stringOr(57492, "Aggiunta"));
         const xfSflSettingList& list = model->GetSettingsA();
         QMenu* modify = nullptr;
         if (list.GetSize() > 0) {
@@ -210,17 +208,17 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildGridMenu()
             settings->addSeparator();
         }
         if (!model->m_orderFieldNames.isEmpty() || !model->m_groupFieldNames.isEmpty())
-            addEntry(*settings, 9221, QStringLiteral("Impostazione Programma"));
+            addEntry(*settings, 9221, stringOr(57493, "Impostazione Programma"));
         addSettingEntries(*settings, modify, list, 7000, 7200);
     }
 
     if (pivoraMode() && config.QVABFL) {
-        QMenu* filters = menu->addMenu(QStringLiteral("Filtri"));
+        QMenu* filters = menu->addMenu(stringOr(57495, "Filters"));
         const xfSflSettingList& list = model->GetSettingsB();
         if (list.GetSize() > 0 && model->m_filterOff && model->GetDefaultSflSetting(true))
             addEntry(*filters, 9237, stringOr(58202, "Default"));
         addEntry(*filters, 9237, stringOr(58077, "Reset"));
-        addEntry(*filters, 9231, QStringLiteral("Salvataggio"));
+        addEntry(*filters, 9231, stringOr(57496, "Save"));
         QMenu* remove = nullptr;
         if (list.GetSize() > 0) {
             remove = filters->addMenu(stringOr(58068, "Delete"));
