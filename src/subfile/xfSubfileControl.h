@@ -750,6 +750,10 @@ protected:
         xfSubfileRow* row = nullptr;
         xfFieldModel* cell = nullptr;
         xfFieldModel* column = nullptr;
+        // The field whose host-command marks the cell carries: the answer
+        // works them out on the cells (copies of the column's field), the
+        // column's own stand where a cell has none.
+        const xfFieldModel* Marked() const;
     };
     // A cell of a record row (folder and summary rows only in row-list
     // mode 1) whose column field exists and which the kit may make current.

@@ -200,7 +200,7 @@ int xfSubfileControl::FindFieldCommand()
     const int none = int(list.size());
     NavigationCell cell;
     if (!DocumentLinksOn() || !GetNavigationCell(m_currentRow, m_currentCol, cell) || !cell.cell
-        || cell.column->m_commandMarkers[0] == 0)
+        || cell.Marked()->m_commandMarkers[0] == 0)
         return none;
     for (size_t i = 0; i < list.size(); ++i) {
         const xfQvCmd* definition = list[i];

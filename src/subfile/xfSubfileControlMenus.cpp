@@ -424,7 +424,7 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildCellMenu(int row, int col)
         AddCommandMenuItems(*menu, field, true, nullptr, &label);
     }
 
-    if (AddHostCommandEntries(*menu, *field, [this]() -> const xfQvCmd* {
+    if (AddHostCommandEntries(*menu, *cell.Marked(), [this]() -> const xfQvCmd* {
             const std::vector<xfQvCmd*>& list = CommandList(HostCommands);
             const int index = FindFieldCommand();
             return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : nullptr;

@@ -73,6 +73,11 @@ void xfSubfileControl::ColumnsThatCanTakeFocus(xfSubfileModel& model, bool& posi
 
 // --- cells ----------------------------------------------------------------------------------
 
+const xfFieldModel* xfSubfileControl::NavigationCell::Marked() const
+{
+    return cell && cell->m_commandMarkers[0] >= 0 ? cell : column;
+}
+
 bool xfSubfileControl::GetNavigationCell(int row, int col, NavigationCell& out)
 {
     out = NavigationCell();

@@ -503,7 +503,7 @@ void xfSubfileControl::ShowMoreInfo()
         return;
     UpdateCurrentRecordPosition();
     NavigationCell cell;
-    if (!GetNavigationCell(row, col, cell) || cell.column->m_commandMarkers[2] <= 0)
+    if (!GetNavigationCell(row, col, cell) || cell.Marked()->m_commandMarkers[2] <= 0)
         return;
     ClearJobToolbarButtons();
     for (const xfQvCmd* command : CommandList(MoreInfoCommands)) {

@@ -449,11 +449,14 @@ TEST_F(SubfileContextMenusSim, ARightClickOpensTheMenuOfWhatLiesUnderIt)
     }
 }
 
-// A command of the host's list that takes the code: the cell of a field that
-// counts commands and more-information commands offers both.
+// Commands of the host's list that take the code, one of them a
+// more-information command: the answer marks the code's cells, which offer
+// both entries.
 const char kCodeCommands[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <XFCMDDOC>
   <XFCMD><CMDKEY>SHOWCODE</CMDKEY><TEXT>Clienti/Scheda</TEXT><QVCMD>DSPCUS</QVCMD><QVCMDCATG>1</QVCMDCATG>
+    <V1 N="*CODE" T="N" LF="1" LT="9" D="0"/></XFCMD>
+  <XFCMD><CMDKEY>INFOCODE</CMDKEY><TEXT>Clienti/Informazioni</TEXT><QVCMD>DSPINF</QVCMD><QVCMDCATG>3</QVCMDCATG>
     <V1 N="*CODE" T="N" LF="1" LT="9" D="0"/></XFCMD>
 </XFCMDDOC>
 )";
@@ -468,9 +471,6 @@ TEST_F(SubfileContextMenusSim, AFieldWithCommandsOffersThemAndItsMoreInformation
     grid = openCustomerList();
     ASSERT_NE(grid, nullptr);
     model = grid->GetSubfileModelEx();
-    xfFieldModel* code = model->GetColumnCellField(columnOf("CODE") - 1);
-    ASSERT_NE(code, nullptr);
-    code->m_commandMarkers = {1, 0, 1, 0};
     // The owner-drawn entry shows the command's text after its last "/".
     QStringList all = cellMenu(0, "CODE");
     EXPECT_EQ(all.mid(0, 2), (QStringList{QStringLiteral("9206 Scheda"), QStringLiteral("9200 Comandi")}));
