@@ -294,7 +294,7 @@ TEST_F(SubfileCellOperationsSim, VerifyStartsTheComponentWithThreeArguments)
 TEST_F(SubfileCellOperationsSim, CommandsOfACellAndTheFirstFieldCommand)
 {
     ASSERT_FALSE(HasFatalFailure());
-    loadHostCommands(m_data, kCommands);
+    reopenWithCommands(m_data, kCommands);
     ASSERT_FALSE(HasFatalFailure());
 
     const int code = columnOf("CODE");

@@ -379,12 +379,8 @@ TEST_F(SubfileContextMenusSim, TheRowHeaderOffersTheRecordsCommandLists)
     // The demo's commands take no field of the list.
     EXPECT_EQ(entries(*grid->BuildRowHeaderMenu(row)), QStringList());
 
-    loadHostCommands(m_data, kRecordCommands);
-    viewport.reset();
-    host.reset();
-    job.reset();
-    grid = openCustomerList();
-    ASSERT_NE(grid, nullptr);
+    reopenWithCommands(m_data, kRecordCommands);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(entries(*grid->BuildRowHeaderMenu(row)),
               (QStringList{QStringLiteral("9200 Comandi"), QStringLiteral("9201 Allegati")}));
     xfCurrentSessionConfig().QVDBLNKS = 0;
@@ -464,13 +460,8 @@ const char kCodeCommands[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(SubfileContextMenusSim, AFieldWithCommandsOffersThemAndItsMoreInformation)
 {
     ASSERT_FALSE(HasFatalFailure());
-    loadHostCommands(m_data, kCodeCommands);
-    viewport.reset();
-    host.reset();
-    job.reset();
-    grid = openCustomerList();
-    ASSERT_NE(grid, nullptr);
-    model = grid->GetSubfileModelEx();
+    reopenWithCommands(m_data, kCodeCommands);
+    ASSERT_FALSE(HasFatalFailure());
     // The owner-drawn entry shows the command's text after its last "/".
     QStringList all = cellMenu(0, "CODE");
     EXPECT_EQ(all.mid(0, 2), (QStringList{QStringLiteral("9206 Scheda"), QStringLiteral("9200 Comandi")}));

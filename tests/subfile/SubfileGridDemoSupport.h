@@ -98,6 +98,23 @@ protected:
         ASSERT_NE(model, nullptr);
     }
 
+    // The list opened again once the host's command lists are `xml` (in the
+    // simulator's data folder `data`): the answer marks each cell with the
+    // commands that take it.
+    void reopenWithCommands(const QString& data, const char* xml)
+    {
+        loadHostCommands(data, xml);
+        if (HasFatalFailure())
+            return;
+        viewport.reset();
+        host.reset();
+        job.reset();
+        grid = openCustomerList();
+        ASSERT_NE(grid, nullptr);
+        model = grid->GetSubfileModelEx();
+        ASSERT_NE(model, nullptr);
+    }
+
     int columnOf(const char* name) const
     {
         for (int c = 1; c < grid->GetColCount(); ++c)
