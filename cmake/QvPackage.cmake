@@ -31,9 +31,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # TIFF pictures are read through Qt's image-format plugins, which no
-# library links, and the scanner loads SANE and libtiff when a scan is asked
-# for: named here, beside the libraries dpkg-shlibdeps finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libsane1, libtiff6")
+# library links, the scanner loads SANE and libtiff when a scan is asked
+# for and the Excel export libxlsxwriter when a workbook is written: named
+# here, beside the libraries dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libsane1, libtiff6, libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

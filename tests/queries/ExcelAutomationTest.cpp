@@ -6,9 +6,12 @@
 #include "queries/core/xfExcelAutomation.h"
 #include "queries/core/xfWorkbookOpener.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 
 #include <libxml/parser.h>
 
@@ -169,4 +172,46 @@ TEST_F(ExcelAutomation, AWorkbookThatCannotBeWrittenIsReported)
     excel.WriteStringCell(QStringLiteral("x"), 1, 1);
     EXPECT_TRUE(excel.SaveWorkbook(QStringLiteral("/nonexistent-folder/x.xlsx")).isEmpty());
     EXPECT_TRUE(m_opened.empty());
+}
+
+// The writer's library is loaded when a workbook is first written. Without
+// it no workbook is written and the user is told, as for any workbook that
+// cannot be made; nothing is handed to the desktop and no temporary file is
+// left. The library is loaded once a process, so the case runs in a child
+// run of this test that finds a file that is no library in its place.
+TEST_F(ExcelAutomation, WithoutTheWriterLibraryTheUserIsTold)
+{
+    const QString kOnlyThis = QStringLiteral("ExcelAutomation.WithoutTheWriterLibraryTheUserIsTold");
+    if (qEnvironmentVariableIsSet("QV_TEST_NO_XLSXWRITER")) {
+        const QString folder = freshFolder(QStringLiteral("nolib"));
+        {
+            xfExcelAutomation excel(1, 1, 0);
+            excel.WriteStringCell(QStringLiteral("x"), 1, 1);
+            EXPECT_TRUE(excel.SaveWorkbook(folder + QStringLiteral("/x.xlsx")).isEmpty());
+        }
+        {
+            xfExcelAutomation excel(1, 1, 1);
+            excel.WriteStringCell(QStringLiteral("x"), 1, 1);
+        }
+        EXPECT_TRUE(m_opened.empty());
+        EXPECT_EQ(m_boxes, QStringList(2, QStringLiteral("Couldn't CreateDispatch() for Excel")));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        return;
+    }
+    const QString fake = freshFolder(QStringLiteral("nolib-path"));
+    QFile notALibrary(fake + QStringLiteral("/") + QStringLiteral(QV_XLSXWRITER_LIBRARY));
+    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
+    notALibrary.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString path = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), path.isEmpty() ? fake : fake + QLatin1Char(':') + path);
+    env.insert(QStringLiteral("QV_TEST_NO_XLSXWRITER"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + kOnlyThis});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }

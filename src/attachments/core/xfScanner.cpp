@@ -1,6 +1,7 @@
 #include "attachments/core/xfScanner.h"
 
 #include "environment/xfTrace.h"
+#include "platform/LateLibrary.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -39,24 +40,13 @@ struct Libraries
     bool loaded = false;
 };
 
-// Loads a library by its run-time name, the version the client was built
-// with.
-bool loadLibrary(QLibrary& library, const char* name)
-{
-    library.setFileName(QString::fromLatin1(name));
-    if (library.load())
-        return true;
-    xfTrace(QStringLiteral("xfScanner: %1").arg(library.errorString()));
-    return false;
-}
+// The name the trace lines of the loading carry.
+const char* const kTraceName = "xfScanner";
 
 template<typename F>
 bool resolve(QLibrary& library, const char* symbol, F& to)
 {
-    to = reinterpret_cast<F>(library.resolve(symbol));
-    if (!to)
-        xfTrace(QStringLiteral("xfScanner: %1 has no %2").arg(library.fileName(), QString::fromLatin1(symbol)));
-    return to != nullptr;
+    return qv::platform::resolveLate(library, symbol, to, kTraceName);
 }
 
 // Loaded once a process and kept: SANE's backends and the scan worker may
@@ -67,7 +57,8 @@ const Libraries& libraries()
         Libraries l;
         static QLibrary sane;
         static QLibrary tiff;
-        if (!loadLibrary(sane, QV_SANE_LIBRARY) || !loadLibrary(tiff, QV_TIFF_LIBRARY))
+        if (!qv::platform::loadLateLibrary(sane, QV_SANE_LIBRARY, kTraceName)
+            || !qv::platform::loadLateLibrary(tiff, QV_TIFF_LIBRARY, kTraceName))
             return l;
         l.loaded = resolve(sane, "sane_init", l.init) && resolve(sane, "sane_exit", l.exit)
                    && resolve(sane, "sane_get_devices", l.getDevices) && resolve(sane, "sane_open", l.open)

@@ -5,6 +5,7 @@
 #include "environment/xfTrace.h"
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfMessageBoxHook.h"
+#include "platform/LateLibrary.h"
 #include "queries/core/xfWorkbookOpener.h"
 
 #include <QDir>
@@ -20,6 +21,56 @@
 namespace {
 
 const QString kCreateFailed = QStringLiteral("Couldn't CreateDispatch() for Excel");
+
+// libxlsxwriter (and the zip library it brings) is loaded when a workbook is
+// first written, not at every start of the client. Without it no workbook
+// is written: the export reports it as it reports any workbook it cannot
+// make.
+struct Xlsx
+{
+    decltype(&workbook_new_opt) newWorkbook = nullptr;
+    decltype(&workbook_add_worksheet) addWorksheet = nullptr;
+    decltype(&workbook_add_format) addFormat = nullptr;
+    decltype(&workbook_close) close = nullptr;
+    decltype(&format_set_num_format) setNumFormat = nullptr;
+    decltype(&format_set_bold) setBold = nullptr;
+    decltype(&worksheet_set_column) setColumn = nullptr;
+    decltype(&worksheet_write_string) writeString = nullptr;
+    decltype(&worksheet_write_number) writeNumber = nullptr;
+    decltype(&worksheet_write_blank) writeBlank = nullptr;
+    bool loaded = false;
+};
+
+const char* const kTraceName = "xfExcelAutomation";
+
+template<typename F>
+bool resolve(QLibrary& library, const char* symbol, F& to)
+{
+    return qv::platform::resolveLate(library, symbol, to, kTraceName);
+}
+
+// Loaded once a process and kept.
+const Xlsx& xlsx()
+{
+    static const Xlsx loaded = [] {
+        Xlsx x;
+        static QLibrary library;
+        if (!qv::platform::loadLateLibrary(library, QV_XLSXWRITER_LIBRARY, kTraceName))
+            return x;
+        x.loaded = resolve(library, "workbook_new_opt", x.newWorkbook)
+                   && resolve(library, "workbook_add_worksheet", x.addWorksheet)
+                   && resolve(library, "workbook_add_format", x.addFormat)
+                   && resolve(library, "workbook_close", x.close)
+                   && resolve(library, "format_set_num_format", x.setNumFormat)
+                   && resolve(library, "format_set_bold", x.setBold)
+                   && resolve(library, "worksheet_set_column", x.setColumn)
+                   && resolve(library, "worksheet_write_string", x.writeString)
+                   && resolve(library, "worksheet_write_number", x.writeNumber)
+                   && resolve(library, "worksheet_write_blank", x.writeBlank);
+        return x;
+    }();
+    return loaded;
+}
 
 QChar thousandsSeparator()
 {
@@ -175,13 +226,14 @@ bool xfExcelAutomation::writeFile(const QString& path)
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = const_cast<char*>(tempDir.constData());
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(temporary).constData(), &options);
+    const Xlsx& lib = xlsx();
+    lxw_workbook* book = lib.loaded ? lib.newWorkbook(QFile::encodeName(temporary).constData(), &options) : nullptr;
     if (!book) {
         QFile::remove(temporary);
         fail();
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_worksheet* sheet = lib.addWorksheet(book, nullptr);
     bool good = sheet != nullptr;
 
     // One format per kind of cell: text or number of n decimals, bold or not.
@@ -191,19 +243,19 @@ bool xfExcelAutomation::writeFile(const QString& path)
         auto it = formats.find(key);
         if (it != formats.end())
             return it->second;
-        lxw_format* format = workbook_add_format(book);
+        lxw_format* format = lib.addFormat(book);
         const QByteArray pattern =
             cell.kind == 1 ? QByteArrayLiteral("@") : FileNumberFormat(cell.decimals).toLatin1();
-        format_set_num_format(format, pattern.constData());
+        lib.setNumFormat(format, pattern.constData());
         if (cell.bold)
-            format_set_bold(format);
+            lib.setBold(format);
         formats.emplace(key, format);
         return format;
     };
 
     for (size_t c = 0; good && c < m_widths.size(); ++c)
         if (m_widths[c] > 0)
-            good = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), m_widths[c], nullptr) == LXW_NO_ERROR;
+            good = lib.setColumn(sheet, lxw_col_t(c), lxw_col_t(c), m_widths[c], nullptr) == LXW_NO_ERROR;
     QByteArray utf8;
     for (size_t r = 0; good && r < m_cells.size(); ++r) {
         const std::vector<Cell>& cells = m_cells[r];
@@ -211,17 +263,17 @@ bool xfExcelAutomation::writeFile(const QString& path)
             const Cell& cell = cells[c];
             if (cell.kind == 1) {
                 utf8 = cell.text.toUtf8();
-                good = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), formatOf(cell))
+                good = lib.writeString(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), formatOf(cell))
                        == LXW_NO_ERROR;
             } else if (cell.kind == 2) {
-                good = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), cell.value, formatOf(cell))
+                good = lib.writeNumber(sheet, lxw_row_t(r), lxw_col_t(c), cell.value, formatOf(cell))
                        == LXW_NO_ERROR;
             } else if (cell.bold) {
-                good = worksheet_write_blank(sheet, lxw_row_t(r), lxw_col_t(c), formatOf(cell)) == LXW_NO_ERROR;
+                good = lib.writeBlank(sheet, lxw_row_t(r), lxw_col_t(c), formatOf(cell)) == LXW_NO_ERROR;
             }
         }
     }
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = lib.close(book);
     if (!good || closed != LXW_NO_ERROR) {
         QFile::remove(temporary);
         return false;
