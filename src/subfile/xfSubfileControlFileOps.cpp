@@ -196,11 +196,13 @@ void xfSubfileControl::ShowCommandsMenu(int x, int y, int command)
 
 int xfSubfileControl::FindFieldCommand()
 {
-    const std::vector<xfQvCmd*>& list = CommandList(HostCommands);
+    // The field commands are the more-information commands: the index
+    // names one of that list, which the cell menu's entry reads its text from.
+    const std::vector<xfQvCmd*>& list = CommandList(MoreInfoCommands);
     const int none = int(list.size());
     NavigationCell cell;
     if (!DocumentLinksOn() || !GetNavigationCell(m_currentRow, m_currentCol, cell) || !cell.cell
-        || cell.Marked()->m_commandMarkers[0] == 0)
+        || cell.Marked()->m_commandMarkers[2] <= 0)
         return none;
     for (size_t i = 0; i < list.size(); ++i) {
         const xfQvCmd* definition = list[i];

@@ -425,7 +425,7 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildCellMenu(int row, int col)
     }
 
     if (AddHostCommandEntries(*menu, *cell.Marked(), [this]() -> const xfQvCmd* {
-            const std::vector<xfQvCmd*>& list = CommandList(HostCommands);
+            const std::vector<xfQvCmd*>& list = CommandList(MoreInfoCommands);
             const int index = FindFieldCommand();
             return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : nullptr;
         }))

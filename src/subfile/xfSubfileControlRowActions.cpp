@@ -327,8 +327,14 @@ int xfSubfileControl::ExecuteImageCellObject(const QString& object, int row, int
         xfFormatViewport* root = owner ? owner->GetRootViewport() : nullptr;
         if (!root)
             root = owner;
-        for (const xfQvCmd* command : CommandList(HostCommands)) {
-            if (!command || command->m_commandKey != name)
+        // Searched by key among all the application's commands: an icon's
+        // command need not be offered in any menu.
+        const auto& map = xfGetEnvironment() ? xfGetEnvironment()->m_commandLists : nullptr;
+        if (!map)
+            return 0;
+        for (const auto& owned : map->m_all) {
+            const xfQvCmd* command = owned.get();
+            if (!command || command->m_commandKey.trimmed() != name.trimmed())
                 continue;
             ClearJobToolbarButtons();
             if (!AddCellCommandValues(*command, row, col))
@@ -506,8 +512,10 @@ void xfSubfileControl::ShowMoreInfo()
     if (!GetNavigationCell(row, col, cell) || cell.Marked()->m_commandMarkers[2] <= 0)
         return;
     ClearJobToolbarButtons();
+    // The cell's own field decides (the grid has no field of its own): the
+    // command's display files, then its parameters against the cell.
     for (const xfQvCmd* command : CommandList(MoreInfoCommands)) {
-        if (!command || !FieldAppliesTo(*command, false) || !AddCellCommandValues(*command, row, col))
+        if (!command || !CommandServesDisplayFile(*command) || !AddCellCommandValues(*command, row, col))
             continue;
         StopCommandLoaderTimer();
         // Posted to the format's viewport, as its toolbar would.

@@ -34,6 +34,8 @@ const char kCommands[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <V1 N="*CODE" T="N" LF="1" LT="9" D="0"/></XFCMD>
   <XFCMD><CMDKEY>MAILNAME</CMDKEY><TEXT>Posta</TEXT><QVCMD>MAILCUS</QVCMD><QVCMDCATG>1</QVCMDCATG>
     <V1 N="*NAME" T="A" LF="1" LT="40"/></XFCMD>
+  <XFCMD><CMDKEY>INFOCODE</CMDKEY><TEXT>Clienti/Informazioni</TEXT><QVCMD>DSPINF</QVCMD><QVCMDCATG>3</QVCMDCATG>
+    <V1 N="*CODE" T="N" LF="1" LT="9" D="0"/></XFCMD>
 </XFCMDDOC>
 )";
 
@@ -308,9 +310,10 @@ TEST_F(SubfileCellOperationsSim, CommandsOfACellAndTheFirstFieldCommand)
     EXPECT_FALSE(grid->BuildCellCommandsMenu(0, code, 9200, header));
     EXPECT_TRUE(header.actions().isEmpty());
 
-    // The link option off: the list's size.
+    // The first more-information command of the code; the link option
+    // off: the list's size.
     select({0}, "CODE");
-    const int size = int(xfFieldViewport::CommandList(xfFieldViewport::HostCommands).size());
+    const int size = int(xfFieldViewport::CommandList(xfFieldViewport::MoreInfoCommands).size());
     xfCurrentSessionConfig().QVDBLNKS = 0;
     EXPECT_EQ(grid->FindFieldCommand(), size);
     xfCurrentSessionConfig().QVDBLNKS = 1;

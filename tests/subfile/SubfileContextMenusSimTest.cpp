@@ -462,12 +462,13 @@ TEST_F(SubfileContextMenusSim, AFieldWithCommandsOffersThemAndItsMoreInformation
     ASSERT_FALSE(HasFatalFailure());
     reopenWithCommands(m_data, kCodeCommands);
     ASSERT_FALSE(HasFatalFailure());
-    // The owner-drawn entry shows the command's text after its last "/".
+    // The owner-drawn entry shows the more-information command's text
+    // after its last "/".
     QStringList all = cellMenu(0, "CODE");
-    EXPECT_EQ(all.mid(0, 2), (QStringList{QStringLiteral("9206 Scheda"), QStringLiteral("9200 Comandi")}));
+    EXPECT_EQ(all.mid(0, 2), (QStringList{QStringLiteral("9206 Informazioni"), QStringLiteral("9200 Comandi")}));
     xfCurrentSessionConfig().QVSCMD = 0;
     all = cellMenu(0, "CODE");
-    EXPECT_FALSE(all.contains(QStringLiteral("9206 Scheda")));
+    EXPECT_FALSE(all.contains(QStringLiteral("9206 Informazioni")));
     EXPECT_FALSE(all.contains(QStringLiteral("9200 Comandi")));
 }
 

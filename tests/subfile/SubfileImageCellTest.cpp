@@ -33,6 +33,9 @@ TEST(SubfileImageCell, WhatAValueStandsFor)
         {"#BMP(2050)", true, Kind::Text, ""},
         {"#bmp(2050)", false, Kind::Text, ""},
         {"NAME.ZDF:Testo", false, Kind::ResourceIcon, "Testo"},
+        // The object a click runs follows the tip and is none of it.
+        {"OK.ZDF:Cliente in regola:OPT=5", false, Kind::ResourceIcon, "Cliente in regola"},
+        {"OK.ZDF:Testo:F05:#CUSTINFO", false, Kind::ResourceIcon, "Testo"},
         {"name.zdf", true, Kind::ResourceIcon, ""},
         // A drive letter's colon is part of the link.
         {"C:\\FOTO\\A.JPG", true, Kind::PictureLink, ""},

@@ -1,7 +1,8 @@
 // What a click, a double click or a cell command does to a record of the demo
 // customer list against the gateway simulator: the row header's default
 // option, print requests and spool files, the help-document row, the put
-// commands, check boxes, the corner click and the calendar's date.
+// commands, check boxes, the corner click, the calendar's date, the more
+// information of a cell and the object behind a card's status icon.
 #include "SubfileGridDemoSupport.h"
 #include "OpenedFilesDesktop.h"
 
@@ -11,11 +12,16 @@
 #include "help/xfHelpServices.h"
 #include "model/xfModelMessage.h"
 #include "model/xfSubfileRow.h"
+#include "bars/xfPopupMenu.h"
+#include "controls/xfFieldController.h"
 #include "subfile/xfSubfileControlEx.h"
 #include "views/xfViewportEvents.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QJsonObject>
+#include <QMenu>
 
 #include <functional>
 
@@ -459,6 +465,224 @@ TEST_F(RowActionsCheckBoxes, AClickSwitchesBetweenTheOnAndOffValues)
     EXPECT_TRUE(waitForProceed(before));
 }
 
+// The demo's host commands: the list's code has the more-information
+// command CUSTINFO. A right click on a code offers it by its text, and
+// choosing it starts the command for that customer in a new session.
+class RowActionsMoreInfo : public RowActionsSim
+{
+protected:
+    // The session document the command opens, as the workbook would: its
+    // job starts on the simulator.
+    struct Sessions : xf400EnvironmentControl {
+        QStringList commands;
+        void OpenDocument(const QString& command, int) override
+        {
+            commands << command;
+            xfJobModel job;
+            job.OpenJob(command);
+        }
+    };
+    std::unique_ptr<xf400EnvironmentControl> makeEnvironment() override
+    {
+        auto made = std::make_unique<Sessions>();
+        sessions = made.get();
+        return made;
+    }
+    void SetUp() override
+    {
+        xfInstallFieldController();
+        RowActionsSim::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        loadHostCommands(m_data, nullptr);
+        ASSERT_FALSE(HasFatalFailure());
+        viewport.reset();
+        host.reset();
+        job.reset();
+        grid = openCustomerList();
+        ASSERT_NE(grid, nullptr);
+        model = grid->GetSubfileModelEx();
+        ASSERT_NE(model, nullptr);
+    }
+    void TearDown() override
+    {
+        xfGetCommandMap().RemoveAll();
+        xfSetFieldControllerFactory({});
+        RowActionsSim::TearDown();
+    }
+    // A right click on cell (row, col) where the mouse gives it: the menu
+    // shown.
+    QMenu* rightClick(int row, int col)
+    {
+        QWidget* port = viewOf(row, col)->viewport();
+        const QPoint at = centreOf(row, col);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+        QApplication::sendEvent(port, &event);
+        QApplication::processEvents();
+        return grid->findChild<QMenu*>(QStringLiteral("CellContextMenu"));
+    }
+    Sessions* sessions = nullptr;
+};
+
+TEST_F(RowActionsMoreInfo, TheCodesMenuOffersItsMoreInformationAndChoosingItRunsIt)
+{
+    host->show();
+    QApplication::processEvents();
+    xfFieldModel* code = fieldOf(2, "CODE");
+    ASSERT_NE(code, nullptr);
+    const QString customer = code->GetValue().trimmed();
+    QMenu* menu = rightClick(rowOf(2), columnOf("CODE"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    QAction* more = nullptr;
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        const xfPopupMenuItemInfo* info = xfPopupMenu::ItemInfo(action);
+        texts << (info ? info->m_text : action->text());
+        if (action->data().toInt() == 9206)
+            more = action;
+    }
+    ASSERT_NE(more, nullptr) << texts.join(u'|').toStdString();
+    // The command's text after its last "/", drawn with its own icon.
+    EXPECT_EQ(xfPopupMenu::ItemInfo(more)->m_text, QStringLiteral("Informazioni cliente"));
+    EXPECT_EQ(xfPopupMenu::ItemInfo(more)->m_iconCodes, QStringLiteral("#Minf"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Comandi"))) << texts.join(u'|').toStdString();
+
+    const int before = count("STARTSEC");
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(more).center());
+    for (int i = 0; i < 100 && sessions->commands.isEmpty(); ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(sessions->commands.size(), 1);
+    EXPECT_EQ(xfJobModel::DecodeSecondaryCommand(sessions->commands[0]).command.trimmed(),
+              QStringLiteral("CALL PGM(CUSTINF) PARM('%1')").arg(customer.rightJustified(6, QLatin1Char('0'))));
+    EXPECT_EQ(count("STARTSEC"), before + 1);
+
+    // A name has no more information: no entry.
+    menu = rightClick(rowOf(2), columnOf("NAME"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions())
+        EXPECT_NE(action->data().toInt(), 9206);
+    menu->close();
+}
+
+// The customer cards: a click on a card's status icon runs the object its
+// value names after the tip (option 1 into the record, and Enter); the
+// program answers for that customer.
+class RowActionsCards : public SubfileGridDemoSim
+{
+protected:
+    void SetUp() override
+    {
+        SubfileGridDemoSim::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        viewport = std::make_unique<xfFormatViewport>();
+        ASSERT_TRUE(openDemoMenuChoice(job, host, *viewport, QStringLiteral("4")));
+        grid = host->findChild<xfSubfileControlEx*>();
+        ASSERT_NE(grid, nullptr);
+    }
+    int fieldIndex(const char* name)
+    {
+        xfSubfileModel* model = grid->GetSubfileModel();
+        for (int i = 0; i < model->GetFormatFieldCount(); ++i)
+            if (model->GetFormatField(i)->m_Name.endsWith(QLatin1String(name)))
+                return i;
+        return -1;
+    }
+    xfSubfileControlEx* grid = nullptr;
+};
+
+TEST_F(RowActionsCards, AClickOnAStatusIconAsksForThatCustomer)
+{
+    host->show();
+    QApplication::processEvents();
+    xfSubfileModel* model = grid->GetSubfileModel();
+    const int record = 2;
+    int row = -1;
+    int col = -1;
+    ASSERT_EQ(grid->FindCellOfField(row, col, fieldIndex("ICON"), record), 1);
+    xfFieldModel* code = model->GetRow(record)->FindField(QStringLiteral("CODE"));
+    ASSERT_NE(code, nullptr);
+    const QString customer = code->GetValue().trimmed();
+    // The tip is the text between the icon and the object.
+    const QString tip = grid->Model().data(grid->Model().index(row, col), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip == QStringLiteral("Cliente in regola") || tip == QStringLiteral("Saldo da riscuotere"))
+        << tip.toStdString();
+
+    const int before = count("PROCEED");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->Model().index(row, col)).center());
+    for (int i = 0; i < 200 && count("PROCEED") == before; ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    ASSERT_EQ(count("PROCEED"), before + 1);
+    QStringList texts;
+    if (xfQuovane400MessageList* list = job->GetMessageList())
+        for (int i = 0; i < list->GetCount(); ++i)
+            texts << list->GetAt(i)->m_text;
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Opzione 1 sul cliente %1 eseguita.").arg(customer)});
+}
+
+// An icon's object may name a host command by its key: the command is
+// looked up among all the application's commands (this one is in no menu),
+// takes its value from the clicked cell and runs in the job; nothing is
+// pressed after it.
+const char kIconCommand[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<XFCMDDOC>
+  <XFCMD><CMDKEY>STATO</CMDKEY><TEXT>Stato del cliente</TEXT><QVCMD>CALL PGM(CUSTSTA) PARM('%1')</QVCMD>
+    <QVCMDCATG>4</QVCMDCATG><EXSYS>0</EXSYS><EXMOD>0</EXMOD>
+    <V1 N="ICON" T="A" LF="1" LT="30"/></XFCMD>
+</XFCMDDOC>
+)";
+
+class RowActionsCardCommand : public RowActionsCards
+{
+protected:
+    void SetUp() override
+    {
+        m_data = demoDataCopy();
+        m_simArguments << QStringLiteral("--data") << m_data;
+        RowActionsCards::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        loadHostCommands(m_data, kIconCommand);
+    }
+    void TearDown() override
+    {
+        xfGetCommandMap().RemoveAll();
+        RowActionsCards::TearDown();
+    }
+    QString m_data;
+};
+
+TEST_F(RowActionsCardCommand, AnIconsCommandKeyRunsThatHostCommand)
+{
+    host->show();
+    QApplication::processEvents();
+    xfSubfileModel* model = grid->GetSubfileModel();
+    int row = -1;
+    int col = -1;
+    ASSERT_EQ(grid->FindCellOfField(row, col, fieldIndex("ICON"), 1), 1);
+    xfFieldModel* icon = model->GetRow(1)->FindField(QStringLiteral("ICON"));
+    ASSERT_NE(icon, nullptr);
+    model->GetRow(1)->SetFieldValue(icon, QStringLiteral("OK.ZDF:Stato:#STATO"), false);
+    const int proceeds = count("PROCEED");
+    const int before = count("STARTSEC");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->Model().index(row, col)).center());
+    for (int i = 0; i < 100 && count("STARTSEC") == before; ++i)
+        QTest::qWait(20);
+    ASSERT_EQ(count("STARTSEC"), before + 1);
+    QString note;
+    for (const QJsonObject& o : simtest::readRequestLog(m_log))
+        if (o.value(QStringLiteral("action")).toString() == QLatin1String("STARTSEC"))
+            note = o.value(QStringLiteral("note")).toString();
+    // The cell's value at the field's length.
+    EXPECT_EQ(note, QStringLiteral("CALL PGM(CUSTSTA) PARM('%1')")
+                        .arg(QStringLiteral("OK.ZDF:Stato:#STATO").leftJustified(30)));
+    QTest::qWait(200);
+    EXPECT_EQ(count("PROCEED"), proceeds);
+}
+
 } // namespace
 } // namespace qv::test
-

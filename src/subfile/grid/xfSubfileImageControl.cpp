@@ -112,7 +112,14 @@ bool xfSubfileImageControl::IsAllowedLocalFile(const QString& path)
 QString xfSubfileImageControl::TipOfValue(const QString& value)
 {
     const QString link = xfStaticImageControl::LinkOfValue(value);
-    return link.size() < value.size() ? value.mid(link.size() + 1).trimmed() : QString();
+    if (link.size() >= value.size())
+        return {};
+    QString tip = value.mid(link.size() + 1);
+    // An icon's value may go on with the object a click runs
+    // ("NAME.ZDF:tip:object"): that is no part of its tip.
+    if (KindOf(value, false) == Kind::ResourceIcon)
+        tip = tip.section(QLatin1Char(':'), 0, 0);
+    return tip.trimmed();
 }
 
 void xfSubfileImageControl::Draw(QPainter& painter, const QRect& rect, const CellStyle& style,

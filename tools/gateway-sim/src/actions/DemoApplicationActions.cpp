@@ -1097,9 +1097,10 @@ QByteArray cardRows(const QList<DemoCustomer>& customers, int firstRecord)
         x += formatFieldElement(f, f + QStringLiteral("OPT"), QString());
         x += formatFieldElement(f, f + QStringLiteral("CODE"), QString::number(customer.code));
         x += formatFieldElement(f, f + QStringLiteral("NAME"), customer.name);
+        // A click on the status icon asks for the customer (option 1).
         x += formatFieldElement(f, f + QStringLiteral("ICON"),
-                                inOrder ? QStringLiteral("OK.ZDF:Cliente in regola")
-                                        : QStringLiteral("PLAIN.ZDF:Saldo da riscuotere"));
+                                inOrder ? QStringLiteral("OK.ZDF:Cliente in regola:OPT=1")
+                                        : QStringLiteral("PLAIN.ZDF:Saldo da riscuotere:OPT=1"));
         x += formatFieldElement(f, f + QStringLiteral("CITY"), customer.city);
         x += formatFieldElement(f, f + QStringLiteral("PICT"),
                                 QString::fromLatin1(pictures[customer.code % 3]));
@@ -1159,7 +1160,7 @@ void answerCards(ActionContext& c, DemoJob& job)
 // F3 ends the job, F12 goes back to the menu, F8 groups the cards by city
 // (or no longer), a roll pages the cards; anything else shows the same page
 // again.
-void cardsRequest(ActionContext& c, DemoJob& job)
+void cardsRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
 {
     const int aid = aidOf(c);
     if (aid == kAidF3) {
@@ -1181,7 +1182,31 @@ void cardsRequest(ActionContext& c, DemoJob& job)
         else if (c.action == QLatin1String("ROLLPREV") || aid == kAidPageUp)
             job.top -= kDemoCardPageSize;
     }
+    // The options typed (or set by a click on a card's icon), by the
+    // record's relative number, which counts in the order shown.
+    QList<DemoCustomer> all = demoCustomers();
+    if (job.cardsByCity)
+        std::stable_sort(all.begin(), all.end(),
+                         [](const DemoCustomer& a, const DemoCustomer& b) { return a.city < b.city; });
+    QStringList notes;
+    for (auto it = values.rows.constBegin(); it != values.rows.constEnd(); ++it) {
+        const QString option =
+            fieldValue(it.value(), QStringLiteral("QVCARDSFL"), QStringLiteral("QVCARDSFLOPT")).trimmed();
+        if (option.isEmpty())
+            continue;
+        const int record = it.key();
+        if (record < 1 || record > all.size())
+            notes << QStringLiteral("Record %1 non esiste.").arg(record);
+        else if (option == QLatin1String("1") || option == QLatin1String("2") || option == QLatin1String("4"))
+            notes << QStringLiteral("Opzione %1 sul cliente %2 eseguita.").arg(option).arg(all[record - 1].code);
+        else
+            notes << QStringLiteral("Opzione %1 non valida.").arg(option);
+    }
     answerCards(c, job);
+    for (const QString& n : notes)
+        c.answer.addMessage(0, n.contains(QLatin1String("eseguita")) ? 0 : 30, n);
+    if (!notes.isEmpty())
+        setLogNote(notes.join(QLatin1Char(' ')));
 }
 
 // The display requests of a running job.
@@ -1213,7 +1238,7 @@ void displayRequest(ActionContext& c)
     else if (job.screen == DemoJob::Screen::Confirm || job.screen == DemoJob::Screen::Detail)
         windowRequest(c, job);
     else if (job.screen == DemoJob::Screen::Cards)
-        cardsRequest(c, job);
+        cardsRequest(c, job, values);
     else
         listRequest(c, job, values);
 }
