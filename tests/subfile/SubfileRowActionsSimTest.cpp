@@ -494,15 +494,7 @@ protected:
         RowActionsSim::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        loadHostCommands(m_data, nullptr);
-        ASSERT_FALSE(HasFatalFailure());
-        viewport.reset();
-        host.reset();
-        job.reset();
-        grid = openCustomerList();
-        ASSERT_NE(grid, nullptr);
-        model = grid->GetSubfileModelEx();
-        ASSERT_NE(model, nullptr);
+        reopenWithCommands(m_data, nullptr);
     }
     void TearDown() override
     {
