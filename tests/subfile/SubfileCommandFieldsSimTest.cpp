@@ -65,8 +65,10 @@ TEST_F(SubfileCommandFieldsSim, TheRecordsCommandsAreCollectedWhenTheListLoads)
         QStringList attachments;
     };
     const Case cases[] = {
-        // The demo's commands take no field of the list: both lists empty.
-        {"demo", nullptr, false, {}, {}},
+        // The demo's own: CUSTMAIL takes the name without wanting its value
+        // (a record's command); the others want the code's value, which its
+        // cell offers.
+        {"demo", nullptr, false, {QStringLiteral("CUSTMAIL")}, {}},
         // SHOWCODE wants the visible code's value (the cell offers it);
         // NAMETHENBAL is taken by the name, then wanted with the balance's
         // value; ORDERSONLY belongs to another display file.
@@ -92,7 +94,7 @@ TEST_F(SubfileCommandFieldsSim, TheRecordsCommandsAreCollectedWhenTheListLoads)
         EXPECT_EQ(grid->m_commandKeys[1], c.attachments);
         EXPECT_EQ(grid->m_commandListState[0], c.commands.isEmpty() ? 2 : 1);
         EXPECT_EQ(grid->m_commandListState[1], c.attachments.isEmpty() ? 2 : 1);
-        if (!c.commands.isEmpty()) {
+        if (c.xml) {
             // A command two fields accept goes with the first of them.
             EXPECT_EQ(grid->m_commandFields[0].value(QStringLiteral("MAILNAME")), QLatin1String("NAME"));
             EXPECT_EQ(grid->m_commandFields[1].value(QStringLiteral("CITYDOCS")), QLatin1String("CITY"));

@@ -376,7 +376,7 @@ TEST_F(SubfileContextMenusSim, TheRowHeaderOffersTheRecordsCommandLists)
 {
     ASSERT_FALSE(HasFatalFailure());
     const int row = grid->GetFirstRowOfRecord(2);
-    // The demo's commands take no field of the list.
+    // No host command list read yet: the row header offers nothing.
     EXPECT_EQ(entries(*grid->BuildRowHeaderMenu(row)), QStringList());
 
     reopenWithCommands(m_data, kRecordCommands);
