@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -389,7 +390,12 @@ void xfSubfileControl::ShowDocumentLinkDetails()
 
 void xfSubfileControl::SignDocumentOfKind(int kind)
 {
-    QCoreApplication::processEvents();
+    // The menu that chose the command goes off the screen first; no key or
+    // click is taken meanwhile, and a grid an answer replaced does nothing.
+    QPointer<xfSubfileControl> self = this;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!self)
+        return;
     xf400EnvironmentControl* env = xfGetEnvironment();
     QString signer;
     if (!env || !m_formatModel || !env->GetComponentPath(25, signer, 0))
