@@ -83,9 +83,6 @@ TEST_F(SubfileCommandFieldsSim, TheRecordsCommandsAreCollectedWhenTheListLoads)
             readDemoProfile();
         ASSERT_EQ(m_env->IsPivoraMode(), c.pivora);
         loadCommands(c.xml);
-        viewport.reset();
-        host.reset();
-        job.reset();
         xfSubfileControlEx* grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         ASSERT_GT(grid->GetSubfileModel()->GetRowCount(), 0);

@@ -41,9 +41,13 @@ protected:
             xfInstallSubfileGrid();
     }
 
-    // The menu, "1" and Enter: the customer list.
+    // The menu, "1" and Enter: the customer list, opened afresh (the screen
+    // and job of an earlier opening go first).
     xfSubfileControlEx* openCustomerList()
     {
+        viewport.reset();
+        host.reset();
+        job.reset();
         viewport = std::make_unique<xfFormatViewport>();
         const ::testing::AssertionResult opened = openDemoCustomerList(job, host, *viewport);
         EXPECT_TRUE(opened);
@@ -106,9 +110,6 @@ protected:
         loadHostCommands(data, xml);
         if (HasFatalFailure())
             return;
-        viewport.reset();
-        host.reset();
-        job.reset();
         grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         model = grid->GetSubfileModelEx();

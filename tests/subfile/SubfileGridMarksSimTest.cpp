@@ -129,9 +129,6 @@ TEST_F(SubfileGridMarksSim, PivoraModeShowsTheFunnelWhileAFieldIsFiltered)
 TEST_F(SubfileGridMarksSim, AColumnWithALinkCommandIsMarkedInEveryRecord)
 {
     loadHostCommands(QString(), nullptr);
-    viewport.reset();
-    host.reset();
-    job.reset();
     grid = openCustomerList();
     ASSERT_NE(grid, nullptr);
     model = grid->GetSubfileModelEx();

@@ -137,9 +137,6 @@ TEST_F(SubfileLoadSettingsSim, TheSettingDecidesWhetherTheSavedFilterGoesWithThe
         // A missing key is written back with its default.
         EXPECT_EQ(storedSetting(), QLatin1String(c.stored ? c.stored : "FALSE"));
         m_env->m_hostTextMode = 1;
-        viewport.reset();
-        host.reset();
-        job.reset();
         xfSubfileControlEx* grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         saveCityFilter(grid->GetSubfileModel(), QStringLiteral("ROMA"));
@@ -164,9 +161,6 @@ TEST_F(SubfileLoadSettingsSim, TheJobsSavedSettingSortsTheListWhenItLoadsAgain)
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
         useSetting(on ? "TRUE" : "FALSE");
-        viewport.reset();
-        host.reset();
-        job.reset();
         xfSubfileControlEx* grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         xfSubfileModel* model = grid->GetSubfileModel();

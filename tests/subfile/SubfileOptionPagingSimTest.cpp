@@ -121,9 +121,6 @@ TEST_F(SubfileOptionPaging, AnOptionReachesTheCustomerItsRowHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Each case on a list opened afresh.
-        viewport.reset();
-        host.reset();
-        job.reset();
         grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         model = grid->GetSubfileModelEx();
@@ -172,9 +169,6 @@ TEST_F(SubfileOptionPaging, TheListComesBackAtTheRecordTheHostPutOnTop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        viewport.reset();
-        host.reset();
-        job.reset();
         grid = openCustomerList();
         ASSERT_NE(grid, nullptr);
         model = grid->GetSubfileModelEx();
