@@ -3,6 +3,7 @@
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfGatewayNames.h"
 #include "environment/xfHttpServerEnvironment.h"
+#include "environment/xfSessionConfig.h"
 #include "environment/xfTrace.h"
 #include "foundation/xfFileHelpers.h"
 #include "foundation/xfResourceStrings.h"
@@ -43,7 +44,8 @@ xfSqlUpdateDialogRunner& dialogRunner()
 
 xfDynamicSqlExcelExport& excelExport()
 {
-    static xfDynamicSqlExcelExport exporter;
+    // The statement's answer goes to a workbook as any list's selection.
+    static xfDynamicSqlExcelExport exporter = [](xfDynamicSQLControl& grid) { return grid.OnExportToExcel(); };
     return exporter;
 }
 
@@ -462,7 +464,9 @@ std::unique_ptr<QMenu> xfDynamicSQLControl::BuildDynamicSqlMenu()
     add(CmdResetColumnArrangement, QStringLiteral("Reset disposizione colonne"))->setEnabled(false);
     add(CmdMultiRowArrangement, QStringLiteral("Disposizione su più righe"))->setEnabled(false);
     add(CmdChart, QStringLiteral("Grafico"))->setEnabled(model && !model->m_chartText.isEmpty());
-    if (excelExport())
+    // The profile's switch that lets lists go to a workbook rules this
+    // grid's export as any list's.
+    if (excelExport() && xfCurrentSessionConfig().QVENEXC)
         add(CmdExportExcel, xfLoadResourceString(kStringExportExcel));
     (void)kStringClearCheck;
     return menu;

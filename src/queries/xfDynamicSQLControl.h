@@ -128,8 +128,8 @@ using xfSqlUpdateDialogRunner = std::function<void(xfSqlUpdateDlg& dialog)>;
 void xfSetSqlUpdateDialogRunner(xfSqlUpdateDialogRunner runner);
 
 // The export of a grid to a workbook (command 9084); it answers the path
-// written. None is installed until the export comes: the item is then not
-// offered.
+// written. The grid's own export of its selection is installed; without
+// one the item is not offered.
 using xfDynamicSqlExcelExport = std::function<QString(xfDynamicSQLControl& grid)>;
 void xfSetDynamicSqlExcelExport(xfDynamicSqlExcelExport exporter);
 

@@ -347,6 +347,26 @@ public:
     // check; only certificates whose fingerprint the settings trust.
     virtual void RefreshRootCertificates();
 
+    // --- the Excel exports (xfSubfileControlExcel.cpp) ---
+    // 9084: the selected rows and columns into a workbook the desktop's
+    // spreadsheet program opens; with the whole list selected and the host
+    // able to, the host's export of it. The path written, empty when none.
+    QString OnExportToExcel();
+    // 9254: the host's export of the whole list, its selected columns; then
+    // the format goes on as after Enter when the list is in a pane of it.
+    QString OnExportSubfileToExcel();
+    // The most grid rows the local exports copy.
+    static constexpr int kMaxExcelExportRows = 99998;
+    enum ExcelValueKind { ExcelEmpty, ExcelText, ExcelNumber };
+    // The selected grid rows in order, from row 1 on.
+    std::vector<int> ExcelExportRows() const;
+    // The selected grid columns as ranges, and the same without the row
+    // headers and tree level columns that hold no field.
+    std::vector<std::pair<int, int>> SelectedColumnRanges() const;
+    std::vector<std::pair<int, int>> ExcelExportColumnRanges();
+    // Every record row selected whole.
+    bool IsWholeGridSelected();
+
     // --- the attachments check (xfSubfileControlAttachments.cpp) ---
     // 9082: asks which attachment command to check and marks the records
     // that have a document for it.
@@ -758,6 +778,16 @@ protected:
     // A cell of a record row (folder and summary rows only in row-list
     // mode 1) whose column field exists and which the kit may make current.
     bool GetNavigationCell(int row, int col, NavigationCell& out);
+    // The local exports' walk of the selected cells: `heading` once per
+    // sheet column that gets a value, `value` for each cell.
+    template<typename Heading, typename Value>
+    void WalkExcelExport(const std::vector<int>& rows, const std::vector<std::pair<int, int>>& columns,
+                         Heading&& heading, Value&& value);
+    QString ExportThroughAutomation();
+    QString ExportToBiffFile();
+    QString ExportThroughHost(bool selectedColumnsOnly);
+    // The text a cell is exported with, and its ExcelValueKind.
+    QString ExcelCellValue(const NavigationCell& cell, int& kind);
     bool IsProtectedCell(const NavigationCell& cell);
     bool IsMultiLineModel();
     // Whether any cell of the list can position the cursor or be entered,

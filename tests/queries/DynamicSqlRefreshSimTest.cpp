@@ -1,6 +1,7 @@
 // When the dynamic SQL grid of DEMOSQL runs its statement, what it shows of
 // the outcome, the field references it puts in, its context menu and its
 // chart command, against the gateway simulator.
+#include "environment/xfSessionConfig.h"
 #include "DynamicSqlSimSupport.h"
 
 #include "environment/xfHttpServerEnvironment.h"
@@ -166,7 +167,13 @@ TEST_F(DynamicSqlRefresh, TheContextMenuOffersWhatTheGridDoes)
     EXPECT_FALSE(action(9063)->isEnabled());
     ASSERT_NE(action(9052), nullptr);
     EXPECT_FALSE(action(9052)->isEnabled());
+    // The export as any list's, under the profile's switch.
+    ASSERT_NE(action(9084), nullptr);
+    EXPECT_TRUE(action(9084)->isEnabled());
+    xfCurrentSessionConfig().QVENEXC = 0;
+    menu = grid->BuildDynamicSqlMenu();
     EXPECT_EQ(action(9084), nullptr);
+    xfCurrentSessionConfig().QVENEXC = 1;
 
     model->m_chartText = QStringLiteral("610=BAR;");
     model->m_easyReadingOverride = 1;

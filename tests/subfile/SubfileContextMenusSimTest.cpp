@@ -230,9 +230,9 @@ TEST_F(SubfileContextMenusSim, TheExcelEntriesNeedWholeRowsSelected)
     const int row = grid->GetFirstRowOfRecord(0);
     grid->selectionModel()->select(grid->Model().index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_EQ(tail(), QStringList{QStringLiteral("9084 Esporta in Excel disabled")});
+    EXPECT_EQ(tail(), QStringList{QStringLiteral("9084 Esporta in Excel")});
     model->m_exportForm = 1;
-    EXPECT_EQ(tail(), QStringList{QStringLiteral("9254 Esporta in Excel disabled")});
+    EXPECT_EQ(tail(), QStringList{QStringLiteral("9254 Esporta in Excel")});
     xfCurrentSessionConfig().QVENEXC = 0;
     model->m_exportForm = 0;
     EXPECT_EQ(tail(), QStringList());

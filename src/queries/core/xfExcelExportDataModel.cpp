@@ -74,12 +74,19 @@ int xfFormatCellForExport(xfSubfileRow* row, xfFieldModel* cell, xfFieldModel* c
     // A six-wide date shown with its separator.
     if (cell && !text.isEmpty() && cell->GetDisplayWidth() == 6 && cell->HasDateFormat()
         && !cell->m_dateSeparator.isNull() && text.size() >= 6) {
-        const QChar s = cell->m_dateSeparator;
-        const QString digits = QString(text).remove(s);
-        if (digits.size() >= 6)
-            text = digits.left(2) + s + digits.mid(2, 2) + s + digits.right(2);
+        text = xfSeparatedShortDate(text, cell->m_dateSeparator);
     }
     return 1;
+}
+
+QString xfSeparatedShortDate(const QString& text, QChar separator)
+{
+    // Separators already in the text are taken out first, so that a date
+    // shown as 31/12/99 stays as it is.
+    const QString digits = QString(text).remove(separator);
+    if (digits.size() < 6)
+        return text;
+    return digits.left(2) + separator + digits.mid(2, 2) + separator + digits.right(2);
 }
 
 int xfExcelExportDataModel::WriteSpreadsheetML()

@@ -56,3 +56,8 @@ private:
 // Answers 1.
 int xfFormatCellForExport(xfSubfileRow* row, xfFieldModel* cell, xfFieldModel* column, QString& text,
                           QString& type);
+
+// A six-digit date (DDMMYY or its order) written as its first two
+// characters, the separator, the next two, the separator and the last two;
+// a text of fewer digits stays as it is.
+QString xfSeparatedShortDate(const QString& text, QChar separator);
