@@ -5,6 +5,9 @@
 #include "subfile/xfGridWnd.h"
 
 #include <QApplication>
+#include <QTableView>
+
+#include <algorithm>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -224,6 +227,51 @@ TEST_F(GridKit, ClickOnARowHeaderSelectsTheRow)
     const QPoint point(5, left->rowViewportPosition(6) + 5);
     QTest::mouseClick(left->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     EXPECT_TRUE(grid->selectionModel()->isRowSelected(6));
+}
+
+// Rows selected whole from a row header grow and shrink with Shift and the
+// arrow keys, or to a row header clicked with Shift; a right click on the
+// corner or a heading (the grid menu's place) leaves them selected.
+TEST_F(GridKit, ShiftExtendsRowsSelectedFromARowHeader)
+{
+    QTableView* left = grid->FrozenLeftView();
+    const auto rowPoint = [&](int row) { return QPoint(5, left->rowViewportPosition(row) + 5); };
+    const auto selectedRows = [&] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : grid->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(6));
+    grid->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{6, 7, 8}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{6, 7}));
+    // Above the row first clicked the rows grow upwards from it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{5, 6}));
+    // Shift and a click on another row header: the rows between.
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(9));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{6, 7, 8, 9}));
+
+    QWidget* corner = grid->FrozenCornerView()->viewport();
+    QTest::mousePress(corner, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(corner, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    QWidget* band = grid->FrozenTopView()->viewport();
+    QTest::mousePress(band, Qt::RightButton, Qt::NoModifier, headerPoint(2, 20));
+    QTest::mouseRelease(band, Qt::RightButton, Qt::NoModifier, headerPoint(2, 20));
+    EXPECT_EQ(selectedRows(), (std::vector<int>{6, 7, 8, 9}));
+
+    // Without rows selected whole, Shift+Down is the view's own.
+    grid->clearSelection();
+    grid->SetCurrentCell(4, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(selectedRows().empty());
 }
 
 TEST_F(GridKit, DraggingAHeaderMovesTheColumnThroughTheIndexMap)

@@ -2,6 +2,7 @@
 
 #include "subfile/grid/GridDelegate.h"
 
+#include <QKeyEvent>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -1000,9 +1001,50 @@ void GridView::OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers mo
         selection->select(QItemSelection(m_gridModel->index(0, col), m_gridModel->index(GetRowCount() - 1, col)),
                           QItemSelectionModel::ClearAndSelect);
     } else if (col == 0 && row > m_frozenRows && GetColCount() > 0) {
-        selection->select(QItemSelection(m_gridModel->index(row, 0), m_gridModel->index(row, GetColCount() - 1)),
+        // With Shift the rows from the row header clicked before to this one.
+        if (!(modifiers & Qt::ShiftModifier) || m_rowSelectionAnchor <= m_frozenRows
+            || m_rowSelectionAnchor >= GetRowCount())
+            m_rowSelectionAnchor = row;
+        m_rowSelectionEnd = row;
+        selection->select(QItemSelection(m_gridModel->index(qMin(row, m_rowSelectionAnchor), 0),
+                                         m_gridModel->index(qMax(row, m_rowSelectionAnchor), GetColCount() - 1)),
                           QItemSelectionModel::ClearAndSelect);
     }
+}
+
+bool GridView::ExtendRowSelection(int step)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection || m_rowSelectionAnchor <= m_frozenRows || m_rowSelectionAnchor >= GetRowCount()
+        || !selection->isRowSelected(m_rowSelectionAnchor, QModelIndex()))
+        return false;
+    if (m_rowSelectionEnd < 0)
+        m_rowSelectionEnd = m_rowSelectionAnchor;
+    int end = m_rowSelectionEnd + step;
+    // Hidden rows are passed over; the rows stop at the header band and at
+    // the last row.
+    while (end > m_frozenRows && end < GetRowCount() && IsRowHiddenInGrid(end))
+        end += step > 0 ? 1 : -1;
+    if (end <= m_frozenRows || end >= GetRowCount())
+        return true;
+    m_rowSelectionEnd = end;
+    const int first = qMin(m_rowSelectionAnchor, end);
+    const int last = qMax(m_rowSelectionAnchor, end);
+    selection->select(QItemSelection(m_gridModel->index(first, 0), m_gridModel->index(last, GetColCount() - 1)),
+                      QItemSelectionModel::ClearAndSelect);
+    scrollTo(m_gridModel->index(end, 0));
+    viewport()->update();
+    return true;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::ShiftModifier && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+        && ExtendRowSelection(event->key() == Qt::Key_Down ? 1 : -1)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void GridView::OnLButtonDblClkRowCol(int row, int col, Qt::KeyboardModifiers modifiers)
@@ -1101,6 +1143,11 @@ bool GridView::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+        // A right click on a heading or the corner opens a menu over what
+        // is selected: the selection stays as it is.
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            && mouse->button() == Qt::RightButton && headerBand)
+            return true;
         if (event->type() == QEvent::MouseMove && m_gesture.view == view && (mouse->buttons() & Qt::LeftButton)) {
             const int dx = int(mouse->globalPosition().x()) - m_gesture.startX;
             if (m_gesture.kind == Gesture::Resize) {

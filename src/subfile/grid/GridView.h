@@ -234,11 +234,16 @@ protected:
     }
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // --- hooks of the kit's gestures ---
     // After every scroll.
     virtual void OnScrolled() {}
     virtual void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers);
+    // Whole rows selected from a row header: Shift+Down or Shift+Up moves
+    // the far end of the rows by `step`. False when no such rows are
+    // selected.
+    bool ExtendRowSelection(int step);
     virtual void OnLButtonDblClkRowCol(int row, int col, Qt::KeyboardModifiers modifiers);
     // The button or check box of a cell was clicked (after its control
     // stored its value); nothing here.
@@ -315,6 +320,10 @@ private:
     CellStyle m_rowHeaderStyle;
     int m_defaultRowHeight = 16;
     int m_frozenRows = 0;
+    // The row header clicked last (the fixed end of a row selection) and
+    // the far end Shift moved to; -1 without one.
+    int m_rowSelectionAnchor = -1;
+    int m_rowSelectionEnd = -1;
     int m_headerRows = 1;
     int m_frozenCols = 0;
     int m_headerCols = 1;
