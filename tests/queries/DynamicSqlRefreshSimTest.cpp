@@ -6,8 +6,10 @@
 
 #include "environment/xfHttpServerEnvironment.h"
 #include "model/xfFormatModel.h"
+#include "queries/core/xfWorkbookOpener.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 using namespace qv::test;
@@ -206,6 +208,25 @@ TEST_F(DynamicSqlRefresh, TheChartGoesToTheChartProgramWithItsStatement)
     EXPECT_EQ(xfDynamicSQLControl::ChartFilterBlock(QStringLiteral("4.00"), 630, QStringLiteral("CITY"), 631,
                                                     QStringLiteral("NAME"), QStringLiteral("ROSSI")),
               QStringLiteral("<?630=CITY;631=NAME<ROSSI>;?>"));
+}
+
+// The statement's answer goes to a workbook as any list's selection: with
+// no spreadsheet program registered, the program's own small file.
+TEST_F(DynamicSqlRefresh, ExportToExcelWritesTheSelectedRows)
+{
+    runStatement(QStringLiteral("SELECT * FROM QVDEMO/CUSTOMERS WHERE CITY = 'ROMA'"));
+    ASSERT_TRUE(waitForAnswer(grid));
+    std::vector<QString> opened;
+    xfSetWorkbookOpener([&](const QString& path, const QString&) {
+        opened.push_back(path);
+        return true;
+    });
+    grid->selectAll();
+    EXPECT_TRUE(grid->OnViewCommand(xfDynamicSQLControl::CmdExportExcel));
+    xfSetWorkbookOpener({});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].endsWith(QLatin1String(".xls"))) << opened[0].toStdString();
+    EXPECT_GT(QFileInfo(opened[0]).size(), 0);
 }
 
 } // namespace
