@@ -3,6 +3,8 @@
 #include "queries/xfWorkbookDesktopOpener.h"
 
 #include "environment/xfTrace.h"
+#include "foundation/xfMessageBoxHook.h"
+#include "foundation/xfResourceStrings.h"
 #include "queries/core/xfWorkbookOpener.h"
 
 #include <QFile>
@@ -15,7 +17,10 @@
 
 namespace {
 
-bool openWithDefault(const QString& path, const QString& mimeType)
+// "Nessun programma è associato all'estensione del file. …"
+constexpr int kMsgNoProgramForFile = 57420;
+
+bool launchDefault(const QString& path, const QString& mimeType)
 {
     GAppInfo* app = g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE);
     if (!app) {
@@ -34,6 +39,16 @@ bool openWithDefault(const QString& path, const QString& mimeType)
     g_object_unref(file);
     g_object_unref(app);
     return started != FALSE;
+}
+
+// A workbook no program shows would leave the user with nothing: the user
+// is told, as for any file the desktop cannot open.
+bool openWithDefault(const QString& path, const QString& mimeType)
+{
+    if (launchDefault(path, mimeType))
+        return true;
+    xfMessageBox(xfLoadResourceString(kMsgNoProgramForFile), xfMbOk | xfMbIconError);
+    return false;
 }
 
 } // namespace

@@ -1143,6 +1143,11 @@ bool GridView::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+        // A press on a row header takes the focus to the grid, as one on
+        // its cells does: the keys that follow (Shift+Down) are the grid's.
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && !headerBand
+            && row >= 0 && col >= 0 && !hasFocus())
+            setFocus(Qt::MouseFocusReason);
         // A right click on a heading or the corner opens a menu over what
         // is selected: the selection stays as it is.
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
