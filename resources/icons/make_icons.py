@@ -216,7 +216,9 @@ def ico(images):
 
 
 CODES = [('0001', 'ok'), ('0002', 'cross'), ('0003', 'warn'),
-         ('0004', 'info'), ('0005', 'doc'), ('0006', 'arrow')]
+         ('0004', 'info'), ('0005', 'doc'), ('0006', 'arrow'),
+         # The menus' more-information entry.
+         ('Minf', 'info')]
 
 
 def main():

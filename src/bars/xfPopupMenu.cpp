@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -63,6 +64,9 @@ public:
                 d.painter = painter;
                 d.rect = option->rect;
                 d.selected = (option->state & State_Selected) != 0;
+                d.style = baseStyle();
+                d.option = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+                d.widget = widget;
                 m_menu->DrawItem(d);
                 return;
             }
@@ -135,6 +139,35 @@ void xfPopupMenu::DrawItem(xfDrawItemStruct& item)
     if (!item.painter || !item.itemData)
         return;
     QPainter& p = *item.painter;
+    xfPopupMenuItemInfo& info = *item.itemData;
+    info.m_iconCodes.replace(QLatin1Char('%'), QLatin1Char('#'));
+    if (item.style && item.option) {
+        QStyleOptionMenuItem option(*item.option);
+        option.text = info.m_text;
+        const int size = SmallIconSize();
+        if (!info.m_iconCodes.isEmpty() && iconCodesPainter()) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter icon(&pixmap);
+            iconCodesPainter()(icon, QRect(0, 0, size, size), info.m_iconCodes);
+            icon.end();
+            option.icon = QIcon(pixmap);
+        } else {
+            option.icon = info.m_icon;
+        }
+        option.maxIconWidth = qMax(option.maxIconWidth, size);
+        // The menu colours of the system, as an owner-drawn item has them.
+        option.palette.setColor(QPalette::Highlight, systemColour(xfColHighlight));
+        option.palette.setColor(QPalette::HighlightedText, systemColour(xfColHighlightText));
+        option.palette.setColor(QPalette::Window, systemColour(xfColMenu));
+        option.palette.setColor(QPalette::Button, systemColour(xfColMenu));
+        option.palette.setColor(QPalette::Text, Qt::black);
+        option.palette.setColor(QPalette::ButtonText, Qt::black);
+        option.palette.setColor(QPalette::WindowText, Qt::black);
+        p.fillRect(item.rect, systemColour(item.selected ? xfColHighlight : xfColMenu));
+        item.style->drawControl(QStyle::CE_MenuItem, &option, &p, item.widget);
+        return;
+    }
     const QColor back = systemColour(item.selected ? xfColHighlight : xfColMenu);
     const QColor text = item.selected ? systemColour(xfColHighlightText) : QColor(Qt::black);
     p.save();
@@ -142,9 +175,7 @@ void xfPopupMenu::DrawItem(xfDrawItemStruct& item)
     p.setPen(text);
     QRect textRect = item.rect;
     textRect.setLeft(textRect.left() + SmallIconSize());
-    xfPopupMenuItemInfo& info = *item.itemData;
     if (!info.m_iconCodes.isEmpty()) {
-        info.m_iconCodes.replace(QLatin1Char('%'), QLatin1Char('#'));
         if (iconCodesPainter())
             iconCodesPainter()(p, item.rect, info.m_iconCodes);
     } else if (!info.m_icon.isNull()) {

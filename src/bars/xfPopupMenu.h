@@ -8,6 +8,8 @@
 #include <functional>
 
 class QPainter;
+class QStyle;
+class QStyleOptionMenuItem;
 
 // The item data of one owner-drawn popup item: its caption, an icon-code
 // string (drawn by the drawing object) and an icon used when there are no
@@ -34,6 +36,12 @@ struct xfDrawItemStruct
     QPainter* painter = nullptr;
     QRect rect;
     bool selected = false;
+    // The menu's own style and its option for the item: with them the item
+    // is drawn as the menu draws its other items (text column, highlight),
+    // with the item's icon codes as its icon.
+    const QStyle* style = nullptr;
+    const QStyleOptionMenuItem* option = nullptr;
+    const QWidget* widget = nullptr;
 };
 
 // Draws an icon-code string into a rectangle. The drawing object installs
