@@ -112,6 +112,42 @@ TEST(PopupMenuTest, SelectedItemIsPaintedInTheHighlightColours)
     menu.hide();
 }
 
+// An owner-drawn entry lines its text up with the menu's plain entries and
+// shows its icon codes in the icon column.
+TEST(PopupMenuTest, OwnerDrawnTextStartsWhereThePlainEntriesDo)
+{
+    const QColor iconColour(0x43, 0x80, 0xF1);
+    xfSetPopupIconCodesPainter([&](QPainter& p, const QRect& r, const QString&) { p.fillRect(r, iconColour); });
+    xfPopupMenu menu;
+    xfPopupMenuItemInfo info;
+    info.m_text = QStringLiteral("Informazioni");
+    info.m_iconCodes = QStringLiteral("#Minf");
+    QAction* drawn = menu.AppendOwnerDrawnItem(&info);
+    QAction* plain = menu.addAction(QStringLiteral("Informazioni"));
+    menu.popup(QPoint(10, 10));
+    QTest::qWait(10);
+    const QImage shot = menu.grab().toImage();
+    // The first column from the left that holds a text pixel (darker than
+    // the background), past the icon column.
+    const auto textStart = [&](const QRect& r) {
+        for (int x = r.left() + xfPopupMenu::SmallIconSize() + 4; x < r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (qGray(shot.pixel(x, y)) < 100)
+                    return x;
+        return -1;
+    };
+    const QRect rd = menu.actionGeometry(drawn);
+    const QRect rp = menu.actionGeometry(plain);
+    ASSERT_GT(textStart(rp), 0);
+    EXPECT_EQ(textStart(rd), textStart(rp));
+    bool icon = false;
+    for (int x = rd.left(); x < rd.left() + 2 * xfPopupMenu::SmallIconSize(); ++x)
+        icon |= QColor(shot.pixel(x, rd.center().y())) == iconColour;
+    EXPECT_TRUE(icon);
+    menu.hide();
+    xfSetPopupIconCodesPainter({});
+}
+
 TEST(PopupMenuTest, PercentInIconCodesIsDrawnAndStoredAsHash)
 {
     QString drawn;
