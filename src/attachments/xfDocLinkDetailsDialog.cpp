@@ -93,6 +93,9 @@ void xfDocLinkDetailsGrid::SetupColumns()
     setColumnWidth(2, 70 * w);
     verticalHeader()->setFixedWidth(3 * w);
     setHorizontalHeaderLabels({stringOr(58230, "Select"), stringOr(58232, "Category"), stringOr(58231, "File Name")});
+    // The check-box column is narrow, but never narrower than its heading.
+    const QFontMetrics heading(horizontalHeader()->font());
+    setColumnWidth(0, qMax(columnWidth(0), heading.horizontalAdvance(horizontalHeaderItem(0)->text()) + 2 * w));
 }
 
 void xfDocLinkDetailsGrid::FillRows()
