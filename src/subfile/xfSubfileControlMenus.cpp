@@ -143,8 +143,8 @@ void ensureController(xfSubfileControl& grid)
 
 bool xfSubfileControl::IsQuietMenuCommand(int id)
 {
-    // Applying and opening a subfile setting, the program's setting, the
-    // subfile size and the Excel exports come with their own work.
+    // Applying and opening a subfile setting, the program's setting and the
+    // Excel exports come with their own work.
     if (id >= 7000 && id <= 7300)
         return true;
     switch (id) {
@@ -152,7 +152,6 @@ bool xfSubfileControl::IsQuietMenuCommand(int id)
     case 9221:
     case 9231:
     case 9237:
-    case 9242:
     case 9084:
     case 9254: return true;
     default: return false;
@@ -273,6 +272,7 @@ bool xfSubfileControl::OnGridMenuCommand(int id)
     case 9218: OnAddSubfileSetting(); return true;
     case 9231: OnSaveFilter(); return true;
     case 9237: OnResetFilters(); return true;
+    case 9242: OnSubfileSize(); return true;
     default: break;
     }
     if (IsQuietMenuCommand(id))
