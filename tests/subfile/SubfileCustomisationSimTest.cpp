@@ -4,6 +4,7 @@
 // maintenance programs.
 #include "SubfileGridDemoSupport.h"
 
+#include "bars/xfPopupMenu.h"
 #include "common/SimHarness.h"
 #include "environment/xfSessionConfig.h"
 #include "foundation/xfMessageBoxHook.h"
@@ -97,7 +98,8 @@ protected:
     }
     xfFieldModel* nameField() const
     {
-        return dynamic_cast<xfFieldModel*>(model->FindField(QStringLiteral("QVCUSTSFLNAME"), false));
+        const int column = columnOf("NAME");
+        return column > 0 ? model->GetColumnCellField(column - 1) : nullptr;
     }
 
     Sessions* sessions = nullptr;
@@ -175,7 +177,7 @@ TEST_F(SubfileCustomisationSim, TwentyFiveIsKeptOnTheHostAndTheNextPageHoldsTwen
     QTRY_VERIFY_WITH_TIMEOUT(host->findChild<xfSubfileControlEx*>() != nullptr, 5000);
     auto* shown = host->findChild<xfSubfileControlEx*>();
     ASSERT_NE(shown, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(shown->GetSubfileModel()->GetRecordCount(), 25, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->GetSubfileModel()->GetRowCount(), 25, 5000);
 }
 
 TEST_F(SubfileCustomisationSim, DeletingTheSizeSendsZeroAndLeavesAnEventForTheList)
