@@ -26,8 +26,12 @@ QString fileOf(xfFormatModel* format)
 {
     if (!format)
         return {};
-    const QString own = format->m_header[xfFormatModel::DisplayFileName];
-    return own.isEmpty() ? format->GetDisplayFileIdentity().name : own;
+    QString file = format->m_header[xfFormatModel::DisplayFileName];
+    if (file.isEmpty())
+        file = format->GetTopFormat()->m_header[xfFormatModel::DisplayFileName];
+    if (file.isEmpty())
+        file = format->GetTopFormat()->GetDisplayFileIdentity().name;
+    return file;
 }
 
 } // namespace

@@ -183,7 +183,15 @@ TEST_F(SessionViewSim, TheDebugCommandsNeedTheirFilesAndTheDisplayFileXmlIsPriva
     ASSERT_NE(document, nullptr);
     EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdHostResponse));
     EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdClientRequest));
-    EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdActiveFormats));
+    EXPECT_TRUE(document->IsCommandEnabled(xfDoc::CmdActiveFormats));
+    // The menu's active format, listed in the dialog the command opens.
+    {
+        QPointer<xfActiveFormatsDlg> formats = document->OpenActiveFormats();
+        ASSERT_TRUE(formats);
+        EXPECT_TRUE(formats->isVisible());
+        EXPECT_EQ(formats->m_lines, QStringList{QStringLiteral("MENUFMT   ; PosY = 001; SizeY = 024")});
+        formats->accept();
+    }
     EXPECT_TRUE(document->IsCommandEnabled(xfDoc::CmdJobLog));
     // No grid in the menu: the subfile tree commands are off.
     EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdExpandGrid));
