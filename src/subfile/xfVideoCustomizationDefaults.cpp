@@ -2,6 +2,7 @@
 // the host as a named set of field defaults.
 #include "subfile/xfVideoCustomizationDlg.h"
 
+#include "bars/xfDialogRunner.h"
 #include "environment/xf400EnvironmentControl.h"
 #include "environment/xfGatewayNames.h"
 #include "environment/xfSessionConfig.h"
@@ -104,6 +105,20 @@ void xfVideoCustomizationDlg::AddFormatDefaults(xfFormatModel* format, xmlNodePt
     }
 }
 
+void xfVideoCustomizationDlg::BuildDefaultsDocument(xmlDocPtr document, xfFormatModel* root)
+{
+    if (!document || !root)
+        return;
+    xmlNodePtr top = xmlNewDocNode(document, nullptr, BAD_CAST "QVDOC", nullptr);
+    xmlDocSetRootElement(document, top);
+    for (const QString& name : root->m_answerFormats) {
+        xfFormatModel* format = root->FindFormatByName(name);
+        if (!format || format->m_Type == 2 || format->m_Type == 6)
+            continue;
+        AddFormatDefaults(format, xfXmlNewTextChildW(top, nullptr, format->m_Name, QString()));
+    }
+}
+
 void xfVideoCustomizationDlg::SaveDefaults()
 {
     xfFormatModel* root = m_formatModel ? m_formatModel->GetTopFormat() : nullptr;
@@ -119,27 +134,17 @@ void xfVideoCustomizationDlg::SaveDefaults()
     int system = 1;
     bool built = false;
     for (;;) {
-        const int chosen = m_runSaveDialog ? m_runSaveDialog(saveDialog) : saveDialog.exec();
+        const int chosen = xfRunModalDialog(saveDialog);
         if (chosen != QDialog::Accepted)
             return;
         WaitCursor wait;
         if (!built) {
             built = true;
-            xmlNodePtr top = xmlNewDocNode(document.get(), nullptr, BAD_CAST "QVDOC", nullptr);
-            xmlDocSetRootElement(document.get(), top);
-            for (const QString& name : root->m_answerFormats) {
-                xfFormatModel* format = root->FindFormatByName(name);
-                if (!format || format->m_Type == 2 || format->m_Type == 6)
-                    continue;
-                AddFormatDefaults(format, xfXmlNewTextChildW(top, nullptr, format->m_Name, QString()));
-            }
+            BuildDefaultsDocument(document.get(), root);
             if (!m_dateFields.empty()) {
                 xfDefaultsDateDialog dates(this);
                 dates.m_entries = m_dateFields;
-                if (m_runDateDialog)
-                    m_runDateDialog(dates);
-                else
-                    dates.exec();
+                xfRunModalDialog(dates);
             }
             // The host keeps the document under the job's key: letters and
             // digits only make a path there.

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -61,6 +60,9 @@ public:
 
     // Kind 4: the screen's values as a named set of field defaults.
     void SaveDefaults();
+    // The defaults document of the screen `root`: QVDOC, then each active
+    // format that is neither a subfile nor a window with its values.
+    void BuildDefaultsDocument(xmlDocPtr document, xfFormatModel* root);
     void AddFormatDefaults(xfFormatModel* format, xmlNodePtr parent);
     void AddFieldDefault(xfFieldModel* field, xmlNodePtr element);
 
@@ -81,10 +83,6 @@ public:
     int m_kind = 0;
     std::vector<xfDefaultsDateEntry> m_dateFields;
 
-    // Tests: the save dialog of kind 4 is shown through this (its exec()
-    // result); null shows it modally.
-    std::function<int(xfDefaultsSaveDialog&)> m_runSaveDialog;
-    std::function<int(xfDefaultsDateDialog&)> m_runDateDialog;
 
 protected:
     // Language, keys and the record-format combo; the heading dialog keeps
