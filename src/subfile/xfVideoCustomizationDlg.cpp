@@ -583,6 +583,13 @@ void xfSubfileSizeCustomizationDlg::OnDelete()
 
 // --- the column heading ------------------------------------------------------------------
 
+bool xfSubfileHeaderCustomizationDlg::namesAreIbmi() const
+{
+    // The names reach an attribute request of the host.
+    return xfIsValidIbmiName(m_library.trimmed()) && xfIsValidIbmiName(m_displayFile.trimmed()) && m_format
+        && xfIsValidIbmiName(xfStripQvPrefix(m_format->m_Name));
+}
+
 xfSubfileHeaderCustomizationDlg::xfSubfileHeaderCustomizationDlg(QWidget* parent)
     : xfVideoCustomizationDlg(parent, 2249)
 {
@@ -628,7 +635,7 @@ void xfSubfileHeaderCustomizationDlg::accept()
     if (QLineEdit* line = edit(IdHeading))
         m_heading = line->text();
     xfQuovane400Session* host = session();
-    if (m_format && m_field && host) {
+    if (m_format && m_field && host && namesAreIbmi()) {
         const QString rule = QStringLiteral("T();R(%1);E();").arg(m_heading);
         xfAttributeManager manager;
         manager.SetSession(host);
@@ -650,7 +657,7 @@ void xfSubfileHeaderCustomizationDlg::OnDelete()
     UpdateData(true);
     xfQuovane400Session* host = session();
     xfAttribute* attribute = m_field ? m_field->FindAttribute(2321) : nullptr;
-    if (attribute && m_format && host) {
+    if (attribute && m_format && host && namesAreIbmi()) {
         xfAttributeManager manager;
         manager.SetSession(host);
         manager.SetModel(m_format);

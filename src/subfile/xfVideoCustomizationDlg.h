@@ -146,6 +146,9 @@ public:
     QString m_heading;
     xfFormatModel* m_format = nullptr;  // the field's record format
     xfFieldModel* m_field = nullptr;
+
+private:
+    bool namesAreIbmi() const;
 };
 
 // The rule text of a number kept as an attribute ("T();R(%07d);E();").
