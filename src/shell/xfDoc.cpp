@@ -1,6 +1,8 @@
 // The session document: the road from a host command to a loaded display
 // file, the title, the close and the document's commands.
 #include "shell/xfDoc.h"
+
+#include "subfile/xfActiveFormatsDlg.h"
 #include "shell/xfSoftwareNotificationDialog.h"
 
 #include "attachments/xfAttachmentsServices.h"
@@ -129,6 +131,18 @@ bool xfDoc::OnOpenDocument(const QString& command)
         frame->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     }
     return RunHostProgram(command);
+}
+
+xfActiveFormatsDlg* xfDoc::OpenActiveFormats()
+{
+    // A screen without active formats opens nothing.
+    auto dialog = std::make_unique<xfActiveFormatsDlg>(mainWindowOf(m_template));
+    if (!xfFillActiveFormats(*dialog, m_job.GetRootFormat()))
+        return nullptr;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    xfActiveFormatsDlg* shown = dialog.release();
+    shown->open();
+    return shown;
 }
 
 bool xfDoc::RunHostProgram(const QString& command)
@@ -561,7 +575,7 @@ bool xfDoc::IsCommandEnabled(int id) const
     case CmdXmlDisplayFile:
         return !config.QVELDBG;
     case CmdActiveFormats:
-        return false;
+        return m_job.GetRootFormat() != nullptr;
     case CmdJobLog:
     case CmdToggleViews:
         return true;
@@ -603,6 +617,7 @@ bool xfDoc::OnCommand(int id)
             ExtractDisplayFileXml();
         return true;
     case CmdActiveFormats:
+        OpenActiveFormats();
         return true;
     case CmdJobLog:
         if (xfFormatModel* root = m_job.GetRootFormat(); root && m_job.GetSession()) {

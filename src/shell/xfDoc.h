@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class xfActiveFormatsDlg;
 class QAction;
 class xfChildFrame;
 class xfFormView;
@@ -82,6 +83,9 @@ public:
     static bool HandlesCommand(int id);
     bool IsCommandEnabled(int id) const;
     bool OnCommand(int id);
+    // 9115: the dialog of the screen's active formats, shown window-modal
+    // (it deletes itself); null when the screen has none.
+    xfActiveFormatsDlg* OpenActiveFormats();
 
     // The views of the document (a session document has one).
     void AddView(xfFormView* view);

@@ -1,4 +1,5 @@
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfPivoraSflAttributesDlg.h"
 
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
@@ -1140,4 +1141,6 @@ void xfInstallSubfileGrid()
     // grid's timer.
     static xfSubfileImageFetch imageFetch;
     xfSetCellImageFetch(&imageFetch);
+    // "Advanced Settings": the Pivora layout of the subfile.
+    xfInstallPivoraSflAttributes();
 }

@@ -279,6 +279,13 @@ public:
     // The calendar's choice for the current cell; an invalid date empties it.
     virtual void OnCalendarDate(QDate date);
 
+    // --- customisation on the host (xfSubfileControlCustomise.cpp) ---
+    // 9242: the dialog of the number of rows the subfile shows.
+    void OnSubfileSize();
+    // The heading dialog of a column's field; the headers are built again
+    // when it closes.
+    void OnColumnHeading(xfFieldModel* field);
+
     // --- row actions (xfSubfileControlRowActions.cpp) ---
     // A double click: the row header picks the record's default option and
     // presses Enter; a data cell opens what it links to.

@@ -714,11 +714,12 @@ void xfSubfileControlEx::RunColumnMenuCommand(int col, int id)
         }
         break;
     case 3:
-        // The heading dialog of the column's field comes with the
-        // customisation dialogs; the cell it is asked for is kept.
+        // The heading dialog of the column's field; the headers are built
+        // again when it closes.
         m_headerCustomRecord = GetRecordIndex(2, col);
         m_headerCustomColumn = GetFieldIndex(2, col);
-        BuildColumnHeaders();
+        if (xfSubfileModel* model = GetSubfileModel(); model && m_headerCustomRecord >= 0)
+            OnColumnHeading(model->GetFormatField(m_headerCustomColumn));
         break;
     default:
         break;

@@ -143,16 +143,15 @@ void ensureController(xfSubfileControl& grid)
 
 bool xfSubfileControl::IsQuietMenuCommand(int id)
 {
-    // Applying and opening a subfile setting, the program's setting and
-    // the subfile size come with their own work.
+    // Applying and opening a subfile setting and the program's setting
+    // come with their own work.
     if (id >= 7000 && id <= 7300)
         return true;
     switch (id) {
     case 9218:
     case 9221:
     case 9231:
-    case 9237:
-    case 9242: return true;
+    case 9237: return true;
     default: return false;
     }
 }
@@ -273,6 +272,7 @@ bool xfSubfileControl::OnGridMenuCommand(int id)
     case 9237: OnResetFilters(); return true;
     case 9084: OnExportToExcel(); return true;
     case 9254: OnExportSubfileToExcel(); return true;
+    case 9242: OnSubfileSize(); return true;
     default: break;
     }
     if (IsQuietMenuCommand(id))

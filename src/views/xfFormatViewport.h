@@ -394,6 +394,9 @@ public:
     // 9209: the saved sets of field values of the screen, one chosen and
     // applied.
     void ManageFieldDefaults() override;
+    // 9208: the screen's values saved as a set of field defaults, through
+    // the customisation key dialog (kind 4).
+    void ShowVideoCustomization() override;
     // Alt+Q: one saved set is applied at once, among several the user
     // chooses.
     virtual void ApplyFieldDefaults();

@@ -16,6 +16,7 @@
 #include "model/xfAttributeManager.h"
 #include "model/xfFormatModel.h"
 #include "model/xfModelMessage.h"
+#include "subfile/xfVideoCustomizationDlg.h"
 #include "views/xfDefaultsManagmentDialog.h"
 #include "views/xfFormatController.h"
 #include "views/xfPivoraFormatPosDlg.h"
@@ -266,6 +267,17 @@ int xfFormatViewport::BuildDefaultsKey(xfQvDftMap& map)
 {
     map.m_selectionKey = xfBuildDefaultsKey(GetFormatModel());
     return map.Load();
+}
+
+void xfFormatViewport::ShowVideoCustomization()
+{
+    xfFormatModel* format = GetFormatModel();
+    if (!format || !ValidateInput() || !DoDataExchange(1))
+        return;
+    xfFormatModel* root = format->GetTopFormat();
+    xfVideoCustomizationDlg dialog(GetWindow());
+    dialog.FillKeys(root, root->m_answerFormats, xfVideoCustomizationDlg::SaveDefault);
+    xfRunModalDialog(dialog);
 }
 
 void xfFormatViewport::ManageFieldDefaults()

@@ -379,7 +379,7 @@ TEST_F(DemoApplicationSim, DefinitionsGiveInputFieldsTypeOneAndOutputFieldsTypeT
             ++seen;
         }
     }
-    EXPECT_EQ(seen, 31);
+    EXPECT_EQ(seen, 32);
 }
 
 // Choice 3: the screen of buttons and choices. A request carries only the

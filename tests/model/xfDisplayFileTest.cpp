@@ -100,12 +100,12 @@ TEST_F(DisplayFileTest, CustomerListParsesIntoATree)
     ASSERT_EQ(file.ParseFile(container, &root), 1);
     EXPECT_EQ(root.m_Name, QStringLiteral("CUSTLIST"));
     EXPECT_EQ(root.GetTextProperty1(), QStringLiteral("Elenco clienti"));
-    // The document lists the formats at rows 22, 6, 1, 3 and its two
-    // windows at rows 8 and 12.
+    // The document lists the formats at rows 22, 6, 1, 3, its two windows
+    // at rows 8 and 12 and the hidden subfile-size format at row 24.
     EXPECT_EQ(formatNames(root), (QStringList{QStringLiteral("QVCUSTHDR"), QStringLiteral("QVCUSTCTL"),
                                               QStringLiteral("QVCUSTSFL"), QStringLiteral("QVCUSTWIN"),
                                               QStringLiteral("QVCUSTWDT"), QStringLiteral("QVCUSTSEG"),
-                                              QStringLiteral("QVCUSTFTR")}));
+                                              QStringLiteral("QVCUSTFTR"), QStringLiteral("QVVVSFS")}));
     xfFormatModel* subfile = root.FindFormatByName(QStringLiteral("QVCUSTSFL"));
     ASSERT_NE(subfile, nullptr);
     EXPECT_TRUE(subfile->IsSubfile());
@@ -169,7 +169,7 @@ TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
         xfDisplayFile file;
         ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
         container = file.GetContainerPath();
-        EXPECT_EQ(formatNames(root).size(), 7);
+        EXPECT_EQ(formatNames(root).size(), 8);
     }
     EXPECT_EQ(countAction(QStringLiteral("GETDSPD")), 1);
     EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);
@@ -181,7 +181,7 @@ TEST_F(DisplayFileTest, SameStampLoadsFromTheCacheOtherStampsDownload)
         xfFormatModel root;
         xfDisplayFile file;
         ASSERT_EQ(file.Load(session.get(), QStringLiteral("QVDEMO"), QStringLiteral("CUSTLIST"), 280, &root), 1);
-        EXPECT_EQ(formatNames(root).size(), 7);
+        EXPECT_EQ(formatNames(root).size(), 8);
         EXPECT_EQ(qint64(quint32(root.m_displayFileTime[0])) | (qint64(root.m_displayFileTime[1]) << 32), hostStamp);
     }
     EXPECT_EQ(countAction(QStringLiteral("GETDSPF")), 1);

@@ -12,6 +12,7 @@
 #include "shell/xfChildFrame.h"
 #include "shell/xfFormView.h"
 #include "shell/xfSessionServices.h"
+#include "subfile/xfActiveFormatsDlg.h"
 #include "subfile/xfSubfileControlEx.h"
 #include "model/xfFormatModel.h"
 #include "views/xfPopupForm.h"
@@ -183,7 +184,17 @@ TEST_F(SessionViewSim, TheDebugCommandsNeedTheirFilesAndTheDisplayFileXmlIsPriva
     ASSERT_NE(document, nullptr);
     EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdHostResponse));
     EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdClientRequest));
-    EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdActiveFormats));
+    EXPECT_TRUE(document->IsCommandEnabled(xfDoc::CmdActiveFormats));
+    // The menu's active format, listed in the dialog the command opens.
+    {
+        QPointer<xfActiveFormatsDlg> formats = document->OpenActiveFormats();
+        ASSERT_TRUE(formats);
+        EXPECT_TRUE(formats->isVisible());
+        ASSERT_EQ(formats->m_lines.size(), 1);
+        EXPECT_TRUE(formats->m_lines.first().startsWith(QStringLiteral("MENUFMT   ; PosY = 001; SizeY = 0")))
+            << formats->m_lines.first().toStdString();
+        formats->accept();
+    }
     EXPECT_TRUE(document->IsCommandEnabled(xfDoc::CmdJobLog));
     // No grid in the menu: the subfile tree commands are off.
     EXPECT_FALSE(document->IsCommandEnabled(xfDoc::CmdExpandGrid));

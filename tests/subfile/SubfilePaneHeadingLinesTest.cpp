@@ -5,6 +5,7 @@
 
 #include "common/UiTestForm.h"
 #include "model/SubfileTestSupport.h"
+#include "subfile/xfSplitterControl.h"
 
 #include <QWidget>
 
@@ -135,6 +136,56 @@ TEST_F(SubfileHeadingLines, TheFieldsTheHeadingsAreComposedOfAreHiddenWhileTheGr
     EXPECT_TRUE(heading->GetWindow()->isHidden());
     EXPECT_FALSE(heading->IsShown());
     EXPECT_FALSE(other->GetWindow()->isHidden());
+}
+
+TEST_F(SubfileHeadingLines, RepositioningAndResizeRowsMoveAndSizeTheSplitterPane)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList headings;
+        int headingTop;
+        int r, s;
+        int paneTop, paneHeight;           // change of the pane window, pixels
+        int rectTop, rectBottom;           // change of the adjusted rectangle
+        bool valid;                        // the adjusted rectangle is marked
+    };
+    const Case cases[] = {
+        {"no rows to move or add: the pane stays", {}, 28, 0, 0, 0, 0, 0, 0, false},
+        {"two rows up over one heading line", {"QVCTL01.LINE8"}, 8, 2, 0, -36, 36, -36, -36, true},
+        {"one row down without headings", {}, 28, -1, 0, 12, -12, 12, 12, true},
+        {"three rows more", {}, 28, 0, 3, 0, 36, 0, 0, true},
+    };
+    fx.create();
+    // The grid in a splitter pane of two panes, as the viewport makes it
+    // (in place of the fixture's own grid).
+    fx.grid->hide();
+    auto* splitter = dynamic_cast<xfSplitterControl*>(xfCreateSplitterPane(*fx.viewport, *fx.subfile));
+    ASSERT_NE(splitter, nullptr);
+    splitter->m_paneCoupling = 1;
+    xfSubfileControl* grid = splitter->GetSubfileGrid();
+    ASSERT_NE(grid, nullptr);
+    const xfPixelRect rect = fx.subfile->GetPixelRect();
+    const QRect pane(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        splitter->setGeometry(pane);
+        fx.subfile->m_headingReferences = c.headings;
+        fx.subfile->SetLegendFirstLine(c.headingTop);
+        fx.subfile->m_legendFields.clear();
+        fx.subfile->SetLegendLastLine(-1);
+        fx.subfile->m_repositioningRows = c.r;
+        fx.subfile->m_size = c.s;
+        fx.subfile->m_adjustedRectValid = 0;
+        grid->AdjustPaneToOverlaps();
+        EXPECT_EQ(splitter->geometry().top(), pane.top() + c.paneTop);
+        EXPECT_EQ(splitter->geometry().height(), pane.height() + c.paneHeight);
+        EXPECT_EQ(fx.subfile->m_adjustedRectValid != 0, c.valid);
+        if (c.valid) {
+            EXPECT_EQ(fx.subfile->m_adjustedRect.top, rect.top + c.rectTop);
+            EXPECT_EQ(fx.subfile->m_adjustedRect.bottom, rect.bottom + c.rectBottom);
+        }
+    }
 }
 
 } // namespace

@@ -74,6 +74,10 @@ public:
     // new session document that carries the job's keys, flag 1 starts it as
     // a secondary job. 0 when the job has no format to take the keys from.
     int RunCommand(const QString& command, int flag) { return RunSecondaryCommand(command, flag != 0); }
+    // Starts `command` as a new host program of this job, as the program
+    // starter does: flag 0 opens it as a new session document carrying the
+    // job's keys, any other flag submits it as a secondary job.
+    int RunHostProgram(const QString& command, int flag) { return RunCommand(command, flag); }
     // 1 only when the host answered PROCEED and, with `fetch`, the result
     // file it named arrived whole in `localFile`.
     virtual int RunJobCommandToFile(xfFormatModel* format, const QString& command, const QString& localFile,

@@ -59,4 +59,12 @@ bool parseClCall(const QString& command, ClCall* out, QString* error)
     return true;
 }
 
+bool isCustomisationProgram(const QString& program)
+{
+    static const QStringList programs{QStringLiteral("QVPUTENV"), QStringLiteral("QVLNGMC"),
+                                      QStringLiteral("QVOBJPRFC"), QStringLiteral("QVTABHANC"),
+                                      QStringLiteral("QVDSAHANC")};
+    return programs.contains(program.section(QLatin1Char('/'), -1).toUpper());
+}
+
 } // namespace qvsim

@@ -19,4 +19,9 @@ struct ClCall {
 // quotes or parentheses, another verb, text after PARM(...).
 bool parseClCall(const QString& command, ClCall* out, QString* error);
 
+// The host programs the customisation dialogs call: the environment setter
+// QVPUTENV and the maintenance programs QVLNGMC, QVOBJPRFC, QVTABHANC and
+// QVDSAHANC. The simulator accepts and logs them and never runs them.
+bool isCustomisationProgram(const QString& program);
+
 } // namespace qvsim

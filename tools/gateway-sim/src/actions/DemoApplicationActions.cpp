@@ -62,6 +62,7 @@
 // format names are those of the display files in dspf/QVDEMO.
 #include "ActionTable.h"
 #include "Attachments.h"
+#include "ClCommand.h"
 #include "DemoScreens.h"
 #include "DisplayFiles.h"
 #include "SimData.h"
@@ -195,12 +196,19 @@ void answerMenu(ActionContext& c, DemoJob& job, const QString& error = QString()
         c.answer.addMessage(0, 30, error);
 }
 
+std::atomic<int>& listPageSize()
+{
+    static std::atomic<int> rows{0};
+    return rows;
+}
+
 void answerList(ActionContext& c, DemoJob& job, bool whole)
 {
     const QList<DemoCustomer>& all = demoCustomers();
     const int total = int(all.size());
     job.screen = DemoJob::Screen::List;
-    job.top = qBound(1, job.top, qMax(1, total - kDemoPageSize + 1));
+    const int pageSize = demoListPageSize();
+    job.top = qBound(1, job.top, qMax(1, total - pageSize + 1));
     // The program writes its subfile anew, every customer in code order.
     job.subfileOrder.clear();
     storeJob(job);
@@ -208,7 +216,7 @@ void answerList(ActionContext& c, DemoJob& job, bool whole)
     for (const char* f : {"QVCUSTHDR", "QVCUSTCTL", "QVCUSTSFL", "QVCUSTFTR"})
         c.answer.addHeaderFormatName(QLatin1String(f));
     const int first = whole ? 1 : job.top;
-    const int count = whole ? total : qMin(kDemoPageSize, total - first + 1);
+    const int count = whole ? total : qMin(pageSize, total - first + 1);
     QByteArray x;
     x += formatElement(QStringLiteral("QVCUSTHDR"), {},
                        formatFieldElement(QStringLiteral("QVCUSTHDR"), QStringLiteral("QVCUSTHDRTITLE"), QStringLiteral("Elenco clienti"))
@@ -223,7 +231,8 @@ void answerList(ActionContext& c, DemoJob& job, bool whole)
                        formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLLEGEND"), QStringLiteral("1=Visualizza 2=Modifica 4=Elimina 7=Allegati"))
                            + formatFieldElement(QStringLiteral("QVCUSTCTL"), QStringLiteral("QVCUSTCTLPOS"), QString()));
     x += formatElement(QStringLiteral("QVCUSTSFL"), {},
-                       customerRows(all.mid(first - 1, count), first) + subfileValues(first, count, total));
+                       customerRows(all.mid(first - 1, count), first)
+                           + subfileValues(first, count, total, QStringLiteral("QVCUSTSFL"), pageSize));
     // Pages after the first also write a line naming the page, so a roll
     // changes the set of records on the screen.
     if (first > 1) {
@@ -371,6 +380,15 @@ void startJob(ActionContext& c)
     // at once, without a display file and without an error code: the
     // client says the request ended normally.
     if (programOf(command) == QLatin1String("QVPTFLOAD")) {
+        c.answer.setAction(QLatin1String(action::Quit));
+        return;
+    }
+    // The host's customisation programs are noted, never run: their job
+    // ends at once.
+    ClCall call;
+    QString error;
+    if (parseClCall(command, &call, &error) && isCustomisationProgram(call.program)) {
+        setLogNote(command);
         c.answer.setAction(QLatin1String(action::Quit));
         return;
     }
@@ -987,9 +1005,9 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
         return;
     }
     if (request == QLatin1String("ROLLNEXT") || aid == kAidPageDown)
-        job.top += kDemoPageSize;
+        job.top += demoListPageSize();
     else if (request == QLatin1String("ROLLPREV") || aid == kAidPageUp)
-        job.top -= kDemoPageSize;
+        job.top -= demoListPageSize();
     // "Position to": the first customer whose name is not below the text.
     const QString position =
         fieldValue(values.fields.value(QStringLiteral("QVCUSTCTL")), QStringLiteral("QVCUSTCTL"),
@@ -1054,7 +1072,7 @@ void listRequest(ActionContext& c, DemoJob& job, const RequestValues& values)
     // The program shows again the page of the first record it handled
     // (its subfile record number): a list that reads its own pages comes
     // back where the user typed the option.
-    if (firstOptionRecord > 0 && (firstOptionRecord < job.top || firstOptionRecord >= job.top + kDemoPageSize))
+    if (firstOptionRecord > 0 && (firstOptionRecord < job.top || firstOptionRecord >= job.top + demoListPageSize()))
         job.top = firstOptionRecord;
     if (attachRecord > 0 && confirmRecord == 0 && notes.isEmpty()) {
         job.windowRecord = attachRecord;
@@ -1358,6 +1376,17 @@ QByteArray subfileValues(int firstRecord, int sent, int total, const QString& su
     x += fieldElement(QStringLiteral("SFLPAG"), QString::number(pageSize));
     x += fieldElement(subfile + QStringLiteral("EOF"), last >= total ? QStringLiteral("Y") : QStringLiteral("N"));
     return x;
+}
+
+int demoListPageSize()
+{
+    const int rows = listPageSize().load();
+    return rows > 0 ? rows : kDemoPageSize;
+}
+
+void setDemoListPageSize(int rows)
+{
+    listPageSize().store(rows > 0 ? rows : 0);
 }
 
 void registerDemoApplicationActions(ActionTable& t)

@@ -55,6 +55,11 @@ struct DemoJob {
 };
 
 constexpr int kDemoPageSize = 15;
+// The rows of a page of the customer list: kDemoPageSize until the job's
+// environment variable QVSFLSIZ of the list's subfile (a batch QVPUTENV)
+// gives another number; 0 restores the program's own.
+int demoListPageSize();
+void setDemoListPageSize(int rows);
 // Customers on a page of the customer cards (two lines each).
 constexpr int kDemoCardPageSize = 8;
 inline const QString kDemoLibrary = QStringLiteral("QVDEMO");

@@ -292,6 +292,11 @@ void attributeRule(ActionContext& c, bool write, bool ownerKeys)
                 fields << p.second.trimmed();
     if (!c.document && !c.param(QStringLiteral("XFFLDN")).isNull())
         fields << c.param(QStringLiteral("XFFLDN")).trimmed();
+    // A rule of a record format (no field) is noted with its values: the
+    // format, the type, the sequence and the rule.
+    if (fields.isEmpty())
+        setLogNote(requestChildNames(c)
+                   + QStringLiteral(" %1 %2 %3 [%4]").arg(format, type, sequence, c.param(QStringLiteral("XFRULE"))));
     // A rule of the whole library (a generic field's help) names no display
     // file; any other names one that exists.
     if (!name.isEmpty() && definitionPath(c, library, name).isEmpty())

@@ -195,4 +195,41 @@ bool deleteFieldDefaults(ActionContext& c)
     return true;
 }
 
+namespace {
+
+QSet<QString>& savedSets()
+{
+    static QSet<QString> s;
+    return s;
+}
+
+} // namespace
+
+void saveFieldDefaults(ActionContext& c)
+{
+    const QString key = c.param(QStringLiteral("DFTKEY"));
+    const QString id = c.param(QStringLiteral("DFTID")).trimmed();
+    const QString standard = c.param(QStringLiteral("STDDFT")).trimmed();
+    setLogNote(QStringLiteral("key [%1] id %2 std %3 lang [%4] comp [%5] grp [%6] usr [%7] file %8")
+                   .arg(key, id, standard, c.param(QStringLiteral("QVLANGID")), c.param(QStringLiteral("QVCOMP")),
+                        c.param(QStringLiteral("QVGRPID")), c.param(QStringLiteral("QVUSR")),
+                        c.param(QStringLiteral("DFTFLN"))));
+    if (id.isEmpty() || c.param(QStringLiteral("DFTFLN")).trimmed().isEmpty()) {
+        c.answer.setProgramError(QStringLiteral("QVS0101"), QStringLiteral("The defaults request is not complete."));
+        return;
+    }
+    bool stored = false;
+    for (const FieldSet& s : readSets(c))
+        stored = stored || (sameKey(s.key, key) && s.id == id);
+    QMutexLocker lock(&deletedMutex());
+    const QString name = setName(key, id);
+    if (stored || savedSets().contains(name)) {
+        c.answer.setAction(QStringLiteral("ERROR"));
+        c.answer.setHeader(QStringLiteral("ERRORCODE"), QStringLiteral("DFTADDEERR"));
+        return;
+    }
+    savedSets().insert(name);
+    c.answer.setAction(QLatin1String(action::Proceed));
+}
+
 } // namespace qvsim

@@ -20,5 +20,9 @@ bool answerFieldDefaults(ActionContext& c);
 // QVDFTDEL: deletes the set of DFTKEY and DFTID (a locked one is refused)
 // and returns true when they name a set, else false untouched.
 bool deleteFieldDefaults(ActionContext& c);
+// QVDFTSAVE: stores a new set (DFTKEY, DFTID, DFTDES, the owner keys, the
+// values document DFTFLN on the IFS, STDDFT) for the life of the process;
+// a key and code already stored answer ERROR with ERRORCODE DFTADDEERR.
+void saveFieldDefaults(ActionContext& c);
 
 } // namespace qvsim

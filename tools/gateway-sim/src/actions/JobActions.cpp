@@ -136,6 +136,14 @@ void startSecondary(ActionContext& c)
     }
     if (answerChart(c))
         return;
+    // The host's customisation programs are noted, never run: their job
+    // ends at once.
+    ClCall call;
+    QString error;
+    if (parseClCall(c.param(QStringLiteral("CMD")), &call, &error) && isCustomisationProgram(call.program)) {
+        c.answer.setAction(QLatin1String(action::Quit));
+        return;
+    }
     startDemoJob(c);
 }
 

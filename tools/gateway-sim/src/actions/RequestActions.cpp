@@ -3,6 +3,8 @@
 // a generic request) and remote and batch commands (EXECR, EXECB), which
 // take one command in CMD or a numbered list CMD1..CMDn with CMDCOUNT.
 #include "ActionTable.h"
+#include "ClCommand.h"
+#include "DemoScreens.h"
 #include "SimData.h"
 
 #include <QDateTime>
@@ -65,6 +67,27 @@ void libraryList(ActionContext& c)
         c.answer.appendHeader(QStringLiteral("LIBRARY"), lib);
 }
 
+// QVPUTENV 'variable' 'value' sets a variable of the job's environment; the
+// demo program reads QVSFLSIZ of its customer list ("QVSFLSIZ ", the
+// display file in 10, the subfile record in 12) as its page size.
+void applyEnvironmentVariable(const ClCall& call)
+{
+    if (call.program.section(QLatin1Char('/'), -1) != QLatin1String("QVPUTENV") || call.parameters.size() != 2)
+        return;
+    const QString variable = call.parameters.at(0);
+    if (!variable.startsWith(QLatin1String("QVSFLSIZ ")))
+        return;
+    const QString file = variable.mid(9, 10).trimmed();
+    const QString record = variable.mid(19, 12).trimmed();
+    if (file != QLatin1String("CUSTLIST")
+        || (record != QLatin1String("CUSTSFL") && record != QLatin1String("QVCUSTSFL")))
+        return;
+    bool ok = false;
+    const int rows = call.parameters.at(1).trimmed().toInt(&ok);
+    if (ok && rows >= 0 && rows <= 9999)
+        setDemoListPageSize(rows);
+}
+
 // The commands of a request: CMD alone, or CMD1..CMDn as CMDCOUNT says.
 bool commandsOf(const ActionContext& c, QStringList* out, QString* error)
 {
@@ -114,11 +137,20 @@ void runCommands(ActionContext& c, bool batch)
             c.answer.setHeader(QLatin1String(key), v);
     }
     c.answer.setHeader(QStringLiteral("CMDCOUNT"), QString::number(commands.size()));
+    QStringList notes;
     for (const QString& cmd : commands) {
+        ClCall call;
+        QString callError;
+        if (parseClCall(cmd, &call, &callError) && isCustomisationProgram(call.program)) {
+            notes << cmd.trimmed();
+            applyEnvironmentVariable(call);
+        }
         const QString verb = cmd.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
         c.answer.addMessage(0, 0, batch ? QStringLiteral("Job %1 submitted.").arg(verb)
                                         : QStringLiteral("Command %1 ended normally.").arg(verb));
     }
+    if (!notes.isEmpty())
+        setLogNote(notes.join(QLatin1Char('\n')));
 }
 
 void remoteCommand(ActionContext& c)

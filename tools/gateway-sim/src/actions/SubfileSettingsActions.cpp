@@ -433,6 +433,7 @@ void registerSubfileSettingsActions(ActionTable& t)
 {
     t.add(program::Display, QStringLiteral("GETDFT"), getDefaults);
     t.add(program::Display, QStringLiteral("QVDFTDEL"), deleteDefaults);
+    t.add(program::Display, QStringLiteral("QVDFTSAVE"), saveFieldDefaults);
 }
 
 } // namespace qvsim
