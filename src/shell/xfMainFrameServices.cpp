@@ -13,6 +13,8 @@
 #include "shell/xfMainFrameCommands.h"
 #include "shell/xfOutputControlBar.h"
 #include "shell/xfServicesToolBar.h"
+#include "subfile/xfSflSettingsBar.h"
+#include "subfile/xfSubfileControl.h"
 
 #include <QPointer>
 
@@ -38,6 +40,8 @@ QWidget* xfMainFrameParts::CreateBarContent(int barId, QWidget* parent)
         return new xfServicesToolBar(parent);
     if (barId == xfMainFrame::IdOutputBar)
         return new xfOutputControlBar(parent);
+    if (barId == xfMainFrame::IdSflSettingsBar)
+        return new xfSflSettingsBar(parent);
     if (barId == xfMainFrame::IdWorkspaceBar) {
         // The items run through the frame's commands, installed after the bars.
         auto* workspace = new xfWorkspaceWindow(parent);
@@ -84,7 +88,18 @@ xfCmdSrvBar* xfMainFrameParts::GetCommandBar(int barId) const
 
 void xfMainFrameParts::TimerStep(xfMainFrame&) {}
 
-void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
+void xfMainFrameParts::AttachSubfileSettings(QWidget* content, void* subfileControl, void* subfile)
+{
+    // The bar works on the grid and edits the setting it was shown for
+    // (none: a new one).
+    auto* bar = qobject_cast<xfSflSettingsBar*>(content);
+    if (!bar)
+        return;
+    bar->AttachGrid(static_cast<xfSubfileControl*>(subfileControl));
+    bar->AttachSubfile(static_cast<xfSflSetting*>(subfile));
+    bar->UpdateActionButtons();
+    bar->ShowFirstSetting();
+}
 
 void xfMainFrameParts::InstallCommands(xfMainFrame& frame)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "environment/xfCustomKeys.h"
 #include "subfile/xfSubfileControl.h"
 
 #include <QStringList>
@@ -74,6 +75,23 @@ public:
     // Writes an edited text into the filter cell: upper-cased for an input
     // field without lower case, the row marked changed.
     bool SetFilterText(int row, int col, const QString& text);
+
+    // --- saved filters (xfFiltersGridSaved.cpp) ---
+    // Loads a saved filter into the cells (`apply`) and binds it to the pane.
+    void ApplyFilterSetting(xfSflSetting* setting, bool apply);
+    // Deletes a saved filter on the host and from the format's list; the
+    // subfile's filter is reset whichever filter is applied.
+    void DeleteFilterSetting(xfSflSetting* setting);
+    // Where the list reads its own pages: the default filter bound, or the
+    // bound one applied.
+    void ApplyDefaultFilter();
+    // 9231: the cells' filter saved on the host under a description.
+    void OnSaveFilterCommand();
+    void SaveFilter(bool ask);
+    void PrepareSaveKeys(const xfSflSetting* setting);
+    xfSflSetting* m_boundFilter = nullptr;
+    xfCustomKeys m_filterKeys;
+    int m_filterSystemLevel = 0;
 
     xfSplitterControl* GetSplitter() const;
     int m_busy = 0;

@@ -1136,6 +1136,7 @@ void xfInstallSubfileGrid()
         xfSetFormatServices(formatWrappers.back().get());
     }
     xfRegisterSplitterPane();
+    xfSetSavedFilterCommand(&xfRunSavedFilterCommand);
     // Pictures of image cells that were being fetched arrive through the
     // grid's timer.
     static xfSubfileImageFetch imageFetch;

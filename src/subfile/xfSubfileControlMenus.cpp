@@ -143,15 +143,8 @@ void ensureController(xfSubfileControl& grid)
 
 bool xfSubfileControl::IsQuietMenuCommand(int id)
 {
-    // Applying and opening a subfile setting, the program's setting, the
-    // subfile size and the Excel exports come with their own work.
-    if (id >= 7000 && id <= 7300)
-        return true;
+    // The subfile size and the Excel exports come with their own work.
     switch (id) {
-    case 9218:
-    case 9221:
-    case 9231:
-    case 9237:
     case 9242:
     case 9084:
     case 9254: return true;
@@ -273,7 +266,16 @@ bool xfSubfileControl::OnGridMenuCommand(int id)
     case 9218: OnAddSubfileSetting(); return true;
     case 9231: OnSaveFilter(); return true;
     case 9237: OnResetFilters(); return true;
+    case 9221: OnResetSubfileSettings(); return true;
     default: break;
+    }
+    if (id >= 7000 && id <= 7100) {
+        OnApplySubfileSetting(id - 7000);
+        return true;
+    }
+    if (id >= 7200 && id <= 7300) {
+        OnEditSubfileSetting(id - 7200);
+        return true;
     }
     if (IsQuietMenuCommand(id))
         return true;
