@@ -37,6 +37,7 @@ class xfSubfileCell;
 class xfSubfileModel;
 class xfSubfileRow;
 class xfSflSetting;
+class xfSflSettingsBar;
 class xfPopupMenu;
 
 // One group caption of header row 0: the group text over a run of columns.
@@ -260,9 +261,9 @@ public:
     void OnApplySubfileSetting(int index);
     void OnEditSubfileSetting(int index);
     void OnResetSubfileSettings();
-    // The settings bar's lists filled from the subfile's grouping, sort and
-    // totals.
-    void LoadSettingsBar();
+    // The settings bar's lists (the frame's bar when none is given) filled
+    // from the subfile's grouping, sort and totals.
+    void LoadSettingsBar(xfSflSettingsBar* bar = nullptr);
     // Items of the settings text applied as the user's own, one after the
     // other, then the rows reloaded (from the host where the list reads its
     // own pages) and shown again.

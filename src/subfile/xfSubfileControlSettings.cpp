@@ -73,7 +73,15 @@ xfFiltersGrid* filterPaneOf(xfSubfileControl& grid)
 // lists them, read off the first record row.
 bool entryOf(xfSubfileControl& grid, xfSubfileModel* model, int row, const QString& name, xfSflSettingsInfo& out)
 {
-    xfFieldModel* field = model->FindRowFieldByName(row, name);
+    xfSubfileRow* record = model->GetRow(row);
+    xfFieldModel* field = nullptr;
+    if (record)
+        for (xfFieldModel* f : record->Fields())
+            // The row's copy may carry the short name of the format's field.
+            if (f && (f->IsName(name) || name.endsWith(f->m_Name))) {
+                field = f;
+                break;
+            }
     if (!field)
         return false;
     out.m_fieldName = name;
@@ -193,9 +201,10 @@ void xfSubfileControl::ApplySettingsItems(const QStringList& items, bool hostDri
     SyncFilterGrid(GetLeftCol(), false);
 }
 
-void xfSubfileControl::LoadSettingsBar()
+void xfSubfileControl::LoadSettingsBar(xfSflSettingsBar* bar)
 {
-    xfSflSettingsBar* bar = settingsBar();
+    if (!bar)
+        bar = settingsBar();
     xfSubfileModel* model = GetSubfileModel();
     if (!bar || !model)
         return;
