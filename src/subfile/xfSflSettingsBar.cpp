@@ -260,7 +260,9 @@ xfSflSettingsList::xfSflSettingsList(xfSflSettingsBar* bar)
             [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
                 // Where the entry stands now: one above `row` when it went down.
                 OnEntryMoved(start, row > start ? row - 1 : row);
-            });
+            },
+            // After the list has finished with the drop that moved it.
+            Qt::QueuedConnection);
 }
 
 bool xfSflSettingsList::CanEdit(int operation, int row) const
@@ -315,7 +317,6 @@ void xfSflSettingsList::OnMoveUp()
     const int row = m_list->currentRow();
     if (!CanEdit(2, row))
         return;
-    const QSignalBlocker quiet(m_list->model());
     m_list->insertItem(row - 1, m_list->takeItem(row));
     m_list->setCurrentRow(row - 1);
     rebuild();
@@ -326,7 +327,6 @@ void xfSflSettingsList::OnMoveDown()
     const int row = m_list->currentRow();
     if (!CanEdit(1, row))
         return;
-    const QSignalBlocker quiet(m_list->model());
     m_list->insertItem(row + 1, m_list->takeItem(row));
     m_list->setCurrentRow(row + 1);
     rebuild();
@@ -340,7 +340,6 @@ void xfSflSettingsList::OnEntryMoved(int from, int to)
         const QString neighbour = m_list->item(from)->text();
         const QString moved = m_list->item(to)->text();
         const int place = to > from ? to - 1 : to;
-        const QSignalBlocker quiet(m_list->model());
         delete m_list->takeItem(std::max(from, to));
         delete m_list->takeItem(std::min(from, to));
         m_list->insertItem(std::clamp(place, 0, m_list->count()),
@@ -503,7 +502,6 @@ void xfSflSettingsBar::ShowList(int kind)
     m_editor->m_listMode = kind;
     SetTitle(kind);
     QListWidget* list = m_editor->GetListBox();
-    const QSignalBlocker quiet(list->model());
     list->clear();
     for (const xfSflSettingsInfo& e : button->m_entries)
         list->addItem(e.m_heading);

@@ -1,4 +1,5 @@
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfFltrsWDlgEx.h"
 
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
@@ -847,6 +848,8 @@ bool xfSubfileControl::MatchesRecordNumberAttribute()
 
 bool xfSubfileControl::OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers)
 {
+    if (StartHeadingsDrag(col))
+        return false;
     m_colDrag = 1;
     return xfGridWnd::OnStartMoveCols(col, modifiers);
 }
@@ -1137,6 +1140,7 @@ void xfInstallSubfileGrid()
     }
     xfRegisterSplitterPane();
     xfSetSavedFilterCommand(&xfRunSavedFilterCommand);
+    xfSetFilterConditionChooser(&xfChooseFilterCondition);
     // Pictures of image cells that were being fetched arrive through the
     // grid's timer.
     static xfSubfileImageFetch imageFetch;

@@ -271,10 +271,9 @@ public:
     // The text a drag of column headings carries to the settings bar: the
     // selected columns, else the current cell's column.
     QString BuildHeadingsDragText(int pointedCol = -1);
-    // While the settings bar shows, a drag started on the column headings
-    // carries them to it.
-    void mouseMoveEvent(QMouseEvent* event) override;
-    QPoint m_headingDragStart{-1, -1};
+    // While the settings bar shows, a drag started on a column heading
+    // carries the headings to it (and moves no column); true when it ran.
+    bool StartHeadingsDrag(int col);
     // 8000 + n applies, 8200 + n deletes entry n of the saved filters.
     void OnApplyFilter(int index);
     void OnDeleteFilter(int index);

@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QDrag>
-#include <QMouseEvent>
 #include <QItemSelectionModel>
 
 namespace {
@@ -378,30 +377,16 @@ void xfRunSavedFilterCommand(xfSubfileControl& grid, int id)
         grid.OnDeleteFilter(id - 8200);
 }
 
-void xfSubfileControl::mouseMoveEvent(QMouseEvent* event)
+bool xfSubfileControl::StartHeadingsDrag(int col)
 {
-    if (!(event->buttons() & Qt::LeftButton)) {
-        m_headingDragStart = QPoint(-1, -1);
-        xfGridWnd::mouseMoveEvent(event);
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    if (m_headingDragStart.x() < 0)
-        m_headingDragStart = point;
-    int row = -1;
-    int col = -1;
     xfMainFrame* frame = xfGetMainFrame();
-    if ((point - m_headingDragStart).manhattanLength() >= QApplication::startDragDistance() && frame
-        && frame->IsSubfileSettingsBarShown() && HitTest(m_headingDragStart, row, col) && row >= 0
-        && row <= GetHeaderRows() && col > 0) {
-        const QString text = BuildHeadingsDragText(col);
-        m_headingDragStart = QPoint(-1, -1);
-        if (!text.isEmpty()) {
-            auto* drag = new QDrag(this);
-            drag->setMimeData(xfSflSettingsBtn::MakeHeadingsMimeData(text));
-            drag->exec(Qt::CopyAction);
-            return;
-        }
-    }
-    xfGridWnd::mouseMoveEvent(event);
+    if (!frame || !frame->IsSubfileSettingsBarShown() || col <= 0)
+        return false;
+    const QString text = BuildHeadingsDragText(col);
+    if (text.isEmpty())
+        return false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(xfSflSettingsBtn::MakeHeadingsMimeData(text));
+    drag->exec(Qt::CopyAction);
+    return true;
 }

@@ -231,6 +231,7 @@ TEST_F(SflSettingsBarSim, AnEntryDraggedOntoItsNeighbourJoinsIt)
     ASSERT_EQ(list->count(), 3);
     // Conto dragged one place down, below Data.
     ASSERT_TRUE(list->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2));
+    QCoreApplication::processEvents();
     ASSERT_EQ(headings(1), (QStringList{QStringLiteral("Data _+_ Conto"), QStringLiteral("Zona")}));
     EXPECT_EQ(bar->GetSettingButton(1)->m_entries.front().m_fieldName, QLatin1String("D+A"));
     EXPECT_EQ(listTexts(), headings(1));
