@@ -9,6 +9,8 @@
 #include "bars/xfOptionsBar.h"
 #include "bars/xfWorkspaceWindow.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "model/xfSflSetting.h"
+#include "model/xfSubfileModel.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameCommands.h"
 #include "shell/xfOutputControlBar.h"
@@ -16,6 +18,7 @@
 #include "subfile/xfSflSettingsBar.h"
 #include "subfile/xfSubfileControl.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -95,8 +98,25 @@ void xfMainFrameParts::AttachSubfileSettings(QWidget* content, void* subfileCont
     auto* bar = qobject_cast<xfSflSettingsBar*>(content);
     if (!bar)
         return;
-    bar->AttachGrid(static_cast<xfSubfileControl*>(subfileControl));
-    bar->AttachSubfile(static_cast<xfSflSetting*>(subfile));
+    // The frame hands plain pointers: only a grid that lives, and a setting
+    // of its own subfile's list, are taken (the addresses are compared,
+    // never followed).
+    xfSubfileControl* grid = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* candidate = dynamic_cast<xfSubfileControl*>(widget);
+            candidate && static_cast<void*>(candidate) == subfileControl) {
+            grid = candidate;
+            break;
+        }
+    xfSflSetting* setting = nullptr;
+    if (xfSubfileModel* model = grid ? grid->GetSubfileModel() : nullptr) {
+        const xfSflSettingList& list = model->GetSettingsA();
+        for (qsizetype i = 0; i < list.GetSize(); ++i)
+            if (static_cast<void*>(list.GetAt(i)) == subfile)
+                setting = list.GetAt(i);
+    }
+    bar->AttachGrid(grid);
+    bar->AttachSubfile(setting);
     bar->UpdateActionButtons();
     bar->ShowFirstSetting();
 }

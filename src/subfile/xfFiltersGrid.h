@@ -113,8 +113,8 @@ protected:
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
 };
 
-// The filter condition dialog comes with its own work; until then the
-// chooser answers "cancelled" and the cell keeps its text. It gets the
+// The filter condition dialog (xfChooseFilterCondition, installed with the
+// grid); without a chooser the cell keeps its text. It gets the
 // column's field, the grid, the column, the cell's text and whether the cell
 // holds an advanced condition; on OK it answers true with the condition and
 // whether the advanced operator was chosen.

@@ -243,9 +243,8 @@ public:
     bool OnGridMenuCommand(int id);
     // Entries whose work comes later are shown greyed.
     static bool IsQuietMenuCommand(int id);
-    // 9218, 9231, 9237: a new subfile setting, the filter saved, the
-    // filters reset or back to the default; quiet until the settings bar
-    // and the filter pane take them.
+    // 9218, 9231, 9237: a new subfile setting in the settings bar, the
+    // filter pane's filter saved, the filters reset or back to the default.
     virtual void OnAddSubfileSetting();
     virtual void OnSaveFilter();
     virtual void OnResetFilters();
@@ -889,8 +888,9 @@ void xfInstallSubfileGrid();
 using xfSubfileAttributesDialogOpener = std::function<void(xfSubfileModel& model, xfSubfileControl& grid)>;
 void xfSetSubfileAttributesDialogOpener(xfSubfileAttributesDialogOpener opener);
 // The saved filters' commands (8000 + n applies, 8200 + n deletes entry n of
-// the format's filter list) come with the saved filters' own work; until
-// then the grid takes them and does nothing.
+// the format's filter list); the grid installs xfRunSavedFilterCommand, tests
+// may put their own in its place (null: the grid takes them and does
+// nothing).
 using xfSavedFilterCommand = std::function<void(xfSubfileControl& grid, int id)>;
 void xfSetSavedFilterCommand(xfSavedFilterCommand command);
 // The saved filters' own work (installed with the grid): 8000 + n applies,
