@@ -10,7 +10,9 @@
 #include "host/ui/xfMessageBox.h"
 #include "model/xfSflSetting.h"
 #include "shell/xfSflSettingsSaveDlg.h"
+#include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSflSettingsBar.h"
+#include "subfile/xfSplitterControl.h"
 
 #include <QDirIterator>
 #include <QJsonObject>
@@ -190,6 +192,15 @@ TEST_F(SflSettingsBarSim, GroupingAppliesAtOnceAndLeadsTheSort)
     EXPECT_TRUE(model->m_orderFieldNames.first().endsWith(QLatin1String("CITY")));
     EXPECT_EQ(model->m_settingsBarInForce, 1);
     EXPECT_EQ(listTexts(), headings(1));
+    // The filter pane's columns follow: the group column first, the same
+    // widths.
+    auto* splitter = dynamic_cast<xfSplitterControl*>(grid->GetFormatViewport());
+    xfFiltersGrid* filters = splitter ? splitter->GetFiltersGrid() : nullptr;
+    ASSERT_NE(filters, nullptr);
+    ASSERT_EQ(filters->GetColCount(), grid->GetColCount());
+    EXPECT_TRUE(model->GetColumnCellField(0)->IsName(QStringLiteral("CITY")));
+    for (int c = 0; c < grid->GetColCount(); ++c)
+        EXPECT_EQ(filters->GetColWidth(c), grid->GetColWidth(c)) << c;
 }
 
 TEST_F(SflSettingsBarSim, TheGroupingLevelsStayAtTheHeadOfTheSortList)
