@@ -464,6 +464,9 @@ QByteArray withStoredSettings(const ActionContext& c, const QString& library, co
         if (plain.startsWith(QLatin1String("QV")))
             plain.remove(0, 2);
         for (const Entry& e : byFormat.value(plain)) {
+            // Only settings and filters are the format's rules.
+            if (e.kind != 1 && e.kind != 2)
+                continue;
             w.writeStartElement(QStringLiteral("ATTR"));
             w.writeAttribute(QStringLiteral("XFATYP"),
                              QString::number((e.kind == 2 ? 7100 : 7000) + (e.isDefault ? 1 : 0)));
@@ -512,6 +515,11 @@ QByteArray withStoredSettings(const ActionContext& c, const QString& library, co
         case QXmlStreamReader::Characters:
             if (!in.isWhitespace())
                 w.writeCharacters(in.text().toString());
+            break;
+        case QXmlStreamReader::Comment: w.writeComment(in.text().toString()); break;
+        case QXmlStreamReader::ProcessingInstruction:
+            w.writeProcessingInstruction(in.processingInstructionTarget().toString(),
+                                         in.processingInstructionData().toString());
             break;
         default: break;
         }
