@@ -53,8 +53,12 @@ void forgetHeldRows(xfFormatModel* format)
         auto* child = dynamic_cast<xfFormatModel*>(member);
         if (!child)
             continue;
-        if (xfSubfileModel* subfile = asSubfile(child))
+        if (xfSubfileModel* subfile = asSubfile(child)) {
             xfSubfileLocalStore::Forget(subfile);
+            // A new showing of the list: its stored setting is applied
+            // again, once, by the first page read.
+            subfile->m_settingsApplied = 0;
+        }
         forgetHeldRows(child);
     }
 }
@@ -740,11 +744,14 @@ qsizetype xfFormatModel::BuildSubfileQuery(xfFormatModel* subfile, QByteArray& b
 
     const QString displayFile = parent->m_header[DisplayFileName];
     if (xfGetPageLoadSwitches().subfileSettings) {
-        if (m_settingsApplied == 0) {
+        // Once per showing of the list: the pages read later (rolls, a
+        // reload after a setting) keep what the user has now.
+        if (subfile->m_settingsApplied == 0) {
             if (xfSflSetting* stored = job->FindSflSettings(displayFile, owner->m_Name, subfile->m_Name))
                 subfile->ApplySflSettingAttributes(stored);
             else
                 subfile->ApplyLatestSflSetting();
+            subfile->m_settingsApplied = 1;
         }
         if (subfile->m_filtersApplied == 0) {
             subfile->BuildFilterRows();

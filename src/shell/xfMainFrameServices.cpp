@@ -9,11 +9,16 @@
 #include "bars/xfOptionsBar.h"
 #include "bars/xfWorkspaceWindow.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "model/xfSflSetting.h"
+#include "model/xfSubfileModel.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameCommands.h"
 #include "shell/xfOutputControlBar.h"
 #include "shell/xfServicesToolBar.h"
+#include "subfile/xfSflSettingsBar.h"
+#include "subfile/xfSubfileControl.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -38,6 +43,8 @@ QWidget* xfMainFrameParts::CreateBarContent(int barId, QWidget* parent)
         return new xfServicesToolBar(parent);
     if (barId == xfMainFrame::IdOutputBar)
         return new xfOutputControlBar(parent);
+    if (barId == xfMainFrame::IdSflSettingsBar)
+        return new xfSflSettingsBar(parent);
     if (barId == xfMainFrame::IdWorkspaceBar) {
         // The items run through the frame's commands, installed after the bars.
         auto* workspace = new xfWorkspaceWindow(parent);
@@ -84,7 +91,35 @@ xfCmdSrvBar* xfMainFrameParts::GetCommandBar(int barId) const
 
 void xfMainFrameParts::TimerStep(xfMainFrame&) {}
 
-void xfMainFrameParts::AttachSubfileSettings(QWidget*, void*, void*) {}
+void xfMainFrameParts::AttachSubfileSettings(QWidget* content, void* subfileControl, void* subfile)
+{
+    // The bar works on the grid and edits the setting it was shown for
+    // (none: a new one).
+    auto* bar = qobject_cast<xfSflSettingsBar*>(content);
+    if (!bar)
+        return;
+    // The frame hands plain pointers: only a grid that lives, and a setting
+    // of its own subfile's list, are taken (the addresses are compared,
+    // never followed).
+    xfSubfileControl* grid = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* candidate = dynamic_cast<xfSubfileControl*>(widget);
+            candidate && static_cast<void*>(candidate) == subfileControl) {
+            grid = candidate;
+            break;
+        }
+    xfSflSetting* setting = nullptr;
+    if (xfSubfileModel* model = grid ? grid->GetSubfileModel() : nullptr) {
+        const xfSflSettingList& list = model->GetSettingsA();
+        for (qsizetype i = 0; i < list.GetSize(); ++i)
+            if (static_cast<void*>(list.GetAt(i)) == subfile)
+                setting = list.GetAt(i);
+    }
+    bar->AttachGrid(grid);
+    bar->AttachSubfile(setting);
+    bar->UpdateActionButtons();
+    bar->ShowFirstSetting();
+}
 
 void xfMainFrameParts::InstallCommands(xfMainFrame& frame)
 {

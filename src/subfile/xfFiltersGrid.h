@@ -1,5 +1,6 @@
 #pragma once
 
+#include "environment/xfCustomKeys.h"
 #include "subfile/xfSubfileControl.h"
 
 #include <QStringList>
@@ -75,6 +76,23 @@ public:
     // field without lower case, the row marked changed.
     bool SetFilterText(int row, int col, const QString& text);
 
+    // --- saved filters (xfFiltersGridSaved.cpp) ---
+    // Loads a saved filter into the cells (`apply`) and binds it to the pane.
+    void ApplyFilterSetting(xfSflSetting* setting, bool apply);
+    // Deletes a saved filter on the host and from the format's list; the
+    // subfile's filter is reset whichever filter is applied.
+    void DeleteFilterSetting(xfSflSetting* setting);
+    // Where the list reads its own pages: the default filter bound, or the
+    // bound one applied.
+    void ApplyDefaultFilter();
+    // 9231: the cells' filter saved on the host under a description.
+    void OnSaveFilterCommand();
+    void SaveFilter(bool ask);
+    void PrepareSaveKeys(const xfSflSetting* setting);
+    xfSflSetting* m_boundFilter = nullptr;
+    xfCustomKeys m_filterKeys;
+    int m_filterSystemLevel = 0;
+
     xfSplitterControl* GetSplitter() const;
     int m_busy = 0;
     int m_initializing = 1;
@@ -95,8 +113,8 @@ protected:
     void OnLButtonClickedRowCol(int row, int col, Qt::KeyboardModifiers modifiers) override;
 };
 
-// The filter condition dialog comes with its own work; until then the
-// chooser answers "cancelled" and the cell keeps its text. It gets the
+// The filter condition dialog (xfChooseFilterCondition, installed with the
+// grid); without a chooser the cell keeps its text. It gets the
 // column's field, the grid, the column, the cell's text and whether the cell
 // holds an advanced condition; on OK it answers true with the condition and
 // whether the advanced operator was chosen.

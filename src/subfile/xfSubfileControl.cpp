@@ -1,4 +1,5 @@
 #include "subfile/xfSubfileControl.h"
+#include "subfile/xfFltrsWDlgEx.h"
 #include "subfile/xfPivoraSflAttributesDlg.h"
 
 #include "subfile/xfFiltersGrid.h"
@@ -848,6 +849,8 @@ bool xfSubfileControl::MatchesRecordNumberAttribute()
 
 bool xfSubfileControl::OnStartMoveCols(int col, Qt::KeyboardModifiers modifiers)
 {
+    if (StartHeadingsDrag(col))
+        return false;
     m_colDrag = 1;
     return xfGridWnd::OnStartMoveCols(col, modifiers);
 }
@@ -1137,6 +1140,8 @@ void xfInstallSubfileGrid()
         xfSetFormatServices(formatWrappers.back().get());
     }
     xfRegisterSplitterPane();
+    xfSetSavedFilterCommand(&xfRunSavedFilterCommand);
+    xfSetFilterConditionChooser(&xfChooseFilterCondition);
     // Pictures of image cells that were being fetched arrive through the
     // grid's timer.
     static xfSubfileImageFetch imageFetch;

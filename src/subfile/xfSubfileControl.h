@@ -32,10 +32,12 @@ class xfFieldModel;
 class xfFormatModel;
 class xfFormatViewport;
 class xfFormInterface;
+class xfJobModelLink;
 class xfSubfileCell;
 class xfSubfileModel;
 class xfSubfileRow;
 class xfSflSetting;
+class xfSflSettingsBar;
 class xfPopupMenu;
 
 // One group caption of header row 0: the group text over a run of columns.
@@ -239,18 +241,39 @@ public:
     void ShowRowCommandsMenu(int row, int x, int y, int command);
     // Runs a command of the grid menu; false when `id` is none of them.
     bool OnGridMenuCommand(int id);
-    // Entries whose work comes later are shown greyed.
-    static bool IsQuietMenuCommand(int id);
-    // 9218, 9231, 9237: a new subfile setting, the filter saved, the
-    // filters reset or back to the default; quiet until the settings bar
-    // and the filter pane take them.
-    virtual void OnAddSubfileSetting() {}
-    virtual void OnSaveFilter() {}
-    virtual void OnResetFilters() {}
+    // 9218, 9231, 9237: a new subfile setting in the settings bar, the
+    // filter pane's filter saved, the filters reset or back to the default.
+    virtual void OnAddSubfileSetting();
+    virtual void OnSaveFilter();
+    virtual void OnResetFilters();
     // At load, without saved settings of the job: the default subfile
     // setting of the highest priority applied, and the job's saved entry
     // of the subfile dropped.
     void ApplyDefaultSubfileSetting();
+    // --- subfile settings, the settings bar and saved filters
+    //     (xfSubfileControlSettings.cpp) ---
+    // 7000 + n: entry n of the subfile's settings applied and kept in the
+    // job for this subfile; 7200 + n: applied and opened in the settings
+    // bar; 9221: back to the sort, grouping and totals the host gave.
+    void OnApplySubfileSetting(int index);
+    void OnEditSubfileSetting(int index);
+    void OnResetSubfileSettings();
+    // The settings bar's lists (the frame's bar when none is given) filled
+    // from the subfile's grouping, sort and totals.
+    void LoadSettingsBar(xfSflSettingsBar* bar = nullptr);
+    // Items of the settings text applied as the user's own, one after the
+    // other, then the rows reloaded (from the host where the list reads its
+    // own pages) and shown again.
+    void ApplySettingsItems(const QStringList& items, bool hostDriven = false);
+    // The text a drag of column headings carries to the settings bar: the
+    // selected columns, else the current cell's column.
+    QString BuildHeadingsDragText(int pointedCol = -1);
+    // While the settings bar shows, a drag started on a column heading
+    // carries the headings to it (and moves no column); true when it ran.
+    bool StartHeadingsDrag(int col);
+    // 8000 + n applies, 8200 + n deletes entry n of the saved filters.
+    void OnApplyFilter(int index);
+    void OnDeleteFilter(int index);
     // The calendar and the calculator of the cell menu are the grid's own.
     bool OffersCalendar() const override { return true; }
     bool OffersCalculator() const override { return true; }
@@ -900,7 +923,15 @@ void xfInstallSubfileGrid();
 using xfSubfileAttributesDialogOpener = std::function<void(xfSubfileModel& model, xfSubfileControl& grid)>;
 void xfSetSubfileAttributesDialogOpener(xfSubfileAttributesDialogOpener opener);
 // The saved filters' commands (8000 + n applies, 8200 + n deletes entry n of
-// the format's filter list) come with the saved filters' own work; until
-// then the grid takes them and does nothing.
+// the format's filter list); the grid installs xfRunSavedFilterCommand, tests
+// may put their own in its place (null: the grid takes them and does
+// nothing).
 using xfSavedFilterCommand = std::function<void(xfSubfileControl& grid, int id)>;
 void xfSetSavedFilterCommand(xfSavedFilterCommand command);
+// The saved filters' own work (installed with the grid): 8000 + n applies,
+// 8200 + n deletes.
+void xfRunSavedFilterCommand(xfSubfileControl& grid, int id);
+// The job model and the key (display file, owner format) under which the
+// job keeps a subfile's saved filter and settings.
+xfJobModelLink* xfSubfileJobLink(xfSubfileModel* model);
+bool xfSubfileStateKey(xfSubfileModel* model, QString& displayFile, QString& owner);

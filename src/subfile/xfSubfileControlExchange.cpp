@@ -137,10 +137,8 @@ int xfSubfileControl::DoDataExchange(int save)
     return 1;
 }
 
-namespace {
-
 // The job model that keeps this subfile's saved filters and settings.
-xfJobModelLink* jobLinkOf(xfSubfileModel* model)
+xfJobModelLink* xfSubfileJobLink(xfSubfileModel* model)
 {
     xfJobModelLink* job = model->GetJobModel();
     if (!job && model->GetParentFormat())
@@ -150,7 +148,7 @@ xfJobModelLink* jobLinkOf(xfSubfileModel* model)
 
 // The key of the subfile in the job's lists: display file, owner format
 // and subfile names.
-bool savedStateKey(xfSubfileModel* model, QString& displayFile, QString& owner)
+bool xfSubfileStateKey(xfSubfileModel* model, QString& displayFile, QString& owner)
 {
     xfFormatModel* parent = model ? model->GetParentFormat() : nullptr;
     if (!parent)
@@ -161,8 +159,6 @@ bool savedStateKey(xfSubfileModel* model, QString& displayFile, QString& owner)
     return true;
 }
 
-} // namespace
-
 void xfSubfileControl::applySavedFilter()
 {
     // The saved filter of the job for this subfile, found by the names of
@@ -171,7 +167,7 @@ void xfSubfileControl::applySavedFilter()
     xfSubfileModel* model = GetSubfileModel();
     QString displayFile;
     QString owner;
-    if (!savedStateKey(model, displayFile, owner))
+    if (!xfSubfileStateKey(model, displayFile, owner))
         return;
     xfFormatModel* parent = model->GetParentFormat();
     auto* store = dynamic_cast<xfSflFilterStore*>(model->GetJobModelLink());
@@ -199,8 +195,8 @@ void xfSubfileControl::applySavedSettings()
         return;
     QString displayFile;
     QString owner;
-    xfJobModelLink* job = jobLinkOf(model);
-    if (!job || !savedStateKey(model, displayFile, owner))
+    xfJobModelLink* job = xfSubfileJobLink(model);
+    if (!job || !xfSubfileStateKey(model, displayFile, owner))
         return;
     if (xfSflSetting* saved = job->FindSflSettings(displayFile, owner, model->m_Name)) {
         // This load lays the grid out afterwards.
@@ -230,8 +226,8 @@ void xfSubfileControl::ApplyDefaultSubfileSetting()
     // for the subfile that would take its place at the next answer.
     QString displayFile;
     QString owner;
-    auto* job = dynamic_cast<xfJobModel*>(jobLinkOf(model));
-    if (GetFormView() && job && savedStateKey(model, displayFile, owner))
+    auto* job = dynamic_cast<xfJobModel*>(xfSubfileJobLink(model));
+    if (GetFormView() && job && xfSubfileStateKey(model, displayFile, owner))
         job->RemoveSflSettings(displayFile, owner, model->m_Name);
 }
 
@@ -248,6 +244,8 @@ int xfSubfileControl::ApplySubfileSettings(xfSflSetting* setting)
     RemoveSummaryRows();
     model->GetRows().ClearGrouping();
     model->ApplySflSettingAttributes(setting);
+    // Applied: the page reads of this showing do not load it again.
+    model->m_settingsApplied = 1;
     if (!m_deferRefresh) {
         DoDataExchange(0);
         ShowViewport();

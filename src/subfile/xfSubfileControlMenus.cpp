@@ -141,21 +141,6 @@ void ensureController(xfSubfileControl& grid)
 
 // --- the grid menu ----------------------------------------------------------------------
 
-bool xfSubfileControl::IsQuietMenuCommand(int id)
-{
-    // Applying and opening a subfile setting and the program's setting
-    // come with their own work.
-    if (id >= 7000 && id <= 7300)
-        return true;
-    switch (id) {
-    case 9218:
-    case 9221:
-    case 9231:
-    case 9237: return true;
-    default: return false;
-    }
-}
-
 std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildSubfileActionsMenu()
 {
     auto menu = std::make_unique<xfPopupMenu>(this);
@@ -230,7 +215,6 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildGridMenu()
         addEntry(*menu, CmdDisplayAttributes, stringOr(57503, "Advanced Settings"));
     if (model->m_exportForm && selected)
         addEntry(*menu, 9254, stringOr(57457, "Export To Excel"));
-    greyUnoffered(*menu, [](int id) { return !IsQuietMenuCommand(id); });
     return menu;
 }
 
@@ -273,10 +257,17 @@ bool xfSubfileControl::OnGridMenuCommand(int id)
     case 9084: OnExportToExcel(); return true;
     case 9254: OnExportSubfileToExcel(); return true;
     case 9242: OnSubfileSize(); return true;
+    case 9221: OnResetSubfileSettings(); return true;
     default: break;
     }
-    if (IsQuietMenuCommand(id))
+    if (id >= 7000 && id <= 7100) {
+        OnApplySubfileSetting(id - 7000);
         return true;
+    }
+    if (id >= 7200 && id <= 7300) {
+        OnEditSubfileSetting(id - 7200);
+        return true;
+    }
     return OnViewCommand(id);
 }
 

@@ -103,9 +103,9 @@ TEST_F(SubfileContextMenusSim, TheGridMenuHoldsTheSubfileActionsAndTheAttachment
                               QStringLiteral("9066 Disposizione su più righe"), QStringLiteral("-"),
                               QStringLiteral("9082 Verifica Allegati")};
     EXPECT_EQ(all.mid(0, head.size()), head);
-    // Settings are offered; their work comes later, so the entry is greyed.
+    // Settings are offered.
     EXPECT_EQ(all.mid(head.size()), (QStringList{QStringLiteral("> Gerarchizzazioni"),
-                                                 QStringLiteral("  9218 Aggiunta disabled")}));
+                                                 QStringLiteral("  9218 Aggiunta")}));
 
     // Marks of a check: their clearing; design mode: the advanced settings.
     grid->m_attachmentMarks = 1;
@@ -150,11 +150,11 @@ TEST_F(SubfileContextMenusSim, GerarchizzazioniListsTheSettingsAndTheOnesTheUser
     // No settings: only "Aggiunta", and the program's setting while a sort
     // is in force.
     EXPECT_EQ(subMenu(gridMenu(), QStringLiteral("Gerarchizzazioni")),
-              (QStringList{QStringLiteral("9218 Aggiunta disabled")}));
+              (QStringList{QStringLiteral("9218 Aggiunta")}));
     model->m_orderFieldNames = QStringList{QStringLiteral("NAME")};
     EXPECT_EQ(subMenu(gridMenu(), QStringLiteral("Gerarchizzazioni")),
-              (QStringList{QStringLiteral("9218 Aggiunta disabled"),
-                           QStringLiteral("9221 Impostazione Programma disabled")}));
+              (QStringList{QStringLiteral("9218 Aggiunta"),
+                           QStringLiteral("9221 Impostazione Programma")}));
     model->m_orderFieldNames.clear();
 
     addSetting(4999, "Agenti", false, false);
@@ -167,15 +167,15 @@ TEST_F(SubfileContextMenusSim, GerarchizzazioniListsTheSettingsAndTheOnesTheUser
     };
     const Case cases[] = {
         {0,
-         {QStringLiteral("9218 Aggiunta disabled"), QStringLiteral("> Modifica"),
-          QStringLiteral("  7201 Clienti (Default) disabled"), QStringLiteral("  7202 Zone disabled"),
-          QStringLiteral("-"), QStringLiteral("7000 Agenti disabled"), QStringLiteral("7001 Clienti (Default) disabled"),
-          QStringLiteral("7002 Zone disabled")}},
+         {QStringLiteral("9218 Aggiunta"), QStringLiteral("> Modifica"),
+          QStringLiteral("  7201 Clienti (Default)"), QStringLiteral("  7202 Zone"),
+          QStringLiteral("-"), QStringLiteral("7000 Agenti"), QStringLiteral("7001 Clienti (Default)"),
+          QStringLiteral("7002 Zone")}},
         {1,
-         {QStringLiteral("9218 Aggiunta disabled"), QStringLiteral("> Modifica"), QStringLiteral("  7200 Agenti disabled"),
-          QStringLiteral("  7201 Clienti (Default) disabled"), QStringLiteral("  7202 Zone disabled"),
-          QStringLiteral("-"), QStringLiteral("7000 Agenti disabled"), QStringLiteral("7001 Clienti (Default) disabled"),
-          QStringLiteral("7002 Zone disabled")}},
+         {QStringLiteral("9218 Aggiunta"), QStringLiteral("> Modifica"), QStringLiteral("  7200 Agenti"),
+          QStringLiteral("  7201 Clienti (Default)"), QStringLiteral("  7202 Zone"),
+          QStringLiteral("-"), QStringLiteral("7000 Agenti"), QStringLiteral("7001 Clienti (Default)"),
+          QStringLiteral("7002 Zone")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
@@ -192,7 +192,7 @@ TEST_F(SubfileContextMenusSim, FiltriOnlyInPivoraMode)
     ASSERT_FALSE(HasFatalFailure());
     addSetting(5000, "Milano", true, true);
     addSetting(100, "Roma", false, true);
-    const QStringList filters = {QStringLiteral("9237 Reset disabled"), QStringLiteral("9231 Salvataggio disabled"),
+    const QStringList filters = {QStringLiteral("9237 Reset"), QStringLiteral("9231 Salvataggio"),
                                  QStringLiteral("> Elimina"), QStringLiteral("  8200 Milano (Default)"),
                                  QStringLiteral("-"), QStringLiteral("8000 Milano (Default)"),
                                  QStringLiteral("8001 Roma")};
@@ -207,7 +207,7 @@ TEST_F(SubfileContextMenusSim, FiltriOnlyInPivoraMode)
         {1, 0, 0, {QStringLiteral("(none)")}},
         {1, 1, 0, filters},
         // The default filter switched off: it can be taken back.
-        {1, 1, 1, QStringList{QStringLiteral("9237 Default disabled")} + filters},
+        {1, 1, 1, QStringList{QStringLiteral("9237 Default")} + filters},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pivora << c.enabled << c.filterOff);

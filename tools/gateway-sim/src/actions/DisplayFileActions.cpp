@@ -235,6 +235,7 @@ void definition(ActionContext& c)
     const QList<FieldRule> rules = fieldRulesOf(library, name);
     if (!rules.isEmpty())
         c.body = withRules(c.body, rules);
+    c.body = withStoredSettings(c, library, name, c.body);
     c.packing = Packing::XmlDoc;
     c.entryName = name + QStringLiteral(".xml");
 }

@@ -15,6 +15,7 @@
 #include "host/xfGatewayPrograms.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSaveFile>
 
@@ -37,6 +38,49 @@ bool answerHelpClassQuery(const ActionContext& c, const QString& query, QByteArr
 bool answerHelpTableQuery(const ActionContext& c, const QString& query, QByteArray* document);
 
 namespace {
+
+// "SELECT DISTINCT <column> FROM QVDEMO/<CUSTLIST or CUSTOMERS> ORDER BY
+// <column>": the distinct values of one column of the demo customers (the
+// filter condition dialog's value list), ascending, as a query answer
+// document. Names are matched as data, never run; false for any other
+// statement.
+bool answerDistinctValuesQuery(const QString& query, QByteArray* document)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*SELECT DISTINCT ([A-Z0-9$#@_]{1,30}) FROM ([A-Z0-9$#@_]{1,10})/([A-Z0-9$#@_]{1,10}) "
+                       "ORDER BY ([A-Z0-9$#@_]{1,30})\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(query);
+    if (!m.hasMatch() || m.captured(1).compare(m.captured(4), Qt::CaseInsensitive) != 0
+        || m.captured(2).compare(QLatin1String("QVDEMO"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString file = m.captured(3).toUpper();
+    if (file != QLatin1String("CUSTLIST") && file != QLatin1String("CUSTOMERS"))
+        return false;
+    QString column = m.captured(1).toUpper();
+    if (column.startsWith(QLatin1String("QVCUSTSFL")))
+        column = column.mid(9);
+    QStringList values;
+    for (const DemoCustomer& customer : demoTable()) {
+        if (column == QLatin1String("CITY"))
+            values << customer.city;
+        else if (column == QLatin1String("NAME"))
+            values << customer.name;
+        else if (column == QLatin1String("CODE"))
+            values << QString::number(customer.code);
+        else
+            return false;
+    }
+    values.removeDuplicates();
+    values.sort();
+    QByteArray rows;
+    for (const QString& v : values)
+        rows += "<RECORD><V>" + v.toHtmlEscaped().toUtf8() + "</V></RECORD>";
+    *document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DOCUMENT><QUERY><TEXT>" + query.toHtmlEscaped().toUtf8()
+                + "</TEXT><DDS><RECORD><FIELD n=\"" + m.captured(1).toUpper().toUtf8()
+                + "\" db=\"30\"/></RECORD></DDS><RECORDS>" + rows + "</RECORDS></QUERY></DOCUMENT>\n";
+    return true;
+}
 
 // The names of the parameters the request carried, in order (a client may
 // leave one out, and the gateway tells the forms apart by that).
@@ -106,7 +150,7 @@ void sqlQuery(ActionContext& c)
     const QString ready = QStringLiteral("/QVTMP/SQL%1.rdy").arg(n);
     QByteArray document;
     if (!answerHelpClassQuery(c, query, &document) && !answerHelpTableQuery(c, query, &document)
-        && !answerFormatTableQuery(c, query, &document))
+        && !answerFormatTableQuery(c, query, &document) && !answerDistinctValuesQuery(query, &document))
         document = sqlAnswerDocument(query, demoTable());
     if (!writeIfsFile(c, result, document) || !writeIfsFile(c, ready, "READY\n")) {
         c.answer.setProgramError(QStringLiteral("QVS0102"), QStringLiteral("The result could not be written."));

@@ -20,4 +20,11 @@ bool answerSettingsCommand(ActionContext& c, const QString& command);
 bool deleteSettingRule(const ActionContext& c, const QString& library, const QString& displayFile,
                        const QString& format, int sequence);
 
+// The definition document `xml` of a display file with the settings and
+// filters stored for its record formats added to each format's ATTRS, as the
+// host lists them: rules 7000 (7001 for a default entry) for settings, 7100
+// (7101) for filters, "R(name::name)" with the entry's owner keys.
+QByteArray withStoredSettings(const ActionContext& c, const QString& library, const QString& displayFile,
+                              const QByteArray& xml);
+
 } // namespace qvsim

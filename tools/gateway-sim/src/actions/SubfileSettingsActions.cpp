@@ -23,12 +23,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace qvsim {
 
@@ -428,6 +430,102 @@ void deleteDefaults(ActionContext& c)
 }
 
 } // namespace
+
+QByteArray withStoredSettings(const ActionContext& c, const QString& library, const QString& displayFile,
+                              const QByteArray& xml)
+{
+    QString lib = library;
+    QString dspf = displayFile;
+    QString anyFormat = QStringLiteral("X");
+    if (!objectNames(&lib, &dspf, &anyFormat))
+        return xml;
+    // The entries of every format of the display file, by format name.
+    QHash<QString, QList<Entry>> byFormat;
+    {
+        QMutexLocker lock(&storeMutex());
+        const QString folder = QFileInfo(storeFile(c, lib, dspf, QStringLiteral("X"))).absolutePath();
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            const QList<Entry> entries = readEntries(dir.filePath(file));
+            if (!entries.isEmpty())
+                byFormat.insert(QFileInfo(file).completeBaseName(), entries);
+        }
+    }
+    if (byFormat.isEmpty())
+        return xml;
+    QXmlStreamReader in(xml);
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    QStringList stack;
+    QStringList formats;
+    QList<bool> formatHasAttrs;
+    const auto writeRules = [&](const QString& format) {
+        QString plain = format;
+        if (plain.startsWith(QLatin1String("QV")))
+            plain.remove(0, 2);
+        for (const Entry& e : byFormat.value(plain)) {
+            // Only settings and filters are the format's rules.
+            if (e.kind != 1 && e.kind != 2)
+                continue;
+            w.writeStartElement(QStringLiteral("ATTR"));
+            w.writeAttribute(QStringLiteral("XFATYP"),
+                             QString::number((e.kind == 2 ? 7100 : 7000) + (e.isDefault ? 1 : 0)));
+            w.writeAttribute(QStringLiteral("XFS"), QString::number(e.sequence));
+            const std::pair<const char*, QString> owners[] = {{"XFC", e.owner.company},
+                                                              {"XFL", e.owner.language},
+                                                              {"XFG", e.owner.group},
+                                                              {"XFU", e.owner.user}};
+            for (const auto& [name, value] : owners)
+                if (!value.isEmpty())
+                    w.writeAttribute(QLatin1String(name), value);
+            w.writeCharacters(QStringLiteral("R(%1::%1)").arg(e.name));
+            w.writeEndElement();
+        }
+    };
+    while (!in.atEnd()) {
+        switch (in.readNext()) {
+        case QXmlStreamReader::StartDocument: w.writeStartDocument(); break;
+        case QXmlStreamReader::EndDocument: w.writeEndDocument(); break;
+        case QXmlStreamReader::StartElement:
+            if (in.name() == QLatin1String("FORMAT")) {
+                formats << in.attributes().value(QLatin1String("XFFMTN")).toString();
+                formatHasAttrs << false;
+            }
+            if (in.name() == QLatin1String("ATTRS") && !stack.isEmpty() && stack.last() == QLatin1String("FORMAT"))
+                formatHasAttrs.last() = true;
+            stack << in.name().toString();
+            w.writeStartElement(in.name().toString());
+            w.writeAttributes(in.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            stack.removeLast();
+            if (in.name() == QLatin1String("ATTRS") && !stack.isEmpty() && stack.last() == QLatin1String("FORMAT"))
+                writeRules(formats.last());
+            if (in.name() == QLatin1String("FORMAT")) {
+                if (!formatHasAttrs.last()) {
+                    w.writeStartElement(QStringLiteral("ATTRS"));
+                    writeRules(formats.last());
+                    w.writeEndElement();
+                }
+                formats.removeLast();
+                formatHasAttrs.removeLast();
+            }
+            w.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!in.isWhitespace())
+                w.writeCharacters(in.text().toString());
+            break;
+        case QXmlStreamReader::Comment: w.writeComment(in.text().toString()); break;
+        case QXmlStreamReader::ProcessingInstruction:
+            w.writeProcessingInstruction(in.processingInstructionTarget().toString(),
+                                         in.processingInstructionData().toString());
+            break;
+        default: break;
+        }
+    }
+    return in.hasError() ? xml : out;
+}
 
 void registerSubfileSettingsActions(ActionTable& t)
 {
