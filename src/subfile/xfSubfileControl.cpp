@@ -1,4 +1,5 @@
 #include "subfile/xfSubfileControl.h"
+#include "bars/xfCommandDrag.h"
 
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
@@ -683,8 +684,9 @@ bool xfSubfileControl::canDropAt(const QPoint& global)
 
 void xfSubfileControl::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Only text is taken.
-    if (event->mimeData() && event->mimeData()->hasText())
+    // Only rows dragged in this process are taken.
+    QString path;
+    if (xfCommandDrag::ReadDraggedPath(event->mimeData(), path))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -698,7 +700,8 @@ void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
     if (xfSwitchSessionOnDragOver(event, m_formatViewport))
         return;
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
-    if (event->mimeData() && event->mimeData()->hasText() && canDropAt(global)) {
+    QString path;
+    if (xfCommandDrag::ReadDraggedPath(event->mimeData(), path) && canDropAt(global)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -709,14 +712,18 @@ void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
 void xfSubfileControl::dropEvent(QDropEvent* event)
 {
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
-    if (!event->mimeData() || !event->mimeData()->hasText() || !canDropAt(global)) {
+    int row = -1;
+    int col = -1;
+    if (!canDropAt(global) || !cellAtGlobal(global, row, col) || !ReadDropData(event->mimeData())) {
         event->ignore();
         return;
     }
     m_dropPoint = global;
-    m_droppedText = event->mimeData()->text();
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    if (!m_dragText.isEmpty())
+        CompleteDnDCommands(row, col);
+    m_dragText.clear();
 }
 
 // --- quiet defaults of later work ----------------------------------------------------------

@@ -323,6 +323,32 @@ public:
     void StartSynchronization();
     // Times the delayed action ran (tests read it).
     int m_delayedActions = 0;
+
+    // --- dragging the selected rows onto command buttons
+    // (xfSubfileControlDrag.cpp) ---
+    // The drag document of the selected rows (the current one when none is
+    // selected) for the commands that apply to their cells in column `col`
+    // of grid row `row`: 0 when nothing was written, else 1 plus the
+    // number of CMD elements. Its path becomes m_dragText.
+    int ValidateDragCommands(int row, int col);
+    // The rows a drag takes: those selected when the press began it.
+    std::vector<int> DragRows() const;
+    // The drag's data (null without a document): the command bar is made
+    // ready for the drop (its drop buttons, no command loader).
+    QMimeData* OnFillDragDataSource();
+    // A press on the selection's edge may begin a drag of its rows.
+    void NoteDragPress(const QPoint& point);
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // The whole drag from grid cell (row, col): document, data, the drag
+    // itself; the document is removed when it ends.
+    void StartRowsDrag(int row, int col);
+    // A drop of rows on data cell (row, col): the commands the cell takes
+    // run, else the dragged value is pasted into an edit cell. (The grid's
+    // own form of the field's drop, by cell.)
+    int CompleteDnDCommands(int row, int col);
+    int m_dragPending = 0;
+    QPoint m_dragPressPoint;
+    std::vector<int> m_dragPressRows;
     void ShowRowCommandsMenu(int row, int x, int y, int command);
     // Runs a command of the grid menu; false when `id` is none of them.
     bool OnGridMenuCommand(int id);

@@ -13,7 +13,7 @@
 #include "platform/PrivateProfile.h"
 #include "shell/xfMainFrame.h"
 #include "shell/xfMainFrameServices.h"
-#include "subfile/SubfileGridDemoSupport.h"
+#include "subfile/SubfileCommandBarSupport.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -138,69 +138,8 @@ TEST(SubfileToolbarLists, TheHiddenListsAreRebuiltOnlyWhenTheCommandOrImageFileC
     EXPECT_EQ(QFile(settings).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
-// The customer list with the bars the main window docks.
-class SubfileToolbarCommandsSim : public CustomerListGridTest
+class SubfileToolbarCommandsSim : public CustomerListWithCommandBar
 {
-protected:
-    void SetUp() override
-    {
-        xfInstallFieldController();
-        m_config = xfCurrentSessionConfig();
-        CustomerListGridTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_env->m_integratedLook = 0;
-        window = std::make_unique<QMainWindow>();
-        window->setObjectName(QStringLiteral("mainFrame"));
-        window->resize(640, 480);
-        window->setCentralWidget(new QWidget(window.get()));
-        auto* dock = new QDockWidget(window.get());
-        dock->setObjectName(QString::number(xfMainFrame::IdCmdSrvBar));
-        dock->setWidget(xfGetMainFrameParts().CreateBarContent(xfMainFrame::IdCmdSrvBar, dock));
-        window->addDockWidget(Qt::RightDockWidgetArea, dock);
-        window->show();
-        services = xfGetMainFrameParts().GetCommandBar(xfMainFrame::IdCmdSrvBar);
-        ASSERT_NE(services, nullptr);
-        // The demo's own command list, as the sign-on reads it.
-        reopenWithCommands(QString(), nullptr);
-        ASSERT_FALSE(HasFatalFailure());
-        m_env->m_activeSessionJob = job.get();
-        host->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        xfSubfileControl::s_toolbarWorkerHook = nullptr;
-        m_env->m_uiSwitches[2] = 0;
-        window.reset();
-        m_env->m_activeSessionJob = nullptr;
-        xfCurrentSessionConfig() = m_config;
-        xfGetCommandMap().RemoveAll();
-        xfSetFieldControllerFactory({});
-        CustomerListGridTest::TearDown();
-    }
-    QStringList labels() const
-    {
-        QStringList texts;
-        for (const auto& info : services->GetButtonInfos())
-            texts << info->m_label;
-        return texts;
-    }
-    // The current cell put on a record as the keyboard's arrows put it.
-    void moveTo(int record, const char* column)
-    {
-        grid->SetCurrentCell(grid->GetFirstRowOfRecord(record), columnOf(column));
-    }
-    // Long enough for the 50 ms timer, its worker and the posted answer.
-    void settle()
-    {
-        for (int i = 0; i < 20; ++i)
-            QTest::qWait(20);
-    }
-
-    std::unique_ptr<QMainWindow> window;
-    xfCmdSrvBar* services = nullptr;
-    xfSessionConfig m_config;
 };
 
 TEST_F(SubfileToolbarCommandsSim, MovingTheCurrentRowShowsThatRowsCommandsFiftyMillisecondsLater)
