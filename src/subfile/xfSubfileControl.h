@@ -321,8 +321,10 @@ public:
     // Fills the job's synchronisation records with the current record's
     // values and hands their group to the environment.
     void StartSynchronization();
-    // Times the delayed action ran (tests read it).
+    // Times the delayed action ran (tests read it), and the record the
+    // last change of the current record went to.
     int m_delayedActions = 0;
+    int m_delayedRecord = -1;
 
     // --- dragging the selected rows onto command buttons
     // (xfSubfileControlDrag.cpp) ---

@@ -194,6 +194,12 @@ void xfSubfileControl::OnMovedCurrentCell(int row, int col)
     if (model && record >= 0 && record < model->GetRowCount() && field >= 0) {
         if (m_notify)
             model->m_currentRow = record;
+        // Another record: what follows the current record does so a moment
+        // after the last change.
+        if (record != m_delayedRecord && m_formatViewport && width() > 0) {
+            m_delayedRecord = record;
+            StartDelayedActionTimer();
+        }
         m_currentRecord = record;
         m_currentField = field;
         xf400UIEnvironmentControl* ui = xfGetUIEnvironment();

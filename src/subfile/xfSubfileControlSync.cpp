@@ -5,6 +5,7 @@
 #include "subfile/xfSubfileControl.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/ui/xfSyncGroups.h"
 #include "environment/xfSyncInfo.h"
 #include "environment/xfTrace.h"
@@ -53,7 +54,7 @@ void xfSubfileControl::StartSynchronization()
     xfSyncInfoList* group = nullptr;
     if (screen) {
         const QString key = screen->m_header[xfFormatModel::JobKey];
-        for (const auto& candidate : xfGetUIEnvironment()->m_syncGroups)
+        for (const auto& candidate : xfGetEnvironment()->m_syncGroups)
             if (candidate && candidate->m_key == key) {
                 group = candidate.get();
                 break;

@@ -3,6 +3,7 @@
 #include "environment/ui/xfSyncGroups.h"
 
 #include "environment/ui/xf400UIEnvironmentControl.h"
+#include "environment/xf400EnvironmentControl.h"
 #include "environment/xfTrace.h"
 #include "model/xfFormatModel.h"
 #include "shell/xfDoc.h"
@@ -111,7 +112,7 @@ int xfSyncInfoGroups::AddSyncInfo(std::shared_ptr<xfSyncInfo> record)
     if (!record)
         return 0;
     xfResolveSyncInfo(*record);
-    auto& groups = xfGetUIEnvironment()->m_syncGroups;
+    auto& groups = xfGetEnvironment()->m_syncGroups;
     bool filed = false;
     for (const auto& group : groups) {
         if (group && group->m_key == record->m_groupKey) {
@@ -145,7 +146,7 @@ int xfApplySyncInfo(xfSyncInfoList* group)
         record->m_apply = 1;
         const bool post = shown == record->m_syncFormats
                           || (record->m_beforeKey >= 0 && record->m_syncFormats == screen->m_previousAnswerFormats);
-        QWidget* window = dynamic_cast<QWidget*>(&view);
+        QWidget* window = view.GetWindow() ? view.GetWindow() : dynamic_cast<QWidget*>(&view);
         if (!post || !window)
             return;
         QCoreApplication::postEvent(window, new xfWindowMessageEvent(xfPopupForm::kSynchronizeMessage, 0,
