@@ -300,7 +300,7 @@ xfSubfileControl::ToolbarLoadResult xfSubfileControl::ReadToolbarSettings(const 
         // The cell's list keeps the user's positions for the commands that
         // remain; commands new to it come in at 0.
         const QString rebuilt = RebuildCommandList(input.fieldKeys[list], fieldList);
-        if (rebuilt != fieldList && (changed || fieldList.isEmpty() || !input.fieldKeys[list].isEmpty())) {
+        if (rebuilt != fieldList) {
             xfWriteCommandSetting(input.settingsFile, input.section, fieldKey, rebuilt);
             fieldList = rebuilt;
         }

@@ -222,6 +222,7 @@ TEST_F(SubfileToolbarCommandsSim, WithTheTimerOffAndTheGuardTakenNothingLoads)
     while (!held)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     moveTo(2, "BAL");
+    EXPECT_EQ(grid->m_cmdLoaderTimer, 0);
     release = 1;
     request.join();
     EXPECT_EQ(grid->m_toolbarLoads, before + 1);
