@@ -110,6 +110,10 @@ int xfSubfileControl::ValidateDragCommands(int row, int col)
         count = 1;
     }
     const xfQvCmdMap& map = xfGetCommandMap();
+    // Matching commands against cells moves the grid's current record and
+    // field; the user's stay.
+    const int currentRecord = m_currentRecord;
+    const int currentField = m_currentField;
     QString previousKey;
     bool anyKey = false;
     for (int r : rows) {
@@ -151,6 +155,8 @@ int xfSubfileControl::ValidateDragCommands(int row, int col)
             ++count;
         }
     }
+    m_currentRecord = currentRecord;
+    m_currentField = currentField;
     if (count > 0) {
         xmlChar* bytes = nullptr;
         int size = 0;

@@ -393,6 +393,10 @@ void xfSubfileControl::MakeToolbarButtons(const ToolbarLoadResult& result)
     xfTrace(QStringLiteral("xfSubfileControl::FindToolbarCommand"));
     m_toolbarLoadBusy = 1;
     ++m_toolbarLoads;
+    // Matching commands against cells moves the grid's current record and
+    // field; the user's stay.
+    const int currentRecord = m_currentRecord;
+    const int currentField = m_currentField;
     ClearJobToolbarButtons();
     xfRefreshCommandsBar();
     const bool commandsOn = HostCommandsOn();
@@ -434,6 +438,8 @@ void xfSubfileControl::MakeToolbarButtons(const ToolbarLoadResult& result)
     for (int i = 0; i < linkShare; ++i, ++added)
         xfAddCommandButton(std::move(hidden[1][size_t(i)]));
     xfUpdateCommandButtons();
+    m_currentRecord = currentRecord;
+    m_currentField = currentField;
     m_toolbarLoadBusy = 0;
     xfTrace(QStringLiteral("xfSubfileControl::FindToolbarCommand - End"));
 }

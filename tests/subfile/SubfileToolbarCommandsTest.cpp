@@ -194,11 +194,15 @@ TEST_F(SubfileToolbarCommandsSim, ThePositionsTheUserSetOrderTheButtons)
         const xfQvCmd* command = xfFieldViewport::FindCommandByKey(key);
         raised += key + (command && command->m_text == last ? QStringLiteral(":9;") : QStringLiteral(":0;"));
     }
-    ASSERT_TRUE(xfWriteCommandSetting(settings, section, QStringLiteral("HIDDENcmd"), raised));
+    // A key no column's command answers to makes no button, whatever its
+    // position.
+    ASSERT_TRUE(xfWriteCommandSetting(settings, section, QStringLiteral("HIDDENcmd"),
+                                      QStringLiteral("NOSUCHCMD:99;") + raised));
     moveTo(1, "BAL");
     settle();
     ASSERT_FALSE(labels().isEmpty());
     EXPECT_EQ(labels().front(), first.back());
+    EXPECT_EQ(labels().size(), first.size());
 }
 
 TEST_F(SubfileToolbarCommandsSim, WithTheTimerOffAndTheGuardTakenNothingLoads)
