@@ -1,5 +1,6 @@
 #include "subfile/xfSubfileControl.h"
 #include "bars/xfCommandDrag.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
 
 #include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
@@ -831,8 +832,12 @@ void xfSubfileControl::ClearSubfileStateStack()
 
 void xfSubfileControl::StopCommandLoaderTimer()
 {
-    if (m_cmdLoaderTimer > 0)
+    if (m_cmdLoaderTimer > 0) {
         killTimer(m_cmdLoaderTimer);
+        // The load it was to run will not come: the frame's command bar
+        // may follow the fields again.
+        xfGetUIEnvironment()->m_reentryFlag = 0;
+    }
     m_cmdLoaderTimer = 0;
 }
 

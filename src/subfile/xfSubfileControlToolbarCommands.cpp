@@ -177,11 +177,12 @@ void xfSubfileControl::OnToolbarTimer()
     assertUiThread();
     StopCommandLoaderTimer();
     xfSubfileModel* model = GetSubfileModel();
-    if (!model || width() <= 0)
-        return;
     ToolbarLoadInput input;
-    if (!PrepareToolbarLoad(input))
+    if (!model || width() <= 0 || !PrepareToolbarLoad(input)) {
+        // Nothing to load: the frame's command bar follows the fields again.
+        xfGetUIEnvironment()->m_reentryFlag = 0;
         return;
+    }
     xfBeginGuardedAction();
     ClearJobToolbarButtons();
     xfRefreshCommandsBar();

@@ -173,6 +173,13 @@ TEST_F(SubfileToolbarCommandsSim, MovingTheCurrentRowShowsThatRowsCommandsFiftyM
         EXPECT_NE(viewport->FindToolbarCommandValues(info->m_command, pending), nullptr) << info->m_label.toStdString();
     }
     EXPECT_EQ(m_env->m_actionCounter.load(), 0);
+    EXPECT_EQ(xfGetUIEnvironment()->m_reentryFlag.load(), 0);
+    // A load given up before it ran leaves the frame's command bar free
+    // to follow the fields again.
+    moveTo(4, "BAL");
+    EXPECT_EQ(xfGetUIEnvironment()->m_reentryFlag.load(), 1);
+    grid->KillToolbarTimer();
+    EXPECT_EQ(xfGetUIEnvironment()->m_reentryFlag.load(), 0);
 }
 
 TEST_F(SubfileToolbarCommandsSim, ThePositionsTheUserSetOrderTheButtons)
