@@ -10,6 +10,8 @@
 #include "foundation/xfResourceStrings.h"
 #include "environment/ui/xfShellExecute.h"
 #include "environment/xf400EnvironmentControl.h"
+#include "environment/xfSyncRecording.h"
+#include "model/xfFormatModel.h"
 #include "help/xfHelpPropertiesDialog.h"
 #include "queries/core/xfJobModel.h"
 #include "setup/xfPtfInstallerDialog.h"
@@ -258,4 +260,41 @@ bool xfClientFrameCommandServices::AskSyncSaveKey(QWidget* parent, const xfCusto
         return false;
     key = dialog.m_description;
     return true;
+}
+
+// --- the recorded synchronisation ------------------------------------------
+
+bool xfClientFrameCommandServices::WriteSyncDocument(int pre, int post, const QString& path)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    if (env->m_currentSync) {
+        env->m_currentSync->m_beforeKey = pre;
+        env->m_currentSync->m_afterKey = post;
+    }
+    return xfSaveSyncDocument(*env, path);
+}
+
+void xfClientFrameCommandServices::SetSyncName(const QString& name)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    if (env->m_currentSync)
+        env->m_currentSync->m_name = name;
+}
+
+void xfClientFrameCommandServices::GetSyncTarget(QString& library, QString& displayFile, int& ccsid)
+{
+    xf400EnvironmentControl* env = xfGetEnvironment();
+    displayFile = env->m_currentSync ? env->m_currentSync->m_dataDisplay : QString();
+    library.clear();
+    ccsid = 0;
+    auto* job = dynamic_cast<xfJobModel*>(env->m_activeSessionJob);
+    xfFormatModel* root = job ? job->GetRootFormat() : nullptr;
+    if (!root)
+        return;
+    if (displayFile.isEmpty())
+        displayFile = root->m_header[xfFormatModel::DisplayFileName];
+    if (root->m_header[xfFormatModel::DisplayFileName] == displayFile) {
+        library = root->m_header[xfFormatModel::DisplayFileLibrary];
+        ccsid = root->m_ccsid;
+    }
 }

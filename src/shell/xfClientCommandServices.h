@@ -48,6 +48,12 @@ public:
     bool AskSyncCommands(QWidget* parent, int& pre, int& post) override;
     bool AskSyncSaveKey(QWidget* parent, const xfCustomKeys& keys, int flag, int syncSwitch, QString& key) override;
     // --- end of the frame dialogs
+    // The recorded synchronisation: its document written with the keys
+    // chosen (recording ends), its name, and the display file it is saved
+    // for (the data display, as the active session shows it).
+    bool WriteSyncDocument(int pre, int post, const QString& path) override;
+    void SetSyncName(const QString& name) override;
+    void GetSyncTarget(QString& library, QString& displayFile, int& ccsid) override;
 };
 
 class xfClientPopupServices : public xfPopupServices

@@ -1,4 +1,5 @@
 #include "shell/xfMainFrameCommands.h"
+#include "environment/xfSyncRecording.h"
 
 #include "bars/core/xfMenuModel.h"
 #include "bars/xfColorsDlg.h"
@@ -418,8 +419,11 @@ bool xfMainFrameCommands::UpdateCommand(int id, QAction* action)
         return true;
     // Items that do nothing.
     case 9040:
-    case 9267:
         action->setEnabled(false);
+        return true;
+    case 9267:
+        // The recording can be given up while it runs.
+        action->setEnabled(xfGetEnvironment()->m_syncRecording != 0);
         return true;
     case 58038:
         // The language menu's reload item.
@@ -613,8 +617,8 @@ bool xfMainFrameCommands::OnCommand(int id, const QPoint& at)
     case 9096: ToggleCommandsBar(); return true;
     case 9040:
     case 9071:
-    case 9099:
-    case 9267: return true;
+    case 9099: return true;
+    case 9267: xfResetSyncRecording(*ui); return true;
     case 58038:
         // The language list again from the gateway; the menu that holds
         // the item is rebuilt once its command has run.
@@ -708,10 +712,7 @@ bool xfMainFrameCommands::OnCommand(int id, const QPoint& at)
     case 9230: xfShowColorsDialog(&m_frame); return true;
     case 9229: services.RunPostItCommand(); return true;
     case 9236: ToggleSpeak(); return true;
-    case 9265:
-        ui->m_currentSync.reset();
-        ui->m_syncRecording = 1;
-        return true;
+    case 9265: xfStartSyncRecording(*ui); return true;
     case 9266: SaveSynchronisation(); return true;
     case 9271: services.StartFileManager(); return true;
     default:

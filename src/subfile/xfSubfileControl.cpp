@@ -1,8 +1,10 @@
 #include "subfile/xfSubfileControl.h"
+
+#include "bars/xfCommandDrag.h"
+#include "environment/ui/xf400UIEnvironmentControl.h"
+#include "subfile/xfFiltersGrid.h"
 #include "subfile/xfFltrsWDlgEx.h"
 #include "subfile/xfPivoraSflAttributesDlg.h"
-
-#include "subfile/xfFiltersGrid.h"
 #include "subfile/xfSplitterControl.h"
 
 #include "environment/xf400EnvironmentControl.h"
@@ -685,8 +687,9 @@ bool xfSubfileControl::canDropAt(const QPoint& global)
 
 void xfSubfileControl::dragEnterEvent(QDragEnterEvent* event)
 {
-    // Only text is taken.
-    if (event->mimeData() && event->mimeData()->hasText())
+    // Only rows dragged in this process are taken.
+    QString path;
+    if (xfCommandDrag::ReadDraggedPath(event->mimeData(), path))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -700,7 +703,8 @@ void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
     if (xfSwitchSessionOnDragOver(event, m_formatViewport))
         return;
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
-    if (event->mimeData() && event->mimeData()->hasText() && canDropAt(global)) {
+    QString path;
+    if (xfCommandDrag::ReadDraggedPath(event->mimeData(), path) && canDropAt(global)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -711,14 +715,18 @@ void xfSubfileControl::dragMoveEvent(QDragMoveEvent* event)
 void xfSubfileControl::dropEvent(QDropEvent* event)
 {
     const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
-    if (!event->mimeData() || !event->mimeData()->hasText() || !canDropAt(global)) {
+    int row = -1;
+    int col = -1;
+    if (!canDropAt(global) || !cellAtGlobal(global, row, col) || !ReadDropData(event->mimeData())) {
         event->ignore();
         return;
     }
     m_dropPoint = global;
-    m_droppedText = event->mimeData()->text();
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    if (!m_dragText.isEmpty())
+        CompleteDnDCommands(row, col);
+    m_dragText.clear();
 }
 
 // --- quiet defaults of later work ----------------------------------------------------------
@@ -826,8 +834,12 @@ void xfSubfileControl::ClearSubfileStateStack()
 
 void xfSubfileControl::StopCommandLoaderTimer()
 {
-    if (m_cmdLoaderTimer > 0)
+    if (m_cmdLoaderTimer > 0) {
         killTimer(m_cmdLoaderTimer);
+        // The load it was to run will not come: the frame's command bar
+        // may follow the fields again.
+        xfGetUIEnvironment()->m_reentryFlag = 0;
+    }
     m_cmdLoaderTimer = 0;
 }
 

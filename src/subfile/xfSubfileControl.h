@@ -3,6 +3,7 @@
 #include "views/xfSubfileScrollGrid.h"
 #include "controls/xfFieldViewport.h"
 #include "subfile/xfGridWnd.h"
+#include "controls/xfFieldViewportToolbar.h"
 
 #include <QColor>
 #include <QDate>
@@ -238,6 +239,120 @@ public:
     // The commands (9200) or attachment commands (9201) of the record of
     // grid row `row` that apply to it through a field of its own.
     bool BuildRowCommandsMenu(int row, int command, QMenu& menu);
+
+    // --- the current row's commands on the command-services bar
+    // (xfSubfileControlToolbarCommands.cpp) ---
+    // The files and lists one load works on, copied on the user-interface
+    // thread so that the worker touches no model or widget.
+    struct ToolbarLoadInput
+    {
+        QString settingsFile;
+        QString section;
+        QString imageFile;
+        QString commandFile;
+        QString fieldName;
+        // The keys of the cell's own commands and links, and of the
+        // record's subfile-wide lists (attributes 2185 and 2186).
+        QStringList fieldKeys[2];
+        QStringList hiddenKeys[2];
+        int record = -1;
+        int field = -1;
+    };
+    // What the worker read: the cell's own lists and the subfile-wide ones.
+    struct ToolbarLoadResult
+    {
+        QString fieldLists[2];
+        QString hiddenLists[2];
+        int record = -1;
+        int field = -1;
+    };
+    // The hand-over between the timer and its worker: 0 waiting, 1 the
+    // worker has the guard, 2 the user-interface thread gave up.
+    struct ToolbarHandOver;
+    // The toolbar timer's period and the longest wait for the worker.
+    static constexpr int kToolbarDelayMs = 50;
+    static constexpr int kWorkerStartWaitMs = 50;
+    // Called when the current cell changes: the load runs 50 ms later on a
+    // worker, or at once when "DisableCmdSrvTimer" is on.
+    virtual void ScheduleToolbarCommandsLoad();
+    void OnToolbarTimer();
+    void KillToolbarTimer() { StopCommandLoaderTimer(); }
+    // The whole load on the user-interface thread.
+    void FindToolbarCommand() override;
+    // The copies a load starts from; false when the grid has no current
+    // record cell or no settings file.
+    bool PrepareToolbarLoad(ToolbarLoadInput& input);
+    // The file side of a load (any thread): the time check, the rebuilt
+    // hidden lists and the four lists read.
+    static ToolbarLoadResult ReadToolbarSettings(const ToolbarLoadInput& input);
+    // The buttons of a load made from what was read (user-interface thread).
+    void MakeToolbarButtons(const ToolbarLoadResult& result);
+    // "HIDDENtime" against the image file's and the command list's times:
+    // 1 unchanged, 0 changed (and the later time written).
+    static int CheckCommandFilesTime(const QString& settingsFile, const QString& section, const QString& imageFile,
+                                     const QString& commandFile);
+    // "HIDDENcmd" (commands) or "HIDDENlink" rewritten from `keys`, each key
+    // taken once with the position the old list gave it (0 when new).
+    static void RebuildHiddenCommandList(const QString& settingsFile, const QString& section,
+                                         const QStringList& keys, bool commands);
+    static QString RebuildCommandList(const QStringList& keys, const QString& old);
+    // The entries of a "key:position;" list, highest position first.
+    static int ParseToolbarCommandList(const QString& text, std::vector<xfToolbarEntry>& entries);
+    // The 50 places shared between the cell's fixed buttons and the
+    // subfile-wide commands and attachments.
+    static void SplitToolbarButtonSlots(int fixed, int first, int second, int& firstOut, int& secondOut);
+    // The buttons of one subfile-wide list (0 commands, 1 attachments) for
+    // grid row `row`, at most `room`.
+    int AddToolbarCommandButtons(const std::vector<xfToolbarEntry>& entries, int list, int row, int room,
+                                 std::vector<std::unique_ptr<xfButtonInfo>>& buttons);
+    // The cell's own buttons of one list for cell (row, col).
+    int BuildToolbarCommandValues(const std::vector<xfToolbarEntry>& entries, int row, int col,
+                                  std::vector<std::unique_ptr<xfButtonInfo>>& buttons);
+    int m_toolbarLoadBusy = 0;
+    int m_toolbarLoads = 0;
+    // Test builds: runs in the worker before it asks for the guard.
+    static std::function<void()> s_toolbarWorkerHook;
+
+    // --- linked views following the current record
+    // (xfSubfileControlSync.cpp) ---
+    // The delayed action runs this long after the last change of the
+    // current record (tests shorten it).
+    static int s_delayedActionMs;
+    void StartDelayedActionTimer();
+    void KillDelayedActionTimer();
+    // Fills the job's synchronisation records with the current record's
+    // values and hands their group to the environment.
+    void StartSynchronization();
+    // Times the delayed action ran (tests read it), and the record the
+    // last change of the current record went to.
+    int m_delayedActions = 0;
+    int m_delayedRecord = -1;
+
+    // --- dragging the selected rows onto command buttons
+    // (xfSubfileControlDrag.cpp) ---
+    // The drag document of the selected rows (the current one when none is
+    // selected) for the commands that apply to their cells in column `col`
+    // of grid row `row`: 0 when nothing was written, else 1 plus the
+    // number of CMD elements. Its path becomes m_dragText.
+    int ValidateDragCommands(int row, int col);
+    // The rows a drag takes: those selected when the press began it.
+    std::vector<int> DragRows() const;
+    // The drag's data (null without a document): the command bar is made
+    // ready for the drop (its drop buttons, no command loader).
+    QMimeData* OnFillDragDataSource();
+    // A press on the selection's edge may begin a drag of its rows.
+    void NoteDragPress(const QPoint& point);
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // The whole drag from grid cell (row, col): document, data, the drag
+    // itself; the document is removed when it ends.
+    void StartRowsDrag(int row, int col);
+    // A drop of rows on data cell (row, col): the commands the cell takes
+    // run, else the dragged value is pasted into an edit cell. (The grid's
+    // own form of the field's drop, by cell.)
+    int CompleteDnDCommands(int row, int col);
+    int m_dragPending = 0;
+    QPoint m_dragPressPoint;
+    std::vector<int> m_dragPressRows;
     void ShowRowCommandsMenu(int row, int x, int y, int command);
     // Runs a command of the grid menu; false when `id` is none of them.
     bool OnGridMenuCommand(int id);
@@ -834,10 +949,7 @@ protected:
     // The one-second delayed action after the current record changed ends
     // in OnDelayedAction (the linked subfiles follow there; quiet here).
     void timerEvent(QTimerEvent* event) override;
-    virtual void OnDelayedAction() {}
-    // Loads the toolbar commands of the current cell's field a moment
-    // later (quiet until the field commands come).
-    virtual void ScheduleToolbarCommandsLoad() {}
+    virtual void OnDelayedAction();
 
     // --- the kit's hooks ---
     void OnViewportTimer() override;

@@ -308,5 +308,6 @@ void xfSubfileControl::mousePressEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton && HitTest(point, row, col))
         m_dragMayStart = HitTestSelectionEdge(point, row, col, visualRect(Model().index(row, col)));
+    NoteDragPress(point);
     xfGridWnd::mousePressEvent(event);
 }

@@ -130,9 +130,7 @@ void xfSubfileControl::OnInitCurrentCell(int row, int col)
         const int record = GetRecordIndex(row, col);
         if (record != model->m_rememberedRecord && m_formatViewport) {
             model->m_rememberedRecord = record;
-            if (m_delayedActionTimer)
-                killTimer(m_delayedActionTimer);
-            m_delayedActionTimer = startTimer(1000);
+            StartDelayedActionTimer();
             m_formatViewport->ReloadDrillDown();
         }
         // From this record, with the first record in view (not the count
@@ -150,6 +148,10 @@ void xfSubfileControl::timerEvent(QTimerEvent* event)
         killTimer(m_delayedActionTimer);
         m_delayedActionTimer = 0;
         OnDelayedAction();
+        return;
+    }
+    if (m_cmdLoaderTimer && event->timerId() == m_cmdLoaderTimer) {
+        OnToolbarTimer();
         return;
     }
     xfGridWnd::timerEvent(event);
@@ -192,6 +194,12 @@ void xfSubfileControl::OnMovedCurrentCell(int row, int col)
     if (model && record >= 0 && record < model->GetRowCount() && field >= 0) {
         if (m_notify)
             model->m_currentRow = record;
+        // Another record: what follows the current record does so a moment
+        // after the last change.
+        if (record != m_delayedRecord && m_formatViewport && width() > 0) {
+            m_delayedRecord = record;
+            StartDelayedActionTimer();
+        }
         m_currentRecord = record;
         m_currentField = field;
         xf400UIEnvironmentControl* ui = xfGetUIEnvironment();
@@ -201,8 +209,16 @@ void xfSubfileControl::OnMovedCurrentCell(int row, int col)
             auto* root = dynamic_cast<xfFormatModel*>(model->GetRootModel());
             (root ? root : model)->m_currentFieldKey = model->m_Name + column->m_Name + QString::number(record);
         }
-        if (column && (column->m_commandMarkers[0] > 0 || column->m_commandMarkers[1] > 0
-                       || column->m_commandMarkers[2] > 0)) {
+        // The record's own command lists count too: their commands apply
+        // whichever column is current.
+        if (!m_commandFieldsBuilt) {
+            CollectCommandFieldMap(2185, m_commandKeys[0], m_commandFields[0]);
+            CollectCommandFieldMap(2186, m_commandKeys[1], m_commandFields[1]);
+            m_commandFieldsBuilt = 1;
+        }
+        if ((column && (column->m_commandMarkers[0] > 0 || column->m_commandMarkers[1] > 0
+                        || column->m_commandMarkers[2] > 0))
+            || !m_commandKeys[0].isEmpty() || !m_commandKeys[1].isEmpty()) {
             ui->m_reentryFlag = 1;
             ScheduleToolbarCommandsLoad();
         } else {

@@ -14,6 +14,7 @@
 #include "platform/VirtualKeys.h"
 #include "queries/core/xfJobModel.h"
 #include "views/xfFormatViewport.h"
+#include "views/xfPopupForm.h"
 #include "bars/xfStatusBar.h"
 #include "environment/ui/xfMainWindowAccessors.h"
 
@@ -324,6 +325,7 @@ int xfFormatController::HandleControlMessage(const xfViewportMessage& message, x
 
 int xfFormatController::OnViewportWndMsg(const xfViewportMessage& message)
 {
+    constexpr unsigned kSynchronizeMessage = xfPopupForm::kSynchronizeMessage;
     if (m_inWndMsg)
         return 0;
     m_inWndMsg = 1;
@@ -338,6 +340,12 @@ int xfFormatController::OnViewportWndMsg(const xfViewportMessage& message)
         result = KeyboardEventHandler(message, nullptr);
     else if (message.message == xfWM_TIMER)
         result = DispatchToViewport(message.message, message.wParam, message.lParam, 0);
+    else if (message.message == kSynchronizeMessage) {
+        // A synchronisation the environment posted to this screen's views.
+        if (xfFormatViewport* viewport = GetFormatViewport(); viewport && message.lParam)
+            viewport->OnSynchronize(reinterpret_cast<xfSyncInfo*>(message.lParam));
+        result = 1;
+    }
     if (self)
         m_inWndMsg = 0;
     return result;

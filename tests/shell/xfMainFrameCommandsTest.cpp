@@ -349,6 +349,13 @@ TEST_F(MainFrameCommandsTest, MenuRulesOfTheFrame)
     EXPECT_EQ(env->m_syncRecording, 1);
     commands->UpdateCommand(9266, action(9266));
     EXPECT_TRUE(action(9266)->isEnabled());
+    // The recording can be given up while it runs.
+    commands->UpdateCommand(9267, action(9267));
+    EXPECT_TRUE(action(9267)->isEnabled());
+    commands->OnCommand(9267);
+    EXPECT_EQ(env->m_syncRecording, 0);
+    commands->UpdateCommand(9267, action(9267));
+    EXPECT_FALSE(action(9267)->isEnabled());
     env->m_syncRecording = 0;
     // Shared notes from gateway 5.0.0.3 on, compared by number.
     xfCurrentSessionConfig().QVNOTE = 1;

@@ -65,10 +65,14 @@ TEST_F(SubfileCommandFieldsSim, TheRecordsCommandsAreCollectedWhenTheListLoads)
         QStringList attachments;
     };
     const Case cases[] = {
-        // The demo's own: CUSTMAIL takes the name without wanting its value
-        // (a record's command); the others want the code's value, which its
-        // cell offers.
-        {"demo", nullptr, false, {QStringLiteral("CUSTMAIL")}, {}},
+        // The demo's own: CUSTDEL, CUSTMAIL and CUSTCITY take the code, the
+        // name and the city without wanting their values (a record's
+        // commands); the others want the code's value, which its cell offers.
+        {"demo",
+         nullptr,
+         false,
+         {QStringLiteral("CUSTDEL"), QStringLiteral("CUSTMAIL"), QStringLiteral("CUSTCITY")},
+         {}},
         // SHOWCODE wants the visible code's value (the cell offers it);
         // NAMETHENBAL is taken by the name, then wanted with the balance's
         // value; ORDERSONLY belongs to another display file.

@@ -1,6 +1,7 @@
 // The subfile grid as a control of its format: keys it takes before any
 // routing, the services it fills, frozen columns, the layout reset and the
 // Pivora switch.
+#include "bars/xfCommandDrag.h"
 #include "SubfileGridTestSupport.h"
 
 #include "model/xfFormatServices.h"
@@ -198,11 +199,14 @@ TEST_F(SubfileGridControl, ContextMenuRequestsFindTheirCell)
     EXPECT_EQ(grid.m_menuKind, xfSubfileControl::NoMenu);
 }
 
-TEST_F(SubfileGridControl, TextIsDroppedOnlyOnADataCell)
+TEST_F(SubfileGridControl, RowsOfThisProcessAreDroppedOnlyOnADataCell)
 {
     xfSubfileControlEx& grid = fx.create();
-    QMimeData text;
-    text.setText(QStringLiteral("42"));
+    // Rows dragged in this process: their document in the private folder.
+    const QString path = xfCommandDrag::WriteDocument("<CMDS/>");
+    ASSERT_FALSE(path.isEmpty());
+    std::unique_ptr<QMimeData> dragged(xfCommandDrag::MakeMimeData(path));
+    QMimeData& text = *dragged;
     const auto move = [&grid, &text](const QPoint& local) {
         QDragMoveEvent event(local, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(grid.viewport(), &event);
@@ -219,12 +223,21 @@ TEST_F(SubfileGridControl, TextIsDroppedOnlyOnADataCell)
     grid.m_colDrag = 1;
     EXPECT_FALSE(move(cell));
     grid.m_colDrag = 0;
-    // Nothing but text.
+    // Nothing else: an image, or a text from another program (even one
+    // naming the document).
     QMimeData image;
     image.setImageData(QImage(2, 2, QImage::Format_RGB32));
-    QDragMoveEvent other(cell, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(grid.viewport(), &other);
-    EXPECT_FALSE(other.isAccepted());
+    QMimeData plain;
+    plain.setText(path);
+    for (QMimeData* other : {&image, &plain}) {
+        QDragMoveEvent event(cell, Qt::CopyAction, other, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &event);
+        EXPECT_FALSE(event.isAccepted());
+        QDragEnterEvent entering(cell, Qt::CopyAction, other, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &entering);
+        EXPECT_FALSE(entering.isAccepted());
+    }
+    xfCommandDrag::RemoveDocument(path);
 }
 
 TEST_F(SubfileGridControl, ScrollingTellsTheModelTheVisibleRecords)
