@@ -344,6 +344,18 @@ bool xfSplitterControl::RouteControlMessage(QEvent* event, xfBaseViewport* field
 
 bool xfSplitterControl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Alt+F is the filter pane's key while the focus is in the list, even
+        // when the window's menu bar has a "&File" menu: taking the override
+        // keeps the menu bar from opening it and the key arrives as a press.
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key->modifiers() & Qt::AltModifier) && key->key() == Qt::Key_F && count() > 1 && widget
+            && (widget == this || isAncestorOf(widget))) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && (widget == this || isAncestorOf(widget)) && preTranslateKey(watched, static_cast<QKeyEvent*>(event)))

@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTableView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,6 +156,22 @@ TEST_F(SubfilePaneDemo, AltFOpensTheFilterPaneOnItsSecondRowAndClosesItBackToThe
     EXPECT_TRUE(focusIn(grid));
     EXPECT_EQ(currentCol(grid), 5);
     EXPECT_EQ(currentRow(grid), grid->GetTopRow());
+}
+
+// The window's menu bar has a "&File" menu, as the main window does: Alt+F
+// in the list is still the list's.
+TEST_F(SubfilePaneDemo, AltFIsTheListsUnderAMenuBarWithAFileMenu)
+{
+    auto* bar = new QMenuBar(host.get());
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Esci"));
+    bar->show();
+    focusGrid(3, 4);
+    press(Qt::Key_F, Qt::AltModifier);
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_EQ(splitter->GetFilterPaneHeight(), xfSplitterControl::kOpenFilterHeight);
+    EXPECT_TRUE(focusIn(filters));
+    delete bar;
 }
 
 TEST_F(SubfilePaneDemo, WithASavedFilterAltFGoesToTheRowAfterIt)
