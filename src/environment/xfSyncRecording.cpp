@@ -121,7 +121,12 @@ std::unique_ptr<xfSyncInfo> xfParseSyncDocument(const QByteArray& text)
     auto record = std::make_unique<xfSyncInfo>();
     if (!isElement(sync, "SYNC"))
         return record;
+    // The name is the element's own text. A document written without one
+    // holds only the layout's blank lines between the child elements there,
+    // which are no name.
     record->m_name = ownText(sync);
+    if (record->m_name.trimmed().isEmpty())
+        record->m_name.clear();
     for (const xmlNode* child = sync->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;

@@ -20,6 +20,12 @@ public:
     // The customisation key dialog of kinds 1, 2, 3 and 5 over the
     // document's screen, window-modal (it deletes itself).
     void OpenCustomization(xfDoc& document, int mode) override;
+    // Loads the display file's recorded synchronisation `index` (its 7200
+    // rules in order) from the host and files each of its records in the
+    // environment's groups under the document's job key, so that moving a
+    // list's row on this screen carries the values to the screens the
+    // records fit.
+    void RunSyncCommand(xfDoc& document, int index) override;
 
     QString m_lastReportFolder;
     // The customisation dialog last opened, while it is open.

@@ -459,6 +459,30 @@ QByteArray withStoredSettings(const ActionContext& c, const QString& library, co
     QStringList stack;
     QStringList formats;
     QList<bool> formatHasAttrs;
+    bool fileHasAttrs = false;
+    // A rule names the owner keys of its entry.
+    const auto writeOwner = [&](const Owner& owner) {
+        const std::pair<const char*, QString> keys[] = {
+            {"XFC", owner.company}, {"XFL", owner.language}, {"XFG", owner.group}, {"XFU", owner.user}};
+        for (const auto& [name, value] : keys)
+            if (!value.isEmpty())
+                w.writeAttribute(QLatin1String(name), value);
+    };
+    // The display file's recorded synchronisations, one 7200 rule each on
+    // the file itself: "R(SYNC::<name>)", the first value being the store's
+    // format of synchronisations.
+    const auto writeSyncRules = [&]() {
+        for (const Entry& e : byFormat.value(QStringLiteral("SYNC"))) {
+            if (e.kind != 3)
+                continue;
+            w.writeStartElement(QStringLiteral("ATTR"));
+            w.writeAttribute(QStringLiteral("XFATYP"), QStringLiteral("7200"));
+            w.writeAttribute(QStringLiteral("XFS"), QString::number(e.sequence));
+            writeOwner(e.owner);
+            w.writeCharacters(QStringLiteral("R(SYNC::%1)").arg(e.name));
+            w.writeEndElement();
+        }
+    };
     const auto writeRules = [&](const QString& format) {
         QString plain = format;
         if (plain.startsWith(QLatin1String("QV")))
@@ -471,13 +495,7 @@ QByteArray withStoredSettings(const ActionContext& c, const QString& library, co
             w.writeAttribute(QStringLiteral("XFATYP"),
                              QString::number((e.kind == 2 ? 7100 : 7000) + (e.isDefault ? 1 : 0)));
             w.writeAttribute(QStringLiteral("XFS"), QString::number(e.sequence));
-            const std::pair<const char*, QString> owners[] = {{"XFC", e.owner.company},
-                                                              {"XFL", e.owner.language},
-                                                              {"XFG", e.owner.group},
-                                                              {"XFU", e.owner.user}};
-            for (const auto& [name, value] : owners)
-                if (!value.isEmpty())
-                    w.writeAttribute(QLatin1String(name), value);
+            writeOwner(e.owner);
             w.writeCharacters(QStringLiteral("R(%1::%1)").arg(e.name));
             w.writeEndElement();
         }
@@ -493,6 +511,8 @@ QByteArray withStoredSettings(const ActionContext& c, const QString& library, co
             }
             if (in.name() == QLatin1String("ATTRS") && !stack.isEmpty() && stack.last() == QLatin1String("FORMAT"))
                 formatHasAttrs.last() = true;
+            if (in.name() == QLatin1String("ATTRS") && stack.size() == 1 && stack.last() == QLatin1String("DSPFILE"))
+                fileHasAttrs = true;
             stack << in.name().toString();
             w.writeStartElement(in.name().toString());
             w.writeAttributes(in.attributes());
@@ -501,6 +521,14 @@ QByteArray withStoredSettings(const ActionContext& c, const QString& library, co
             stack.removeLast();
             if (in.name() == QLatin1String("ATTRS") && !stack.isEmpty() && stack.last() == QLatin1String("FORMAT"))
                 writeRules(formats.last());
+            if (in.name() == QLatin1String("ATTRS") && stack.size() == 1 && stack.last() == QLatin1String("DSPFILE"))
+                writeSyncRules();
+            if (in.name() == QLatin1String("DSPFILE") && stack.isEmpty() && !fileHasAttrs
+                && !byFormat.value(QStringLiteral("SYNC")).isEmpty()) {
+                w.writeStartElement(QStringLiteral("ATTRS"));
+                writeSyncRules();
+                w.writeEndElement();
+            }
             if (in.name() == QLatin1String("FORMAT")) {
                 if (!formatHasAttrs.last()) {
                     w.writeStartElement(QStringLiteral("ATTRS"));
