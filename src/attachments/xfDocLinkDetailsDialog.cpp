@@ -38,12 +38,6 @@ const struct
                {12, "Original Signed"},
                {14, "Original Signed Timestamp"}};
 
-QString stringOr(int id, const char* def)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromLatin1(def) : text;
-}
-
 // The version a time stamp belongs to, or -1 for a kind that is none.
 int stampedKind(int kind)
 {
@@ -92,7 +86,7 @@ void xfDocLinkDetailsGrid::SetupColumns()
     setColumnWidth(1, 20 * w);
     setColumnWidth(2, 70 * w);
     verticalHeader()->setFixedWidth(3 * w);
-    setHorizontalHeaderLabels({stringOr(58230, "Select"), stringOr(58232, "Category"), stringOr(58231, "File Name")});
+    setHorizontalHeaderLabels({xfLoadResourceString(58230, "Select"), xfLoadResourceString(58232, "Category"), xfLoadResourceString(58231, "File Name")});
     // The check-box column is narrow, but never narrower than its heading.
     const QFontMetrics heading(horizontalHeader()->font());
     setColumnWidth(0, qMax(columnWidth(0), heading.horizontalAdvance(horizontalHeaderItem(0)->text()) + 2 * w));

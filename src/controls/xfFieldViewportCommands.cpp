@@ -26,12 +26,6 @@
 
 namespace {
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 QString trimLeft(const QString& s)
 {
     qsizetype i = 0;
@@ -405,12 +399,12 @@ bool xfFieldViewport::AddHostCommandEntries(xfPopupMenu& menu, const xfFieldMode
             }
         }
         if (field.m_commandMarkers[0] > 0) {
-            addEntry(menu, 9200, stringOr(57446, "Comandi"), OffersCommand(9200));
+            addEntry(menu, 9200, xfLoadResourceString(57446, "Comandi"), OffersCommand(9200));
             added = true;
         }
     }
     if (DocumentLinksOn() && field.m_commandMarkers[1] > 0) {
-        addEntry(menu, 9201, stringOr(57447, "Allegati"), OffersCommand(9201));
+        addEntry(menu, 9201, xfLoadResourceString(57447, "Allegati"), OffersCommand(9201));
         added = true;
     }
     return added;
@@ -419,35 +413,35 @@ bool xfFieldViewport::AddHostCommandEntries(xfPopupMenu& menu, const xfFieldMode
 void xfFieldViewport::AddCalendarEntries(QMenu& menu, bool calendar, bool calculator)
 {
     if (calendar)
-        addEntry(menu, 9039, stringOr(57445, "Calendario  (ALT+D)"), OffersCommand(9039));
+        addEntry(menu, 9039, xfLoadResourceString(57445, "Calendario  (ALT+D)"), OffersCommand(9039));
     if (calculator)
-        addEntry(menu, 9040, stringOr(57458, "Calcolatrice (ALT+X)"), OffersCommand(9040));
+        addEntry(menu, 9040, xfLoadResourceString(57458, "Calcolatrice (ALT+X)"), OffersCommand(9040));
 }
 
 void xfFieldViewport::AddFileLinkEntries(QMenu& menu)
 {
-    addEntry(menu, 9046, stringOr(57459, "Salva con Nome"), OffersCommand(9046));
+    addEntry(menu, 9046, xfLoadResourceString(57459, "Salva con Nome"), OffersCommand(9046));
     // Only the component table is asked: nothing is fetched while the menu
     // is built.
     QString agent;
     if (xfGetEnvironment() && xfGetEnvironment()->GetComponentPath(3, agent, 0))
-        addEntry(menu, 9049, stringOr(57460, "Invia a"), OffersCommand(9049));
+        addEntry(menu, 9049, xfLoadResourceString(57460, "Invia a"), OffersCommand(9049));
 }
 
 void xfFieldViewport::AddPropertiesAndHelpEntries(QMenu& menu, const xfFieldModel& field, bool copy, bool paste)
 {
     const auto available = [this](int id) { return OffersCommand(id); };
     if (!xfCurrentSessionConfig().QVELPRO)
-        addEntry(menu, 9041, stringOr(57448, "Proprietà"), available(9041));
-    QMenu* help = menu.addMenu(stringOr(57449, "Help"));
+        addEntry(menu, 9041, xfLoadResourceString(57448, "Proprietà"), available(9041));
+    QMenu* help = menu.addMenu(xfLoadResourceString(57449, "Help"));
     if (!field.GetHelpDocuments().empty())
-        addEntry(*help, 9211, stringOr(58088, "View"), available(9211));
-    addEntry(*help, 9207, stringOr(59023, "Help Management"), available(9207));
+        addEntry(*help, 9211, xfLoadResourceString(58088, "View"), available(9211));
+    addEntry(*help, 9207, xfLoadResourceString(59023, "Help Management"), available(9207));
     if (xfCurrentSessionConfig().QVELCID && copy) {
         menu.addSeparator();
-        addEntry(menu, 9042, stringOr(57450, "Copia"), available(9042));
+        addEntry(menu, 9042, xfLoadResourceString(57450, "Copia"), available(9042));
         if (paste)
-            addEntry(menu, 9043, stringOr(57451, "Incolla"), available(9043));
+            addEntry(menu, 9043, xfLoadResourceString(57451, "Incolla"), available(9043));
     }
 }
 
@@ -478,10 +472,10 @@ void xfFieldViewport::BuildContextMenu(xfPopupMenu& menu)
     const auto available = [this](int id) { return OffersCommand(id); };
     if (parts.design && xfCurrentSessionConfig().IsDesignEnabled()) {
         menu.addSeparator();
-        addEntry(menu, 9243, stringOr(9244, "Set as Title"), available(9243));
-        addEntry(menu, 9248, stringOr(9245, "Set as Option"), available(9248));
-        addEntry(menu, 9247, stringOr(9246, "Set as Command"), available(9247));
-        addEntry(menu, 9249, stringOr(9250, "Ignore Field"), available(9249));
+        addEntry(menu, 9243, xfLoadResourceString(9244, "Set as Title"), available(9243));
+        addEntry(menu, 9248, xfLoadResourceString(9245, "Set as Option"), available(9248));
+        addEntry(menu, 9247, xfLoadResourceString(9246, "Set as Command"), available(9247));
+        addEntry(menu, 9249, xfLoadResourceString(9250, "Ignore Field"), available(9249));
     }
 }
 
@@ -642,7 +636,7 @@ int xfFieldViewport::AddCommandMenuItems(QMenu& menu, xfFieldModel* field, bool 
         }
     }
     if (title.isEmpty())
-        title = stringOr(10008, "Ricerca");
+        title = xfLoadResourceString(10008, "Ricerca");
     const auto ownerDrawn = [this](QMenu& into, const QString& text, const QString& key, int id) {
         auto info = std::make_unique<xfPopupMenuItemInfo>();
         info->m_text = text;

@@ -5,14 +5,6 @@
 
 #include <QMenu>
 
-namespace {
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-} // namespace
-
 void xfMenuItems::AddPath(const QString& path, int id)
 {
     const qsizetype slash = path.indexOf(QLatin1Char('/'));
@@ -49,7 +41,7 @@ xfMenuItems* xfMenuItems::FindChild(const QString& text) const
 void xfMenuItems::BuildMenu(const xfMenuItems& root, QMenu& menu)
 {
     if (root.m_children.empty()) {
-        QAction* none = menu.addAction(stringOr(57461, "Comandi non disponibili"));
+        QAction* none = menu.addAction(xfLoadResourceString(57461, "Comandi non disponibili"));
         none->setEnabled(false);
         return;
     }

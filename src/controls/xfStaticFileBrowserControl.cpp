@@ -35,12 +35,6 @@ enum : int {
     kStrTransferFailed = 61233,
 };
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 QAction* addEntry(QMenu& menu, int id, const QString& text, bool enabled)
 {
     QAction* action = menu.addAction(text);
@@ -353,7 +347,7 @@ QString xfStaticFileBrowserControl::upload(const QString& localPath)
                         .arg(agent.GetLastStatus()));
     }
     if (uploaded != 1) {
-        xfMessageBox(stringOr(kStrTransferFailed, "Si è verificato un errore nel trasferimento del file"),
+        xfMessageBox(xfLoadResourceString(kStrTransferFailed, "Si è verificato un errore nel trasferimento del file"),
                      xfMbOk | xfMbIconError);
         return QString();
     }
@@ -393,11 +387,11 @@ void xfStaticFileBrowserControl::BuildContextMenu(xfPopupMenu& menu)
     xfStaticControl::BuildContextMenu(menu);
     if (m_value.isEmpty() || !GetFieldModel())
         return;
-    addEntry(menu, CmdOpen, stringOr(61207, "Apri"), true);
-    addEntry(menu, CmdEdit, stringOr(58066, "Modifica"), true);
-    addEntry(menu, CmdOpenWith, stringOr(61250, "Apri con..."), true);
+    addEntry(menu, CmdOpen, xfLoadResourceString(61207, "Apri"), true);
+    addEntry(menu, CmdEdit, xfLoadResourceString(58066, "Modifica"), true);
+    addEntry(menu, CmdOpenWith, xfLoadResourceString(61250, "Apri con..."), true);
     menu.addSeparator();
-    addEntry(menu, CmdDownload, stringOr(61209, "Download"), true);
+    addEntry(menu, CmdDownload, xfLoadResourceString(61209, "Download"), true);
 }
 
 int xfStaticFileBrowserControl::ShowContextMenu(int x, int y)
@@ -446,7 +440,7 @@ bool xfStaticFileBrowserControl::RunFileCommand(int command)
         break;
     case CmdDownload:
         if (auto* remote = dynamic_cast<CxfQRemoteBrowserDlg*>(m_browser.get())) {
-            const QString folder = xfGetFilePicker().ChooseFolder(this, stringOr(61228, "Scegli la cartella"));
+            const QString folder = xfGetFilePicker().ChooseFolder(this, xfLoadResourceString(61228, "Scegli la cartella"));
             if (!folder.isEmpty())
                 remote->DownloadFile(m_value, folder);
         }

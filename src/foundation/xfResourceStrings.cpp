@@ -83,6 +83,18 @@ QString xfLoadResourceString(int id)
     return stringTable().value(id);
 }
 
+QString xfLoadResourceString(int id, const char* fallback)
+{
+    const QString text = xfLoadResourceString(id);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+QString xfLoadResourceString(int id, const QString& fallback)
+{
+    const QString text = xfLoadResourceString(id);
+    return text.isEmpty() ? fallback : text;
+}
+
 QString xfFormatMessageText(const QString& pattern, const QStringList& arguments)
 {
     QString out;

@@ -9,6 +9,9 @@
 
 // The text of message `id`; an empty text when the table has none.
 QString xfLoadResourceString(int id);
+// The text of message `id`, or `fallback` (UTF-8) when the table has none.
+QString xfLoadResourceString(int id, const char* fallback);
+QString xfLoadResourceString(int id, const QString& fallback);
 
 // Fills a message text: "%s" takes the arguments in order, "%1" to "%9"
 // the argument of that number, "%%" is a single "%". Missing arguments

@@ -13,12 +13,6 @@
 
 namespace {
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 void unlink(xfSubfileRow* row)
 {
     row->m_parent = row->m_firstChild = row->m_previousSibling = row->m_nextSibling = nullptr;
@@ -833,7 +827,7 @@ void xfSubfileRows::InsertSummaries()
         if (xfSubfileCell* cell = totals->GetCell(m_groupColumns[0])) {
             totals->m_captionField = cell->GetActiveField();
             if (totals->m_captionField)
-                totals->m_captionField->SetValue(stringOr(58217, "Riepilogo Generale"), false);
+                totals->m_captionField->SetValue(xfLoadResourceString(58217, "Riepilogo Generale"), false);
             totals->m_captionCell = cell;
             cell->MergedFields().clear();
         }
@@ -895,7 +889,7 @@ void xfSubfileRows::InsertGroupSummary(xfSubfileRow* folder)
                     f->FormatValue(text, f->GetValue(), 0);
                 }
             }
-            const QString label = QStringLiteral("%1 - %2").arg(stringOr(58216, "Sommario"), text);
+            const QString label = QStringLiteral("%1 - %2").arg(xfLoadResourceString(58216, "Sommario"), text);
             cell->MergedFields().clear();
             if (summary->m_captionField)
                 summary->m_captionField->SetValue(label, false);

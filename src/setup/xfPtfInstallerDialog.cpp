@@ -25,12 +25,6 @@
 
 namespace {
 
-QString stringOr(int id, const QString& fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? fallback : text;
-}
-
 QString quoted(QString text)
 {
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -53,7 +47,7 @@ xfPtfInstallerDialog::xfPtfInstallerDialog(QWidget* parent)
     : xfBaseDialog(IDD, parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(stringOr(58193, QStringLiteral("Percorso file PTF")), this);
+    auto* label = new QLabel(xfLoadResourceString(58193, QStringLiteral("Percorso file PTF")), this);
     label->setObjectName(QStringLiteral("ctl%1").arg(IdPathLabel));
     m_pathEdit = new QLineEdit(this);
     m_pathEdit->setObjectName(QStringLiteral("ctl%1").arg(IdPath));
@@ -72,10 +66,10 @@ xfPtfInstallerDialog::xfPtfInstallerDialog(QWidget* parent)
     m_progress->setMinimumSize(420, 160);
     layout->addWidget(m_progress, 1);
     auto* buttons = new QDialogButtonBox(this);
-    m_install = buttons->addButton(stringOr(59038, QStringLiteral("Installa")), QDialogButtonBox::ActionRole);
+    m_install = buttons->addButton(xfLoadResourceString(59038, QStringLiteral("Installa")), QDialogButtonBox::ActionRole);
     m_install->setObjectName(QStringLiteral("ctl%1").arg(IdInstall));
     m_install->setDefault(true);
-    QPushButton* exit = buttons->addButton(stringOr(58048, QStringLiteral("&Esci / Annulla")), QDialogButtonBox::RejectRole);
+    QPushButton* exit = buttons->addButton(xfLoadResourceString(58048, QStringLiteral("&Esci / Annulla")), QDialogButtonBox::RejectRole);
     exit->setObjectName(QStringLiteral("ctl%1").arg(IdExit));
     layout->addWidget(buttons);
     connect(browse, &QPushButton::clicked, this, &xfPtfInstallerDialog::OnBrowse);
@@ -102,7 +96,7 @@ void xfPtfInstallerDialog::OnBrowse()
 {
     m_path = m_pathEdit->text();
     const QString current = QDir::currentPath();
-    const QString chosen = QFileDialog::getOpenFileName(this, stringOr(59040, QStringLiteral("Seleziona File PTF")),
+    const QString chosen = QFileDialog::getOpenFileName(this, xfLoadResourceString(59040, QStringLiteral("Seleziona File PTF")),
                                                         QFileInfo(m_path).absolutePath(),
                                                         QStringLiteral("QV PTF Files (*.qvptf)"), nullptr,
                                                         QFileDialog::ReadOnly);

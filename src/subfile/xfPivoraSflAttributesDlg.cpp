@@ -28,12 +28,6 @@ namespace {
 constexpr int kSelectOptionMessage = 57369;
 constexpr int kReloadMessage = 57378;
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 template <typename T>
 T* named(T* control, int id)
 {
@@ -248,7 +242,7 @@ void xfPivoraSflAttributesDlg::accept()
     for (int flag : m_changed)
         any = any || flag;
     if (!any || !ApplyChanges())
-        xfShowMessageBox(this, stringOr(kSelectOptionMessage, "Selezionare un'opzione."), xfMbOk | xfMbIconError);
+        xfShowMessageBox(this, xfLoadResourceString(kSelectOptionMessage, "Selezionare un'opzione."), xfMbOk | xfMbIconError);
     // The dialog stays open: Cancel ("Esci") closes it.
 }
 
@@ -468,7 +462,7 @@ void xfPivoraSflAttributesDlg::OnReset()
     if (auto* box = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(IdFlatHeaders)))
         box->setChecked(false);
     xfShowMessageBox(this,
-                     stringOr(kReloadMessage, "Restart Program For The Modify To Take Effects."),
+                     xfLoadResourceString(kReloadMessage, "Restart Program For The Modify To Take Effects."),
                      xfMbOk | xfMbIconInformation);
     DoDataExchange(false);
 }

@@ -39,12 +39,6 @@ constexpr qsizetype kMaxListedSettings = 101;
 // Settings and filters numbered from here are the user's own.
 constexpr int kFirstUserSetting = 5000;
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 QAction* addEntry(QMenu& menu, int id, const QString& text, bool enabled = true)
 {
     QAction* action = menu.addAction(text);
@@ -75,7 +69,7 @@ QString settingText(const xfSflSetting& setting)
 {
     if (!setting.m_extended)
         return setting.m_name;
-    return QStringLiteral("%1 (%2)").arg(setting.m_name, stringOr(58202, "Default"));
+    return QStringLiteral("%1 (%2)").arg(setting.m_name, xfLoadResourceString(58202, "Default"));
 }
 
 // The entries of a settings list: id `first` + i for each setting in
@@ -176,45 +170,45 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildGridMenu()
     const bool selected = selection && (!selection->selectedRows().isEmpty() || !selection->selectedColumns().isEmpty());
 
     if (m_attachmentMarks)
-        addEntry(*menu, 9083, stringOr(57456, "Cancella verifica"));
+        addEntry(*menu, 9083, xfLoadResourceString(57456, "Cancella verifica"));
     if (selected && !model->m_exportForm && config.QVENEXC)
-        addEntry(*menu, 9084, stringOr(57457, "Esporta in Excel"));
+        addEntry(*menu, 9084, xfLoadResourceString(57457, "Esporta in Excel"));
 
     if (config.QVABGR) {
-        QMenu* settings = menu->addMenu(stringOr(57464, "Gerarchizzazioni"));
-        addEntry(*settings, 9218, stringOr(57492, "Aggiunta"));
+        QMenu* settings = menu->addMenu(xfLoadResourceString(57464, "Gerarchizzazioni"));
+        addEntry(*settings, 9218, xfLoadResourceString(57492, "Aggiunta"));
         const xfSflSettingList& list = model->GetSettingsA();
         QMenu* modify = nullptr;
         if (list.GetSize() > 0) {
-            modify = settings->addMenu(stringOr(58066, "Modifica"));
+            modify = settings->addMenu(xfLoadResourceString(58066, "Modifica"));
             settings->addSeparator();
         }
         if (!model->m_orderFieldNames.isEmpty() || !model->m_groupFieldNames.isEmpty())
-            addEntry(*settings, 9221, stringOr(57493, "Impostazione Programma"));
+            addEntry(*settings, 9221, xfLoadResourceString(57493, "Impostazione Programma"));
         addSettingEntries(*settings, modify, list, 7000, 7200);
     }
 
     if (pivoraMode() && config.QVABFL) {
-        QMenu* filters = menu->addMenu(stringOr(57495, "Filters"));
+        QMenu* filters = menu->addMenu(xfLoadResourceString(57495, "Filters"));
         const xfSflSettingList& list = model->GetSettingsB();
         if (list.GetSize() > 0 && model->m_filterOff && model->GetDefaultSflSetting(true))
-            addEntry(*filters, 9237, stringOr(58202, "Default"));
-        addEntry(*filters, 9237, stringOr(58077, "Reset"));
-        addEntry(*filters, 9231, stringOr(57496, "Save"));
+            addEntry(*filters, 9237, xfLoadResourceString(58202, "Default"));
+        addEntry(*filters, 9237, xfLoadResourceString(58077, "Reset"));
+        addEntry(*filters, 9231, xfLoadResourceString(57496, "Save"));
         QMenu* remove = nullptr;
         if (list.GetSize() > 0) {
-            remove = filters->addMenu(stringOr(58068, "Delete"));
+            remove = filters->addMenu(xfLoadResourceString(58068, "Delete"));
             filters->addSeparator();
         }
         addSettingEntries(*filters, remove, list, 8000, 8200);
     }
 
     if (config.QVENPSFS && offersSubfileSize(*model))
-        addEntry(*menu, 9242, stringOr(57498, "Customize Subfile Size"));
+        addEntry(*menu, 9242, xfLoadResourceString(57498, "Customize Subfile Size"));
     if (designEnabled())
-        addEntry(*menu, CmdDisplayAttributes, stringOr(57503, "Advanced Settings"));
+        addEntry(*menu, CmdDisplayAttributes, xfLoadResourceString(57503, "Advanced Settings"));
     if (model->m_exportForm && selected)
-        addEntry(*menu, 9254, stringOr(57457, "Export To Excel"));
+        addEntry(*menu, 9254, xfLoadResourceString(57457, "Export To Excel"));
     return menu;
 }
 
@@ -297,9 +291,9 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildRowHeaderMenu(int row)
     if (links)
         CollectCommandFieldMap(2186, m_commandKeys[1], m_commandFields[1]);
     if (commands && !m_commandKeys[0].isEmpty())
-        addEntry(*menu, 9200, stringOr(57446, "Comandi"));
+        addEntry(*menu, 9200, xfLoadResourceString(57446, "Comandi"));
     if (links && !m_commandKeys[1].isEmpty())
-        addEntry(*menu, 9201, stringOr(57447, "Allegati"));
+        addEntry(*menu, 9201, xfLoadResourceString(57447, "Allegati"));
     greyUnoffered(*menu, [this](int id) { return OffersCommand(id); });
     return menu;
 }
@@ -435,7 +429,7 @@ std::unique_ptr<xfPopupMenu> xfSubfileControl::BuildCellMenu(int row, int col)
             {9240, 59045, "Dettagli Documento Collegato"},
         };
         for (const auto& entry : signing)
-            addEntry(*menu, entry.id, stringOr(entry.text, entry.fallback), !greyed);
+            addEntry(*menu, entry.id, xfLoadResourceString(entry.text, entry.fallback), !greyed);
         separator = true;
     }
 

@@ -28,12 +28,6 @@ namespace {
 constexpr int kDuplicateKeyMessage = 57363;
 constexpr int kUploadFailedMessage = 61233;
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 bool lettersAndDigits(const QString& text)
 {
     if (text.isEmpty())
@@ -165,7 +159,7 @@ void xfVideoCustomizationDlg::SaveDefaults()
             if (!uploaded) {
                 // Without the document the host would store a set under no
                 // key: nothing is sent.
-                xfShowMessageBox(this, stringOr(kUploadFailedMessage, "Si è verificato un errore nel trasferimento del file"),
+                xfShowMessageBox(this, xfLoadResourceString(kUploadFailedMessage, "Si è verificato un errore nel trasferimento del file"),
                                  xfMbOk | xfMbIconError);
                 return;
             }
@@ -188,7 +182,7 @@ void xfVideoCustomizationDlg::SaveDefaults()
         if (response.m_errorCodeText.trimmed() != QLatin1String("DFTADDEERR"))
             return;
         xfShowMessageBox(this,
-                         stringOr(kDuplicateKeyMessage,
+                         xfLoadResourceString(kDuplicateKeyMessage,
                                   "Impossibile aggiungere il default, chiave duplicata.\nProvare a modificare il codice."),
                          xfMbOk | xfMbIconError);
     }

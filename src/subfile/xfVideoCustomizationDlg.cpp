@@ -42,12 +42,6 @@ constexpr int kIllegalValueMessage = 57499;
 // The cache time that makes the next use of a display file download it.
 constexpr qint64 kStaleCacheTime = 86400;
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 template <typename T>
 T* named(T* control, int id)
 {
@@ -62,7 +56,7 @@ QString fit10(const QString& text)
 
 void showMessage(QWidget* parent, int id, const char* fallback, int kind = xfMbOk | xfMbIconError)
 {
-    xfShowMessageBox(parent, stringOr(id, fallback), kind);
+    xfShowMessageBox(parent, xfLoadResourceString(id, fallback), kind);
 }
 
 xfFormatModel* rootOf(xfFormatModel* format)
@@ -208,9 +202,9 @@ int xfVideoCustomizationDlg::OnInitDialog()
     SetControlText(IdLibraryLabel, 58162, QStringLiteral("Libreria Files Video"));
     SetControlText(IdDisplayFileLabel, 58049, QStringLiteral("File Video"));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(IdKeysBox)))
-        box->setTitle(stringOr(58060, "Estremi Personalizzazione"));
+        box->setTitle(xfLoadResourceString(58060, "Estremi Personalizzazione"));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(IdInfoBox)))
-        box->setTitle(stringOr(58161, "Informazioni Generali"));
+        box->setTitle(xfLoadResourceString(58161, "Informazioni Generali"));
     if (QComboBox* box = formatBox()) {
         box->clear();
         for (const QString& name : m_formats) {
@@ -458,7 +452,7 @@ int xfSubfileSizeCustomizationDlg::OnInitDialog()
     SetControlText(IdPersistent, 58234, QStringLiteral("Fix Customization"));
     SetControlText(IdDelete, 58068, QStringLiteral("Delete"));
     xfSetChildText(this, IdSizeLabel,
-                   QStringLiteral("%1\nMax: %2").arg(stringOr(58233, "New Subfile Size")).arg(m_maxSize));
+                   QStringLiteral("%1\nMax: %2").arg(xfLoadResourceString(58233, "New Subfile Size")).arg(m_maxSize));
     xfSetChildText(this, IdCurrentSize, QString::number(m_currentSize));
     if (auto* box = check(IdPersistent))
         box->setChecked(m_persistent);

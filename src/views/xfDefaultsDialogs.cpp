@@ -19,12 +19,6 @@
 
 namespace {
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 template <typename T>
 T* named(T* control, int id)
 {
@@ -35,7 +29,7 @@ T* named(T* control, int id)
 void setGroupTitle(QWidget* dialog, int id, int stringId, const char* fallback)
 {
     if (auto* box = dialog->findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(id)))
-        box->setTitle(stringOr(stringId, fallback));
+        box->setTitle(xfLoadResourceString(stringId, fallback));
 }
 
 QFont cellFont()
@@ -149,7 +143,7 @@ void xfDefaultsSaveDialog::accept()
     m_description = xfGetDlgItem(this, IdDescription)->property("text").toString().trimmed();
     if (m_code.isEmpty() || m_description.isEmpty()) {
         xfShowMessageBox(this,
-                         stringOr(57367, "Indicare un codice e una descrizione per identificare il Default."),
+                         xfLoadResourceString(57367, "Indicare un codice e una descrizione per identificare il Default."),
                          xfMbOk | xfMbIconError);
         return;
     }
@@ -209,12 +203,12 @@ bool xfDefaultsDateGrid::GetStyleRowCol(int row, int col, CellStyle& style, int 
     GridView::GetStyleRowCol(row, col, style, modifyType, type);
     if (row == 0 && col > 0) {
         switch (col) {
-        case Name: style.SetValue(stringOr(58220, "Nome Campo")); break;
-        case Current: style.SetValue(stringOr(58221, "Valore Corrente")); break;
-        case Meaning: style.SetValue(stringOr(58222, "Significato")); break;
+        case Name: style.SetValue(xfLoadResourceString(58220, "Nome Campo")); break;
+        case Current: style.SetValue(xfLoadResourceString(58221, "Valore Corrente")); break;
+        case Meaning: style.SetValue(xfLoadResourceString(58222, "Significato")); break;
         case Sign: style.SetValue(QStringLiteral("+/-")); break;
-        case Offset: style.SetValue(stringOr(58223, "Offset")); break;
-        case Format: style.SetValue(stringOr(58224, "Formato Data")); break;
+        case Offset: style.SetValue(xfLoadResourceString(58223, "Offset")); break;
+        case Format: style.SetValue(xfLoadResourceString(58224, "Formato Data")); break;
         default: break;
         }
         return true;

@@ -23,12 +23,6 @@
 
 namespace {
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 template <typename T>
 T* named(T* control, int id)
 {
@@ -69,7 +63,7 @@ bool xfDefaultsManagmentGrid::GetStyleRowCol(int row, int col, CellStyle& style,
 {
     GridView::GetStyleRowCol(row, col, style, modifyType, type);
     if (row == 0 && col > 0) {
-        style.SetValue(col == 1 ? stringOr(58069, "Codice") : stringOr(58070, "Descrizione"));
+        style.SetValue(col == 1 ? xfLoadResourceString(58069, "Codice") : xfLoadResourceString(58070, "Descrizione"));
         return true;
     }
     if (row > 0 && col > 0 && m_list && row <= int(m_list->size())) {
@@ -153,9 +147,9 @@ int xfDefaultsManagmentDialog::OnInitDialog()
     xfSetChildText(this, IdCancel, QStringLiteral("Annulla"));
     SetControlText(IdSearchLabel, 58069, QStringLiteral("Codice"));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(IdSearchBox)))
-        box->setTitle(stringOr(58067, "Cerca"));
+        box->setTitle(xfLoadResourceString(58067, "Cerca"));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(IdActionsBox)))
-        box->setTitle(stringOr(58065, "Azioni"));
+        box->setTitle(xfLoadResourceString(58065, "Azioni"));
     // "Modifica" has no action.
     if (QWidget* modify = xfGetDlgItem(this, IdModify))
         modify->setEnabled(false);
@@ -194,7 +188,7 @@ void xfDefaultsManagmentDialog::OnExecute()
             }
     }
     if (m_chosen < 0) {
-        xfShowMessageBox(this, stringOr(57357, "Il default cercato non esiste."), xfMbOk | xfMbIconInformation);
+        xfShowMessageBox(this, xfLoadResourceString(57357, "Il default cercato non esiste."), xfMbOk | xfMbIconInformation);
         return;
     }
     accept();

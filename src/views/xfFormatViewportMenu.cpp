@@ -28,12 +28,6 @@
 
 namespace {
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 QAction* addEntry(QMenu& menu, int id, const QString& text)
 {
     QAction* action = menu.addAction(text);
@@ -110,27 +104,27 @@ void xfFormatViewport::BuildContextMenu(xfPopupMenu& menu)
 {
     xfFormatModel* format = GetFormatModel();
     if (xfCurrentSessionConfig().IsDesignEnabled()) {
-        addEntry(menu, 9252, stringOr(9253, "Set Format Position"));
+        addEntry(menu, 9252, xfLoadResourceString(9253, "Set Format Position"));
         menu.addSeparator();
-        addEntry(menu, 9254, stringOr(9259, "Reset Title"));
-        addEntry(menu, 9255, stringOr(9260, "Reset Commands"));
-        addEntry(menu, 9256, stringOr(9261, "Reset Options"));
-        addEntry(menu, 9257, stringOr(9262, "Reset Ignore"));
+        addEntry(menu, 9254, xfLoadResourceString(9259, "Reset Title"));
+        addEntry(menu, 9255, xfLoadResourceString(9260, "Reset Commands"));
+        addEntry(menu, 9256, xfLoadResourceString(9261, "Reset Options"));
+        addEntry(menu, 9257, xfLoadResourceString(9262, "Reset Ignore"));
         menu.addSeparator();
     }
-    QMenu* help = menu.addMenu(stringOr(57449, "Help"));
+    QMenu* help = menu.addMenu(xfLoadResourceString(57449, "Help"));
     if (format) {
         xfFormatModel* root = format->GetTopFormat();
         if (!format->GetHelpDocuments().empty() || (format->m_Type == 6 && !root->GetHelpDocuments().empty()))
-            addEntry(*help, 9211, stringOr(58088, "View"));
+            addEntry(*help, 9211, xfLoadResourceString(58088, "View"));
     }
-    addEntry(*help, 9207, stringOr(59023, "Help Management"));
+    addEntry(*help, 9207, xfLoadResourceString(59023, "Help Management"));
     QMenu* fonts = menu.addMenu(QStringLiteral("Selezione Font"));
     const int size = format ? format->GetTopFormat()->GetUserSetting() : 0;
     for (const FontEntry& entry : kFontEntries)
         if (entry.size != size)
             addEntry(*fonts, entry.id, QString::fromLatin1(entry.text));
-    QAction* drag = addEntry(menu, 9269, stringOr(50030, "Disable Drag And Drop"));
+    QAction* drag = addEntry(menu, 9269, xfLoadResourceString(50030, "Disable Drag And Drop"));
     drag->setCheckable(true);
     drag->setChecked(format && !format->GetTopFormat()->IsUserSettingOn());
 }

@@ -22,12 +22,6 @@ T* named(T* control, int id)
     return control;
 }
 
-QString stringOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 struct Row {
     int label, edit;
 };
@@ -83,7 +77,7 @@ int xfPivoraFormatPosDlg::OnInitDialog()
 {
     xfBaseDialog::OnInitDialog();
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(IdPropertiesBox)))
-        box->setTitle(stringOr(59387, "Proprietà Formato"));
+        box->setTitle(xfLoadResourceString(59387, "Proprietà Formato"));
     SetControlText(IdNameLabel, 59376, QStringLiteral("Nome Formato"));
     SetControlText(IdKindLabel, 59378, QStringLiteral("Tipo Formato"));
     SetControlText(IdCurrentLabel, 59380, QStringLiteral("Posizione Attuale"));
@@ -101,7 +95,7 @@ int xfPivoraFormatPosDlg::OnInitDialog()
     const int baseRow = m_format->m_DisplayYPos != -1 ? m_format->m_DisplayYPos : m_format->GetDefinitionYPos();
     const QString values[] = {
         name,
-        m_format->m_Type == 4 ? stringOr(59393, "Subfile Control") : stringOr(59394, "Formato Standard"),
+        m_format->m_Type == 4 ? xfLoadResourceString(59393, "Subfile Control") : xfLoadResourceString(59394, "Formato Standard"),
         QString::number(m_format->GetY()),
         QString::number(baseRow),
     };

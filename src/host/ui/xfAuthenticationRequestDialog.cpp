@@ -20,12 +20,6 @@
 namespace {
 
 // The labels keep an English text of their own for a table that lacks them.
-QString stringOr(int id, const QString& fallback)
-{
-    const QString s = xfLoadResourceString(id);
-    return s.isEmpty() ? fallback : s;
-}
-
 // Typed letters become upper case, as the form's upper-case edits do.
 class UpperCaseValidator : public QValidator
 {
@@ -112,9 +106,9 @@ int xfAuthenticationRequestDialog::OnInitDialog()
 {
     if (!saveLastUser())
         m_data.user.clear();
-    m_systemLabel = stringOr(58000, QStringLiteral("System"));
-    m_userLabel = stringOr(58001, QStringLiteral("User"));
-    m_passwordLabel = stringOr(58002, QStringLiteral("Password"));
+    m_systemLabel = xfLoadResourceString(58000, QStringLiteral("System"));
+    m_userLabel = xfLoadResourceString(58001, QStringLiteral("User"));
+    m_passwordLabel = xfLoadResourceString(58002, QStringLiteral("Password"));
     m_title.LoadWithDefault(59001);
     if (speechOn())
         xfGetSignOnServices().Speak(m_title.Text());
