@@ -491,6 +491,9 @@ TEST_F(PictureControlsTest, APlainValueScrollsAsOnePieceInTheFieldsColours)
     build();
     auto* ticker = control<xfStaticScroll>(QStringLiteral("NEWS"));
     ASSERT_NE(ticker, nullptr);
+    // From the start, still: a loaded machine may have ticked while the
+    // screen was built.
+    ticker->RestartTicker(true);
     ticker->GetTimer().stop();
     ASSERT_EQ(ticker->GetPieces().size(), 1u);
     const xfTextFrame& piece = *ticker->GetPieces().front();
@@ -512,6 +515,9 @@ TEST_F(PictureControlsTest, TwoAnchorsScrollOnlyTheirTextsTenPixelsApartThenTheF
     build();
     auto* ticker = control<xfStaticScroll>(QStringLiteral("NEWS"));
     ASSERT_NE(ticker, nullptr);
+    // From the start, still: a loaded machine may have ticked while the
+    // screen was built.
+    ticker->RestartTicker(true);
     ticker->GetTimer().stop();
     const auto& pieces = ticker->GetPieces();
     ASSERT_EQ(pieces.size(), 2u);
