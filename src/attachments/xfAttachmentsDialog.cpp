@@ -119,12 +119,6 @@ const char* maskOf(int id)
     return "";
 }
 
-QString text(int id, const char* def)
-{
-    const QString t = xfLoadResourceString(id);
-    return t.isEmpty() ? QString::fromUtf8(def) : t;
-}
-
 QString extensionOf(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -245,7 +239,7 @@ int xfExitOptionsDialog::OnInitDialog()
     SetControlText(IdDiscard, 58100, QStringLiteral("Abbandona modifiche"));
     SetControlText(IdCancelExit, 58028, QStringLiteral("Annulla"));
     if (auto* group = findChild<QGroupBox*>(QStringLiteral("ctl%1").arg(IdGroup)))
-        group->setTitle(text(58101, "Opzioni di uscita"));
+        group->setTitle(xfLoadResourceString(58101, "Opzioni di uscita"));
     if (!m_caption.isEmpty())
         setWindowTitle(m_caption);
     Check(IdSave);
@@ -658,7 +652,7 @@ int xfAttachmentsDialog::OnInitDialog()
         {IdAlignGroup, {58176, "Allineamento"}}};
     for (const auto& [id, t] : groups)
         if (auto* g = qobject_cast<QGroupBox*>(Control(id)))
-            g->setTitle(text(t.first, t.second));
+            g->setTitle(xfLoadResourceString(t.first, t.second));
 
     setAcceptDrops(true);
     LoadDocumentClasses();
@@ -681,7 +675,7 @@ int xfAttachmentsDialog::OnInitDialog()
         }
     }
     // A kind of none of the four words leaves nothing after the colon.
-    const QString kindText = m_kind == KindNone ? QString() : text(KindCaptionId(m_kind), KindCaptionDefault(m_kind).toUtf8());
+    const QString kindText = m_kind == KindNone ? QString() : xfLoadResourceString(KindCaptionId(m_kind), KindCaptionDefault(m_kind));
     setWindowTitle(windowTitle() + QStringLiteral(" : ") + kindText);
     // Signed copies go to the class's storage folder: without one there is
     // nothing to sign for.
@@ -1418,10 +1412,10 @@ bool xfAttachmentsDialog::UpdateDataSources()
     LoadDataSourcesIfAny();
     bool made = true;
     if (!m_dataSources.empty()) {
-        ShowWaitMessage(text(57442, "Caricamento Fonti Dati..."));
+        ShowWaitMessage(xfLoadResourceString(57442, "Caricamento Fonti Dati..."));
         PrepareDataSourceFiles();
         DownloadDataSourceTemplates();
-        ShowWaitMessage(text(57438, "Creazione Documento..."));
+        ShowWaitMessage(xfLoadResourceString(57438, "Creazione Documento..."));
         made = StartDocumentManager();
         HideWaitMessage();
     }
@@ -1709,7 +1703,7 @@ void xfAttachmentsDialog::OnNew()
     const QString target = cachePathOf(m_storedPath);
     enableControl(IdModify, true);
     m_pathToArchive.clear();
-    ShowWaitMessage(text(57443, "Caricamento Documento..."));
+    ShowWaitMessage(xfLoadResourceString(57443, "Caricamento Documento..."));
     auto* session = dynamic_cast<xfQuovane400Session*>(m_model.GetSession());
     const bool fetched = session && !model.isEmpty() && !target.isEmpty()
                          && session->GetIFSObject(model, target, 0, 0, 0) == 1;
@@ -1735,7 +1729,7 @@ void xfAttachmentsDialog::Browse()
     if (!requireContext())
         return;
     const QString chosen =
-        xfGetAttachmentsServices().OpenFile(this, text(59039, "Seleziona File Da Allegare"));
+        xfGetAttachmentsServices().OpenFile(this, xfLoadResourceString(59039, "Seleziona File Da Allegare"));
     if (chosen.isEmpty())
         return;
     setText(IdPathToArchive, chosen);
@@ -1821,7 +1815,7 @@ void xfAttachmentsDialog::OnPaste()
         }
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    ShowWaitMessage(text(57440, "Acquisizione allegato..."));
+    ShowWaitMessage(xfLoadResourceString(57440, "Acquisizione allegato..."));
     takeFile(QFileInfo(path).absoluteFilePath(), true);
     HideWaitMessage();
     QThread::msleep(m_takePauseMs);
@@ -1832,7 +1826,7 @@ void xfAttachmentsDialog::TakeDroppedFile(const QString& path)
 {
     if (!requireContext() || path.isEmpty() || path.size() > 520 || !QFileInfo(path).isFile())
         return;
-    ShowWaitMessage(text(57440, "Acquisizione allegato..."));
+    ShowWaitMessage(xfLoadResourceString(57440, "Acquisizione allegato..."));
     takeFile(path, false);
     QThread::msleep(m_takePauseMs);
     HideWaitMessage();
@@ -1953,7 +1947,7 @@ void xfAttachmentsDialog::DeleteLocalDocument(const QString& path)
 int xfAttachmentsDialog::ResolveDocument(int mode)
 {
     Q_UNUSED(mode);
-    ShowWaitMessage(text(57436, "Risoluzione URL..."));
+    ShowWaitMessage(xfLoadResourceString(57436, "Risoluzione URL..."));
     int result = 0;
     auto* session = dynamic_cast<xfQuovane400Session*>(m_model.GetSession());
     const QString target = cachePathOf(m_storedPath);
@@ -1991,7 +1985,7 @@ void xfAttachmentsDialog::OpenDocument()
 {
     if (IsEditorRunning())
         return;
-    ShowWaitMessage(text(57437, "Caricamento oggetto..."));
+    ShowWaitMessage(xfLoadResourceString(57437, "Caricamento oggetto..."));
     m_workingFile = cachePathOf(m_storedPath);
     const QString extension = extensionOf(m_workingFile).toUpper();
     if ((extension == QLatin1String("DOC") || extension == QLatin1String("DOT")) && !ConvertDocument()) {
@@ -2062,7 +2056,7 @@ void xfAttachmentsDialog::OnSaveAs()
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString target = xfGetAttachmentsServices().SaveFile(
-        this, text(58134, "Save As"), QDir(documents).filePath(QFileInfo(m_workingFile).fileName()));
+        this, xfLoadResourceString(58134, "Save As"), QDir(documents).filePath(QFileInfo(m_workingFile).fileName()));
     if (target.isEmpty())
         return;
     // Overwriting is asked only about a file that is there; any other

@@ -38,12 +38,6 @@ const QString kDefaultFile = QStringLiteral("default.xml");
 
 xfColorsDialogRunner* g_runner = nullptr;
 
-QString text(int id, const QString& def)
-{
-    const QString t = xfLoadResourceString(id);
-    return t.isEmpty() ? def : t;
-}
-
 QPushButton* newButton(int id, QWidget* parent, bool toggle)
 {
     auto* b = new QPushButton(parent);
@@ -165,9 +159,9 @@ int xfColorsDlg::OnInitDialog()
     SetControlText(IdCompany, 58055, QStringLiteral("Company"));
     SetControlText(IdUser, 58005, QStringLiteral("User"));
     if (auto* g = qobject_cast<QGroupBox*>(xfGetDlgItem(this, IdCustomizeGroup)))
-        g->setTitle(text(58060, QStringLiteral("Customize Data")));
+        g->setTitle(xfLoadResourceString(58060, QStringLiteral("Customize Data")));
     if (auto* g = qobject_cast<QGroupBox*>(xfGetDlgItem(this, IdOptionsGroup)))
-        g->setTitle(text(58037, QStringLiteral("Options")));
+        g->setTitle(xfLoadResourceString(58037, QStringLiteral("Options")));
     SetControlText(IdOk, 58061, QStringLiteral("Save"));
     SetControlText(IdCancel, 58048, QStringLiteral("Cancel"));
     SetControlText(IdResetDefault, 59210, QStringLiteral("Reset to Default"));
@@ -191,7 +185,7 @@ int xfColorsDlg::OnInitDialog()
         // Every page is filled now, not when its tab is first shown, so that
         // saving reads all 55 colours.
         p.page->OnInitDialog();
-        m_tabs->addTab(p.page, text(p.stringId, QString::fromLatin1(p.def)));
+        m_tabs->addTab(p.page, xfLoadResourceString(p.stringId, QString::fromLatin1(p.def)));
     }
     m_tabs->setCurrentIndex(0);
 
@@ -276,7 +270,7 @@ void xfColorsDlg::OnOK()
 {
     if (!button(IdDefault) || !button(IdUser) || !button(IdCompany)
         || (!isOn(IdDefault) && !isOn(IdUser) && !isOn(IdCompany))) {
-        xfShowMessageBox(this, text(57347, QStringLiteral("Selezionare almeno un elemento di personalizzazione.")),
+        xfShowMessageBox(this, xfLoadResourceString(57347, QStringLiteral("Selezionare almeno un elemento di personalizzazione.")),
                          xfMbOk | xfMbIconError);
         return;
     }
@@ -335,7 +329,7 @@ int xfColorsDlg::Apply()
     else if (companyOn && !company.isEmpty())
         m_fileName = QStringLiteral("%1.xml").arg(company);
     if (m_fileName.isEmpty()) {
-        xfShowMessageBox(this, text(59197, QStringLiteral("Verify customization keys")), xfMbOk | xfMbIconError);
+        xfShowMessageBox(this, xfLoadResourceString(59197, QStringLiteral("Verify customization keys")), xfMbOk | xfMbIconError);
         return 0;
     }
 
@@ -352,7 +346,7 @@ int xfColorsDlg::Apply()
     const bool written = doc && xfXmlSaveFile(m_filePath, doc.get()) > 0;
     if (!written) {
         xfTrace(QStringLiteral("xfColorsDlg::Apply: %1 not written").arg(m_filePath));
-        xfShowMessageBox(this, text(64111, QStringLiteral("Impossibile scrivere il file di stile %1.")).arg(m_filePath),
+        xfShowMessageBox(this, xfLoadResourceString(64111, QStringLiteral("Impossibile scrivere il file di stile %1.")).arg(m_filePath),
                          xfMbOk | xfMbIconError);
         return 0;
     }
@@ -370,7 +364,7 @@ int xfColorsDlg::Apply()
         if (!sent) {
             xfTrace(QStringLiteral("xfColorsDlg::Apply: %1 not sent").arg(m_fileName));
             xfShowMessageBox(this,
-                             text(64110, QStringLiteral("Lo stile non è stato inviato al server.\n"
+                             xfLoadResourceString(64110, QStringLiteral("Lo stile non è stato inviato al server.\n"
                                                         "Il file resta nella cartella locale:\n%1"))
                                  .arg(m_filePath),
                              xfMbOk | xfMbIconWarning);

@@ -19,12 +19,6 @@ namespace {
 xfFieldFileServices g_defaultServices;
 xfFieldFileServices* g_services = nullptr;
 
-QString textOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 // Whether `path` lies inside `folder` (both resolved).
 bool inside(const QString& path, const QString& folder)
 {
@@ -106,7 +100,7 @@ int xfSaveLinkedFiles(QWidget* parent, const std::vector<xfLinkedFile>& files)
     QString extension;
     if (first.indexOf(QLatin1Char('.'), 1) > 0)
         extension = first.mid(first.lastIndexOf(QLatin1Char('.')) + 1).toUpper();
-    QString title = textOr(58134, "Save As");
+    QString title = xfLoadResourceString(58134, "Save As");
     title.remove(QLatin1Char('&'));
     // The user's documents folder; without one the home folder, never the
     // folder the program happens to run in.
@@ -130,7 +124,7 @@ int xfSaveLinkedFiles(QWidget* parent, const std::vector<xfLinkedFile>& files)
                     continue;
             }
             if (QFileInfo::exists(path)
-                && xfMessageBox(textOr(57383, "Il file esiste già: sovrascriverlo?"), xfMbOkCancel | xfMbIconQuestion)
+                && xfMessageBox(xfLoadResourceString(57383, "Il file esiste già: sovrascriverlo?"), xfMbOkCancel | xfMbIconQuestion)
                        != xfIdOk)
                 continue;
             if (xfCopyFile(file.path, path))
@@ -157,7 +151,7 @@ int xfMailLinkedFiles(const QStringList& links, const QString& library)
     for (const QString& link : links) {
         xfLinkedFile file;
         if (!xfResolveLinkedFile(link, library, file)) {
-            xfMessageBox(textOr(57381, "Impossibile spedire il file: link non valido."), xfMbOk | xfMbIconInformation);
+            xfMessageBox(xfLoadResourceString(57381, "Impossibile spedire il file: link non valido."), xfMbOk | xfMbIconInformation);
             continue;
         }
         list.write(file.path.toUtf8() + '\n');
@@ -188,5 +182,5 @@ QString xfFieldLinkText(xfFieldModel* field, int row, xfFieldModel* cell)
 
 void xfReportUnsavableLink()
 {
-    xfMessageBox(textOr(57382, "Impossibile salvare il file: link non valido."), xfMbOk | xfMbIconInformation);
+    xfMessageBox(xfLoadResourceString(57382, "Impossibile salvare il file: link non valido."), xfMbOk | xfMbIconInformation);
 }

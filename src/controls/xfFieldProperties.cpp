@@ -34,12 +34,6 @@ QGroupBox* group(QWidget* parent, int id)
 
 } // namespace
 
-QString xfPropertiesText(int id, const QString& fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? fallback : text;
-}
-
 xfFieldProperties::xfFieldProperties(QWidget* parent)
     : xfBaseDialog(2065, parent)
 {
@@ -108,9 +102,9 @@ int xfFieldProperties::OnInitDialog()
     SetControlText(7336, 58114, QStringLiteral("Coordinata Y"));
     SetControlText(7345, 58120, QStringLiteral("Formato"));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl7338")))
-        box->setTitle(xfPropertiesText(58108, QStringLiteral("Generale")));
+        box->setTitle(xfLoadResourceString(58108, QStringLiteral("Generale")));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl7339")))
-        box->setTitle(xfPropertiesText(58117, QStringLiteral("Dimensioni")));
+        box->setTitle(xfLoadResourceString(58117, QStringLiteral("Dimensioni")));
     const std::pair<int, const QString*> values[] = {
         {IdName, &m_name},         {IdDescription, &m_description}, {IdFieldType, &m_fieldType},
         {IdControlType, &m_controlType}, {IdStyle, &m_style},       {IdCharacters, &m_characters},

@@ -42,5 +42,3 @@ public:
     QString m_format;
 };
 
-// A string of the table, `fallback` when the table lacks it.
-QString xfPropertiesText(int id, const QString& fallback);

@@ -2,6 +2,7 @@
 
 #include "controls/xfEditMaskControl.h"
 #include "controls/xfFieldProperties.h"
+#include "foundation/xfResourceStrings.h"
 #include "model/xfFieldModel.h"
 
 #include <QComboBox>
@@ -87,9 +88,9 @@ int xfModelProperties::OnInitDialog()
     SetControlText(7351, 0, QStringLiteral("Edit Word"));
     SetControlText(7352, 58125, QStringLiteral("Edit Mask"));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl7354")))
-        box->setTitle(xfPropertiesText(58127, QStringLiteral("Valore")));
+        box->setTitle(xfLoadResourceString(58127, QStringLiteral("Valore")));
     if (auto* box = findChild<QGroupBox*>(QStringLiteral("ctl7353")))
-        box->setTitle(xfPropertiesText(58126, QStringLiteral("Formattazioni")));
+        box->setTitle(xfLoadResourceString(58126, QStringLiteral("Formattazioni")));
     const std::pair<int, const QString*> values[] = {
         {IdValue, &m_value}, {IdEditCode, &m_editCode}, {IdEditWord, &m_editWord}, {IdEditMask, &m_editMask}};
     for (const auto& [id, text] : values)

@@ -3,6 +3,7 @@
 #include "bars/xfDialogRunner.h"
 #include "controls/xfFieldProperties.h"
 #include "controls/xfModelProperties.h"
+#include "foundation/xfResourceStrings.h"
 #include "model/xfFieldModel.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ int xfPropertiesDlg::OnInitDialog()
         m_fieldPage->ReadValues(m_model);
         m_fieldPage->m_format = m_format;
         m_fieldPage->OnInitDialog();
-        m_tabs->addTab(m_fieldPage, xfPropertiesText(58051, QStringLiteral("Field")));
+        m_tabs->addTab(m_fieldPage, xfLoadResourceString(58051, QStringLiteral("Field")));
     }
     if (m_pages & ModelPage) {
         m_modelPage = new xfModelProperties(m_tabs);
@@ -59,7 +60,7 @@ int xfPropertiesDlg::OnInitDialog()
         m_modelPage->m_hideValue = m_hideValue;
         m_modelPage->ReadValues(m_model);
         m_modelPage->OnInitDialog();
-        m_tabs->addTab(m_modelPage, xfPropertiesText(58105, QStringLiteral("Model")));
+        m_tabs->addTab(m_modelPage, xfLoadResourceString(58105, QStringLiteral("Model")));
     }
     m_tabs->setCurrentIndex(0);
     return 1;

@@ -32,12 +32,6 @@ enum : int {
 constexpr int kButtonWidth = 40;
 constexpr int kButtonBand = 42;
 
-QString loadText(int id, const QString& def)
-{
-    const QString loaded = xfLoadResourceString(id);
-    return loaded.isEmpty() ? def : loaded;
-}
-
 // Enter and the function keys belong to the format that holds the field.
 bool isFormatKey(int key)
 {
@@ -108,8 +102,8 @@ CxfQRemoteEditFileChooserButton::~CxfQRemoteEditFileChooserButton() = default;
 std::unique_ptr<xfPopupMenu> CxfQRemoteEditFileChooserButton::BuildBrowserMenu()
 {
     auto menu = std::make_unique<xfPopupMenu>(this);
-    menu->addAction(loadText(kStrLocalBrowser, QStringLiteral("&Locale")))->setData(int(CmdLocalBrowser));
-    menu->addAction(loadText(kStrRemoteBrowser, QStringLiteral("Browser remoto")))->setData(int(CmdRemoteBrowser));
+    menu->addAction(xfLoadResourceString(kStrLocalBrowser, QStringLiteral("&Locale")))->setData(int(CmdLocalBrowser));
+    menu->addAction(xfLoadResourceString(kStrRemoteBrowser, QStringLiteral("Browser remoto")))->setData(int(CmdRemoteBrowser));
     return menu;
 }
 
@@ -262,12 +256,12 @@ std::unique_ptr<xfPopupMenu> CxfQEditFileChooser::BuildPathMenu(const QString& p
         action->setData(command);
         action->setEnabled(enabled != 0);
     };
-    add(CmdOpen, loadText(kStrOpen, QStringLiteral("Apri")), mayRead);
-    add(CmdEdit, loadText(kStrEdit, QStringLiteral("Modifica")), mayWrite);
-    add(CmdOpenWith, loadText(kStrOpenWith, QStringLiteral("Apri con...")), mayRead);
+    add(CmdOpen, xfLoadResourceString(kStrOpen, QStringLiteral("Apri")), mayRead);
+    add(CmdEdit, xfLoadResourceString(kStrEdit, QStringLiteral("Modifica")), mayWrite);
+    add(CmdOpenWith, xfLoadResourceString(kStrOpenWith, QStringLiteral("Apri con...")), mayRead);
     if (IsRemote()) {
         menu->addSeparator();
-        add(CmdDownload, loadText(kStrDownload, QStringLiteral("Download")), mayRead);
+        add(CmdDownload, xfLoadResourceString(kStrDownload, QStringLiteral("Download")), mayRead);
     }
     return menu;
 }
@@ -435,10 +429,10 @@ void CxfQRemoteEditFileChooser::DownloadPath()
 {
     const QString path = GetPath();
     if (path.isEmpty()) {
-        xfShowMessageBox(this, loadText(kStrNothingSelected, QString()), xfMbOk | xfMbIconInformation);
+        xfShowMessageBox(this, xfLoadResourceString(kStrNothingSelected, QString()), xfMbOk | xfMbIconInformation);
         return;
     }
-    const QString folder = xfGetFilePicker().ChooseFolder(this, loadText(kStrChooseFolder, QString()));
+    const QString folder = xfGetFilePicker().ChooseFolder(this, xfLoadResourceString(kStrChooseFolder, QString()));
     if (folder.isEmpty())
         return;
     m_browser->DownloadFile(path, folder);

@@ -1,5 +1,9 @@
 #include "model/xfSflSetting.h"
 
+#include "environment/xf400EnvironmentControl.h"
+#include "environment/xfCustomKeys.h"
+#include "environment/xfSessionConfig.h"
+
 std::unique_ptr<xfSflSetting> xfSflSetting::FromAttribute(const xfAttribute& attribute)
 {
     auto setting = std::make_unique<xfSflSetting>();
@@ -76,4 +80,31 @@ bool xfSflSettingList::RemoveSameNameAndOwner(const xfSflSetting& like)
         }
     }
     return false;
+}
+
+int xfSflSettingSaveKeys(const xfSflSetting* setting, xfCustomKeys& keys)
+{
+    // Company settings are numbered below 5000, the users' from 5000 up.
+    constexpr int kCompanyLevelLast = 4999;
+    int systemLevel = 0;
+    if (setting) {
+        systemLevel = setting->m_attribute.m_sequence <= kCompanyLevelLast ? 1 : 0;
+        keys.m_informationSystem = setting->m_attribute.m_company;
+        keys.m_language = setting->m_attribute.m_language;
+        keys.m_group = setting->m_attribute.m_group;
+        keys.m_user = setting->m_attribute.m_user;
+    } else {
+        // The environment keeps no customisation level: user level.
+        xf400EnvironmentControl* env = xfGetEnvironment();
+        keys.m_informationSystem = env ? env->GetInformationSystem() : QString();
+        keys.m_language = xfCurrentSessionConfig().QVLANGID;
+        keys.m_group = xfCurrentSessionConfig().QVGRPID;
+        keys.m_user = env ? env->GetUser() : QString();
+    }
+    const bool selected = !systemLevel;
+    keys.m_informationSystemSelected = selected && !keys.m_informationSystem.isEmpty() ? 1 : 0;
+    keys.m_languageSelected = selected && !keys.m_language.isEmpty() ? 1 : 0;
+    keys.m_groupSelected = selected && !keys.m_group.isEmpty() ? 1 : 0;
+    keys.m_userSelected = selected && !keys.m_user.isEmpty() ? 1 : 0;
+    return systemLevel;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class xfCustomKeys;
+
 // One stored subfile setting (attributes 7000, 7001, 7100, 7101): the rule's
 // value part is "name::value".
 class xfSflSetting
@@ -24,6 +26,12 @@ public:
     int m_extended = 0;
     int m_spare = 0;
 };
+
+// The owner keys a save of `setting` goes with: the setting's own four,
+// each one selected when it is not empty unless the setting is a company
+// one (numbered below 5000); without a setting the signed-on user's keys,
+// at user level. Answers 1 for the company level, else 0.
+int xfSflSettingSaveKeys(const xfSflSetting* setting, xfCustomKeys& keys);
 
 // Settings kept ordered by name (exact code-unit comparison); equal names
 // keep their arrival order.

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kSystemLevelLast = 4999;
-
 bool pivoraMode()
 {
     return xfGetEnvironment() && xfGetEnvironment()->IsPivoraMode();
@@ -103,34 +101,7 @@ void xfFiltersGrid::OnSaveFilterCommand()
 
 void xfFiltersGrid::PrepareSaveKeys(const xfSflSetting* setting)
 {
-    m_filterKeys.m_informationSystemSelected = m_filterKeys.m_languageSelected = m_filterKeys.m_groupSelected =
-        m_filterKeys.m_userSelected = 0;
-    QString company, language, group, user;
-    if (setting && !setting->m_name.isEmpty()) {
-        m_filterSystemLevel = setting->m_attribute.m_sequence <= kSystemLevelLast ? 1 : 0;
-        company = setting->m_attribute.m_company;
-        language = setting->m_attribute.m_language;
-        group = setting->m_attribute.m_group;
-        user = setting->m_attribute.m_user;
-    } else {
-        xf400EnvironmentControl* env = xfGetEnvironment();
-        company = env ? env->GetInformationSystem() : QString();
-        language = xfCurrentSessionConfig().QVLANGID;
-        group = xfCurrentSessionConfig().QVGRPID;
-        user = env ? env->GetUser() : QString();
-        // The environment keeps no customisation level: user level.
-        m_filterSystemLevel = 0;
-    }
-    m_filterKeys.m_informationSystem = company;
-    m_filterKeys.m_language = language;
-    m_filterKeys.m_group = group;
-    m_filterKeys.m_user = user;
-    if (!m_filterSystemLevel) {
-        m_filterKeys.m_informationSystemSelected = company.isEmpty() ? 0 : 1;
-        m_filterKeys.m_languageSelected = language.isEmpty() ? 0 : 1;
-        m_filterKeys.m_groupSelected = group.isEmpty() ? 0 : 1;
-        m_filterKeys.m_userSelected = user.isEmpty() ? 0 : 1;
-    }
+    m_filterSystemLevel = xfSflSettingSaveKeys(setting && !setting->m_name.isEmpty() ? setting : nullptr, m_filterKeys);
 }
 
 void xfFiltersGrid::SaveFilter(bool ask)

@@ -37,13 +37,6 @@ namespace {
 constexpr int kDeleteQuestion = 57375;
 // Save and delete need this gateway or a later one.
 constexpr const char* kSettingsGateway = "4.0.0.2";
-constexpr int kSystemLevelLast = 4999;
-
-QString textOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
 
 struct ButtonDef
 {
@@ -378,7 +371,7 @@ void xfSflSettingsBar::CreateButtons()
         const ButtonDef& d = kSettingButtons[i];
         auto* b = new xfSflSettingsBtn(i + 1, QString::fromLatin1(d.token), this);
         b->setObjectName(QString::number(IdFirstSetting + i));
-        b->SetLabel(textOr(d.labelId, d.label));
+        b->SetLabel(xfLoadResourceString(d.labelId, d.label));
         b->SetButtonIcon(pictureOf(d.picture));
         connect(b, &QPushButton::clicked, this, [this, i] { OnSettingButton(IdFirstSetting + i); });
         m_settingButtons[size_t(i)] = b;
@@ -387,7 +380,7 @@ void xfSflSettingsBar::CreateButtons()
         const ButtonDef& d = kActionButtons[j];
         auto* b = new xfSflSettingsBtn(0, QString(), this);
         b->setObjectName(QString::number(IdFirstAction + j));
-        b->SetLabel(textOr(d.labelId, d.label));
+        b->SetLabel(xfLoadResourceString(d.labelId, d.label));
         b->SetButtonIcon(pictureOf(d.picture));
         connect(b, &QPushButton::clicked, this, [this, j] { OnActionButton(IdFirstAction + j); });
         m_actionButtons[size_t(j)] = b;
@@ -453,34 +446,7 @@ void xfSflSettingsBar::AttachGrid(xfSubfileControl* grid)
 void xfSflSettingsBar::AttachSubfile(xfSflSetting* setting)
 {
     m_setting = setting;
-    m_keys.m_informationSystemSelected = m_keys.m_languageSelected = m_keys.m_groupSelected =
-        m_keys.m_userSelected = 0;
-    QString company, language, group, user;
-    if (setting) {
-        m_systemLevel = setting->m_attribute.m_sequence <= kSystemLevelLast ? 1 : 0;
-        company = setting->m_attribute.m_company;
-        language = setting->m_attribute.m_language;
-        group = setting->m_attribute.m_group;
-        user = setting->m_attribute.m_user;
-    } else {
-        xf400EnvironmentControl* env = xfGetEnvironment();
-        user = env ? env->GetUser() : QString();
-        company = env ? env->GetInformationSystem() : QString();
-        group = xfCurrentSessionConfig().QVGRPID;
-        language = xfCurrentSessionConfig().QVLANGID;
-        // The environment keeps no customisation level: user level.
-        m_systemLevel = 0;
-    }
-    m_keys.m_informationSystem = company;
-    m_keys.m_language = language;
-    m_keys.m_group = group;
-    m_keys.m_user = user;
-    if (!m_systemLevel) {
-        m_keys.m_informationSystemSelected = company.isEmpty() ? 0 : 1;
-        m_keys.m_languageSelected = language.isEmpty() ? 0 : 1;
-        m_keys.m_groupSelected = group.isEmpty() ? 0 : 1;
-        m_keys.m_userSelected = user.isEmpty() ? 0 : 1;
-    }
+    m_systemLevel = xfSflSettingSaveKeys(setting, m_keys);
 }
 
 void xfSflSettingsBar::SetTitle(int kind)
@@ -489,7 +455,7 @@ void xfSflSettingsBar::SetTitle(int kind)
         return;
     QString& label = m_labels[size_t(kind - 1)];
     if (label.isEmpty())
-        label = textOr(kSettingButtons[kind - 1].labelId, kSettingButtons[kind - 1].label);
+        label = xfLoadResourceString(kSettingButtons[kind - 1].labelId, kSettingButtons[kind - 1].label);
     m_box->setTitle(label);
 }
 
@@ -637,7 +603,7 @@ void xfSflSettingsBar::DeleteCurrentSettings()
         xfBuildSavedSettingsText(GetSettingButton(1)->m_entries, GetSettingButton(2)->m_entries, TotalsLists());
     if (text.isEmpty())
         return;
-    if (xfShowMessageBox(this, textOr(kDeleteQuestion, "Eliminare definitivamente le impostazioni correnti?"),
+    if (xfShowMessageBox(this, xfLoadResourceString(kDeleteQuestion, "Eliminare definitivamente le impostazioni correnti?"),
                          xfMbYesNo | xfMbIconQuestion)
         != xfIdYes)
         return;

@@ -22,12 +22,6 @@ constexpr int kMsgLoading = 57366;
 constexpr int kMsgLoadFailed = 57395;
 constexpr int kMsgUpdating = 57431;
 
-QString textOr(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 qint64 formatStamp(const xfFormatModel& format)
 {
     return qint64(quint64(quint32(format.m_displayFileTime[0])) | (quint64(quint32(format.m_displayFileTime[1])) << 32));
@@ -258,7 +252,7 @@ int xfFormatController::DoActionProceed(xfQuovane400ResponseEx& answer)
         if (format->m_Type == 6 && HandOverToOwner(answer, 1))
             return 0;
         ResetViewport(viewport);
-        ShowWaitText(textOr(kMsgLoading, "Caricamento in corso ..."));
+        ShowWaitText(xfLoadResourceString(kMsgLoading, "Caricamento in corso ..."));
         if (loadDisplayFile(format, answer)) {
             format->Load(&answer);
             if (answer.m_isWindow) {
@@ -325,8 +319,8 @@ int xfFormatController::NewFullScreenFormat(xfQuovane400ResponseEx& answer, xfFo
         xfTrace(QStringLiteral("ResetViewport(view)"));
         ResetViewport(viewport);
         xfTrace(QStringLiteral("ResetViewport(view) end"));
-        ShowWaitText(sameFile ? textOr(kMsgUpdating, "Aggiornamento in corso ...")
-                              : textOr(kMsgLoading, "Caricamento in corso ..."));
+        ShowWaitText(sameFile ? xfLoadResourceString(kMsgUpdating, "Aggiornamento in corso ...")
+                              : xfLoadResourceString(kMsgLoading, "Caricamento in corso ..."));
         const int loaded = loadDisplayFile(format, answer);
         if (loaded) {
             format->Load(&answer);

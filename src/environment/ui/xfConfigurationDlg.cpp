@@ -42,13 +42,6 @@ QString S(const char* text)
     return QString::fromUtf8(text);
 }
 
-// The text of a string-table entry, or the control's own text.
-QString textOf(int id, const char* def)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? S(def) : text;
-}
-
 template <typename T>
 T* named(T* widget, int controlId)
 {
@@ -58,7 +51,7 @@ T* named(T* widget, int controlId)
 
 QLabel* label(int controlId, int stringId, const char* def)
 {
-    auto* l = new QLabel(textOf(stringId, def));
+    auto* l = new QLabel(xfLoadResourceString(stringId, def));
     l->setTextFormat(Qt::PlainText);
     if (controlId)
         named(l, controlId);
@@ -395,12 +388,12 @@ xfAdvancedParmsDlg::xfAdvancedParmsDlg(QWidget* parent)
 void xfAdvancedParmsDlg::Build()
 {
     auto check = [](int id, int stringId, const char* def, bool value) {
-        auto* box = named(new QCheckBox(textOf(stringId, def)), id);
+        auto* box = named(new QCheckBox(xfLoadResourceString(stringId, def)), id);
         box->setChecked(value);
         return box;
     };
     auto group = [](int id, int stringId, const char* def) {
-        return named(new QGroupBox(textOf(stringId, def)), id);
+        return named(new QGroupBox(xfLoadResourceString(stringId, def)), id);
     };
     auto* columns = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -604,15 +597,15 @@ int xfConfigurationDlg::OnInitDialog()
     const bool servers = env && env->m_serverList && env->m_serverList->GetSize() > 0;
     if (!servers) {
         m_generic->Build();
-        m_tabs->addTab(m_generic, textOf(58042, "Generale"));
+        m_tabs->addTab(m_generic, xfLoadResourceString(58042, "Generale"));
         m_genericShown = true;
     }
     m_advanced->Build();
-    m_tabs->addTab(m_advanced, textOf(58044, "Avanzate"));
+    m_tabs->addTab(m_advanced, xfLoadResourceString(58044, "Avanzate"));
     m_ips->Build();
-    m_tabs->addTab(m_ips, textOf(58045, "IPs"));
+    m_tabs->addTab(m_ips, xfLoadResourceString(58045, "IPs"));
     m_connection->Build();
-    m_tabs->addTab(m_connection, textOf(58043, "Connessione"));
+    m_tabs->addTab(m_connection, xfLoadResourceString(58043, "Connessione"));
     m_fonts->Build();
     m_tabs->setCurrentIndex(0);
     return 1;

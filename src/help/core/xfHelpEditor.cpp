@@ -27,15 +27,9 @@ xfHelpAgentSender& agentSender()
     return sender;
 }
 
-QString message(int id, const char* fallback)
-{
-    const QString text = xfLoadResourceString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 void say(int id, const char* fallback, int kind = xfMbOk | xfMbIconInformation)
 {
-    xfMessageBox(message(id, fallback), kind);
+    xfMessageBox(xfLoadResourceString(id, fallback), kind);
 }
 
 QString upperExtension(const QString& path)
@@ -63,7 +57,7 @@ struct WaitText
     WaitText(const std::function<void(const QString&)>& wait, int id, const char* fallback) : m_wait(wait)
     {
         if (m_wait)
-            m_wait(message(id, fallback));
+            m_wait(xfLoadResourceString(id, fallback));
     }
     ~WaitText()
     {
