@@ -178,4 +178,15 @@ QString BuildBatchText(const std::vector<xfDnDCommandValues*>& batch, const QStr
     return text;
 }
 
+QString DraggedValue(const QString& descriptor)
+{
+    const qsizetype open = descriptor.indexOf(QLatin1Char('<'));
+    if (open < 0)
+        return {};
+    const qsizetype close = descriptor.indexOf(QLatin1Char('>'), open);
+    const QString pair = descriptor.mid(open + 1, close < 0 ? -1 : close - open - 1);
+    const qsizetype semi = pair.indexOf(QLatin1Char(';'));
+    return semi < 0 ? QString() : pair.mid(semi + 1);
+}
+
 } // namespace xfCommandDrag

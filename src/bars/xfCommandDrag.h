@@ -66,6 +66,10 @@ bool ReadDraggedPath(const QMimeData* data, QString& path);
 // read as a CMDS document.
 bool ReadDocument(const QString& path, std::vector<xfDnDCommands>& commands, QString& fieldData);
 
+// The value of the first "<name;value>" entry of a variable descriptor's
+// data list (a drag document's field data): what the dragged field held.
+QString DraggedValue(const QString& descriptor);
+
 // Deletes the drag document after its drop (only a file that
 // ReadDraggedPath accepted).
 void RemoveDocument(const QString& path);

@@ -11,6 +11,7 @@
 #include "foundation/ZXMLNode.h"
 #include "foundation/xfResourceStrings.h"
 #include "host/xfQuovane400Session.h"
+#include "host/xfXmlHelpers.h"
 #include "model/xfFieldModel.h"
 #include "model/xfFormatModel.h"
 #include "queries/core/xfJobModel.h"
@@ -30,26 +31,6 @@
 namespace {
 
 const char* const kActivationPrefix = "ICMNACT";
-
-void addText(xmlNodePtr parent, const char* name, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    xmlNewTextChild(parent, nullptr, reinterpret_cast<const xmlChar*>(name),
-                    reinterpret_cast<const xmlChar*>(bytes.constData()));
-}
-
-// The value of the first "<name;value>" entry of a variable descriptor's
-// data list: what the dragged field held.
-QString draggedValue(const QString& descriptor)
-{
-    const qsizetype open = descriptor.indexOf(QLatin1Char('<'));
-    if (open < 0)
-        return {};
-    const qsizetype close = descriptor.indexOf(QLatin1Char('>'), open);
-    const QString pair = descriptor.mid(open + 1, close < 0 ? -1 : close - open - 1);
-    const qsizetype semi = pair.indexOf(QLatin1Char(';'));
-    return semi < 0 ? QString() : pair.mid(semi + 1);
-}
 
 // ENV_TIME of the document at `path`: "seconds;milliseconds".
 bool readDragTime(const QString& path, qint64& seconds, int& milliseconds)
@@ -127,9 +108,9 @@ int xfFieldViewport::WriteDragData(const QStringList* values, xmlNode* parent, x
     field->BuildVariableDescriptor(descriptor, number, values);
     xmlNodePtr node = xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>("FIELD"), nullptr);
     // ENV_DATA stays FIELD's first child: the bar buttons read only that.
-    addText(node, "ENV_DATA", descriptor);
+    xfXmlNewTextChild(node, nullptr, "ENV_DATA", descriptor);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    addText(node, "ENV_TIME", QStringLiteral("%1;%2").arg(now / 1000).arg(int(now % 1000)));
+    xfXmlNewTextChild(node, nullptr, "ENV_TIME", QStringLiteral("%1;%2").arg(now / 1000).arg(int(now % 1000)));
     return 1;
 }
 
@@ -163,10 +144,10 @@ int xfFieldViewport::BuildDragDocument()
             env->SubstituteCommandVariables(*values, values->m_commandBefore, pre);
             env->SubstituteCommandVariables(*values, values->m_commandAfter, post);
             xmlNodePtr node = xmlNewChild(root, nullptr, reinterpret_cast<const xmlChar*>("CMD"), nullptr);
-            addText(node, "KEY", definition->m_commandKey);
-            addText(node, "CMD", command);
-            addText(node, "PRE", pre);
-            addText(node, "POST", post);
+            xfXmlNewTextChild(node, nullptr, "KEY", definition->m_commandKey);
+            xfXmlNewTextChild(node, nullptr, "CMD", command);
+            xfXmlNewTextChild(node, nullptr, "PRE", pre);
+            xfXmlNewTextChild(node, nullptr, "POST", post);
             ++count;
         }
     }
@@ -282,7 +263,7 @@ int xfFieldViewport::CompleteDnDCommands(int x, int y)
     const int type = field->GetControlType();
     if ((type != 1 && type != 45 && type != 59) || field->IsProtected())
         return 0;
-    const QString value = draggedValue(data);
+    const QString value = xfCommandDrag::DraggedValue(data);
     if (value.isEmpty())
         return 0;
     SetModelText(value);

@@ -13,6 +13,7 @@
 #include "environment/xfCommandValues.h"
 #include "environment/xfHostListSessions.h"
 #include "host/xfQuovane400Session.h"
+#include "host/xfXmlHelpers.h"
 #include "environment/xfQvCmdMap.h"
 #include "environment/xfTrace.h"
 #include "model/xfFieldModel.h"
@@ -31,29 +32,6 @@
 #include <libxml/tree.h>
 
 #include <set>
-
-namespace {
-
-void addText(xmlNodePtr parent, const char* name, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    xmlNewTextChild(parent, nullptr, reinterpret_cast<const xmlChar*>(name),
-                    reinterpret_cast<const xmlChar*>(bytes.constData()));
-}
-
-// The value of the first "<name;value>" entry of a variable descriptor.
-QString draggedValue(const QString& descriptor)
-{
-    const qsizetype open = descriptor.indexOf(QLatin1Char('<'));
-    if (open < 0)
-        return {};
-    const qsizetype close = descriptor.indexOf(QLatin1Char('>'), open);
-    const QString pair = descriptor.mid(open + 1, close < 0 ? -1 : close - open - 1);
-    const qsizetype semi = pair.indexOf(QLatin1Char(';'));
-    return semi < 0 ? QString() : pair.mid(semi + 1);
-}
-
-} // namespace
 
 std::vector<int> xfSubfileControl::DragRows() const
 {
@@ -140,15 +118,15 @@ int xfSubfileControl::ValidateDragCommands(int row, int col)
             QString command;
             env->SubstituteCommandVariables(*values, values->m_command, command);
             xmlNodePtr node = xmlNewChild(root, nullptr, reinterpret_cast<const xmlChar*>("CMD"), nullptr);
-            addText(node, "KEY", definition->m_commandKey);
-            addText(node, "CMD", command);
+            xfXmlNewTextChild(node, nullptr, "KEY", definition->m_commandKey);
+            xfXmlNewTextChild(node, nullptr, "CMD", command);
             // A run of one command carries its pre and post texts once.
             if (!anyKey || definition->m_commandKey != previousKey) {
                 QString pre, post;
                 env->SubstituteCommandVariables(*values, values->m_commandBefore, pre);
                 env->SubstituteCommandVariables(*values, values->m_commandAfter, post);
-                addText(node, "PRE", pre);
-                addText(node, "POST", post);
+                xfXmlNewTextChild(node, nullptr, "PRE", pre);
+                xfXmlNewTextChild(node, nullptr, "POST", post);
             }
             previousKey = definition->m_commandKey;
             anyKey = true;
@@ -306,7 +284,7 @@ int xfSubfileControl::CompleteDnDCommands(int row, int col)
     if (!target || (type != 1 && type != 45) || !GetNavigationCell(row, col, navigation)
         || IsProtectedCell(navigation))
         return 0;
-    const QString value = draggedValue(data);
+    const QString value = xfCommandDrag::DraggedValue(data);
     if (value.isEmpty())
         return 0;
     target->SetFieldValue(cell, value, true);
