@@ -64,6 +64,21 @@ xfFormatModel* rootOf(xfFormatModel* format)
     return format ? format->GetTopFormat() : nullptr;
 }
 
+// The customisation dialogs' button row: OK, Delete (captioned later) and
+// Cancel; Delete runs `onDelete`.
+template <typename Dialog>
+void addOkDeleteCancel(Dialog* dialog, QVBoxLayout* top, void (Dialog::*onDelete)())
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    named(buttons->addButton(QDialogButtonBox::Ok), int(xfBaseDialog::IdOk));
+    auto* remove = named(buttons->addButton(QString(), QDialogButtonBox::ActionRole), int(Dialog::IdDelete));
+    named(buttons->addButton(QDialogButtonBox::Cancel), int(xfBaseDialog::IdCancel));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(remove, &QPushButton::clicked, dialog, onDelete);
+    top->addWidget(buttons);
+}
+
 } // namespace
 
 QString xfSizeRule(int size)
@@ -387,14 +402,7 @@ xfSubfileSizeCustomizationDlg::xfSubfileSizeCustomizationDlg(QWidget* parent)
     grid->addWidget(named(new QCheckBox(keys), IdFormatCheck), row, 0);
     grid->addWidget(named(new QComboBox(keys), IdFormat), row, 1);
     top->addWidget(keys);
-    auto* buttons = new QDialogButtonBox(this);
-    named(buttons->addButton(QDialogButtonBox::Ok), IdOk);
-    auto* remove = named(buttons->addButton(QString(), QDialogButtonBox::ActionRole), IdDelete);
-    named(buttons->addButton(QDialogButtonBox::Cancel), IdCancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, this, &xfSubfileSizeCustomizationDlg::OnDelete);
-    top->addWidget(buttons);
+    addOkDeleteCancel(this, top, &xfSubfileSizeCustomizationDlg::OnDelete);
     newSize->setFocus();
 }
 
@@ -600,14 +608,7 @@ xfSubfileHeaderCustomizationDlg::xfSubfileHeaderCustomizationDlg(QWidget* parent
     language->setMaxLength(10);
     grid->addWidget(language, 0, 1);
     top->addWidget(keys);
-    auto* buttons = new QDialogButtonBox(this);
-    named(buttons->addButton(QDialogButtonBox::Ok), IdOk);
-    auto* remove = named(buttons->addButton(QString(), QDialogButtonBox::ActionRole), IdDelete);
-    named(buttons->addButton(QDialogButtonBox::Cancel), IdCancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(remove, &QPushButton::clicked, this, &xfSubfileHeaderCustomizationDlg::OnDelete);
-    top->addWidget(buttons);
+    addOkDeleteCancel(this, top, &xfSubfileHeaderCustomizationDlg::OnDelete);
 }
 
 int xfSubfileHeaderCustomizationDlg::OnInitDialog()
