@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEvent;
@@ -479,6 +480,10 @@ protected:
     xfPixelRect m_componentExtent;
     double m_cellWidth = 7.0;
     double m_cellHeight = 0;
+    // The viewport's font while CreateComponents makes its controls: every
+    // field asks for it, and reading it means a look into the user's font
+    // settings file.
+    std::optional<QFont> m_buildFont;
     xfFormInterface* m_form = nullptr;
     // The popups of window formats (see CreateMovableComponent).
     // A popup is a window of its own, a child of the opener's window; the

@@ -51,6 +51,8 @@ void xfCellSizeFromExtent(double cx, double cy, double& cellWidth, double& cellH
 
 QFont xfFormatViewport::GetViewportFont() const
 {
+    if (m_buildFont)
+        return *m_buildFont;
     xfFormatModel* format = GetFormatModel();
     xfDrawingAndFormatting* drawing = xfGetDrawingAndFormatting();
     if (!format)
