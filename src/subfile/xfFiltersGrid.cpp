@@ -150,6 +150,7 @@ void xfFiltersGrid::LayoutColumns()
         return;
     SetRowHeights(1, kHeaderRows + kFilterRows - 1, kRowHeight);
     SetColWidth(0, 4 * m_charWidth);
+    const ColumnOrderRun run(*this);
     for (int c = 1; c <= columns; ++c) {
         xfFieldModel* field = columnField(c);
         if (!isColumnShown(field)) {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEvent;
@@ -976,6 +977,30 @@ public:
     bool cellAtGlobal(const QPoint& global, int& row, int& col) const;
 
 protected:
+    // A run over the columns that sizes them: while one lasts, the saved
+    // column order that each column's width looks into is read from the
+    // user's grid settings once, not once a column.
+    class ColumnOrderRun
+    {
+    public:
+        explicit ColumnOrderRun(xfSubfileControl& control) : m_control(control) { ++m_control.m_columnOrderRuns; }
+        ~ColumnOrderRun()
+        {
+            if (--m_control.m_columnOrderRuns == 0)
+                m_control.m_columnOrder.reset();
+        }
+        ColumnOrderRun(const ColumnOrderRun&) = delete;
+        ColumnOrderRun& operator=(const ColumnOrderRun&) = delete;
+
+    private:
+        xfSubfileControl& m_control;
+    };
+    // The saved column order of `model` (GetFieldsOrder), kept for the
+    // run under way.
+    QString columnOrder(xfSubfileModel& model);
+    int m_columnOrderRuns = 0;
+    std::optional<QString> m_columnOrder;
+
     // Text may be dropped on a data cell whose field exists, while no column
     // is moved or sized.
     bool canDropAt(const QPoint& global);

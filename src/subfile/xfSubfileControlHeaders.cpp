@@ -235,6 +235,7 @@ void xfSubfileControl::BuildColumnHeaders()
                 SetCoveredCells({0, last.m_firstCol, 0, last.m_lastCol});
             }
         };
+        const ColumnOrderRun run(*this);
         for (int i = 1; i < cols; ++i) {
             xfFieldModel* field = model->GetColumnCellField(GetFieldIndex(1, i));
             if (!field)

@@ -136,6 +136,20 @@ void xfSubfileControl::SetCharCellSize(int& width, int& height)
     }
 }
 
+QString xfSubfileControl::columnOrder(xfSubfileModel& model)
+{
+    if (m_columnOrder)
+        return *m_columnOrder;
+    // A model's first read may take the host's order in where a later one
+    // reads the file again: only a later read stands for the whole run.
+    const bool settled = !model.m_firstFieldsOrderRead;
+    QString order;
+    model.GetFieldsOrder(order);
+    if (m_columnOrderRuns > 0 && settled)
+        m_columnOrder = order;
+    return order;
+}
+
 int xfSubfileControl::GetColumnWidth(xfFieldModel* field)
 {
     xfSubfileModel* model = GetSubfileModel();
@@ -146,9 +160,7 @@ int xfSubfileControl::GetColumnWidth(xfFieldModel* field)
     // 1. The saved width in characters, else the field's length.
     int n = -1;
     if (!model->m_fixedWidthFields.contains(field->m_Name, Qt::CaseInsensitive)) {
-        QString order;
-        model->GetFieldsOrder(order);
-        n = SavedWidth(order, field->m_Name);
+        n = SavedWidth(columnOrder(*model), field->m_Name);
     }
     if (n < 0)
         n = length;
@@ -217,6 +229,7 @@ int xfSubfileControl::CalcTotalWidth()
     const bool pivora = model->IsPivoraLayoutActive();
     int total = 0;
     xfFieldModel* previous = nullptr;
+    const ColumnOrderRun run(*this);
     for (int c = 1; c <= model->GetDisplayColumnCount(); ++c) {
         xfFieldModel* field = columnField(c);
         if (!isColumnShown(field))
@@ -309,6 +322,7 @@ int xfSubfileControl::AdjustGridWindow()
         int shown = 0;
         if (GetColCount() == 0 && m_flatArrangement && !model->IsPivoraLayoutActive()) {
             // Before the first layout: the widths it will give the columns.
+            const ColumnOrderRun run(*this);
             for (int c = 1; c <= model->GetDisplayColumnCount(); ++c)
                 if (xfFieldModel* field = columnField(c); isColumnShown(field))
                     shown += GetColumnWidth(field) + cw / 2 + 1;
@@ -352,6 +366,7 @@ void xfSubfileControl::InitGridLayout()
     header.SetFont(font);
     ColHeaderStyle().ApplyFrom(header);
     SetFrozenRows(1, 1);
+    const ColumnOrderRun run(*this);
     for (int c = 1; c <= columns; ++c) {
         xfFieldModel* field = columnField(c);
         if (!isColumnShown(field))
@@ -498,6 +513,7 @@ void xfSubfileControl::ApplyCustomRowHeights(const QString& fieldNames)
     const int records = model->GetRowCount();
     const bool ex = dynamic_cast<xfSubfileModelEx*>(model) != nullptr;
     const int rowHeight = qMax(1, m_defaultRowHeight);
+    const ColumnOrderRun run(*this);
     for (int i = 0; i < records; ++i) {
         xfSubfileRow* record = model->GetRow(i);
         int height = m_defaultRowHeight;

@@ -260,6 +260,7 @@ void xfSubfileControl::widenPatternColumns(int patternRow, bool pivora)
     xfSubfileModel* model = GetSubfileModel();
     const int* row = &m_recordPattern[size_t(patternRow) * size_t(m_patternCols)];
     bool firstField = true;
+    const ColumnOrderRun run(*this);
     for (int j = 1; j < m_patternCols; ++j) {
         const int f = row[j];
         if (f < 0 || (j > 1 && row[j - 1] == f))
