@@ -84,11 +84,6 @@ int xfFormatViewport::CreateComponents()
         return 0;
     }
     xfTrace(QStringLiteral("xfFormatViewport::CreateComponents(%1)").arg(format->m_Name));
-    // Nothing made here changes the font settings: the font is read once
-    // for all the controls.
-    std::optional<QFont> outerFont = std::exchange(m_buildFont, std::nullopt);
-    m_buildFont = GetViewportFont();
-    const auto restoreFont = qScopeGuard([&] { m_buildFont = std::move(outerFont); });
     ComputeCellSize();
     // A window shown on its own gets its components in its popup form.
     if (!format->GetParentFormat() && format->m_isWindow)
@@ -102,6 +97,11 @@ int xfFormatViewport::CreateComponents()
         std::vector<xfBaseModel*> members;
         for (xfBaseModel* m : format->GetMembers())
             members.push_back(m);
+        // Nothing made here changes the font settings: the font is read once
+        // for all the controls.
+        std::optional<QFont> outerFont = std::exchange(m_buildFont, std::nullopt);
+        m_buildFont = GetViewportFont();
+        const auto restoreFont = qScopeGuard([&] { m_buildFont = std::move(outerFont); });
         for (xfBaseModel* child : members) {
             if (child->IsComponentCreated())
                 continue;
