@@ -176,23 +176,30 @@ TablePair buildPair(const char* ccsid, PcSide pcSide, bool code8Moves)
     return pair;
 }
 
-// Index 0 holds the pair of the codes outside 1..8.
+// Index 0 holds the pair of the codes outside 1..8. Each pair is built the
+// first time it is asked for: a session uses one or two of them, and every
+// code page read costs iconv the loading of its conversion module.
 const TablePair& pairFor(int code)
 {
+    struct Recipe
+    {
+        const char* ccsid;
+        PcSide pcSide;
+        bool code8Moves;
+    };
+    static constexpr Recipe kRecipes[9] = {
+        {"IBM280", PcSide::Cp437, false}, {"IBM280", PcSide::Cp850, false}, {"IBM037", PcSide::Cp437, false},
+        {"IBM037", PcSide::Cp850, false}, {"IBM285", PcSide::Cp437, false}, {"IBM285", PcSide::Cp850, false},
+        {"IBM500", PcSide::Cp850, false}, {"IBM280", PcSide::Latin1, false}, {"IBM037", PcSide::Latin1, true},
+    };
     static std::array<TablePair, 9> pairs;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pairs[0] = buildPair("IBM280", PcSide::Cp437, false);
-        pairs[1] = buildPair("IBM280", PcSide::Cp850, false);
-        pairs[2] = buildPair("IBM037", PcSide::Cp437, false);
-        pairs[3] = buildPair("IBM037", PcSide::Cp850, false);
-        pairs[4] = buildPair("IBM285", PcSide::Cp437, false);
-        pairs[5] = buildPair("IBM285", PcSide::Cp850, false);
-        pairs[6] = buildPair("IBM500", PcSide::Cp850, false);
-        pairs[7] = buildPair("IBM280", PcSide::Latin1, false);
-        pairs[8] = buildPair("IBM037", PcSide::Latin1, true);
+    static std::array<std::once_flag, 9> built;
+    const size_t i = (code >= 1 && code <= 8) ? size_t(code) : 0;
+    std::call_once(built[i], [i] {
+        const Recipe& r = kRecipes[i];
+        pairs[i] = buildPair(r.ccsid, r.pcSide, r.code8Moves);
     });
-    return pairs[(code >= 1 && code <= 8) ? code : 0];
+    return pairs[i];
 }
 
 void translate(const xfTranslationTable& table, unsigned char* target,

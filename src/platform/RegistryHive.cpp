@@ -316,6 +316,22 @@ QString RegistryHive::normaliseKey(const QString& key)
 
 namespace {
 
+// Equal as the file holds them: a value keeps only the field of its type.
+bool sameValue(const RegistryValue& a, const RegistryValue& b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case RegistryValueType::String:
+        return a.text == b.text;
+    case RegistryValueType::DWord:
+        return a.dword == b.dword;
+    case RegistryValueType::Binary:
+        return a.bytes == b.bytes;
+    }
+    return false;
+}
+
 // Read, change and write back the hive under its lock file. `change` returns
 // false to abandon the write (and the operation).
 template <typename F>
@@ -468,13 +484,18 @@ bool RegistryHive::setValue(const QString& key, const QString& name, const Regis
         const int i = d.find(k);
         if (i < 0)
             return false;
-        changed = true;
         for (auto& nv : d.keys[i].values)
             if (nv.first.compare(name, Qt::CaseInsensitive) == 0) {
-                nv.second = value;
+                // The same value again (a start notes its version every
+                // time) leaves the file as it is: no rewrite, no sync.
+                if (!sameValue(nv.second, value)) {
+                    nv.second = value;
+                    changed = true;
+                }
                 return true;
             }
         d.keys[i].values.append({name, value});
+        changed = true;
         return true;
     });
 }
