@@ -49,17 +49,24 @@ protected:
     }
 };
 
-// Registers the test input control for the edit class while it lives.
+// Registers the test input control for the edit class while it lives; the
+// maker it replaced (the real edit control, where one is registered) comes
+// back after it, so the next test of the same program gets real edits.
 class InputControlRegistration
 {
 public:
-    InputControlRegistration()
+    InputControlRegistration() : m_previous(xfFindFieldControl(xfControlClass::Edit))
     {
         xfRegisterFieldControl(xfControlClass::Edit, [](xfFieldModel&) -> std::unique_ptr<xfFieldViewport> {
             return std::make_unique<TestInputControl>();
         });
     }
-    ~InputControlRegistration() { xfRegisterFieldControl(xfControlClass::Edit, {}); }
+    ~InputControlRegistration() { xfRegisterFieldControl(xfControlClass::Edit, m_previous); }
+    InputControlRegistration(const InputControlRegistration&) = delete;
+    InputControlRegistration& operator=(const InputControlRegistration&) = delete;
+
+private:
+    xfFieldControlMaker m_previous;
 };
 
 struct Submission
